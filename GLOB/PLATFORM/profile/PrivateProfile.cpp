@@ -78,9 +78,15 @@ int32_t ParseInt(std::string_view text)
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, const std::string& file)
 {
-    if (auto value = Load(file).Find(section, key))
+    if (auto value = FindPrivateProfileString(section, key, file))
         return *value;
     return std::string(defaultValue);
+}
+
+std::optional<std::string> FindPrivateProfileString(std::string_view section, std::string_view key,
+                                                    const std::string& file)
+{
+    return Load(file).Find(section, key);
 }
 
 uint32_t GetPrivateProfileString(std::string_view section, std::string_view key,
@@ -99,7 +105,7 @@ uint32_t GetPrivateProfileString(std::string_view section, std::string_view key,
 int32_t GetPrivateProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
                              const std::string& file)
 {
-    const auto value = Load(file).Find(section, key);
+    const auto value = FindPrivateProfileString(section, key, file);
     if (!value || value->empty())
         return defaultValue;
     return ParseInt(*value);

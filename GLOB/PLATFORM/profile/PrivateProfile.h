@@ -3,6 +3,7 @@
 #include "PLATFORM/Export.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,11 @@ namespace plat {
 ZEB_EXPORT std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                                std::string_view defaultValue,
                                                const std::string& file);
+
+// The value, or nothing when the file, section or key is missing.
+ZEB_EXPORT std::optional<std::string> FindPrivateProfileString(std::string_view section,
+                                                               std::string_view key,
+                                                               const std::string& file);
 
 // The same into a buffer of `size` bytes: at most size - 1 bytes and a
 // terminating zero are stored; returns the number of bytes stored before the zero.
