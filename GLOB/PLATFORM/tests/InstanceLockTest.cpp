@@ -1,24 +1,17 @@
 #include "PLATFORM/system/InstanceLock.h"
 
+#include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <unistd.h>
 
 class InstanceLockTest : public plat::testing::TempDirTest {
 protected:
-    void SetUp() override
-    {
-        // The child processes below are forks: they share this folder and
-        // try the lock while this process holds it.
-        GTEST_FLAG_SET(death_test_style, "fast");
-        const char* old = std::getenv("XDG_RUNTIME_DIR");
-        m_oldRuntimeDir = old ? old : "";
-        setenv("XDG_RUNTIME_DIR", tmp.Path().c_str(), 1);
-    }
-    void TearDown() override { setenv("XDG_RUNTIME_DIR", m_oldRuntimeDir.c_str(), 1); }
+    // The child processes below are forks: they share this folder and try
+    // the lock while this process holds it.
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "fast"); }
 
     // Runs Acquire in a child process; its exit code tells whether it got the lock.
     static void ExpectOtherProcessGets(bool gets)
@@ -31,7 +24,7 @@ protected:
             ::testing::ExitedWithCode(gets ? 0 : 1), "");
     }
 
-    std::string m_oldRuntimeDir;
+    plat::testing::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", tmp.Path()};
 };
 
 TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilReleased)
