@@ -8,7 +8,7 @@
 // Names a running job: {u32 object id, u8 type, u8 0, u16 sequence}, also
 // handled as one little-endian 64-bit value. The object id comes from the
 // platform's object-id table; 0 means no job.
-struct ZEB_EXPORT alignas(8) JobHndlTp {
+struct ZEB_EXPORT JobHndlTp {
     enum Type : BYTE {
         kPortOpen = 1,
         kPortClose = 2,
@@ -18,7 +18,7 @@ struct ZEB_EXPORT alignas(8) JobHndlTp {
         kRemoteCall = 16,       // redirector remote procedure call
     };
 
-    DWORD object = 0;
+    alignas(8) DWORD object = 0;  // 8-aligned: the handle is read and written atomically
     BYTE type = 0;
     BYTE zero = 0;
     WORD sequence = 0;

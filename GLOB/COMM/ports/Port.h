@@ -100,6 +100,8 @@ public:
     // The write queue of the line (see WriteQueued); records and the blocking
     // writes use it.
     CWriteQueue& WriteQueue() { return m_WriteQueue; }
+    // The port's own overlapped record, made on first use; jobs send with it.
+    COverlapped* GetOv(bool recycle);
     // Drains the write queue until ov's bytes are out, the queue fails or the
     // thread is to terminate.
     void WaitForWrites(COverlapped* ov);
@@ -121,7 +123,6 @@ protected:
 
     void SetJobStatus(DWORD code, JobHndlTp* h);
     void SetJobEndRes(DWORD res);
-    COverlapped* GetOv(bool recycle);
     int CancelIO(int handle);
     DWORD WriteFileBlocking(int handle, const void* data, DWORD len, DWORD ms);
 

@@ -36,7 +36,7 @@ CWriteQueue::CWriteQueue(std::function<void(const BYTE*, DWORD)> written)
 }
 
 CWriteQueue::Result CWriteQueue::Write(int fd, const BYTE* data, DWORD len, COverlapped* ov,
-                                       DWORD& sent, uint64_t& id, int& err)
+                                       DWORD& sent, int& err)
 {
     std::lock_guard guard(m_lock);
     sent = 0;
@@ -51,8 +51,7 @@ CWriteQueue::Result CWriteQueue::Write(int fd, const BYTE* data, DWORD len, COve
             return Result::Done;
         }
     }
-    id = m_nextId++;
-    m_entries.push_back({id, std::vector<BYTE>(data + written, data + len), 0, len, ov});
+    m_entries.push_back({std::vector<BYTE>(data + written, data + len), 0, len, ov});
     if (ov)
         ov->BeginIo();
     return Result::Queued;
@@ -87,15 +86,6 @@ bool CWriteQueue::Empty() const
 {
     std::lock_guard guard(m_lock);
     return m_entries.empty();
-}
-
-bool CWriteQueue::Contains(uint64_t id) const
-{
-    std::lock_guard guard(m_lock);
-    for (const Entry& e : m_entries)
-        if (e.id == id)
-            return true;
-    return false;
 }
 
 void CWriteQueue::Cancel()
