@@ -1,6 +1,7 @@
 #include "WVS/log/LogSink.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,10 +72,12 @@ bool StartLogFile(const std::string& path)
     const int fd = OpenForAppend(path);
     if (fd < 0)
         return false;
+    // Two processes starting the same file at once write one header.
+    flock(fd, LOCK_EX);
     struct stat st {};
     if (fstat(fd, &st) == 0 && st.st_size == 0)
         WriteAll(fd, Header());
-    close(fd);
+    close(fd);  // releases the lock
     return true;
 }
 

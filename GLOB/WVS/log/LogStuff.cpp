@@ -70,28 +70,28 @@ void CLogStuff::PrepareOutput()
         UpdateLocalState();
 }
 
-void CLogStuff::SetTrcState(uint32_t processId, int32_t state)
+bool CLogStuff::SetTrcState(uint32_t processId, int32_t state)
 {
     if (state < 0 || !m_block)
-        return;
+        return false;
     LSCommandTp command{};
     command.processId = processId;
     command.trcState = state;
     command.logState = -1;
-    m_block->Queue(m_processId, command);
+    return m_block->Queue(m_processId, command);
 }
 
-void CLogStuff::SetLogState(uint32_t processId, int32_t mask, const char* file)
+bool CLogStuff::SetLogState(uint32_t processId, int32_t mask, const char* file)
 {
     if (mask < 0 || (mask > 0 && !file) || !m_block)
-        return;
+        return false;
     LSCommandTp command{};
     command.processId = processId;
     command.trcState = -1;
     command.logState = mask;
     if (mask > 0)
         std::strncpy(command.logFile, file, sizeof command.logFile - 1);
-    m_block->Queue(m_processId, command);
+    return m_block->Queue(m_processId, command);
 }
 
 void CLogStuff::UpdateLocalState()

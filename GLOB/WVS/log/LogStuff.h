@@ -33,9 +33,10 @@ public:
     void Init(const char* modulePath);
 
     // Queue a command for a process; a negative state, or a positive mask
-    // without a file, queues nothing. Ignored unless this process has a slot.
-    void SetTrcState(uint32_t processId, int32_t state);
-    void SetLogState(uint32_t processId, int32_t mask, const char* file);
+    // without a file, queues nothing, and so does a process without a slot.
+    // True when the command was queued.
+    bool SetTrcState(uint32_t processId, int32_t state);
+    bool SetLogState(uint32_t processId, int32_t mask, const char* file);
 
     // Applies the queued commands addressed to this process.
     void UpdateLocalState();

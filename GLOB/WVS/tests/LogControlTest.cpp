@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace zebutil;
@@ -108,6 +109,24 @@ TEST_F(LogControl, TraceAndLogCommands)
     agent.UpdateLocalState();
     EXPECT_FALSE(Traces());
     EXPECT_EQ(TempDir::Read(file), "x\r\ntel\r\n");
+}
+
+TEST_F(LogControl, UnusableBlockLeavesTheLocalSwitches)
+{
+    const std::string file = tmp.File("local.log");
+    std::string complaint;
+    {
+        zebtest::StderrCapture capture(tmp.File("stderr"));
+        CLogStuff broken("/no/such/folder");
+        broken.Init(tmp.File("libZeb_Util.so").c_str());
+        broken.SetTrcState(self, 1);
+        broken.UpdateLocalState();
+        complaint = capture.Text();
+    }
+    EXPECT_EQ(std::count(complaint.begin(), complaint.end(), '\n'), 1) << complaint;
+    EnableLogOutput(1, file.c_str());
+    LogErr("local");
+    EXPECT_NE(TempDir::Read(file).find("local\r\n"), std::string::npos);
 }
 
 struct SettingsCase {
