@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+ZEB_IMPLEMENT_SERIAL(BorderLine, Line, CRuntimeClass::kNoSchema)
+
 BorderLine::BorderLine(const Line& line) : Line(line)
 {
     m_tabs = nullptr;

@@ -6,6 +6,7 @@
 // A page header or footer: left, centred and right-aligned parts separated
 // by tabs. Unlike a plain line it owns its tab list.
 class ZEB_EXPORT BorderLine : public Line {
+    ZEB_DECLARE_CLASS(BorderLine)
 public:
     BorderLine() = default;
     explicit BorderLine(const char* text) : Line(text, 0) {}

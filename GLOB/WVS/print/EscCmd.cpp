@@ -1,5 +1,9 @@
 #include "WVS/print/EscCmd.h"
 
+ZEB_IMPLEMENT_SERIAL(EscCmd, CObject, CRuntimeClass::kNoSchema)
+ZEB_IMPLEMENT_SERIAL(EscCode, EscCmd, CRuntimeClass::kNoSchema)
+ZEB_IMPLEMENT_SERIAL(EscCmdSet, CObject, CRuntimeClass::kNoSchema)
+
 std::string EscCmd::SetValue(const std::string& value)
 {
     std::string previous = std::move(m_value);

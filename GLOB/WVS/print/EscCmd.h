@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PLATFORM/Export.h"
+#include "PLATFORM/archive/Object.h"
 
 #include <memory>
 #include <string>
@@ -8,11 +9,12 @@
 
 // One escape of a print line: '&' and a character, standing for a value
 // filled in when the page is prepared ('&' 'P': the page number).
-class ZEB_EXPORT EscCmd {
+class ZEB_EXPORT EscCmd : public CObject {
+    ZEB_DECLARE_CLASS(EscCmd)
 public:
     EscCmd() = default;
     explicit EscCmd(char code) : m_code(code) {}
-    virtual ~EscCmd() = default;
+    ~EscCmd() override = default;
     EscCmd(const EscCmd&) = default;
     EscCmd& operator=(const EscCmd&) = default;
 
@@ -31,16 +33,19 @@ private:
 
 // The same shape under its other name; kept for callers that use it.
 class ZEB_EXPORT EscCode : public EscCmd {
+    ZEB_DECLARE_CLASS(EscCode)
 public:
     using EscCmd::EscCmd;
+    EscCode() = default;
 };
 
 // The escapes of one line, at most one per character, in the order added.
-class ZEB_EXPORT EscCmdSet {
+class ZEB_EXPORT EscCmdSet : public CObject {
+    ZEB_DECLARE_CLASS(EscCmdSet)
 public:
     EscCmdSet() = default;
     EscCmdSet(const EscCmdSet& other);
-    virtual ~EscCmdSet() = default;
+    ~EscCmdSet() override = default;
     EscCmdSet& operator=(const EscCmdSet& other);
 
     void Clear() { m_cmds.clear(); }

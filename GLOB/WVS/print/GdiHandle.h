@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PLATFORM/Export.h"
+#include "PLATFORM/archive/Object.h"
 
 #include <memory>
 
@@ -8,9 +9,9 @@ class CGdiObject;
 
 // The shared part of a drawing-object handle: owns the drawing object and
 // counts the handles that share it.
-class ZEB_EXPORT VkGDIObjectImp {
+class ZEB_EXPORT VkGDIObjectImp : public CObject {
 public:
-    virtual ~VkGDIObjectImp();
+    ~VkGDIObjectImp() override;
     VkGDIObjectImp(const VkGDIObjectImp&) = delete;
     VkGDIObjectImp& operator=(const VkGDIObjectImp&) = delete;
 
@@ -30,11 +31,11 @@ private:
 };
 
 // A cheap handle: copies share one implementation; the last one deletes it.
-class ZEB_EXPORT VkGDIObject {
+class ZEB_EXPORT VkGDIObject : public CObject {
 public:
     VkGDIObject() = default;
     VkGDIObject(const VkGDIObject& other);
-    virtual ~VkGDIObject();
+    ~VkGDIObject() override;
     virtual VkGDIObject& operator=(const VkGDIObject& other);
 
     // Gives up the share held so far, then makes a new implementation and its

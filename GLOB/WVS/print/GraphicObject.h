@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PLATFORM/Export.h"
+#include "PLATFORM/archive/Object.h"
 #include "PLATFORM/geometry/Geometry.h"
 #include "WVS/print/GraphicBoundingBox.h"
 
@@ -13,7 +14,7 @@ class CFont;
 
 // A node of a picture tree, placed by its bounding box inside whatever
 // rectangle it is drawn into, so one tree draws at any size.
-class ZEB_EXPORT VkGObject {
+class ZEB_EXPORT VkGObject : public CObject {
 public:
     virtual ~VkGObject();
     VkGObject(const VkGObject&) = delete;

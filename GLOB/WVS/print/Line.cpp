@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+ZEB_IMPLEMENT_SERIAL(Line, CObject, CRuntimeClass::kNoSchema)
+
 Line::Line() = default;
 
 Line::Line(const char* text, LineAttribute attribute)
@@ -14,7 +16,8 @@ Line::Line(const char* text, LineAttribute attribute)
 }
 
 Line::Line(const Line& other)
-    : m_tabs(other.m_tabs),
+    : CObject(other),
+      m_tabs(other.m_tabs),
       m_attribute(other.m_attribute),
       m_text(other.m_text),
       m_expanded(other.m_expanded),

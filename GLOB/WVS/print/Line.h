@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PLATFORM/Export.h"
+#include "PLATFORM/archive/Object.h"
 #include "PLATFORM/gdi/Font.h"
 #include "PLATFORM/geometry/Geometry.h"
 
@@ -20,14 +21,15 @@ constexpr LineAttribute kLineCentred = 0x200;  // centred between the page edges
 
 // One printed line: tab-separated cells, '&' escapes, an optional font of
 // its own and extra space below it.
-class ZEB_EXPORT Line {
+class ZEB_EXPORT Line : public CObject {
+    ZEB_DECLARE_CLASS(Line)
 public:
     Line();
     Line(const char* text, LineAttribute attribute);
     // Copies share the tab list but start without an escape set.
     Line(const Line& other);
     Line& operator=(const Line& other);
-    virtual ~Line();
+    ~Line() override;
 
     virtual std::unique_ptr<Line> Clone() const;
     // Extent in logical units; (0, 0) without a surface.

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <utility>
 
+ZEB_IMPLEMENT_SERIAL(LinePrinter, CObject, CRuntimeClass::kNoSchema)
+
 LinePrinter::LinePrinter() = default;
 
 LinePrinter::LinePrinter(CDC* dc) : m_dc(dc)

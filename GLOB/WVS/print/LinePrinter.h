@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PLATFORM/Export.h"
+#include "PLATFORM/archive/Object.h"
 #include "PLATFORM/geometry/Geometry.h"
 #include "WVS/print/Page.h"
 
@@ -11,11 +12,12 @@ class CDC;
 // Prints a report, a list of lines, on a drawing surface: divides it into
 // pages with a header and a footer, lines up the columns of lines sharing a
 // tab set across all pages, and fills in the page numbers.
-class ZEB_EXPORT LinePrinter {
+class ZEB_EXPORT LinePrinter : public CObject {
+    ZEB_DECLARE_CLASS(LinePrinter)
 public:
     // The output rectangle starts as the surface's whole printable area.
     explicit LinePrinter(CDC* dc);
-    virtual ~LinePrinter();
+    ~LinePrinter() override;
     LinePrinter(const LinePrinter&) = delete;
     LinePrinter& operator=(const LinePrinter&) = delete;
 

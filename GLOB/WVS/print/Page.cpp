@@ -19,6 +19,11 @@ size_t IndexOf(const LineList& lines, const Line* line)
 
 }  // namespace
 
+ZEB_IMPLEMENT_SERIAL(Page, CObject, CRuntimeClass::kNoSchema)
+
+// Made by name only: empty border lines, no lines.
+Page::Page() : m_header(std::make_unique<BorderLine>()), m_footer(std::make_unique<BorderLine>()) {}
+
 Page::Page(int number, const CRect& rect, const BorderLine& header, const BorderLine& footer,
            Line* startLine, Line* endLine)
     : m_number(number),

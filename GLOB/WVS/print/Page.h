@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PLATFORM/Export.h"
+#include "PLATFORM/archive/Object.h"
 #include "PLATFORM/geometry/Geometry.h"
 #include "WVS/print/BorderLine.h"
 
@@ -19,11 +20,12 @@ using TabListList = std::vector<std::unique_ptr<TabList>>;
 
 // One page of a report: a run of the printer's lines between copies of the
 // header and the footer.
-class ZEB_EXPORT Page {
+class ZEB_EXPORT Page : public CObject {
+    ZEB_DECLARE_CLASS(Page)
 public:
     Page(int number, const CRect& rect, const BorderLine& header, const BorderLine& footer,
          Line* startLine, Line* endLine);
-    virtual ~Page();
+    ~Page() override;
     Page(const Page&) = delete;
     Page& operator=(const Page&) = delete;
 
@@ -56,16 +58,19 @@ public:
     // Draws the page; 0 (nothing drawn) when it is not formatted.
     int Print(CDC* dc, const LineList& lines);
 
+protected:
+    Page();
+
 private:
     // Calls f for each line from the start line through the end line (or the
     // end of the list); false when the start line is not in the list.
     bool ForEachLine(const LineList& lines, const std::function<void(Line&)>& f) const;
 
-    int m_number;
+    int m_number = 0;
     CRect m_rect;
     std::unique_ptr<BorderLine> m_header;
     std::unique_ptr<BorderLine> m_footer;
-    Line* m_start;
-    Line* m_end;
+    Line* m_start = nullptr;
+    Line* m_end = nullptr;
     int m_count = 0;
 };

@@ -1,5 +1,7 @@
 #include "WVS/print/TabList.h"
 
+ZEB_IMPLEMENT_SERIAL(TabList, CObject, CRuntimeClass::kNoSchema)
+
 TabList::TabList(int count, const int* stops, int offset) : m_offset(offset)
 {
     if (stops && count > 0) m_stops.assign(stops, stops + count);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PLATFORM/Export.h"
+#include "PLATFORM/archive/Object.h"
 
 #include <cstdint>
 #include <memory>
@@ -8,12 +9,13 @@
 
 // Tab stops in logical units from a line's start, shared by the lines of one
 // tab set so that their cells line up in columns.
-class ZEB_EXPORT TabList {
+class ZEB_EXPORT TabList : public CObject {
+    ZEB_DECLARE_CLASS(TabList)
 public:
     explicit TabList(int offset = 1) : m_offset(offset) {}
-    TabList(const TabList& other) : m_stops(other.m_stops), m_offset(other.m_offset) {}
+    TabList(const TabList& other) : CObject(other), m_stops(other.m_stops), m_offset(other.m_offset) {}
     TabList(int count, const int* stops, int offset);
-    virtual ~TabList() = default;
+    ~TabList() override = default;
     // Replaces the stops with the other list's; the offset stays.
     TabList& operator=(const TabList& other);
 

@@ -1,6 +1,7 @@
 #include "PLATFORM/gdi/Bitmap.h"
 #include "WVS/print/EscCmd.h"
 #include "WVS/print/GdiHandle.h"
+#include "WVS/print/LinePrinter.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +116,15 @@ TEST(VkBitmapHandle, SharesOneBitmap)
     ASSERT_NE(made, nullptr);
     VkBitmap copy(bitmap);
     EXPECT_EQ(copy.GetObject(), made);
+}
+
+TEST(PrintClasses, CreatableByName)
+{
+    for (const char* name : {"EscCmd", "EscCode", "EscCmdSet", "Line", "BorderLine", "TabList", "Page", "LinePrinter"}) {
+        std::unique_ptr<CObject> object(CRuntimeClass::CreateObject(name));
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_STREQ(object->GetRuntimeClass()->m_name, name);
+    }
+    std::unique_ptr<CObject> printer(CRuntimeClass::CreateObject("LinePrinter"));
+    EXPECT_EQ(static_cast<LinePrinter*>(printer.get())->GetNrOfPages(), 0);
 }
