@@ -6,6 +6,11 @@
 #include <atomic>
 #include <cstring>
 
+#if defined(__SANITIZE_THREAD__)
+// The sanitizer does not model fences; the fence below is still correct.
+#pragma GCC diagnostic ignored "-Wtsan"
+#endif
+
 using regexp::CRegProgram;
 using regexp::kMaxSub;
 
