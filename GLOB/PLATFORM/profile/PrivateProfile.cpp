@@ -1,0 +1,145 @@
+#include "PLATFORM/profile/PrivateProfile.h"
+
+#include "PLATFORM/profile/AtomicFile.h"
+#include "PLATFORM/profile/IniDocument.h"
+#include "PLATFORM/profile/ProfileFolder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <mutex>
+
+namespace plat {
+
+namespace {
+
+// Every read-modify-write of a profile file in this process runs under it, so
+// two writers never lose each other's change.
+std::mutex g_writeMutex;
+
+IniDocument Load(const std::string& file)
+{
+    std::string bytes;
+    ReadWholeFile(ProfileFilePath(file), bytes);  // unreadable reads as empty: defaults
+    return IniDocument(bytes);
+}
+
+bool HasLineBreak(std::string_view text)
+{
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+bool IsSectionName(std::string_view section)
+{
+    section = TrimBlanks(section);
+    return !section.empty() && !HasLineBreak(section) && section.find(']') == std::string_view::npos;
+}
+
+bool IsKeyName(std::string_view key)
+{
+    key = TrimBlanks(key);
+    return !key.empty() && !HasLineBreak(key) && key.find('=') == std::string_view::npos &&
+           key.front() != '[' && key.front() != ';';
+}
+
+// Loads the file, applies the edit and stores the result when the edit changed it.
+bool Modify(const std::string& file, const std::function<bool(IniDocument&)>& edit)
+{
+    const std::string path = ProfileFilePath(file);
+    if (path != file && !MakeProfileFolder())
+        return false;
+    std::lock_guard lock(g_writeMutex);
+    std::string bytes;
+    if (ReadWholeFile(path, bytes) == FileRead::Failed)
+        return false;  // never replace a file we could not read
+    IniDocument doc(bytes);
+    if (!edit(doc))
+        return true;
+    return ReplaceFileContents(path, doc.Text());
+}
+
+// atoi's reading, with the digits taken modulo 2^32 as the original's reader did.
+int32_t ParseInt(std::string_view text)
+{
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+        ++i;
+    const bool negative = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    uint32_t value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
+    return static_cast<int32_t>(negative ? 0u - value : value);
+}
+
+}  // namespace
+
+std::string GetPrivateProfileString(std::string_view section, std::string_view key,
+                                    std::string_view defaultValue, const std::string& file)
+{
+    if (auto value = FindPrivateProfileString(section, key, file))
+        return *value;
+    return std::string(defaultValue);
+}
+
+std::optional<std::string> FindPrivateProfileString(std::string_view section, std::string_view key,
+                                                    const std::string& file)
+{
+    return Load(file).Find(section, key);
+}
+
+uint32_t GetPrivateProfileString(std::string_view section, std::string_view key,
+                                 std::string_view defaultValue, char* buffer, uint32_t size,
+                                 const std::string& file)
+{
+    if (!buffer || size == 0)
+        return 0;
+    const std::string value = GetPrivateProfileString(section, key, defaultValue, file);
+    const size_t length = std::min<size_t>(value.size(), size - 1);
+    std::memcpy(buffer, value.data(), length);
+    buffer[length] = '\0';
+    return static_cast<uint32_t>(length);
+}
+
+int32_t GetPrivateProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
+                             const std::string& file)
+{
+    const auto value = FindPrivateProfileString(section, key, file);
+    if (!value || value->empty())
+        return defaultValue;
+    return ParseInt(*value);
+}
+
+std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file)
+{
+    return Load(file).SectionNames();
+}
+
+std::vector<std::string> GetPrivateProfileKeyNames(std::string_view section, const std::string& file)
+{
+    return Load(file).KeyNames(section);
+}
+
+bool WritePrivateProfileString(std::string_view section, std::string_view key,
+                               std::string_view value, const std::string& file)
+{
+    if (!IsSectionName(section) || !IsKeyName(key) || HasLineBreak(value))
+        return false;
+    return Modify(file, [&](IniDocument& doc) {
+        doc.Set(section, key, value);
+        return true;
+    });
+}
+
+bool DeletePrivateProfileKey(std::string_view section, std::string_view key, const std::string& file)
+{
+    return Modify(file, [&](IniDocument& doc) { return doc.DeleteKey(section, key); });
+}
+
+bool DeletePrivateProfileSection(std::string_view section, const std::string& file)
+{
+    return Modify(file, [&](IniDocument& doc) { return doc.DeleteSection(section); });
+}
+
+}  // namespace plat

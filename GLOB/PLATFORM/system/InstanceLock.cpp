@@ -1,0 +1,54 @@
+#include "PLATFORM/system/InstanceLock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace plat {
+
+InstanceLock::~InstanceLock()
+{
+    Release();
+}
+
+bool InstanceLock::Acquire(const std::string& name)
+{
+    Release();
+    // Close-on-exec, so a program started by the holder does not keep the lock alive.
+    const int fd = open(LockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return false;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+void InstanceLock::Release()
+{
+    // The file stays: removing it would let a second holder lock a new file
+    // while a third still holds the old one.
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+}
+
+std::string InstanceLock::RuntimeDir()
+{
+    const char* dir = std::getenv("XDG_RUNTIME_DIR");
+    return dir && *dir ? dir : "/tmp";
+}
+
+std::string InstanceLock::LockPath(const std::string& name)
+{
+    std::string file = name;
+    std::replace(file.begin(), file.end(), '/', '_');
+    return RuntimeDir() + "/" + file + ".lock";
+}
+
+}  // namespace plat

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "PLATFORM/testing/UniqueFd.h"
+
+#include <cstdint>
+
+namespace plat::testing {
+
+// A TCP listener on 127.0.0.1 and a port the system picks, for code under
+// test that connects; the test plays the server on the accepted sockets.
+class LoopbackListener {
+public:
+    LoopbackListener();  // throws std::runtime_error when it cannot listen
+
+    uint16_t Port() const { return m_port; }
+    // The next connection, or a closed UniqueFd when none came within ms milliseconds.
+    UniqueFd Accept(int ms);
+
+private:
+    UniqueFd m_listener;
+    uint16_t m_port = 0;
+};
+
+// A client socket connected to 127.0.0.1 at port, or a closed UniqueFd.
+UniqueFd ConnectLoopback(uint16_t port);
+
+}  // namespace plat::testing

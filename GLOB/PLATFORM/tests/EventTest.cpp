@@ -1,0 +1,131 @@
+#include "PLATFORM/sync/Event.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+TEST(Event, ManualResetStaysSetUntilReset)
+{
+    CEvent event(false, true);
+    EXPECT_EQ(event.Wait(0), WAIT_TIMEOUT);
+    ASSERT_TRUE(event.SetEvent());
+    EXPECT_EQ(event.Wait(0), WAIT_OBJECT_0);
+    EXPECT_EQ(event.Wait(0), WAIT_OBJECT_0);
+    ASSERT_TRUE(event.ResetEvent());
+    EXPECT_EQ(event.Wait(0), WAIT_TIMEOUT);
+}
+
+TEST(Event, AutoResetIsTakenByOneWait)
+{
+    CEvent event(true, false);
+    EXPECT_EQ(event.Wait(0), WAIT_OBJECT_0);
+    EXPECT_EQ(event.Wait(0), WAIT_TIMEOUT);
+
+    // Two Sets before a wait still wake one wait only.
+    event.SetEvent();
+    event.SetEvent();
+    EXPECT_EQ(event.Wait(0), WAIT_OBJECT_0);
+    EXPECT_EQ(event.Wait(0), WAIT_TIMEOUT);
+}
+
+TEST(Event, AutoResetWakesExactlyOneOfTwoWaitingThreads)
+{
+    CEvent event;
+    std::atomic<int> woken{0};
+    auto waiter = [&] {
+        if (event.Wait(1500) == WAIT_OBJECT_0)
+            ++woken;
+    };
+    std::thread a(waiter), b(waiter);
+    event.SetEvent();
+    a.join();
+    b.join();
+    EXPECT_EQ(woken, 1);
+}
+
+TEST(Event, WaitWakesWhenAnotherThreadSets)
+{
+    CEvent event;
+    std::thread setter([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        event.SetEvent();
+    });
+    EXPECT_EQ(event.Wait(INFINITE), WAIT_OBJECT_0);
+    setter.join();
+}
+
+class WaitForAnyTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(pipe(m_pipe), 0); }
+    void TearDown() override
+    {
+        close(m_pipe[0]);
+        close(m_pipe[1]);
+    }
+    uint32_t Wait(uint32_t ms)
+    {
+        CEvent* events[] = {&first, &second};
+        return plat::WaitForAny(events, fds, ms);
+    }
+
+    int m_pipe[2] = {-1, -1};
+    CEvent first{false, true};  // manual reset
+    CEvent second;              // auto reset
+    plat::WaitFd fds[1] = {{}};
+};
+
+TEST_F(WaitForAnyTest, ReturnsIndexOfReadyObjectEventsFirst)
+{
+    fds[0].fd = m_pipe[0];
+    EXPECT_EQ(Wait(30), WAIT_TIMEOUT);
+
+    ASSERT_EQ(write(m_pipe[1], "x", 1), 1);
+    EXPECT_EQ(Wait(0), WAIT_OBJECT_0 + 2);
+    EXPECT_EQ(fds[0].ready, plat::kFdReadable);
+
+    // The lowest index wins; only the returned auto-reset event is consumed.
+    second.SetEvent();
+    EXPECT_EQ(Wait(0), WAIT_OBJECT_0 + 1);
+    EXPECT_EQ(fds[0].ready, plat::kFdReadable);  // filled in although not returned
+    first.SetEvent();
+    second.SetEvent();
+    EXPECT_EQ(Wait(0), WAIT_OBJECT_0);
+    EXPECT_EQ(second.Wait(0), WAIT_OBJECT_0);  // still set after the wait above
+    first.ResetEvent();
+
+    char c = 0;
+    ASSERT_EQ(read(m_pipe[0], &c, 1), 1);
+    EXPECT_EQ(Wait(0), WAIT_TIMEOUT);
+}
+
+TEST_F(WaitForAnyTest, ReportsWritableAndHangup)
+{
+    fds[0] = {m_pipe[1], plat::kFdWritable};
+    EXPECT_EQ(Wait(0), WAIT_OBJECT_0 + 2);
+    EXPECT_EQ(fds[0].ready, plat::kFdWritable);
+
+    fds[0] = {m_pipe[0], plat::kFdReadable};
+    close(m_pipe[1]);
+    m_pipe[1] = -1;
+    EXPECT_EQ(Wait(0), WAIT_OBJECT_0 + 2);
+    EXPECT_TRUE(fds[0].ready & plat::kFdHangup);
+}
+
+TEST_F(WaitForAnyTest, FailsOnClosedDescriptorOrMissingEvent)
+{
+    fds[0].fd = 1000;  // not open
+    EXPECT_EQ(Wait(0), WAIT_FAILED);
+    EXPECT_EQ(plat::WaitForAny({&first, nullptr}, 0), WAIT_FAILED);
+}
+
+TEST(Event, TimeOutTakesAboutTheTimeAsked)
+{
+    CEvent event;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(event.Wait(100), WAIT_TIMEOUT);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+}

@@ -1,0 +1,80 @@
+#include "PLATFORM/profile/PrivateProfile.h"
+#include "PLATFORM/testing/TempDir.h"
+
+#include <csignal>
+#include <random>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace plat;
+using plat::testing::TempDir;
+using plat::testing::TempDirTest;
+
+namespace {
+
+// A file large enough that one write takes a while.
+std::string Payload(char fill)
+{
+    return std::string(3 * 1024 * 1024, fill);
+}
+
+std::string FileWith(const std::string& payload)
+{
+    return "[Big]\r\nData=" + payload + "\r\n";
+}
+
+// The child: rewrites the file over and over, alternating two payloads, and
+// says once through the pipe that it has written a whole file.
+[[noreturn]] void WriteForever(const std::string& file, int readyFd)
+{
+    const std::string payloads[] = {Payload('a'), Payload('b')};
+    for (unsigned n = 0;; ++n) {
+        if (!WritePrivateProfileString("Big", "Data", payloads[n % 2], file))
+            ::_exit(1);
+        if (n == 0 && ::write(readyFd, "!", 1) != 1)
+            ::_exit(1);
+    }
+}
+
+using PrivateProfileCrash = TempDirTest;
+
+TEST_F(PrivateProfileCrash, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile)
+{
+    const std::string file = tmp.File("big.ini");
+    ASSERT_TRUE(WritePrivateProfileString("Big", "Data", Payload('0'), file));
+    const std::set<std::string> whole = {FileWith(Payload('0')), FileWith(Payload('a')),
+                                         FileWith(Payload('b'))};
+    std::mt19937 random(12345);
+
+    for (int round = 0; round < 12; ++round) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            WriteForever(file, ready[1]);
+        ::close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the writer never finished a write";
+        ::close(ready[0]);
+
+        // Another program's view while the writer runs, then the view after a kill.
+        const int looks = std::uniform_int_distribution<int>(0, 4)(random);
+        for (int look = 0; look < looks; ++look)
+            EXPECT_EQ(whole.count(TempDir::Read(file)), 1u) << "a reader saw a mixed file";
+        ::usleep(std::uniform_int_distribution<useconds_t>(0, 30000)(random));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own";
+
+        const std::string after = TempDir::Read(file);
+        ASSERT_EQ(whole.count(after), 1u) << "round " << round << ": a mixed file of "
+                                          << after.size() << " bytes";
+        const std::string value = GetPrivateProfileString("Big", "Data", "", file);
+        EXPECT_EQ(value.size(), Payload('x').size());
+    }
+}
+
+}  // namespace
