@@ -13,8 +13,9 @@ namespace plat {
 
 namespace {
 
-// Every read-modify-write of a profile file in this process runs under it, so
-// two writers never lose each other's change.
+// Every read-modify-write of a profile file in this process runs under it, and
+// under a lock of the file's folder against other processes, so two writers
+// never lose each other's change.
 std::mutex g_writeMutex;
 
 IniDocument Load(const std::string& file)
@@ -49,6 +50,9 @@ bool Modify(const std::string& file, const std::function<bool(IniDocument&)>& ed
     if (path != file && !MakeProfileFolder())
         return false;
     std::lock_guard lock(g_writeMutex);
+    const FolderLock otherProcesses(path);
+    if (!otherProcesses.Locked())
+        return false;
     std::string bytes;
     if (ReadWholeFile(path, bytes) == FileRead::Failed)
         return false;  // never replace a file we could not read
@@ -78,9 +82,15 @@ int32_t ParseInt(std::string_view text)
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, const std::string& file)
 {
-    if (auto value = Load(file).Find(section, key))
+    if (auto value = FindPrivateProfileString(section, key, file))
         return *value;
     return std::string(defaultValue);
+}
+
+std::optional<std::string> FindPrivateProfileString(std::string_view section, std::string_view key,
+                                                    const std::string& file)
+{
+    return Load(file).Find(section, key);
 }
 
 uint32_t GetPrivateProfileString(std::string_view section, std::string_view key,
@@ -99,7 +109,7 @@ uint32_t GetPrivateProfileString(std::string_view section, std::string_view key,
 int32_t GetPrivateProfileInt(std::string_view section, std::string_view key, int32_t defaultValue,
                              const std::string& file)
 {
-    const auto value = Load(file).Find(section, key);
+    const auto value = FindPrivateProfileString(section, key, file);
     if (!value || value->empty())
         return defaultValue;
     return ParseInt(*value);

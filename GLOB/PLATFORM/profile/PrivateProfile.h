@@ -3,6 +3,7 @@
 #include "PLATFORM/Export.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +18,9 @@
 //   of the file, a new key after the last line of its section; the file is
 //   rewritten with CR LF line ends (reading accepts LF alone too);
 // - a write replaces the file atomically (another program sees the old or the
-//   new file, never a mix) and writes within this process are serialised;
+//   new file, never a mix); writes are serialised within this process and,
+//   through a lock of the file's folder, with other processes; writing needs
+//   the right to create files in that folder;
 // - a file name without a "/" lies in the profile folder (ProfileFolder.h).
 // Names are trimmed before they are compared or written.
 namespace plat {
@@ -26,6 +29,11 @@ namespace plat {
 ZEB_EXPORT std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                                std::string_view defaultValue,
                                                const std::string& file);
+
+// The value, or nothing when the file, section or key is missing.
+ZEB_EXPORT std::optional<std::string> FindPrivateProfileString(std::string_view section,
+                                                               std::string_view key,
+                                                               const std::string& file);
 
 // The same into a buffer of `size` bytes: at most size - 1 bytes and a
 // terminating zero are stored; returns the number of bytes stored before the zero.
