@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,11 +55,16 @@ int CreateSibling(const std::string& target, std::string& tempPath)
     return -1;
 }
 
+int OpenFolderOf(const std::string& file)
+{
+    const size_t slash = file.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : file.substr(0, slash + 1);
+    return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
 void SyncFolderOf(const std::string& target)
 {
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int fd = OpenFolderOf(target);
     if (fd >= 0) {
         ::fsync(fd);  // durability of the rename only; the swap itself is already atomic
         ::close(fd);
@@ -104,6 +110,23 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes)
     }
     SyncFolderOf(target);
     return true;
+}
+
+FolderLock::FolderLock(const std::string& fileInFolder) : m_fd(OpenFolderOf(ResolveTarget(fileInFolder)))
+{
+    int result = -1;
+    while (m_fd >= 0 && (result = ::flock(m_fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (m_fd >= 0 && result != 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+}
+
+FolderLock::~FolderLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);  // releases the lock
 }
 
 }  // namespace plat

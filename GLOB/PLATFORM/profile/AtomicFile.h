@@ -16,6 +16,23 @@ FileRead ReadWholeFile(const std::string& path, std::string& bytes);
 // and the new file is renamed over the old one. The file keeps its permission
 // bits; a symbolic link stays and its target is replaced. A writer killed
 // half-way may leave its hidden temporary file (".name.tmp...") behind.
+// Needs the right to create files in the folder.
 bool ReplaceFileContents(const std::string& path, std::string_view bytes);
+
+// Holds an exclusive lock on the folder of a file while it lives, so that the
+// read-modify-write cycles of several processes on files there do not lose
+// each other's changes. The lock leaves nothing behind in the folder.
+class FolderLock {
+public:
+    explicit FolderLock(const std::string& fileInFolder);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+    bool Locked() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 
 }  // namespace plat

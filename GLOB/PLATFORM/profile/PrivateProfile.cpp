@@ -13,8 +13,9 @@ namespace plat {
 
 namespace {
 
-// Every read-modify-write of a profile file in this process runs under it, so
-// two writers never lose each other's change.
+// Every read-modify-write of a profile file in this process runs under it, and
+// under a lock of the file's folder against other processes, so two writers
+// never lose each other's change.
 std::mutex g_writeMutex;
 
 IniDocument Load(const std::string& file)
@@ -49,6 +50,9 @@ bool Modify(const std::string& file, const std::function<bool(IniDocument&)>& ed
     if (path != file && !MakeProfileFolder())
         return false;
     std::lock_guard lock(g_writeMutex);
+    const FolderLock otherProcesses(path);
+    if (!otherProcesses.Locked())
+        return false;
     std::string bytes;
     if (ReadWholeFile(path, bytes) == FileRead::Failed)
         return false;  // never replace a file we could not read

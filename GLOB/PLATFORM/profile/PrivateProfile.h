@@ -18,7 +18,9 @@
 //   of the file, a new key after the last line of its section; the file is
 //   rewritten with CR LF line ends (reading accepts LF alone too);
 // - a write replaces the file atomically (another program sees the old or the
-//   new file, never a mix) and writes within this process are serialised;
+//   new file, never a mix); writes are serialised within this process and,
+//   through a lock of the file's folder, with other processes; writing needs
+//   the right to create files in that folder;
 // - a file name without a "/" lies in the profile folder (ProfileFolder.h).
 // Names are trimmed before they are compared or written.
 namespace plat {

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <random>
 #include <set>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,9 +38,9 @@ std::string FileWith(const std::string& payload)
     }
 }
 
-using PrivateProfileCrash = TempDirTest;
+using PrivateProfileProcesses = TempDirTest;
 
-TEST_F(PrivateProfileCrash, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile)
+TEST_F(PrivateProfileProcesses, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile)
 {
     const std::string file = tmp.File("big.ini");
     ASSERT_TRUE(WritePrivateProfileString("Big", "Data", Payload('0'), file));
@@ -75,6 +76,31 @@ TEST_F(PrivateProfileCrash, AWriterKilledAtAnyMomentLeavesTheOldOrTheNewFile)
         const std::string value = GetPrivateProfileString("Big", "Data", "", file);
         EXPECT_EQ(value.size(), Payload('x').size());
     }
+}
+
+TEST_F(PrivateProfileProcesses, WritersInSeveralProcessesDoNotLoseEachOthersKeys)
+{
+    const std::string file = tmp.File("shared.ini");
+    constexpr int kProcesses = 3, kKeys = 40;
+    std::vector<pid_t> children;
+    for (int p = 0; p < kProcesses; ++p) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int k = 0; k < kKeys; ++k)
+                if (!WritePrivateProfileString("Shared", "P" + std::to_string(p) + "K" + std::to_string(k),
+                                               "1", file))
+                    ::_exit(1);
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(GetPrivateProfileKeyNames("Shared", file).size(), size_t{kProcesses * kKeys});
 }
 
 }  // namespace

@@ -1,0 +1,63 @@
+#include "PLATFORM/text/LocaleSeparators.h"
+
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cstdint>
+
+namespace plat {
+namespace {
+
+// Decodes one UTF-8 sequence; false when the text is not exactly one code point.
+bool SingleCodePoint(const std::string& text, uint32_t& codePoint)
+{
+    if (text.empty())
+        return false;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : 0;
+    if (length == 0 || text.size() != length)
+        return false;
+    codePoint = length == 1 ? lead : length == 2 ? (lead & 0x1F) : (lead & 0x0F);
+    for (size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[i]);
+        if ((next >> 6) != 0x2)
+            return false;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    return true;
+}
+
+// Windows-1252 for the separators locales use; other texts are kept as they are.
+std::string ToWindows1252(const std::string& text)
+{
+    uint32_t codePoint = 0;
+    if (!SingleCodePoint(text, codePoint))
+        return text;
+    if (codePoint == 0x202F)  // narrow no-break space
+        return "\xA0";
+    if (codePoint == 0x2019)  // right single quotation mark
+        return "\x92";
+    if (codePoint <= 0xFF)
+        return std::string(1, static_cast<char>(codePoint));
+    return text;
+}
+
+}  // namespace
+
+NumericSeparators EnvironmentNumericSeparators()
+{
+    NumericSeparators separators{".", ","};
+    const locale_t locale = newlocale(LC_NUMERIC_MASK, "", locale_t(0));
+    if (locale == locale_t(0))
+        return separators;
+    const std::string decimal = ToWindows1252(nl_langinfo_l(RADIXCHAR, locale));
+    const std::string thousands = ToWindows1252(nl_langinfo_l(THOUSEP, locale));
+    freelocale(locale);
+    if (!decimal.empty())
+        separators.decimal = decimal;
+    if (!thousands.empty())
+        separators.thousands = thousands;
+    return separators;
+}
+
+}  // namespace plat

@@ -1,0 +1,224 @@
+#include "WVS/regexp/RegExp.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Span = std::pair<int, int>;  // offset, length; {-1, -1}: not set
+constexpr Span kUnset{-1, -1};
+
+struct MatchCase {
+    std::optional<std::string> pattern;
+    int flags;
+    std::optional<std::string> subject;
+    bool matched;
+    std::vector<Span> spans;  // entry 0, then groups 1, 2, ...
+    int subStrings;
+    std::string error;  // compile or match error; empty when none
+};
+
+std::string Groups(int n)
+{
+    std::string pattern;
+    for (int i = 0; i < n; ++i)
+        pattern += "(a)";
+    return pattern;
+}
+
+std::vector<MatchCase> MatchCases()
+{
+    const std::string nineteen = Groups(19);
+    std::vector<Span> nineteenSpans{{0, 19}};
+    for (int i = 0; i < 19; ++i)
+        nineteenSpans.push_back({i, 1});
+    // Node code: magic, branch, literal node with its zero, end: 11 bytes + text.
+    const std::string largest(32766 - 11, 'a');
+    const std::string tooLarge(32766 - 10, 'a');
+
+    return {
+        {"^GR[ \t]*=(.*)$", 1, "gr  = v", true, {{0, 7}, {5, 2}}, 1, ""},
+        {"^GR[ \t]*=(.*)$", 1, "GRX= v", false, {kUnset}, -1, ""},
+        {"a|b", 0, "xbx", true, {{1, 1}}, 0, ""},
+        {"abc", 0, "xyz", false, {kUnset}, -1, ""},
+        // anchors
+        {"^abc", 0, "xabc", false, {}, -1, ""},
+        {"abc$", 0, "abcx", false, {}, -1, ""},
+        {"b$", 0, "abab", true, {{3, 1}}, 0, ""},
+        {"^$", 0, "", true, {{0, 0}}, 0, ""},
+        {"x*", 0, "", true, {{0, 0}}, 0, ""},
+        // word boundaries: digits and "_" are word characters, 0xE4 is not
+        {"\\<1", 0, "a1 1", true, {{3, 1}}, 0, ""},
+        {"\\<x", 0, "_x x", true, {{3, 1}}, 0, ""},
+        {"\\<x", 0, "\xE4x", true, {{1, 1}}, 0, ""},
+        {"a\\>", 0, "a1 a_ a\xE4", true, {{6, 1}}, 0, ""},
+        {"a\\>", 0, "a1", false, {}, -1, ""},
+        {" \\>", 0, "a  b", false, {}, -1, ""},
+        // bracket expressions
+        {"[]a]+", 0, "x]a]x", true, {{1, 3}}, 0, ""},
+        {"[-a]+", 0, "x-a-b", true, {{1, 3}}, 0, ""},
+        {"[a-]+", 0, "xa-", true, {{1, 2}}, 0, ""},
+        {"[^]a]+", 0, "]axy]", true, {{2, 2}}, 0, ""},
+        {"[a-c]+", 0, "xabcd", true, {{1, 3}}, 0, ""},
+        {"[\x80-\xFF]+", 0, "a\xE4\xFFz", true, {{1, 2}}, 0, ""},
+        // bytes from 0x80 match only themselves, also under flag 1
+        {"\xE4", 1, "\xC4", false, {}, -1, ""},
+        // backtracking and repetitions
+        {"a*ab", 0, "aaab", true, {{0, 4}}, 0, ""},
+        {"ab?c", 0, "xac", true, {{1, 2}}, 0, ""},
+        {"(ab)+c", 0, "ababc", true, {{0, 5}, {2, 2}}, 1, ""},
+        {"(a|b)*c", 0, "abc", true, {{0, 3}, {1, 1}}, 1, ""},
+        {"(a)|(b)", 0, "b", true, {{0, 1}, kUnset, {0, 1}}, 0, ""},
+        // the subject lacks the literal every match needs
+        {"x*hello", 0, "hellx", false, {}, -1, ""},
+        {"\\.", 0, "a.b", true, {{1, 1}}, 0, ""},
+        // flag 1: an escaped letter becomes both cases, other escapes stay
+        {"\\d", 1, "xD", true, {{1, 1}}, 0, ""},
+        {"a\\.b", 1, "AxB", false, {}, -1, ""},
+        {"a\\.b", 1, "A.b", true, {{0, 3}}, 0, ""},
+        {"[a]", 1, "A", false, {}, -1, ""},
+        {"\\<ab\\>", 1, "x AB", true, {{2, 2}}, 0, ""},
+        {nineteen, 0, std::string(19, 'a'), true, nineteenSpans, 19, ""},
+        {largest, 0, largest, true, {{0, int(largest.size())}}, 0, ""},
+        // errors a user can cause
+        {"(a*)*", 0, "a", false, {}, -1, "*+ operand could be empty"},
+        {"a**", 0, "a", false, {}, -1, "nested *?+"},
+        {"[z-a]", 0, "a", false, {}, -1, "invalid [] range"},
+        {Groups(20), 0, "a", false, {}, -1, "too many ()"},
+        {"ab\\", 0, "a", false, {}, -1, "trailing \\"},
+        {"(ab", 0, "a", false, {}, -1, "unterminated ()"},
+        {"ab)", 0, "a", false, {}, -1, "unmatched ()"},
+        {"[ab", 0, "a", false, {}, -1, "unmatched []"},
+        {"*a", 0, "a", false, {}, -1, "?+* follows nothing"},
+        {"a|+", 0, "a", false, {}, -1, "?+* follows nothing"},
+        {tooLarge, 0, tooLarge, false, {}, -1, "regexp too big"},
+        {std::nullopt, 0, "a", false, {}, -1, "NULL argument to regcomp"},
+        {"a", 0, std::nullopt, false, {}, -1, "NULL argument to regexec"},
+    };
+}
+
+TEST(RegExp, MatchTable)
+{
+    for (const MatchCase& c : MatchCases()) {
+        const std::string label = (c.pattern ? c.pattern->substr(0, 40) : "(null)") + " on " +
+                                  (c.subject ? c.subject->substr(0, 40) : "(null)");
+        SCOPED_TRACE(label);
+        CRegExp re(c.pattern ? c.pattern->c_str() : nullptr, c.flags);
+        EXPECT_EQ(re.Match(c.subject ? c.subject->c_str() : nullptr), c.matched);
+        EXPECT_EQ(re.GetErrorString(), c.error);
+        EXPECT_EQ(re.SubStrings(), c.subStrings);
+        for (size_t i = 0; i < c.spans.size(); ++i) {
+            EXPECT_EQ(re.SubStart(unsigned(i)), c.spans[i].first) << "entry " << i;
+            EXPECT_EQ(re.SubLength(unsigned(i)), c.spans[i].second) << "entry " << i;
+        }
+    }
+}
+
+TEST(RegExp, SubMatchTextsAndIndexClamp)
+{
+    CRegExp re("^([A-Z]+)=(.*)$");
+    ASSERT_TRUE(re.Match("KEY=val"));
+    EXPECT_EQ(re[0], "KEY=val");
+    EXPECT_EQ(re[1], "KEY");
+    EXPECT_EQ(re[2], "val");
+    EXPECT_EQ(re[3], "");
+    EXPECT_EQ(re.SubStart(25), re.SubStart(19));
+}
+
+TEST(RegExp, Replacement)
+{
+    struct Case {
+        const char* pattern;
+        const char* subject;
+        const char* replacement;
+        std::string result;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"(b+)", "abbc", "&&", "bbbb", ""},
+        {"(b+)", "abbc", "<\\1>", "<bb>", ""},
+        {"(b+)", "abbc", "\\0-\\\\", "bb-\\", ""},
+        {"(b+)", "abbc", "\\&x", "&x", ""},
+        {"(a)|(b)", "b", "[\\1][\\2]", "[][b]", ""},
+        {"(b+)", "abbc", nullptr, "", "NULL parm to regsub"},
+        {"(b", "abbc", "&", "", "damaged regexp fed to regsub"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.replacement ? c.replacement : "(null)");
+        CRegExp re(c.pattern);
+        re.Match(c.subject);
+        EXPECT_EQ(re.GetReplaceString(c.replacement), c.result);
+        EXPECT_EQ(re.GetErrorString(), c.error);
+    }
+}
+
+TEST(RegExp, WithoutProgramEveryQueryReportsNullRegexp)
+{
+    CRegExp re;
+    EXPECT_FALSE(re.CompiledOK());
+    EXPECT_FALSE(re.Match("a"));
+    EXPECT_EQ(re.GetErrorString(), "NULL regexp");
+    EXPECT_EQ(re.SubStrings(), -1);
+    EXPECT_EQ(re.SubStart(0), -1);
+    EXPECT_EQ(re.GetReplaceString("&"), "");
+}
+
+TEST(RegExp, MatchingACopyLeavesTheOriginalsSubMatches)
+{
+    CRegExp original("(b+)");
+    ASSERT_TRUE(original.Match("abbc"));
+    CRegExp copy(original);
+    ASSERT_TRUE(copy.Match("xxxbbbbx"));
+    EXPECT_EQ(original.SubStart(1), 1);
+    EXPECT_EQ(original.SubLength(1), 2);
+    EXPECT_EQ(copy.SubStart(1), 3);
+    EXPECT_EQ(copy.SubLength(1), 4);
+
+    CRegExp assigned;
+    assigned = original;
+    ASSERT_FALSE(assigned.Match("xyz"));
+    EXPECT_EQ(original[1], "bb");
+}
+
+// Run under ThreadSanitizer too: copies that shared one program are matched
+// and released on two threads.
+TEST(RegExp, CopiesMatchOnTwoThreads)
+{
+    const CRegExp shared("^([a-z]+)=([0-9]+)$");
+    auto work = [&shared](const char* subject, std::string* last) {
+        for (int i = 0; i < 10000; ++i) {
+            CRegExp mine(shared);
+            if (!mine.Match(subject))
+                return;
+            *last = mine[1] + mine[2];
+        }
+    };
+    std::string a, b;
+    std::thread first(work, "baud=9600", &a);
+    std::thread second(work, "port=17", &b);
+    first.join();
+    second.join();
+    EXPECT_EQ(a, "baud9600");
+    EXPECT_EQ(b, "port17");
+}
+
+TEST(RegExp, ExHoldsItsOwnSubject)
+{
+    CRegExpEx re("=(.*)");
+    {
+        std::string line = "KEY=value";
+        ASSERT_TRUE(re.Match(line.c_str()));
+        line.assign(line.size(), '#');
+    }
+    CRegExpEx copy(re);
+    EXPECT_EQ(re[1], "value");
+    EXPECT_EQ(copy[1], "value");
+    EXPECT_EQ(copy.GetReplaceString("<&>"), "<=value>");
+}
+
+}  // namespace
