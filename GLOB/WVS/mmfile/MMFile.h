@@ -26,7 +26,8 @@ public:
     // Opens as CFile does (throws CFileException).
     CMMFile(const char* path, unsigned flags);
     // Memory-buffer mode over the caller's buffer, which the caller keeps.
-    // A null buffer throws CFileException (generic, OS error -1).
+    // A null buffer throws CFileException (generic, OS error -1). Pass the
+    // buffer as void*: a char* picks the opening constructor.
     CMMFile(void* buffer, uint32_t length);
     ~CMMFile() override;
 
