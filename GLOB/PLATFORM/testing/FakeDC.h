@@ -1,0 +1,55 @@
+#pragma once
+
+#include "PLATFORM/gdi/DC.h"
+
+#include <string>
+#include <vector>
+
+namespace plat::testing {
+
+// A drawing surface with fixed metrics for layout tests: every character is
+// charWidth logical units wide and every text, also the empty one, textHeight
+// high, whatever the font. It records each drawing call with its logical
+// coordinates and the font selected at the time.
+class FakeDC : public CDC {
+public:
+    struct Call {
+        std::string op;
+        std::vector<int> args;
+        std::string text;
+        const CFont* font = nullptr;
+        // "Op(a,b,...)" or "Op(a,b,...,text)" for tables of expected calls.
+        std::string Str() const;
+    };
+
+    FakeDC(int charWidth = 10, int textHeight = 100);
+
+    // Printable area in device pixels and the device's pixels per inch.
+    void SetPrintableArea(int width, int height, int pixelsPerInch = 254);
+
+    int GetDeviceCaps(int index) const override;
+    CPoint MoveTo(int x, int y) override;
+    bool LineTo(int x, int y) override;
+    bool TextOut(int x, int y, const std::string& text) override;
+    int DrawText(const std::string& text, CRect* rect, uint32_t flags) override;
+    void FillRect(const CRect& rect) override;
+    bool StretchBitmap(const CRect& rect, const CBitmap& bitmap) override;
+    CSize GetTextExtent(const std::string& text) const override;
+    TEXTMETRIC GetTextMetrics() const override;
+
+    std::vector<Call> calls;
+    // The calls as strings, optionally only those of one operation.
+    std::vector<std::string> Ops(const std::string& only = {}) const;
+
+private:
+    void Record(const std::string& op, std::vector<int> args, const std::string& text = {});
+
+    int m_charWidth;
+    int m_textHeight;
+    int m_width = 2100;
+    int m_height = 2970;
+    int m_pixelsPerInch = 254;
+    CPoint m_position;
+};
+
+}  // namespace plat::testing

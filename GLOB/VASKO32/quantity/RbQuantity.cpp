@@ -1,0 +1,46 @@
+#include "VASKO32/quantity/RbQuantity.h"
+
+#include "VASKO32/entry/Resources.h"
+#include "VASKO32/quantity/QuantityRecords.h"
+
+ZEB_IMPLEMENT_SERIAL(RbQuantity, CObject, 1)
+
+RbQuantity::RbQuantity(uint16_t resourceId)
+{
+    const std::optional<plat::ResourceBytes> bytes = vasko32::FindResData(resourceId);
+    const std::optional<vasko32::QuantityRecord> record =
+        bytes ? vasko32::ParseQuantityRecord(*bytes) : std::nullopt;
+    if (!record)
+        return;
+    m_longName = record->longName;
+    m_shortName = record->shortName;
+    for (uint16_t unitId : record->unitIds) {
+        const std::optional<plat::ResourceBytes> unitBytes = vasko32::FindResData(unitId);
+        const std::optional<vasko32::UnitRecord> unit =
+            unitBytes ? vasko32::ParseUnitRecord(*unitBytes) : std::nullopt;
+        if (!unit)
+            return;  // the list ends here and no unit is current
+        m_units.push_back(std::make_unique<RbUnit>(unit->longName.c_str(),
+                                                   unit->shortName.c_str(), unit->factor,
+                                                   unit->offset));
+    }
+    m_currentUnit = GetSiUnit();
+}
+
+RbUnit* RbQuantity::GetSiUnit() const
+{
+    return m_units.empty() ? nullptr : m_units.front().get();
+}
+
+RbUnit* RbQuantity::GetFirstUnit()
+{
+    m_position = 0;
+    return GetNextUnit();
+}
+
+RbUnit* RbQuantity::GetNextUnit()
+{
+    if (m_position >= m_units.size())
+        return nullptr;
+    return m_units[m_position++].get();
+}
