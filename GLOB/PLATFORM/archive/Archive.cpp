@@ -264,7 +264,7 @@ void CArchive::WriteObject(const CObject* object)
         return;
     }
     const CRuntimeClass* cls = object->GetRuntimeClass();
-    if (!cls->m_create || cls->m_schema == CRuntimeClass::kNoSchema)
+    if (!cls->IsSerializable())
         Fail(CArchiveException::badClass, std::string("class ") + cls->m_name + " cannot be loaded back");
     WriteClass(cls);
     m_storedObjects.emplace(object, NextStoreIndex());
@@ -333,7 +333,7 @@ const CRuntimeClass* CArchive::ReadNewClass()
     std::string name(ReadLittle<uint16_t>(), '\0');
     Read(name.data(), name.size());
     const CRuntimeClass* cls = CRuntimeClass::FromName(name);
-    if (!cls || !cls->m_create)
+    if (!cls || !cls->IsSerializable())
         Fail(CArchiveException::badClass, "unknown class " + name);
     if (cls->m_schema != schema)
         Fail(CArchiveException::badSchema, "class " + name + " stored with schema " + std::to_string(schema));

@@ -67,6 +67,11 @@ class XCfgLeaf : public XCfgData {
     explicit XCfgLeaf(XCfgData* parentNode) : XCfgData("", parentNode) {}
 };
 
+// Made by name but never stored.
+class Unsaved : public XCfgData {
+    ZEB_DECLARE_CLASS(Unsaved)
+};
+
 // Registered but never expected where a node is.
 class Other : public CObject {
     ZEB_DECLARE_CLASS(Other)
@@ -76,6 +81,7 @@ class Other : public CObject {
 
 ZEB_IMPLEMENT_SERIAL(XCfgData, CObject, 1)
 ZEB_IMPLEMENT_SERIAL(XCfgLeaf, XCfgData, 1)
+ZEB_IMPLEMENT_SERIAL(Unsaved, XCfgData, CRuntimeClass::kNoSchema)
 ZEB_IMPLEMENT_SERIAL(Other, CObject, 1)
 
 namespace {
@@ -304,6 +310,7 @@ TEST(Archive, RejectsMalformedArchives)
         {"unknown class", Hex("01 00 FF FF 01 00 05 00") + Ascii("Nodes") + Hex("00 00 00 00 00"),
          CArchiveException::badClass},
         {"class that cannot be made", Hex("01 00 FF FF FF FF 07 00") + Ascii("CObject"), CArchiveException::badClass},
+        {"class that is never stored", Hex("01 00 FF FF FF FF 07 00") + Ascii("Unsaved"), CArchiveException::badClass},
         {"unexpected class", Hex("01 00 FF FF 01 00 05 00") + Ascii("Other"), CArchiveException::badClass},
         {"other schema", Hex("01 00 FF FF 02 00 08 00") + Ascii("XCfgData"), CArchiveException::badSchema},
         {"object not read", Hex("01 00 05 00"), CArchiveException::badIndex},
@@ -336,6 +343,16 @@ TEST(Archive, RejectsMalformedArchives)
     } catch (const CArchiveException& e) {
         EXPECT_EQ(e.m_cause, CArchiveException::badClass);
     }
+}
+
+TEST(Archive, StoresOnlyWhatCanBeLoadedBack)
+{
+    Bytes bytes;
+    CArchive ar(bytes, CArchive::store);
+    Unsaved unsaved;
+    CObject plain;
+    EXPECT_THROW(ar << &unsaved, CArchiveException);
+    EXPECT_THROW(ar << &plain, CArchiveException);
 }
 
 TEST(Archive, RejectsEveryTruncation)
