@@ -16,7 +16,8 @@ using plat::testing::TempDir;
 
 namespace {
 
-const std::string kSerialTexts = "[17]\r\nGR = 'Zeit\xFCberschreitung'\r\nuk=Timeout\r\n";
+const std::string kTimeoutGR = "Zeit\xFC" "berschreitung";
+const std::string kSerialTexts = "[17]\r\nGR = '" + kTimeoutGR + "'\r\nuk=Timeout\r\n";
 
 void Scrambled(const TempDir& dir, std::string plain)
 {
@@ -41,12 +42,13 @@ struct LookupCase {
     std::string text;
 };
 
+const LanguageID kLanguage9 = static_cast<LanguageID>(9);
+
 const Setup kNothing = [](ErrTextRegistry&, const TempDir&) {};
 const Setup kSerialFile = [](ErrTextRegistry&, const TempDir& dir) { dir.Write("ErrCommSerial.Txt", kSerialTexts); };
 
 std::vector<LookupCase> LookupCases()
 {
-    const auto L = [](int language) { return static_cast<LanguageID>(language); };
     return {
         {"fallback of a predefined component", kNothing, 0x30011, LangGR, 512, "Error #17 in component >>CommSerial<<."},
         {"fallback of a status", kNothing, 0xA0005, LangDefault, 512, "Status #5"},
@@ -74,15 +76,15 @@ std::vector<LookupCase> LookupCases()
          0x012C0002, LangGR, 512, "nur FR"},
         {"memory text for language 9 is for all",
          [](ErrTextRegistry& r, const TempDir&) {
-             r.RegisterErrText(300, 2, "alle", L(9));
+             r.RegisterErrText(300, 2, "alle", kLanguage9);
              r.RegisterErrText(300, 2, "GR", LangGR);
          },
          0x012C0002, LangHU, 512, "alle"},
         {"memory text of the component without a name",
          [](ErrTextRegistry& r, const TempDir&) { r.RegisterErrText(300, 2, "x", LangGR); },
          0x012C0003, LangGR, 512, "Error #3 in component >>Component 300<<."},
-        {"file text in German", kSerialFile, 0x30011, LangGR, 512, "Zeit\xFCberschreitung"},
-        {"language 9 reads UK", kSerialFile, 0x30011, L(9), 512, "Timeout"},
+        {"file text in German", kSerialFile, 0x30011, LangGR, 512, kTimeoutGR},
+        {"language 9 reads UK", kSerialFile, 0x30011, kLanguage9, 512, "Timeout"},
         {"default language", kSerialFile, 0x30011, LangDefault, 512, "Timeout"},
         {"default language by key",
          [](ErrTextRegistry& r, const TempDir& dir) {
@@ -90,7 +92,7 @@ std::vector<LookupCase> LookupCases()
              r.SetDefaultLanguage("GR");
              r.SetDefaultLanguage("uk");  // ignored: case matters
          },
-         0x30011, LangDefault, 512, "Zeit\xFCberschreitung"},
+         0x30011, LangDefault, 512, kTimeoutGR},
         {"number without a section", kSerialFile, 0x30012, LangGR, 512, "Error #18 in component >>CommSerial<<."},
         {"callback",
          [](ErrTextRegistry& r, const TempDir&) { r.AddComponent(500, "Cb", nullptr, &ShowsText); },
@@ -188,7 +190,7 @@ TEST(ErrTexts, FileInTheCurrentFolderOfAnUnregisteredComponent)
     const std::string text = registry.Text(0x30011, LangUK);
     ASSERT_EQ(chdir(before), 0);
     EXPECT_EQ(text, "Timeout");
-    EXPECT_EQ(registry.Text(0x30011, LangGR), "Zeit\xFCberschreitung");  // registered with its full path
+    EXPECT_EQ(registry.Text(0x30011, LangGR), kTimeoutGR);  // registered with its full path
 }
 
 TEST(ErrTexts, ShutdownDropsEverythingAndStartupDoesNotRegisterAgain)
