@@ -113,7 +113,7 @@ TEST_F(SimRecorderOnPty, PacesAtTheLineRateAndSplitsAnswers)
     RecorderConfig config;
     SimRecorder recorder(config);
     RecorderFaults faults;
-    faults.paceBaud = 9600;  // 960 bytes/s: the 13-byte request and the 75-byte answer take about 92 ms
+    faults.paceBaud = 9600;  // 960 bytes/s
     faults.chunkSize = 20;
     faults.chunkGapMs = 30;
     recorder.SetFaults(faults);
@@ -123,5 +123,7 @@ TEST_F(SimRecorderOnPty, PacesAtTheLineRateAndSplitsAnswers)
     const std::string answer = Exchange(Frame(1, "G00000"), 75);
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(answer.size(), 75u);
-    EXPECT_GE(took, std::chrono::milliseconds(90 + 3 * 30));
+    // The 13-byte request and the answer but its last piece (59 bytes) take
+    // about 75 ms on the line, and the three gaps 90 ms.
+    EXPECT_GE(took, std::chrono::milliseconds(150));
 }
