@@ -19,9 +19,10 @@ class CArchive;
 //   // XCfgData.cpp
 //   ZEB_IMPLEMENT_SERIAL(XCfgData, CObject, 1)   // name "XCfgData", schema 1
 //
-// The class needs a default constructor (it may be protected). A class that is
-// never stored on its own (an abstract base, say) uses ZEB_IMPLEMENT_DYNAMIC
-// instead: it then has run-time class information but cannot be made by name.
+// The class needs a default constructor (it may be protected). With the schema
+// CRuntimeClass::kNoSchema the class can be made by name but is never stored.
+// A class that cannot be made at all (an abstract base, say) uses
+// ZEB_IMPLEMENT_DYNAMIC: it then has run-time class information only.
 class ZEB_EXPORT CObject {
 public:
     static const CRuntimeClass runtimeClass;

@@ -21,6 +21,8 @@ struct ZEB_EXPORT CRuntimeClass {
 
     // A new instance, or null when the class cannot be made by name.
     CObject* CreateObject() const;
+    // Whether an archive can store the class and make it again when loading.
+    bool IsSerializable() const { return m_create && m_schema != kNoSchema; }
     bool IsDerivedFrom(const CRuntimeClass* base) const;
 
     // The registered class of that name (case counts), or null.

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <climits>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 CEvent::CEvent(bool initiallySet, bool manualReset)
@@ -19,14 +20,19 @@ CEvent::CEvent(bool initiallySet, bool manualReset)
 
 CEvent::~CEvent()
 {
+    while (m_setters.load(std::memory_order_acquire) != 0)
+        std::this_thread::yield();
     close(m_fd);
 }
 
 bool CEvent::SetEvent()
 {
+    m_setters.fetch_add(1, std::memory_order_acq_rel);
     const uint64_t one = 1;
     // EAGAIN means the counter is full, which is still "set".
-    return write(m_fd, &one, sizeof one) == sizeof one || errno == EAGAIN;
+    const bool set = write(m_fd, &one, sizeof one) == sizeof one || errno == EAGAIN;
+    m_setters.fetch_sub(1, std::memory_order_release);
+    return set;
 }
 
 bool CEvent::ResetEvent()
@@ -108,8 +114,10 @@ uint32_t WaitForAny(std::span<CEvent* const> events, std::span<WaitFd> fds, uint
 
         uint32_t found = WAIT_FAILED;
         for (size_t i = 0; i < events.size() && found == WAIT_FAILED; ++i)
-            if ((set[i].revents & POLLIN) && (events[i]->IsManualReset() || events[i]->Consume()))
+            if ((set[i].revents & POLLIN) && (events[i]->IsManualReset() || events[i]->Consume())) {
+                events[i]->AcquireSetters();
                 found = WAIT_OBJECT_0 + static_cast<uint32_t>(i);
+            }
         for (size_t j = 0; j < fds.size(); ++j) {
             fds[j].ready = FromPoll(set[events.size() + j].revents);
             if (found == WAIT_FAILED && fds[j].ready)

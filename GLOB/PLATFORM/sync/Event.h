@@ -2,6 +2,7 @@
 
 #include "PLATFORM/Export.h"
 
+#include <atomic>
 #include <cstdint>
 #include <initializer_list>
 #include <span>
@@ -69,9 +70,14 @@ private:
     friend uint32_t plat::WaitForAny(std::span<CEvent* const>, std::span<plat::WaitFd>, uint32_t);
     // Takes the signal of an auto-reset event; false when another wait took it first.
     bool Consume();
+    // Orders what the setter did before SetEvent before what the waiter does after it.
+    void AcquireSetters() const { m_setters.load(std::memory_order_acquire); }
 
     int m_fd = -1;
     bool m_manualReset = false;
+    // SetEvent calls under way: a waiter may destroy the event as soon as it
+    // wakes, while the setter is still returning from its write.
+    mutable std::atomic<int> m_setters{0};
 };
 
 namespace plat {

@@ -34,6 +34,22 @@ private:
     posix_spawnattr_t m_attr;
 };
 
+// Only standard input, output and error pass to the child: it must not keep
+// the caller's serial ports, sockets or lock files open.
+class StandardFdsOnly {
+public:
+    StandardFdsOnly()
+    {
+        posix_spawn_file_actions_init(&m_actions);
+        posix_spawn_file_actions_addclosefrom_np(&m_actions, 3);
+    }
+    ~StandardFdsOnly() { posix_spawn_file_actions_destroy(&m_actions); }
+    const posix_spawn_file_actions_t* Get() const { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions;
+};
+
 }  // namespace
 
 SpawnResult SpawnDetached(const std::string& program, const std::vector<std::string>& args)
@@ -45,11 +61,12 @@ SpawnResult SpawnDetached(const std::string& program, const std::vector<std::str
     argv.push_back(nullptr);
 
     const DetachedAttributes attributes;
+    const StandardFdsOnly fds;
     pid_t pid = -1;
     const bool searchPath = program.find('/') == std::string::npos;
     const int error = searchPath
-        ? posix_spawnp(&pid, program.c_str(), nullptr, attributes.Get(), argv.data(), environ)
-        : posix_spawn(&pid, program.c_str(), nullptr, attributes.Get(), argv.data(), environ);
+        ? posix_spawnp(&pid, program.c_str(), fds.Get(), attributes.Get(), argv.data(), environ)
+        : posix_spawn(&pid, program.c_str(), fds.Get(), attributes.Get(), argv.data(), environ);
     if (error != 0)
         return {-1, error};
 

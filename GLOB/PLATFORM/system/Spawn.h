@@ -14,7 +14,7 @@ struct SpawnResult {
 };
 
 // Starts a program that runs on by itself, in a session of its own, with
-// default signal handling. A program name without '/' is looked up on PATH.
+// default signal handling and no descriptors of the caller but 0, 1 and 2. A program name without '/' is looked up on PATH.
 // Nobody waits for it: a helper thread collects its exit so that it leaves
 // no zombie behind.
 ZEB_EXPORT SpawnResult SpawnDetached(const std::string& program,

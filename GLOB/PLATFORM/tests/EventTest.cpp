@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 TEST(Event, ManualResetStaysSetUntilReset)
@@ -47,14 +48,20 @@ TEST(Event, AutoResetWakesExactlyOneOfTwoWaitingThreads)
     EXPECT_EQ(woken, 1);
 }
 
-TEST(Event, WaitWakesWhenAnotherThreadSets)
+// The pattern of a job's caller: it sleeps on the event, reads what the
+// setter stored before setting it, and deletes the event at once.
+TEST(Event, WaiterSeesSettersWorkAndMayDeleteTheEvent)
 {
-    CEvent event;
-    std::thread setter([&] {
+    int result = 0;
+    auto event = std::make_unique<CEvent>(false, true);
+    std::thread setter([&result, e = event.get()] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        event.SetEvent();
+        result = 42;
+        e->SetEvent();
     });
-    EXPECT_EQ(event.Wait(INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(event->Wait(INFINITE), WAIT_OBJECT_0);
+    EXPECT_EQ(result, 42);
+    event.reset();  // the setter may still be returning from SetEvent
     setter.join();
 }
 

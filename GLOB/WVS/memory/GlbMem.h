@@ -6,10 +6,10 @@
 #include <cstdint>
 
 // The byte buffer that carries requests, replies, telegrams and packets. It
-// owns one heap block (a plat::MemBlock handle, PLATFORM/memory/MemoryBlock.h)
-// and keeps its used bytes at the block's start: it grows at the tail, inserts
-// and deletes at the head, and gives memory back once more than 256 bytes of
-// the block lie unused. The handle can be handed out without copying
+// owns one heap block (a handle of PLATFORM/memory/MemoryBlock.h) and keeps
+// its used bytes at the block's start: it grows at the tail, inserts and
+// deletes at the head, and gives memory back once more than 256 bytes of the
+// block lie unused. The handle can be handed out without copying
 // (GetHndlUnlockMemAndResetObj) and adopted by another buffer.
 //
 // Sizes are 32-bit. A growth that would pass 4 GiB fails with false and leaves

@@ -1,0 +1,81 @@
+#include "COMM/config/PropertyMap.h"
+
+#include "COMM/config/ConfigText.h"
+#include "COMM/config/EscapedText.h"
+#include "COMM/core/CommResults.h"
+#include "WVS/log/Log.h"
+
+using namespace comm;
+
+namespace {
+
+// Cuts the next entry off text at pos: up to the first comma that is not
+// written as backslash-comma. Double quotes do not protect commas.
+std::string CutEntry(const std::string& text, size_t& pos)
+{
+    std::string entry;
+    while (pos < text.size() && text[pos] != ',') {
+        if (text[pos] == '\\' && pos + 1 < text.size() && text[pos + 1] == ',') {
+            entry.append(text, pos, 2);
+            pos += 2;
+            continue;
+        }
+        entry += text[pos++];
+    }
+    if (pos < text.size())
+        ++pos;  // the comma
+    while (pos < text.size() && IsBlank(text[pos]))
+        ++pos;
+    return entry;
+}
+
+std::string Unquoted(std::string value)
+{
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+        return value.substr(1, value.size() - 2);
+    return value;
+}
+
+}  // namespace
+
+DWORD CPropertyMap::Parse(const char* text)
+{
+    std::string rest = text ? text : "";
+    TrimLeft(rest);
+    if (!rest.empty())
+        m_entries[""] = rest;
+
+    size_t pos = 0;
+    while (pos < rest.size()) {
+        std::string entry = CutEntry(rest, pos);
+        TrimLeft(entry);
+        if (entry.empty() || entry[0] == ';')
+            continue;
+        const size_t eq = entry.find('=');
+        if (!IsAsciiLetter(entry[0]) || eq == std::string::npos) {
+            zebutil::LogMsgLn(1, "CPropertyArray::CPropertyArray - illegal Config-Entry: %s.", entry.c_str());
+            return kInvalidArgument;
+        }
+        TrimRight(entry);
+        std::string key = entry.substr(0, eq);
+        TrimRight(key);
+        std::string value = entry.substr(eq + 1);
+        TrimLeft(value);
+        m_entries[UpperAscii(key)] = Unescape(Unquoted(value), nullptr);
+    }
+    return kOk;
+}
+
+std::string CPropertyMap::Get(const char* key) const
+{
+    auto it = m_entries.find(UpperAscii(key ? key : ""));
+    return it == m_entries.end() ? std::string() : it->second;
+}
+
+void MergePortAndConfig(const char* name, const char* config, std::string& out)
+{
+    out.clear();
+    if (!name || !*name)
+        return;
+    out = std::string(name) + "(" + Escape(config ? config : "", ")") + ")";
+}

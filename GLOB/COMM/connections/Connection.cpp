@@ -1,0 +1,434 @@
+#include "COMM/connections/Connection.h"
+
+#include "COMM/connections/AutoMode.h"
+#include "COMM/core/CommResults.h"
+#include "COMM/core/LiveRegistry.h"
+#include "COMM/jobs/CommRes.h"
+#include "COMM/jobs/Job.h"
+#include "COMM/ports/Port.h"
+#include "COMM/protocols/Protocol.h"
+#include "COMM/seams/RedirLink.h"
+#include "COMM/seams/SharedDeviceTable.h"
+#include "WVS/log/Log.h"
+#include "WVS/sync/StackCS.h"
+
+#include <atomic>
+#include <memory>
+#include <new>
+
+using namespace comm;
+
+namespace {
+
+constexpr int kPortBufferSize = 4200;
+
+// Every live connection (the design's m_ConnectionsCreated), with its own lock.
+LiveRegistry& Connections()
+{
+    static LiveRegistry registry;
+    return registry;
+}
+
+// m_DevConnsSharedGlb: empty until the redirector installs its table.
+std::atomic<CSharedDeviceTable*> g_sharedDevices{nullptr};
+
+CRedirLink* AsRedirLink(CConnection* c) { return dynamic_cast<CRedirLink*>(c); }
+
+}  // namespace
+
+bool CConnection::ConnValid(const CConnection* c) { return Connections().Contains(c); }
+
+bool CConnection::UseIfValid(CConnection* c, const std::function<void()>& fn)
+{
+    return Connections().Use(c, fn);
+}
+
+void CConnection::SetSharedDeviceTable(CSharedDeviceTable* table) { g_sharedDevices = table; }
+
+CConnection::CConnection() { m_ObjectId = Connections().Add(this); }
+
+void CConnection::LeavePort()
+{
+    if (m_LeftPort.exchange(true))
+        return;
+    // Leave the registry first: no caller can reach this object afterwards.
+    Connections().Remove(this, m_ObjectId);
+    // Then the port, without holding the own lock: a job of this connection
+    // that the port thread runs now is cancelled and has ended on return.
+    CPort* port = nullptr;
+    GetInfo(port);
+    if (port)
+        port->RemoveConn(this);
+}
+
+CConnection::~CConnection()
+{
+    LeavePort();
+    CStackCS lock(m_ConnCS);
+    CancelAllJobs();
+    delete m_pProtocol;
+    m_pProtocol = nullptr;
+    if (m_OwnsAutoMode)
+        delete m_pAutoMode;
+    m_pAutoMode = nullptr;
+    if (CSharedDeviceTable* table = g_sharedDevices)
+        table->RemoveConn(this);
+    CConnection* sharedWith = m_pSharedWith;
+    UseIfValid(sharedWith, [&] {
+        if (CRedirLink* link = AsRedirLink(sharedWith))
+            link->UnregisterSharedDevice(this);
+    });
+}
+
+DWORD CConnection::Init(CPort* port, CProtocol* protocol, int deviceAddress, int portAddress)
+{
+    if (!port)
+        return kWrongState;
+    {
+        CStackCS lock(m_ConnCS);
+        m_pPort = port;
+        m_pProtocol = protocol;
+        m_DevAddr = deviceAddress;
+        m_PortAddr = portAddress;
+    }
+    port->SetBufferSizes(kPortBufferSize, kPortBufferSize);
+    return kOk;
+}
+
+DWORD CConnection::Init(CPort* port, DWORD protocolId, int deviceAddress, int portAddress)
+{
+    if (!port)
+        return kWrongState;
+    CProtocol* protocol = nullptr;
+    if (DWORD err = CProtocol::ConstructProtocol(int(protocolId), port, protocol))
+        return err;
+    return Init(port, protocol, deviceAddress, portAddress);
+}
+
+DWORD CConnection::Init(CConnection* redir, DWORD protocolId, int deviceAddress, int portAddress)
+{
+    CRedirLink* link = AsRedirLink(redir);
+    if (!link || protocolId == 0 || protocolId > 0xFFFF || deviceAddress < 1 || deviceAddress > 0xFFFF) {
+        zebutil::LogMsgLn(1, "CConnection::Init - Invalid parameter to init redirected conn.");
+        return kInvalidArgument;
+    }
+    if (!link->DataTransferStarted()) {
+        zebutil::LogMsgLn(1, "CConnection::Init - Transfer not started on RedirConn");
+        return kWrongState;
+    }
+    CStackCS lock(m_ConnCS);
+    m_pPort = nullptr;
+    m_pProtocol = nullptr;
+    m_DevAddr = deviceAddress;
+    m_PortAddr = portAddress;
+    m_pRedirectedTo = redir;
+    m_RemoteProtocolId = int(protocolId);
+    return kOk;
+}
+
+CJob* CConnection::CreateJob(bool jobFlag) { return new (std::nothrow) CJob(jobFlag); }
+
+bool CConnection::CanBeDestroyed(DWORD& reason)
+{
+    reason = kOk;
+    return true;
+}
+
+DWORD CConnection::Destroy()
+{
+    DWORD reason = kOk;
+    if (!CanBeDestroyed(reason))
+        return reason;
+    LeavePort();  // before a derived class's part is gone
+    delete this;
+    return kOk;
+}
+
+DWORD CConnection::StartJob(void* request, DWORD length, const char* fileName, CommResTp& res,
+                            DWORD timeout, WndMsgTp* progress, int deviceAddress, int portAddress)
+{
+    return StartJob(request, length, fileName, res, timeout, progress, deviceAddress, portAddress, false,
+                    nullptr, 0);
+}
+
+DWORD CConnection::StartJob(void* request, DWORD length, const char* fileName, CommResTp& res,
+                            DWORD timeout, WndMsgTp* progress, int deviceAddress, int portAddress,
+                            bool jobFlag, CConnection* notify, WORD notifyId)
+{
+    CStackCS lock(m_ConnCS);
+    if (m_pAutoMode && m_pAutoMode->GetOptimizationMethod() != 0) {
+        DWORD reason = 0;
+        if (!m_pAutoMode->CanBeDestroyed(reason)) {
+            res.SetEndResult(kAutoModeRunning);
+            return kAutoModeRunning;
+        }
+    }
+    if (m_pRedirectedTo)
+        return StartRedirectedJob(request, length, fileName, res, timeout, progress, deviceAddress,
+                                  portAddress);
+    if (!m_pPort) {
+        zebutil::LogMsgLn(1, "CConnection::StartJob - Connection not initialized");
+        res.SetEndResult(kWrongState);  // every start ends with a set event
+        return kWrongState;
+    }
+
+    const JobHndlTp handle(m_ObjectId, JobHndlTp::kConnection);
+    res.SetJobHndl(handle);
+    std::unique_ptr<CJob> job(CreateJob(jobFlag));
+    DWORD code = job ? job->SetRequest(request, length, fileName, &res, timeout, progress, deviceAddress,
+                                       portAddress)
+                     : kOutOfMemory;
+    if (code == kOk) {
+        job->SetNotifyTarget(notify, notifyId);
+        res.m_EndResult = kStatusBusy;
+        res.SetCallerWord(kStatusBusy);
+        try {
+            m_Jobs.push_back({handle, job.get()});
+            job.release();
+        } catch (const std::bad_alloc&) {
+            code = kOutOfMemory;
+        }
+    }
+    if (code != kOk) {
+        res.SetEndResult(code);
+        return code;
+    }
+    if (m_Jobs.size() == 1)
+        m_pPort->TriggerPortEv(0);
+    return kOk;
+}
+
+DWORD CConnection::StartRedirectedJob(void* request, DWORD length, const char* fileName, CommResTp& res,
+                                      DWORD timeout, WndMsgTp* progress, int deviceAddress, int portAddress)
+{
+    DWORD code = kInvalidArgument;
+    if (!ConnValid(m_pRedirectedTo)) {
+        zebutil::LogMsgLn(1, "CConnection::StartJob - RedirConnection not valid!");
+    } else if (deviceAddress > 0xFFFF) {
+        zebutil::LogMsgLn(1, "CConnection::StartJob - sizeof(DevAddr) > 16 Bit!");
+    } else {
+        if (deviceAddress == -1)
+            deviceAddress = m_DevAddr;
+        if (portAddress == -1)
+            portAddress = m_PortAddr;
+        CConnection* redir = m_pRedirectedTo;
+        const bool valid = UseIfValid(redir, [&] {
+            code = AsRedirLink(redir)->StartPTDevJob(request, length, fileName, res, timeout, progress,
+                                                     m_RemoteProtocolId, deviceAddress, portAddress);
+        });
+        if (!valid)
+            code = kInvalidArgument;
+    }
+    if (code != kOk)
+        res.SetEndResult(code);
+    return code;
+}
+
+DWORD CConnection::DoJob(void* request, DWORD length, const char* fileName, CommResTp& res, DWORD timeout,
+                         WndMsgTp* progress, int deviceAddress, int portAddress)
+{
+    std::unique_ptr<CEvent> own;
+    if (!res.m_pEvent) {
+        own = std::make_unique<CEvent>(false, true);
+        res.m_pEvent = own.get();
+    }
+    DWORD result = StartJob(request, length, fileName, res, timeout, progress, deviceAddress, portAddress);
+    if (result == kOk) {
+        res.m_pEvent->Wait(INFINITE);
+        result = res.m_EndResult;
+    }
+    if (own)
+        res.m_pEvent = nullptr;
+    return result;
+}
+
+DWORD CConnection::CancelJobOf(JobHndlTp h)
+{
+    DWORD result = kCannotCancel;
+    Connections().UseId(h.object, [&](void* object) {
+        auto* conn = static_cast<CConnection*>(object);
+        if (h.type == JobHndlTp::kRemoteCall) {
+            CRedirLink* link = AsRedirLink(conn);
+            result = link ? link->CancelRPC(h) : kCannotCancel;
+        } else {
+            result = conn->CancelJob(h);
+        }
+    });
+    return result;
+}
+
+DWORD CConnection::CancelJob(JobHndlTp h)
+{
+    if (h.object != m_ObjectId || (h.type != JobHndlTp::kConnection && h.type != JobHndlTp::kRedirected))
+        return kInvalidArgument;
+    if (h.type == JobHndlTp::kRedirected)
+        return CancelRedirectedJob(h);
+
+    CPort* port = nullptr;
+    {
+        CStackCS lock(m_ConnCS);
+        for (auto it = m_Jobs.begin(); it != m_Jobs.end(); ++it) {
+            if (it->hndl == h) {
+                it->job->GetRecord()->SetEndResult(kJobCancelled);
+                delete it->job;
+                m_Jobs.erase(it);
+                return kOk;
+            }
+        }
+        port = m_pPort;
+    }
+    // Not queued: the port may run it. The port's lock comes before ours, so
+    // ours is released first.
+    return port ? port->CancelJob(h) : kCannotCancel;
+}
+
+DWORD CConnection::CancelRedirectedJob(JobHndlTp h)
+{
+    CStackCS lock(m_ConnCS);
+    CConnection* redir = m_pRedirectedTo;
+    DWORD result = kCannotCancel;
+    UseIfValid(redir, [&] {
+        JobHndlTp rpc = h;
+        rpc.object = redir->ObjectId();
+        rpc.type = JobHndlTp::kRemoteCall;
+        if (CRedirLink* link = AsRedirLink(redir))
+            result = link->CancelRPC(rpc);
+    });
+    return result;
+}
+
+void CConnection::CancelAllJobs()
+{
+    CStackCS lock(m_ConnCS);
+    for (JobEntryTp& e : m_Jobs) {
+        e.job->GetRecord()->SetEndResult(kJobCancelled);
+        delete e.job;
+    }
+    m_Jobs.clear();
+}
+
+bool CConnection::GetFirstJobEntry(JobEntryTp& e)
+{
+    CStackCS lock(m_ConnCS);
+    if (m_Jobs.empty()) {
+        e = JobEntryTp();
+        return false;
+    }
+    e = m_Jobs.front();
+    m_Jobs.pop_front();
+    return true;
+}
+
+DWORD CConnection::NrOfJobsWaiting()
+{
+    CStackCS lock(m_ConnCS);
+    return DWORD(m_Jobs.size());
+}
+
+bool CConnection::ConnIdle()
+{
+    CStackCS lock(m_ConnCS);
+    if (m_Locked || !m_Jobs.empty())
+        return false;
+    return !m_pAutoMode || m_pAutoMode->GetState() == -1;
+}
+
+DWORD CConnection::Lock()
+{
+    CStackCS lock(m_ConnCS);
+    if (m_Locked)
+        return kConnectionLocked;
+    m_Locked = true;
+    return kOk;
+}
+
+void CConnection::Unlock()
+{
+    CStackCS lock(m_ConnCS);
+    m_Locked = false;
+}
+
+bool CConnection::Locked()
+{
+    CStackCS lock(m_ConnCS);
+    return m_Locked;
+}
+
+void CConnection::SetActiveInformation(bool active, CGlbMem* info)
+{
+    CStackCS lock(m_ConnCS);
+    m_Active = active;
+    m_pActiveInfo = info;
+}
+
+bool CConnection::IsActive(CGlbMem** info)
+{
+    CStackCS lock(m_ConnCS);
+    if (info)
+        *info = m_pActiveInfo;
+    return m_Active;
+}
+
+void CConnection::SetDevTO(DWORD ms)
+{
+    CStackCS lock(m_ConnCS);
+    m_DevTO = ms;
+}
+
+void CConnection::GetInfo(CPort*& port, CProtocol*& protocol, int& deviceAddress, int& portAddress)
+{
+    CStackCS lock(m_ConnCS);
+    port = m_pPort;
+    protocol = m_pProtocol;
+    deviceAddress = m_DevAddr;
+    portAddress = m_PortAddr;
+}
+
+void CConnection::GetInfo(CPort*& port)
+{
+    CStackCS lock(m_ConnCS);
+    port = m_pPort;
+}
+
+void CConnection::GetInfo(CProtocol*& protocol)
+{
+    CStackCS lock(m_ConnCS);
+    protocol = m_pProtocol;
+}
+
+void CConnection::GetInfo(int& protocolId)
+{
+    CStackCS lock(m_ConnCS);
+    if (m_pProtocol)
+        m_pProtocol->GetInfo(protocolId);
+    else
+        protocolId = m_RemoteProtocolId;
+}
+
+void CConnection::GetInfo(int& deviceAddress, int& portAddress)
+{
+    CStackCS lock(m_ConnCS);
+    deviceAddress = m_DevAddr;
+    portAddress = m_PortAddr;
+}
+
+DWORD CConnection::ShareDevice(int deviceId, CConnection* redir, bool publish)
+{
+    {
+        CStackCS lock(m_ConnCS);
+        m_pSharedWith = redir;
+    }
+    UseIfValid(redir, [&] {
+        if (CRedirLink* link = AsRedirLink(redir))
+            link->RegisterSharedDevice(this, deviceId);
+    });
+    if (CSharedDeviceTable* table = g_sharedDevices) {
+        table->RemoveConn(this);
+        if (publish) {
+            int protocolId = -1;
+            GetInfo(protocolId);
+            table->Add(protocolId, deviceId, this);
+        }
+    }
+    return kOk;
+}

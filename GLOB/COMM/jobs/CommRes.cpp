@@ -1,0 +1,76 @@
+#include "COMM/jobs/CommRes.h"
+
+#include "COMM/connections/Connection.h"
+#include "COMM/core/CommResults.h"
+#include "COMM/ports/Port.h"
+#include "PLATFORM/sync/Event.h"
+#include "WVS/log/Log.h"
+
+#include <atomic>
+
+using namespace comm;
+
+CommResTp::CommResTp(CEvent* event, DWORD* callerWord, uint64_t value)
+    : m_pEvent(event), m_pCallerWord(callerWord), m_Value(value)
+{
+    if (m_pEvent)
+        m_pEvent->ResetEvent();
+    if (m_pCallerWord)
+        *m_pCallerWord = kStatusNone;
+}
+
+void CommResTp::Recycle(uint64_t value)
+{
+    m_Word1 = m_Word2 = 0;
+    SetJobHndl(JobHndlTp());
+    if (m_pEvent)
+        m_pEvent->ResetEvent();
+    SetCallerWord(kStatusNone);
+    m_Value = value;
+    m_EndResult = kNotDone;
+    m_Reply.SetSize(0);
+    m_Text.clear();
+}
+
+JobHndlTp CommResTp::JobHndl() const
+{
+    return std::atomic_ref<JobHndlTp>(const_cast<JobHndlTp&>(m_JobHndl)).load();
+}
+
+void CommResTp::SetJobHndl(const JobHndlTp& h) { std::atomic_ref<JobHndlTp>(m_JobHndl).store(h); }
+
+void CommResTp::SetCallerWord(DWORD word)
+{
+    if (m_pCallerWord)
+        std::atomic_ref<DWORD>(*m_pCallerWord).store(word);
+}
+
+void CommResTp::SetEndResult(DWORD result)
+{
+    SetJobHndl(JobHndlTp());
+    SetCallerWord(kStatusNone);
+    m_EndResult = result;
+    if (m_pEvent)
+        m_pEvent->SetEvent();
+}
+
+DWORD CommResTp::CancelJob()
+{
+    const JobHndlTp h = JobHndl();
+    if (h.IsEmpty())
+        return kCannotCancel;
+    switch (h.type) {
+    case JobHndlTp::kPortOpen:
+    case JobHndlTp::kPortClose:
+        return CPort::CancelJobOf(h);
+    case JobHndlTp::kConnection:
+    case JobHndlTp::kRedirected:
+    case JobHndlTp::kRemoteCall:
+        return CConnection::CancelJobOf(h);
+    case JobHndlTp::kDataTransfer:
+        return kCannotCancel;
+    default:
+        zebutil::LogMsgLn("CommResTp::CancelJob - illegal JobType!");
+        return kCannotCancel;
+    }
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "COMM/core/CommTypes.h"
+#include "COMM/jobs/JobHndl.h"
+#include "PLATFORM/Export.h"
+#include "WVS/memory/GlbMem.h"
+
+#include <cstdint>
+#include <string>
+
+class CEvent;
+
+// The completion record of an asynchronous operation: the caller owns it and
+// waits on its event; the port thread leaves result and reply in it and then
+// sets the event. Exactly one side owns it at any time, so it has no lock.
+struct ZEB_EXPORT CommResTp {
+    // Zeroed here; a redirected job's marshalled reply carries them across.
+    WORD m_Word1 = 0;
+    WORD m_Word2 = 0;
+    JobHndlTp m_JobHndl;
+    CEvent* m_pEvent = nullptr;      // not owned
+    DWORD* m_pCallerWord = nullptr;  // 0xA0000 idle, 0xA0001 queued or running
+    uint64_t m_Value = 0;            // the protocol may read and change it
+    DWORD m_EndResult = 4;
+    CGlbMem m_Reply;                 // payload of the reply
+    std::string m_Text;              // path of a received file, when a job stores one
+
+    explicit CommResTp(CEvent* event = nullptr, DWORD* callerWord = nullptr, uint64_t value = 0);
+    CommResTp(const CommResTp&) = delete;
+    CommResTp& operator=(const CommResTp&) = delete;
+
+    // Makes the record reusable for the next job.
+    void Recycle(uint64_t value = 0);
+    // Ends the job: the result is stored before the event is set, so a waiter
+    // that wakes reads the final result.
+    void SetEndResult(DWORD result);
+    // The handle and the caller word are read by the caller while the port
+    // thread changes them; these accesses are atomic.
+    JobHndlTp JobHndl() const;
+    void SetJobHndl(const JobHndlTp& h);
+    void SetCallerWord(DWORD word);
+
+    // Cancels the job the handle names; 0x10014 when there is none or its
+    // object is gone.
+    DWORD CancelJob();
+};

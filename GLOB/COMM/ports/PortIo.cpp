@@ -1,0 +1,210 @@
+// The port's side of the line: waits, the write queue, cancelling, blocking
+// writes and the removal of echoed output.
+#include "COMM/ports/Port.h"
+
+#include "COMM/core/CommResults.h"
+#include "COMM/core/Timing.h"
+#include "COMM/ports/Overlapped.h"
+#include "WVS/log/Log.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <termios.h>
+#include <unistd.h>
+
+using namespace comm;
+
+namespace {
+
+constexpr DWORD kEchoCopyLimit = 0x8000;
+// A write wait without time limit still looks at the terminate bit this often.
+constexpr DWORD kWriteWaitSliceMs = 200;
+
+}  // namespace
+
+DWORD CPort::WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady)
+{
+    if (dataReady)
+        *dataReady = false;
+    const DWORD start = Now();
+    for (;;) {
+        if (m_TriggerFlags & kTriggerTerminate)
+            return kWaitTerminate;
+        CEvent* events[2] = {&m_PortEvent, ov ? &ov->Event() : nullptr};
+        const size_t eventCount = ov ? 2 : 1;
+        plat::WaitFd fds[1];
+        size_t fdCount = 0;
+        const int fd = m_LineFd;
+        if (fd >= 0) {
+            short wanted = 0;
+            if (dataReady)
+                wanted |= plat::kFdReadable;
+            if (!m_WriteQueue.Empty())
+                wanted |= plat::kFdWritable;
+            if (wanted) {
+                fds[0] = {fd, wanted, 0};
+                fdCount = 1;
+            }
+        }
+        const DWORD elapsed = Elapsed(start);
+        const DWORD left = ms == INFINITE ? INFINITE : (elapsed >= ms ? 0 : ms - elapsed);
+        const DWORD result = plat::WaitForAny(std::span<CEvent* const>(events, eventCount),
+                                              std::span<plat::WaitFd>(fds, fdCount), left);
+        if (result != WAIT_OBJECT_0 + eventCount || fdCount == 0)
+            return result;
+
+        const short ready = fds[0].ready;
+        if (ready & (plat::kFdWritable | plat::kFdError | plat::kFdHangup)) {
+            if (int err = m_WriteQueue.Drain(fd))
+                WriteFailed(err);
+        }
+        if (dataReady && (ready & (plat::kFdReadable | plat::kFdHangup | plat::kFdError))) {
+            *dataReady = true;
+            return kWaitPortEvent;
+        }
+        // Only written: go on waiting; a record that completed has set its event.
+    }
+}
+
+DWORD CPort::WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady, DWORD& triggerFlags)
+{
+    const DWORD result = WaitForPortEv(ms, ov, dataReady);
+    triggerFlags = m_TriggerFlags;
+    return result;
+}
+
+DWORD CPort::WriteQueued(const void* data, DWORD len, DWORD& sent, COverlapped* ov)
+{
+    sent = 0;
+    if (!ov) {
+        // Without a record the call waits for its own bytes.
+        COverlapped own(this);
+        DWORD result = WriteQueued(data, len, sent, &own);
+        if (result == kIoPending)
+            result = own.GetResult(sent, 1);
+        return result;
+    }
+    const int fd = m_LineFd;
+    if (fd < 0)
+        return kPortNotOpen;
+    int err = 0;
+    switch (m_WriteQueue.Write(fd, static_cast<const BYTE*>(data), len, ov, sent, err)) {
+    case CWriteQueue::Result::Done:
+        return kOk;
+    case CWriteQueue::Result::Queued:
+        return kIoPending;
+    case CWriteQueue::Result::Failed:
+        break;
+    }
+    WriteFailed(err);
+    DWORD code = 0;
+    return LineBroken(code) ? code : kOverlappedSendFailed;
+}
+
+void CPort::WaitForWrites(COverlapped* ov)
+{
+    for (;;) {
+        const int fd = m_LineFd;
+        if (m_WriteQueue.Empty() || (ov && ov->Event().Wait(0) == WAIT_OBJECT_0))
+            return;
+        if (fd < 0 || (m_TriggerFlags & kTriggerTerminate)) {
+            m_WriteQueue.Cancel();
+            return;
+        }
+        plat::WaitFd w{fd, plat::kFdWritable, 0};
+        if (plat::WaitForAny(std::span<CEvent* const>(), std::span<plat::WaitFd>(&w, 1), kWriteWaitSliceMs) ==
+            WAIT_OBJECT_0) {
+            if (int err = m_WriteQueue.Drain(fd))
+                WriteFailed(err);
+        }
+        if (!ov)
+            return;  // one round; the caller looks at its own bytes
+    }
+}
+
+int CPort::CancelIO(int handle)
+{
+    if (handle < 0)
+        return 0;
+    m_WriteQueue.Cancel();
+    if (::isatty(handle))
+        ::tcflush(handle, TCOFLUSH);
+    FlushPostProc(true, true, 0);
+    return 1;
+}
+
+DWORD CPort::WriteFileBlocking(int handle, const void* data, DWORD len, DWORD ms)
+{
+    if (handle < 0)
+        return kWriteFailed;
+    const DWORD start = Now();
+    const auto* bytes = static_cast<const BYTE*>(data);
+    DWORD done = 0;
+    while (done < len) {
+        // Bytes already queued go first, so the line keeps its order.
+        if (int err = m_WriteQueue.Drain(handle)) {
+            WriteFailed(err);
+            break;
+        }
+        if (m_WriteQueue.Empty()) {
+            const ssize_t n = ::write(handle, bytes + done, len - done);
+            if (n > 0) {
+                DWORD written = DWORD(n);
+                SendPostProc(const_cast<BYTE*>(bytes + done), written, 0);
+                done += written;
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+                zebutil::LogMsgLn("CPort::WriteFileBlocking - write failed. SysErrCode: %i.", errno);
+                WriteFailed(errno);
+                break;
+            }
+        }
+        const DWORD elapsed = Elapsed(start);
+        if (elapsed >= ms)
+            break;
+        plat::WaitFd w{handle, plat::kFdWritable, 0};
+        plat::WaitForAny(std::span<CEvent* const>(), std::span<plat::WaitFd>(&w, 1), ms - elapsed);
+    }
+    return done == len ? kOk : kWriteFailed;
+}
+
+DWORD CPort::SendPostProc(void* data, DWORD& len, DWORD res)
+{
+    if (!(m_PropertyFlags & kPropEchoRemoval) || !data)
+        return res;
+    std::lock_guard guard(m_EchoLock);
+    if (m_OutputCopy.GetSize() + len < kEchoCopyLimit)
+        m_OutputCopy.AddTail(len, data);
+    return res;
+}
+
+DWORD CPort::RcvPostProc(void* data, DWORD& len, DWORD res)
+{
+    if (!(m_PropertyFlags & kPropEchoRemoval) || !data)
+        return res;
+    std::lock_guard guard(m_EchoLock);
+    if (m_OutputCopy.GetSize() == 0)
+        return res;
+    auto* buf = static_cast<BYTE*>(data);
+    const DWORD n = std::min(len, m_OutputCopy.GetSize());
+    DWORD equal = 0;
+    while (equal < n && buf[equal] == m_OutputCopy.GetPtr()[equal])
+        ++equal;
+    m_OutputCopy.DeleteHead(equal);
+    std::memmove(buf, buf + equal, len - equal);
+    len -= equal;
+    if (m_OutputCopy.GetSize() > 0 && len > 0)
+        m_OutputCopy.SetSize(0);  // a mismatch: the echo is lost
+    return res;
+}
+
+DWORD CPort::FlushPostProc(bool send, bool receive, DWORD res)
+{
+    if ((m_PropertyFlags & kPropEchoRemoval) && (send || receive)) {
+        std::lock_guard guard(m_EchoLock);
+        m_OutputCopy.SetSize(0);
+    }
+    return res;
+}

@@ -1,0 +1,111 @@
+#include "COMM/ports/WriteQueue.h"
+
+#include "COMM/core/CommResults.h"
+#include "COMM/ports/Overlapped.h"
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+// Writes as much as fd takes without blocking; false with err on failure.
+bool WriteSome(int fd, const BYTE* data, size_t len, size_t& written, int& err)
+{
+    written = 0;
+    while (written < len) {
+        const ssize_t n = ::write(fd, data + written, len - written);
+        if (n > 0) {
+            written += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return true;
+        err = n < 0 ? errno : EIO;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CWriteQueue::CWriteQueue(std::function<void(const BYTE*, DWORD)> written)
+    : m_written(std::move(written))
+{
+}
+
+CWriteQueue::Result CWriteQueue::Write(int fd, const BYTE* data, DWORD len, COverlapped* ov,
+                                       DWORD& sent, int& err)
+{
+    std::lock_guard guard(m_lock);
+    sent = 0;
+    size_t written = 0;
+    if (m_entries.empty()) {
+        if (!WriteSome(fd, data, len, written, err))
+            return Result::Failed;
+        if (written > 0 && m_written)
+            m_written(data, DWORD(written));
+        if (written == len) {
+            sent = len;
+            return Result::Done;
+        }
+    }
+    m_entries.push_back({std::vector<BYTE>(data + written, data + len), 0, len, ov});
+    if (ov)
+        ov->BeginIo();
+    return Result::Queued;
+}
+
+int CWriteQueue::Drain(int fd)
+{
+    std::lock_guard guard(m_lock);
+    while (!m_entries.empty()) {
+        Entry& head = m_entries.front();
+        size_t written = 0;
+        int err = 0;
+        const bool ok = WriteSome(fd, head.bytes.data() + head.offset, head.bytes.size() - head.offset,
+                                  written, err);
+        if (written > 0 && m_written)
+            m_written(head.bytes.data() + head.offset, DWORD(written));
+        head.offset += written;
+        if (!ok) {
+            DropAll(comm::kOverlappedSendFailed);
+            return err;
+        }
+        if (head.offset < head.bytes.size())
+            return 0;  // the line takes no more now
+        if (head.ov)
+            head.ov->CompleteIo(comm::kOk, head.total);
+        m_entries.pop_front();
+    }
+    return 0;
+}
+
+bool CWriteQueue::Empty() const
+{
+    std::lock_guard guard(m_lock);
+    return m_entries.empty();
+}
+
+void CWriteQueue::Cancel()
+{
+    std::lock_guard guard(m_lock);
+    DropAll(comm::kIoAborted);
+}
+
+void CWriteQueue::Forget(const COverlapped* ov)
+{
+    std::lock_guard guard(m_lock);
+    for (Entry& e : m_entries)
+        if (e.ov == ov)
+            e.ov = nullptr;
+}
+
+void CWriteQueue::DropAll(DWORD result)
+{
+    for (Entry& e : m_entries)
+        if (e.ov)
+            e.ov->CompleteIo(result, 0);
+    m_entries.clear();
+}

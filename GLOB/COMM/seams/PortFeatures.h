@@ -1,0 +1,32 @@
+#pragma once
+
+#include "COMM/core/CommTypes.h"
+
+// Features of particular ports that protocols ask for by casting their port.
+
+// The Profibus DP port: the slave's current output data.
+class COutDataSource {
+public:
+    virtual DWORD GetOutData(BYTE slave, void* buf, WORD& len) = 0;
+
+protected:
+    ~COutDataSource() = default;
+};
+
+// The modem port: whether the line runs over ISDN.
+class CIsdnLineQuery {
+public:
+    virtual bool ConnectedToISDN() = 0;
+
+protected:
+    ~CIsdnLineQuery() = default;
+};
+
+// Serial ports: wake the port thread on any received character.
+class CAnyCharTrigger {
+public:
+    virtual void TriggerOnAnyChar() = 0;
+
+protected:
+    ~CAnyCharTrigger() = default;
+};
