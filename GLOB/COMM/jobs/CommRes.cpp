@@ -47,9 +47,11 @@ void CommResTp::SetCallerWord(DWORD word)
 
 void CommResTp::SetEndResult(DWORD result)
 {
+    // The result first: a caller that polls its word reads the result once
+    // the word says idle.
+    m_EndResult = result;
     SetJobHndl(JobHndlTp());
     SetCallerWord(kStatusNone);
-    m_EndResult = result;
     if (m_pEvent)
         m_pEvent->SetEvent();
 }

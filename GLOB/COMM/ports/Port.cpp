@@ -185,9 +185,9 @@ void CPort::SetJobEndRes(DWORD result)
         CommResTp* res = m_pJobRes;
         if (!res)
             return;
+        res->m_EndResult = result;  // before the word, as in CommResTp::SetEndResult
         res->SetJobHndl(JobHndlTp());
         res->SetCallerWord(kStatusNone);
-        res->m_EndResult = result;
         event = res->m_pEvent;
         m_pJobRes = nullptr;
         m_ActJobHndl.Clear();

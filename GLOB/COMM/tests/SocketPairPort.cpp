@@ -149,6 +149,7 @@ DWORD SocketPairPort::Rcv(void* buf, DWORD max, DWORD& got, int)
         CloseLine();
         SetState(ClosedByLineBreak);
     }
+    TriggerPortEv(0);  // waits see the broken line at once
     return kLineClosedCode;
 }
 

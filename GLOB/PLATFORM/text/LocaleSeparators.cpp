@@ -4,6 +4,7 @@
 #include <locale.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace plat {
 namespace {
@@ -27,19 +28,20 @@ bool SingleCodePoint(const std::string& text, uint32_t& codePoint)
     return true;
 }
 
-// Windows-1252 for the separators locales use; other texts are kept as they are.
-std::string ToWindows1252(const std::string& text)
+// Windows-1252 for a separator of one character; nothing for a text it
+// cannot show (more than one character, or one beyond its range).
+std::optional<std::string> ToWindows1252(const std::string& text)
 {
     uint32_t codePoint = 0;
     if (!SingleCodePoint(text, codePoint))
-        return text;
+        return std::nullopt;
     if (codePoint == 0x202F)  // narrow no-break space
         return "\xA0";
     if (codePoint == 0x2019)  // right single quotation mark
         return "\x92";
-    if (codePoint <= 0xFF)
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
         return std::string(1, static_cast<char>(codePoint));
-    return text;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -50,13 +52,13 @@ NumericSeparators EnvironmentNumericSeparators()
     const locale_t locale = newlocale(LC_NUMERIC_MASK, "", locale_t(0));
     if (locale == locale_t(0))
         return separators;
-    const std::string decimal = ToWindows1252(nl_langinfo_l(RADIXCHAR, locale));
-    const std::string thousands = ToWindows1252(nl_langinfo_l(THOUSEP, locale));
+    const std::optional<std::string> decimal = ToWindows1252(nl_langinfo_l(RADIXCHAR, locale));
+    const std::optional<std::string> thousands = ToWindows1252(nl_langinfo_l(THOUSEP, locale));
     freelocale(locale);
-    if (!decimal.empty())
-        separators.decimal = decimal;
-    if (!thousands.empty())
-        separators.thousands = thousands;
+    if (decimal)
+        separators.decimal = *decimal;
+    if (thousands)
+        separators.thousands = *thousands;
     return separators;
 }
 

@@ -7,8 +7,9 @@
 namespace plat {
 
 // The decimal and thousands separators of the environment's numeric locale
-// (LC_ALL, LC_NUMERIC, LANG), as Windows-1252 text. A thousands separator the
-// locale leaves empty (the C locale's) becomes ",".
+// (LC_ALL, LC_NUMERIC, LANG), as Windows-1252 text. A separator that is empty
+// (the C locale's thousands separator) or has no Windows-1252 character stays
+// "." or ",".
 struct NumericSeparators {
     std::string decimal;
     std::string thousands;

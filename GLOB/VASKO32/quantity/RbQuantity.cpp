@@ -1,7 +1,10 @@
 #include "VASKO32/quantity/RbQuantity.h"
 
+#include "PLATFORM/archive/Archive.h"
 #include "VASKO32/entry/Resources.h"
 #include "VASKO32/quantity/QuantityRecords.h"
+
+#include <algorithm>
 
 ZEB_IMPLEMENT_SERIAL(RbQuantity, CObject, 1)
 
@@ -43,4 +46,37 @@ RbUnit* RbQuantity::GetNextUnit()
     if (m_position >= m_units.size())
         return nullptr;
     return m_units[m_position++].get();
+}
+
+void RbQuantity::Serialize(CArchive& ar)
+{
+    CObject::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << m_longName << m_shortName << m_currentUnit;
+        ar.WriteCount(static_cast<uint32_t>(m_units.size()));
+        for (const std::unique_ptr<RbUnit>& unit : m_units)
+            ar << unit.get();
+        return;
+    }
+    m_units.clear();
+    m_currentUnit = nullptr;
+    m_position = 0;
+    ar >> m_longName >> m_shortName;
+    // Ours until the list names it; freed if it never does.
+    std::unique_ptr<RbUnit> current(ar.ReadObjectOf<RbUnit>());
+    RbUnit* const currentUnit = current.get();
+    for (uint32_t n = ar.ReadCount(); n > 0; --n) {
+        RbUnit* unit = ar.ReadObjectOf<RbUnit>();
+        const bool listed = std::any_of(m_units.begin(), m_units.end(),
+                                        [&](const auto& known) { return known.get() == unit; });
+        if (!unit || listed)
+            throw CArchiveException(CArchiveException::generic, "bad unit list of a quantity");
+        if (unit == currentUnit)
+            current.release();
+        m_units.emplace_back(unit);
+    }
+    if (current)
+        throw CArchiveException(CArchiveException::generic,
+                                "current unit is not one of the quantity's units");
+    m_currentUnit = currentUnit;
 }

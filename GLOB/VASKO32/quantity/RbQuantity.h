@@ -33,6 +33,12 @@ public:
     RbUnit* GetCurrentUnit() const { return m_currentUnit; }
     void SetCurrentUnit(RbUnit* unit) { m_currentUnit = unit; }
 
+    // Long name, short name, the current unit as an object, then the unit list;
+    // the current unit is stored once and referred to from the list. Loading
+    // replaces names and units; a current unit that is not one of the list's,
+    // or a unit listed twice, throws CArchiveException.
+    void Serialize(CArchive& ar) override;
+
 protected:
     RbQuantity() = default;  // empty; also read from an archive
 

@@ -20,6 +20,9 @@ public:
     double FromSi(double x) const { return x * m_factor + m_offset; }
     double ToSi(double x) const { return (x - m_offset) / m_factor; }
 
+    // Short name, long name, factor, offset.
+    void Serialize(CArchive& ar) override;
+
 protected:
     RbUnit() = default;  // read from an archive
 

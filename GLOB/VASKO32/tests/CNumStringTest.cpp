@@ -1,6 +1,8 @@
 #include "VASKO32/num/CNumString.h"
 
 #include "GermanLocale.h"
+#include "PLATFORM/testing/TempDir.h"
+#include "VASKO32/entry/Vasko32Entry.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +115,24 @@ TEST(CNumStringTest, GermanNumericLocaleChangesNothing)
     ZEB_REQUIRE_GERMAN_NUMERIC(german);
     CheckFormatting();
     CheckReading();
+}
+
+TEST(CNumStringTest, SystemSeparatorsComeFromTheEnvironmentAtStartUp)
+{
+    GermanLocale german;
+    ZEB_REQUIRE_GERMAN_NUMERIC(german);
+    plat::testing::TempDir noTables;
+    _CNumStringFlags grouped = kGrouped;
+
+    setenv("LC_ALL", "de_DE.UTF-8", 1);
+    vasko32::detail::InitVasko32From(noTables.Path(), "GR");
+    EXPECT_EQ(CNumString(9876.5, true, &grouped), "9.876,5");
+    EXPECT_EQ(CNumString(9876.5, false, &grouped), "9,876.5");
+
+    setenv("LC_ALL", "C", 1);  // the C locale has no thousands separator
+    vasko32::detail::InitVasko32From(noTables.Path(), "GR");
+    EXPECT_EQ(CNumString(9876.5, true, &grouped), "9,876.5");
+    unsetenv("LC_ALL");
 }
 
 }  // namespace

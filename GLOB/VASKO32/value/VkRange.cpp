@@ -1,5 +1,7 @@
 #include "VASKO32/value/VkRange.h"
 
+#include "PLATFORM/archive/Archive.h"
+
 #include <cmath>
 #include <utility>
 
@@ -79,4 +81,13 @@ VkRange VkRange::SetOrdered()
     if (m_min > m_max)
         std::swap(m_min, m_max);
     return *this;
+}
+
+void VkRange::Serialize(CArchive& ar)
+{
+    CObject::Serialize(ar);
+    if (ar.IsStoring())
+        ar << m_min << m_max;
+    else
+        ar >> m_min >> m_max;
 }

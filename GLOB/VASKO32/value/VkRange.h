@@ -41,6 +41,9 @@ public:
     // Swaps the bounds when min > max; returns a copy of the result.
     VkRange SetOrdered();
 
+    // min, then max, as 8-byte doubles.
+    void Serialize(CArchive& ar) override;
+
 private:
     double m_min = 0.0;
     double m_max = 0.0;
