@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace zebutil {
@@ -58,7 +59,6 @@ struct ErrTextRegistry::Component {
 
 // What a lookup needs of a component, copied out under the lock.
 struct ErrTextRegistry::Source {
-    bool registered = false;
     std::string name;
     std::string file;
     std::string memoryText;
@@ -70,8 +70,10 @@ ErrTextRegistry::~ErrTextRegistry() = default;
 
 ErrTextRegistry& ErrTextRegistry::Process()
 {
-    static ErrTextRegistry registry;
-    return registry;
+    // Never destroyed: the library's unload runs ECFShutdown on it, whatever
+    // the order of static destructors.
+    static ErrTextRegistry* registry = new ErrTextRegistry;
+    return *registry;
 }
 
 void ErrTextRegistry::Startup(const char* folderArg)
@@ -100,8 +102,8 @@ void ErrTextRegistry::Startup(const char* folderArg)
 bool ErrTextRegistry::ReadCombinedFile(const std::string& path)
 {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes) || bytes.empty())
-        return false;
+    if (!ReadWholeFile(path, bytes) || bytes.empty() || bytes.size() > UINT32_MAX)
+        return false;  // lookups read it as one buffer with a 32-bit length
     ApplyErrTextKey(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
     std::lock_guard lock(m_mutex);
     m_combined = std::make_shared<const std::string>(std::move(bytes));
@@ -198,7 +200,6 @@ ErrTextRegistry::Source ErrTextRegistry::SourceOf(int32_t id, uint16_t number, i
     if (found == m_components.end())
         return source;
     const Component& component = *found->second;
-    source.registered = true;
     source.name = component.name;
     source.file = component.file;
     source.callback = component.callback;

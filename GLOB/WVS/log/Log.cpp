@@ -66,8 +66,9 @@ std::string SystemMessage(int number)
 
 LogSwitches& LogSwitches::Get()
 {
-    static LogSwitches switches;
-    return switches;
+    // Never destroyed: static destructors of other libraries may still log.
+    static LogSwitches* switches = new LogSwitches;
+    return *switches;
 }
 
 #define ZEB_FORWARD(call)      \

@@ -27,7 +27,8 @@ CLogStuff::CLogStuff(const std::string& blockName) : m_blockName(blockName) {}
 
 CLogStuff::~CLogStuff()
 {
-    if (m_block)
+    // A forked child that exits must not free its parent's slot.
+    if (m_block && static_cast<uint32_t>(getpid()) == m_processId)
         m_block->Leave(m_processId);
 }
 

@@ -69,8 +69,9 @@ TEST(ShippedErrTexts, BytesAreWindows1252WithCrLf)
         const std::string file = ShippedFolder() + "/" + CompIDToFN(static_cast<unsigned short>(id));
         const std::string bytes = TempDir::Read(file);
         for (size_t i = 0; i < bytes.size(); ++i) {
-            if (bytes[i] == '\n')
+            if (bytes[i] == '\n') {
                 ASSERT_TRUE(i > 0 && bytes[i - 1] == '\r') << file << " offset " << i;
+            }
             const auto b = static_cast<unsigned char>(bytes[i]);
             const auto next = i + 1 < bytes.size() ? static_cast<unsigned char>(bytes[i + 1]) : 0;
             ASSERT_FALSE(b >= 0xC2 && b <= 0xF4 && next >= 0x80 && next <= 0xBF) << file << " offset " << i;

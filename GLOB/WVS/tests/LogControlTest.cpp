@@ -3,6 +3,7 @@
 #include "WVS/log/LogStuff.h"
 #include "WVS/tests/LogTestSupport.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -127,6 +128,25 @@ TEST_F(LogControl, UnusableBlockLeavesTheLocalSwitches)
     EnableLogOutput(1, file.c_str());
     LogErr("local");
     EXPECT_NE(TempDir::Read(file).find("local\r\n"), std::string::npos);
+}
+
+TEST_F(LogControl, ForkedChildLeavesTheParentsSlot)
+{
+    auto* parent = new CLogStuff(name.Get());
+    parent->Init(tmp.File("libZeb_Util.so").c_str());
+    const pid_t child = fork();
+    if (child == 0) {
+        delete parent;  // as the child's exit would
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    LogControlBlock view(name.Get());
+    const auto list = view.Processes();
+    EXPECT_EQ(list.size(), 1u);
+    EXPECT_TRUE(!list.empty() && list.front().processId == self);
+    delete parent;
+    EXPECT_TRUE(view.Processes().empty());
 }
 
 struct SettingsCase {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -20,7 +21,8 @@ namespace {
 // The peer program (tests/peer), once it has joined the block.
 class Peer : public zebtest::Process {
 public:
-    explicit Peer(const std::string& blockName) : Process(blockName, {"zeb_log_peer"})
+    explicit Peer(const std::string& blockName, std::vector<std::string> env = {})
+        : Process(blockName, {"zeb_log_peer"}, std::move(env))
     {
         if (ReadLine().rfind("ready", 0) != 0)
             throw std::runtime_error("peer did not start");
@@ -73,7 +75,7 @@ TEST_F(LogPeer, ControlProgramSwitchesThePeer)
     const auto run = [&](std::vector<std::string> args) {
         args.insert(args.begin(), "zeb-logctl");
         zebtest::Process tool(name.Get(), args);
-        const std::string out = tool.ReadLine();
+        const std::string out = tool.ReadAll();
         return std::make_pair(tool.Wait(), out);
     };
     EXPECT_EQ(run({"log", pid, "257", file}).first, 0);
@@ -83,10 +85,29 @@ TEST_F(LogPeer, ControlProgramSwitchesThePeer)
     const std::string text = TempDir::Read(file);
     EXPECT_EQ(text.substr(text.find("\r\n\r\n") + 4), "telephony\r\n");
 
-    EXPECT_EQ(run({"list"}).second, pid + "\tzeb_log_peer");
+    const std::string list = run({"list"}).second;
+    EXPECT_EQ(list.rfind(pid + "\tzeb_log_peer\n", 0), 0u) << list;  // slot order: the tool came later
+    EXPECT_NE(list.find("\tzeb-logctl\n"), std::string::npos) << list;
     for (const auto& bad : std::vector<std::vector<std::string>>{
              {"log", pid, "-1", file}, {"trace", pid, "maybe"}, {"trace", "x", "on"}, {"log", pid}})
         EXPECT_EQ(WEXITSTATUS(run(bad).first), 2);
+}
+
+// The library's entry reads the settings file and the error texts beside the
+// library file that was loaded: here a copy of it in the test's folder.
+TEST_F(LogPeer, LibraryStartsFromItsOwnFolder)
+{
+    const std::string library = "libZeb_Util.so";
+    std::filesystem::copy_file(plat::ExecutableDir() + "/" + library, tmp.File(library));
+    const std::string file = tmp.File("settings.log");
+    tmp.Write("libZeb_Util.Ini", "[Logging]\r\nEnabled=257\r\nLogFile=" + file + "\r\n");
+    tmp.Write("ErrCommSerial.Txt", "[8]\r\nUK=Port missing here\r\n");
+
+    Peer peer(name.Get(), {"LD_LIBRARY_PATH=" + tmp.Path()});
+    EXPECT_EQ(peer.Ask("text 196616"), "Port missing here");  // 0x30008
+    ASSERT_EQ(peer.Ask("log 256 telephony"), "ok");
+    const std::string text = TempDir::Read(file);
+    EXPECT_EQ(text.substr(text.find("\r\n\r\n") + 4), "telephony\r\n");
 }
 
 TEST_F(LogPeer, MutexOfAPeerThatDiedHoldingItStaysUsable)

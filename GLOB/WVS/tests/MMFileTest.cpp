@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -68,12 +66,17 @@ TEST_F(MMFileTest, GetProfileStringTable)
         {"17", "gr", "", 1, ""},
     };
     CMMFile file(tmp.Write("p.ini", kIni).c_str(), CFile::modeRead);
+    std::string text = kIni;
+    CMMFile inBuffer(static_cast<void*>(text.data()), uint32_t(text.size()));
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.section ? c.section : "(null)") + "/" + (c.key ? c.key : "(null)"));
-        char buffer[64];
-        std::memset(buffer, '#', sizeof buffer);
-        EXPECT_EQ(file.GetProfileString(c.section, c.key, c.def, buffer, c.size), c.result.size());
-        EXPECT_EQ(std::string(buffer), c.result);
+        for (CMMFile* f : {&file, &inBuffer}) {
+            SCOPED_TRACE(std::string(c.section ? c.section : "(null)") + "/" + (c.key ? c.key : "(null)") +
+                         (f == &file ? " (file)" : " (buffer)"));
+            char buffer[64];
+            std::memset(buffer, '#', sizeof buffer);
+            EXPECT_EQ(f->GetProfileString(c.section, c.key, c.def, buffer, c.size), c.result.size());
+            EXPECT_EQ(std::string(buffer), c.result);
+        }
     }
 
     char untouched = '#';

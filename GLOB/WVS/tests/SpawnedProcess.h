@@ -18,10 +18,11 @@ extern char** environ;
 namespace zebtest {
 
 // A program of the build, started with posix_spawn (so that it joins the block
-// by itself) with $ZEB_UTIL_SHM naming the test's block, talked to over pipes.
+// by itself) with $ZEB_UTIL_SHM naming the test's block and the given
+// environment entries, talked to over pipes.
 class Process {
 public:
-    Process(const std::string& blockName, std::vector<std::string> args)
+    Process(const std::string& blockName, std::vector<std::string> args, std::vector<std::string> env = {})
     {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
@@ -30,10 +31,10 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        std::vector<std::string> env = {"ZEB_UTIL_SHM=" + blockName};
+        env.push_back("ZEB_UTIL_SHM=" + blockName);
         for (char** e = environ; *e; ++e)
             if (std::string(*e).rfind("ZEB_UTIL_SHM=", 0) != 0)
-                env.push_back(*e);
+                env.push_back(*e);  // the ones given first win
         std::vector<char*> envp;
         for (std::string& e : env)
             envp.push_back(e.data());

@@ -3,8 +3,10 @@
 // stdin, one a line, answering "ok" on stdout:
 //   log CLASS TEXT              LogMsgLn(CLASS, TEXT)
 //   flood FILE THREADS LINES    THREADS threads append LINES lines each to FILE
+//   text CODE                   answers the English text of the code instead
 //   lock                        takes the block's mutex and dies holding it
 //   exit                        ends normally
+#include "WVS/errors/ErrText.h"
 #include "WVS/log/Log.h"
 #include "WVS/log/LogControlBlock.h"
 
@@ -52,6 +54,11 @@ int main()
             int threads = 0, lines = 0;
             in >> file >> threads >> lines;
             Flood(file, threads, lines);
+        } else if (verb == "text") {
+            uint32_t code = 0;
+            in >> code;
+            std::cout << zebutil::GetErrText(code, zebutil::LangUK) << std::endl;
+            continue;
         } else if (verb == "lock") {
             zebutil::LogControlBlock block(zebutil::LogControlBlock::DefaultName());
             block.Lock();

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "PLATFORM/Export.h"
+#include "PLATFORM/gdi/DC.h"
+
+#include <QFont>
+
+class QPainter;
+
+// A drawing surface on a QPainter over any paint device (printer, PDF,
+// preview, image). It maps logical to device coordinates itself and paints
+// with an identity transform, so text stays upright under MM_LOMETRIC. Texts
+// are Windows-1252 bytes.
+class ZEB_EXPORT QtPainterDC : public CDC {
+public:
+    // The painter must be active on its device for the surface's life.
+    explicit QtPainterDC(QPainter* painter);
+
+    // HORZRES/VERTRES: the printable area in device pixels; HORZSIZE/VERTSIZE in millimetres.
+    int GetDeviceCaps(int index) const override;
+    CPoint MoveTo(int x, int y) override;
+    bool LineTo(int x, int y) override;
+    bool TextOut(int x, int y, const std::string& text) override;
+    int DrawText(const std::string& text, CRect* rect, uint32_t flags) override;
+    void FillRect(const CRect& rect) override;
+    bool StretchBitmap(const CRect& rect, const CBitmap& bitmap) override;
+    CSize GetTextExtent(const std::string& text) const override;
+    TEXTMETRIC GetTextMetrics() const override;
+
+private:
+    // The selected font at device size, or the painter's font for none.
+    QFont CurrentFont() const;
+    QRect ToDevice(const CRect& rect) const;
+
+    QPainter* m_painter;
+    QFont m_defaultFont;
+    CPoint m_position;
+};
