@@ -1,5 +1,6 @@
 #include "VASKO32/ui/progress/ProgIndicator.h"
 
+#include "PLATFORM/dialogs/MessageBox.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 #include "PLATFORM/ui/window/MainWindow.h"
 #include "VASKO32/entry/Resources.h"
@@ -157,13 +158,11 @@ void ProgIndicator::reject()
     if (m_cancelAllowed) OnCancel();
 }
 
-static bool ReallyCancelAnswerPending() { return false; }  // PENDING message box
-
 void ProgIndicator::OnCancel()
 {
     // Unless the answer is No the operation is cancelled; the owner stays
     // disabled until the operation closes the indicator.
-    if (ReallyCancelAnswerPending()) return;
+    if (AfxMessageBox(vasko32::LoadResString(vasko32::kStrReallyCancel), MB_YESNO | MB_ICONQUESTION) == IDNO) return;
     m_canceled = 1;
     hide();
 }

@@ -1,5 +1,7 @@
 #include "VASKO32/ui/progress/ProgIndicator.h"
 
+#include "PLATFORM/testing/MessageBoxRecorder.h"
+
 #include <QCoreApplication>
 #include <QPushButton>
 
@@ -117,4 +119,29 @@ TEST(ProgIndicatorTest, OwnerIsDisabledWhileOpenAndCancelButtonFollowsTheFlag)
     indicator.OpenProgIndicatorDlg(&owner, 1);
     EXPECT_TRUE(indicator.findChild<QPushButton*>("2")->isVisible());
     indicator.CloseProgIndicatorDlg();
+}
+
+TEST(ProgIndicatorTest, CancelAsksFirst)
+{
+    QWidget owner;
+    plat::testing::MessageBoxRecorder boxes;
+    ProgIndicator indicator;
+    indicator.OpenProgIndicatorDlg(&owner, 1);
+
+    boxes.QueueAnswer(IDNO);
+    indicator.findChild<QPushButton*>("2")->click();
+    EXPECT_FALSE(indicator.WasCanceled());
+    EXPECT_TRUE(indicator.isVisible());
+
+    boxes.QueueAnswer(IDYES);
+    indicator.reject();  // Escape asks the same
+    EXPECT_TRUE(indicator.WasCanceled());
+    EXPECT_FALSE(indicator.isVisible());
+    EXPECT_FALSE(owner.isEnabled());  // until the operation closes the indicator
+
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Wollen Sie wirklich abbrechen ?");
+    EXPECT_EQ(boxes.Boxes()[0].type, MB_YESNO | MB_ICONQUESTION);
+    indicator.CloseProgIndicatorDlg();
+    EXPECT_TRUE(owner.isEnabled());
 }
