@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace frametest;
@@ -260,4 +261,25 @@ TEST_F(CfgFrameTest, ChildrenInfosShowTheNodes)
     EXPECT_TRUE(infos[1]->IsEqual(XCfgFrameDlg::MakeChildrenInfos({children[1]})[0].get()));
     EXPECT_FALSE(infos[1]->IsEqual(infos[0].get()));
     EXPECT_EQ(XCfgFrameDlg::MakeChildrenInfos({device->Data()})[0]->HasChildren(), 1);
+}
+
+TEST_F(CfgFrameTest, ModalPageClosesWithItsOwnOkAndCancel)
+{
+    device->Configure("geraet.cfg", 0);
+    NumberMgr* data = device->small->Data();
+    NumberPage page(data, 1);
+    EXPECT_EQ(page.parentWidget(), &mainWindow);
+    QTimer::singleShot(0, &page, [&] {
+        page.Edit()->setText("x");
+        page.accept();  // refused: the input does not pass
+        EXPECT_TRUE(page.isVisible());
+        page.Edit()->setText("55");
+        page.accept();
+    });
+    EXPECT_EQ(page.DoModal(), QDialog::Accepted);
+    EXPECT_EQ(data->Value(), 55);
+    EXPECT_EQ(page.Edit(), nullptr);  // the controls go with the window
+
+    QTimer::singleShot(0, &page, [&] { page.reject(); });
+    EXPECT_EQ(page.DoModal(), QDialog::Rejected);
 }
