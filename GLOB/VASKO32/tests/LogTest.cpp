@@ -1,6 +1,6 @@
 #include "VASKO32/log/Log.h"
 
-#include "GermanLocale.h"
+#include "PLATFORM/testing/GermanLocale.h"
 #include "PLATFORM/testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -85,7 +85,7 @@ TEST_F(LogTest, SystemErrorTexts)
 
 TEST_F(LogTest, FormatsInTheCLocale)
 {
-    GermanLocale german;
+    plat::testing::GermanLocale german;
     ZEB_REQUIRE_GERMAN_NUMERIC(german);
     const std::string path = tmp.Write("vasko.log", "");
     vasko32::EnableLogOutput(path.c_str());

@@ -1,8 +1,8 @@
 #include "WVS/log/Log.h"
+#include "PLATFORM/testing/GermanLocale.h"
 #include "WVS/tests/LogTestSupport.h"
 
 #include <cerrno>
-#include <clocale>
 #include <functional>
 
 using namespace zebutil;
@@ -109,13 +109,13 @@ TEST_F(LogOutput, DisableKeepsThePath)
 
 TEST_F(LogOutput, NumbersInTheCLocale)
 {
-    const std::string before = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
     const std::string file = tmp.Write("num.log", kOld);
-    EnableLogOutput(file.c_str());
-    LogMsg("%.1f", 1.5);
-    std::setlocale(LC_ALL, before.c_str());
+    {
+        plat::testing::GermanLocale german;
+        ZEB_REQUIRE_GERMAN_NUMERIC(german);
+        EnableLogOutput(file.c_str());
+        LogMsg("%.1f", 1.5);
+    }
     EXPECT_EQ(TempDir::Read(file), kOld + "1.5");
 }
 
