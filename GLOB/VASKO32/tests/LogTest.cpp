@@ -1,5 +1,6 @@
 #include "VASKO32/log/Log.h"
 
+#include "PLATFORM/testing/ExportedNames.h"
 #include "PLATFORM/testing/GermanLocale.h"
 #include "PLATFORM/testing/TempDir.h"
 
@@ -91,6 +92,15 @@ TEST_F(LogTest, FormatsInTheCLocale)
     vasko32::EnableLogOutput(path.c_str());
     vasko32::LogMsgLn("%.1f", 1.5);
     EXPECT_EQ(TempDir::Read(path), "1.5\r\n");
+}
+
+// The utility library exports the same names; a global copy could interpose.
+TEST(LogExports, OnlyInTheFrameworksNamespace)
+{
+    plat::testing::ExpectExportedOnlyInNamespace(
+        reinterpret_cast<const void*>(&vasko32::DisableLogOutput), "vasko32",
+        {"TrcMsg", "TrcMsgLn", "EnableLogOutput", "DisableLogOutput", "LogMsg", "LogMsgLn", "LogSysErrMsg",
+         "TrcLastSysErrTxt"});
 }
 
 }  // namespace

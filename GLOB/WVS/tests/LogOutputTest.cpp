@@ -1,4 +1,5 @@
 #include "WVS/log/Log.h"
+#include "PLATFORM/testing/ExportedNames.h"
 #include "PLATFORM/testing/GermanLocale.h"
 #include "WVS/tests/LogTestSupport.h"
 
@@ -117,6 +118,15 @@ TEST_F(LogOutput, NumbersInTheCLocale)
         LogMsg("%.1f", 1.5);
     }
     EXPECT_EQ(TempDir::Read(file), kOld + "1.5");
+}
+
+// The framework exports the same names; a global copy could interpose.
+TEST(LogExports, OnlyInTheUtilityLibrarysNamespace)
+{
+    plat::testing::ExpectExportedOnlyInNamespace(
+        reinterpret_cast<const void*>(&zebutil::TrcLastSysErrTxt), "zebutil",
+        {"TrcMsg", "TrcMsgLn", "EnableLogOutput", "DisableLogOutput", "LogMsg", "LogMsgLn", "LogSysErrMsg",
+         "TrcLastSysErrTxt", "LogErr", "LogSysErr"});
 }
 
 }  // namespace
