@@ -65,7 +65,13 @@ bool CConnection::NextAutoModeRequest(int& hold, CAutoMode*& am, CGlbMem*& reque
     if (!am)
         return false;
     am->GetNextRequestToSend(hold, request, record);
-    return request && record;
+    if (!request || !record)
+        return false;
+    // Marked while our lock is held: DeactivateAutoMode sees the mark and
+    // cannot delete the auto mode while the port runs its request.
+    if (m_pPort)
+        m_pPort->SetServing(this, am);
+    return true;
 }
 
 bool CConnection::AutoModeBlocksClose()

@@ -64,8 +64,8 @@ void CJob::SetState(int state)
 void CJob::RequestCancel()
 {
     m_CancelFlag = true;
-    if (m_pPort)
-        m_pPort->TriggerPortEv(0);
+    if (CPort* port = m_WakePort.load())
+        port->TriggerPortEv(0);
 }
 
 DWORD CJob::CancelIt()
@@ -121,6 +121,7 @@ DWORD CJob::Execute(CConnection* c)
     int devAddr = -1;
     int portAddr = -1;
     c->GetInfo(m_pPort, m_pProtocol, devAddr, portAddr);
+    m_WakePort = m_pPort;
     if (m_DevAddr == -1)
         m_DevAddr = devAddr;
     if (m_PortAddr == -1)

@@ -98,4 +98,6 @@ protected:
     CConnection* m_pNotify = nullptr;
     WORD m_NotifyId = 0;
     DWORD m_LastNotification = 0;
+    // The port as other threads see it, to wake it on a cancel.
+    std::atomic<CPort*> m_WakePort{nullptr};
 };

@@ -98,6 +98,7 @@ public:
     void GetNextRequestToSend(int& hold, CGlbMem*& request, CommResTp*& record) override;
     void RequestProcessed() override { ++m_processed; }
     int Processed() const { return m_processed; }
+    using CAutoMode::ResetFlags;
     using CAutoMode::SetState;
 
 private:

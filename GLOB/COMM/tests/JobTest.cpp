@@ -244,3 +244,25 @@ TEST(JobStateTest, TerminateKeepsTheFirstResultAndCancelRefusesAJobNotRunning)
     EXPECT_EQ(job.StateNow(), CJob::Finishing);
     EXPECT_EQ(job.CancelIt(), kCannotCancel);
 }
+
+namespace {
+DWORD g_clockStart = 0;
+// The platform's clock moved to just before its wrap.
+DWORD ClockNearWrap() { return 0xFFFFFF00u + (Millis() - g_clockStart); }
+}  // namespace
+
+TEST_F(JobOverPortTest, DeadlinesHoldAcrossTheTickWrap)
+{
+    g_clockStart = Millis();
+    comm::SetTickSource(ClockNearWrap);
+    CConnection* conn = TestConnection::Make(port.get());
+    AsyncJob job;
+    const DWORD start = Millis();
+    ASSERT_EQ(job.Start(conn, "w", 300), kOk);  // its deadline ends after the wrap
+    const DWORD result = job.Result();
+    const DWORD elapsed = Millis() - start;
+    comm::SetTickSource(nullptr);
+    EXPECT_EQ(result, kReplyTimeout);
+    EXPECT_GE(elapsed, 300u + 2 * port->MaxIdleTime());
+    EXPECT_LT(elapsed, 10000u);
+}

@@ -37,8 +37,11 @@ public:
     int ConvertToHndl() override { return LineDescriptor(); }
 
     int IdleRounds() const { return m_idleRounds; }
+    // Held by a test, it keeps the port thread from going on.
+    CCriticalSection& PortLock() { return m_PortCS; }
 
     using CPort::SetJobEndRes;
+    using CPort::WriteFileBlocking;
     using CPort::SendPostProc;
     using CPort::RcvPostProc;
 

@@ -36,7 +36,10 @@ int FakeDC::GetDeviceCaps(int index) const
 
 void FakeDC::Record(const std::string& op, std::vector<int> args, const std::string& text)
 {
-    calls.push_back({op, std::move(args), text, GetCurrentFont()});
+    const CFont* font = GetCurrentFont();
+    std::optional<LOGFONT> logFont;
+    if (font) logFont = font->GetLogFont();
+    calls.push_back({op, std::move(args), text, font, logFont});
 }
 
 CPoint FakeDC::MoveTo(int x, int y)

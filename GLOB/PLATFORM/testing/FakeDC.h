@@ -1,6 +1,9 @@
 #pragma once
 
 #include "PLATFORM/gdi/DC.h"
+#include "PLATFORM/gdi/Font.h"
+
+#include <optional>
 
 #include <string>
 #include <vector>
@@ -17,7 +20,8 @@ public:
         std::string op;
         std::vector<int> args;
         std::string text;
-        const CFont* font = nullptr;
+        const CFont* font = nullptr;  // may be gone after the call
+        std::optional<LOGFONT> logFont;  // the font's record as it was
         // "Op(a,b,...)" or "Op(a,b,...,text)" for tables of expected calls.
         std::string Str() const;
     };

@@ -179,8 +179,8 @@ TEST(Line, OwnFontIsSelectedWhilePrinting)
     FakeDC dc;
     line.Print(&dc, 0, 0);
     ASSERT_EQ(dc.calls.size(), 1u);
-    ASSERT_NE(dc.calls[0].font, nullptr);
-    EXPECT_STREQ(dc.calls[0].font->GetLogFont().lfFaceName, "Courier");
+    ASSERT_TRUE(dc.calls[0].logFont);
+    EXPECT_STREQ(dc.calls[0].logFont->lfFaceName, "Courier");
     EXPECT_EQ(dc.GetCurrentFont(), nullptr);
 }
 

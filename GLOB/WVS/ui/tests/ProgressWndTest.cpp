@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -214,4 +215,22 @@ TEST_F(ProgressWnd, PositionsReturnThePreviousOne)
     EXPECT_EQ(wnd->OffsetPos(50), 100);
     EXPECT_EQ(wnd->StepIt(), 150);
     EXPECT_EQ(wnd->GetWindow()->findChild<QProgressBar*>("12")->value(), 160);
+}
+
+TEST_F(ProgressWnd, ModalReleaseOverTheButtonCancels)
+{
+    QWidget main;
+    plat::SetMainWindow(&main);
+    plat::RegisterResourceModule("ProgressWndTest", {{{18993, "Abbrechen"}}, {}, {}});
+    auto wnd = std::make_unique<CProgressWnd>(nullptr, "Progress", 0, 0, 1, 18993);
+    ASSERT_EQ(wnd->GoModal(), 1);
+    const auto* button = wnd->GetWindow()->findChild<QPushButton*>("10");
+    const QPointF local(button->width() / 2, button->height() / 2);
+    QCoreApplication::postEvent(&main,  // disabled: only the pump sees the release
+                                new QMouseEvent(QEvent::MouseButtonRelease, local, button->mapToGlobal(local),
+                                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+    wnd->SetPos(10);
+    EXPECT_EQ(wnd->IsCanceled(), 1);
+    wnd.reset();
+    plat::SetMainWindow(nullptr);
 }

@@ -1,0 +1,80 @@
+#include "VASKO32/ui/status/StatusWnd.h"
+
+#include <QApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<QWidget*> StatusWindows()
+{
+    std::vector<QWidget*> windows;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == "20502") windows.push_back(widget);
+    return windows;
+}
+
+void RunDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+class StatusWndTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (QWidget* window : StatusWindows()) window->close();
+        RunDeferredDeletes();
+    }
+    StatusWnd* status = StatusWnd::Instance();
+};
+
+}  // namespace
+
+TEST_F(StatusWndTest, LinesReachOnlyAnOpenWindow)
+{
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(StatusWnd::Instance(), status);
+    EXPECT_EQ(status->Append("vorher"), 0u);
+    EXPECT_FALSE(status->HasWindow());
+
+    status->Create(nullptr);
+    status->Create(nullptr);  // open already: nothing new
+    ASSERT_EQ(StatusWindows().size(), 1u);
+    QWidget* window = StatusWindows()[0];
+    EXPECT_EQ(window->windowTitle(), QString::fromUtf8("Status der Datenübertragung anzeigen"));
+    EXPECT_EQ(status->ShowWindow(1), 0);
+    EXPECT_EQ(status->ShowWindow(1), 1);
+
+    EXPECT_EQ(status->Append("a"), 0u);
+    EXPECT_EQ(status->Append("b\xE4"), 0u);
+    EXPECT_EQ(status->GetText(), "a\r\nb\xE4");
+    auto* edit = window->findChild<QPlainTextEdit*>("20102");
+    EXPECT_EQ(edit->toPlainText(), QString::fromUtf8("a\nbä"));
+    EXPECT_EQ(edit->focusPolicy(), Qt::NoFocus);
+
+    window->findChild<QPushButton*>("20101")->click();  // clear
+    EXPECT_EQ(status->GetText(), "");
+    EXPECT_EQ(status->Append("c"), 0u);
+    EXPECT_EQ(status->GetText(), "c");
+}
+
+TEST_F(StatusWndTest, AClosedWindowDropsLinesUntilTheNextCreate)
+{
+    status->Create(nullptr);
+    status->Append("a");
+    StatusWindows()[0]->findChild<QPushButton*>("1")->click();  // OK closes
+    RunDeferredDeletes();
+    EXPECT_TRUE(StatusWindows().empty());
+    EXPECT_FALSE(status->HasWindow());
+    EXPECT_EQ(status->Append("b"), 0u);
+    EXPECT_EQ(status->GetText(), "");
+
+    status->Create(nullptr);  // a new window on the same dialog object, its text gone
+    ASSERT_EQ(StatusWindows().size(), 1u);
+    EXPECT_EQ(status->GetText(), "");
+    status->Append("c");
+    EXPECT_EQ(status->GetText(), "c");
+}
