@@ -3,7 +3,6 @@
 #include "PLATFORM/Export.h"
 #include "PLATFORM/archive/Object.h"
 
-#include <cstddef>
 #include <mutex>
 #include <vector>
 
