@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <string>
 #include <unistd.h>
 
 namespace commtest {
@@ -48,7 +49,13 @@ int FakeSerialLine::Open(const std::string& path)
     return 0;
 }
 
-void FakeSerialLine::Close() { m_open = false; }
+void FakeSerialLine::Close()
+{
+    m_open = false;
+    const int reader = m_readerTid;
+    if (m_closeUnderReader && reader && reader != ::gettid())
+        *m_closeUnderReader = ::access(("/proc/self/task/" + std::to_string(reader)).c_str(), F_OK) == 0;
+}
 
 int FakeSerialLine::Apply(const plat::SerialParams& params)
 {
@@ -59,6 +66,7 @@ int FakeSerialLine::Apply(const plat::SerialParams& params)
 
 ssize_t FakeSerialLine::Read(void* buf, size_t max)
 {
+    m_readerTid = ::gettid();
     const ssize_t n = ::read(m_fd, buf, max);
     return n < 0 ? -errno : n;
 }

@@ -19,6 +19,9 @@ public:
 
     int PeerFd() const { return m_peer; }
     void FailOpenWith(int err) { m_openError = err; }
+    // Set at Close when the thread that last read from the line still runs.
+    void ReportCloseUnderReader(std::atomic<bool>* flag) { m_closeUnderReader = flag; }
+    bool HasReader() const { return m_readerTid != 0; }
 
     int Opens() const { return m_opens; }
     int Breaks() const { return m_breaks; }
@@ -44,6 +47,8 @@ private:
     std::atomic<int> m_opens{0};
     std::atomic<int> m_breaks{0};
     std::atomic<unsigned> m_lastBreakMs{0};
+    std::atomic<int> m_readerTid{0};
+    std::atomic<bool>* m_closeUnderReader = nullptr;
     unsigned m_breakStart = 0;
     std::mutex m_lock;
     std::string m_path;

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -359,4 +360,18 @@ TEST(SerialPortOnFakeLine, KeepAliveOnAnIdleKorvenRLine)
     ASSERT_EQ(event.Wait(3000), WAIT_OBJECT_0);
     ASSERT_EQ(res.m_EndResult, kOk);
     EXPECT_EQ(plat::testing::ReadFor(fp.line->PeerFd(), 1, 3000), "\x16");
+}
+
+TEST(SerialPortOnFakeLine, StopsItsThreadBeforeItClosesTheLine)
+{
+    std::atomic<bool> closedUnderReader{true};
+    {
+        FakePort fp;
+        fp.line->ReportCloseUnderReader(&closedUnderReader);
+        ASSERT_EQ(fp.port->Init("PortID=/dev/ttyX,Baudrate=9600"), kOk);
+        ASSERT_EQ(fp.port->Open(nullptr), kOk);
+        plat::testing::WriteAll(fp.line->PeerFd(), "x");  // the idle port thread reads it
+        ASSERT_TRUE(Eventually([&] { return fp.line->HasReader(); }));
+    }  // the port goes while its line is open
+    EXPECT_FALSE(closedUnderReader);
 }
