@@ -1,5 +1,7 @@
 #include "PLATFORM/text/Numbers.h"
 
+#include "PLATFORM/testing/GermanLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,7 @@
 
 namespace {
 
-TEST(NumbersTest, IntegerPrefixesSaturate)
+void CheckIntegerPrefixes()
 {
     struct Case {
         const char* text;
@@ -36,7 +38,7 @@ TEST(NumbersTest, IntegerPrefixesSaturate)
     EXPECT_EQ(plat::AtoI(nullptr), 0);
 }
 
-TEST(NumbersTest, FloatingPrefixes)
+void CheckFloatingPrefixes()
 {
     struct Case {
         const char* text;
@@ -56,7 +58,7 @@ TEST(NumbersTest, FloatingPrefixes)
         EXPECT_EQ(plat::AtoF(c.text), c.value) << c.text;
 }
 
-TEST(NumbersTest, GcvtAndEcvtWriteAsTheOriginalRunTime)
+void CheckGcvtAndEcvt()
 {
     struct Case {
         double value;
@@ -98,6 +100,30 @@ TEST(NumbersTest, GcvtAndEcvtWriteAsTheOriginalRunTime)
         EXPECT_EQ(result.decimalPoint, c.point) << c.digits;
         EXPECT_EQ(result.negative, c.negative) << c.digits;
     }
+}
+
+TEST(NumbersTest, IntegerPrefixesSaturate)
+{
+    CheckIntegerPrefixes();
+}
+
+TEST(NumbersTest, FloatingPrefixes)
+{
+    CheckFloatingPrefixes();
+}
+
+TEST(NumbersTest, GcvtAndEcvtWriteAsTheOriginalRunTime)
+{
+    CheckGcvtAndEcvt();
+}
+
+TEST(NumbersTest, GermanNumericLocaleChangesNothing)
+{
+    plat::testing::GermanLocale german;
+    ZEB_REQUIRE_GERMAN_NUMERIC(german);
+    CheckIntegerPrefixes();
+    CheckFloatingPrefixes();
+    CheckGcvtAndEcvt();
 }
 
 }  // namespace

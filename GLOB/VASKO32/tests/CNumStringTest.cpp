@@ -1,6 +1,6 @@
 #include "VASKO32/num/CNumString.h"
 
-#include "GermanLocale.h"
+#include "PLATFORM/testing/GermanLocale.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "VASKO32/entry/Vasko32Entry.h"
 
@@ -111,7 +111,7 @@ TEST(CNumStringTest, ReadsTypedNumbers)
 
 TEST(CNumStringTest, GermanNumericLocaleChangesNothing)
 {
-    GermanLocale german;
+    plat::testing::GermanLocale german;
     ZEB_REQUIRE_GERMAN_NUMERIC(german);
     CheckFormatting();
     CheckReading();
@@ -119,7 +119,7 @@ TEST(CNumStringTest, GermanNumericLocaleChangesNothing)
 
 TEST(CNumStringTest, SystemSeparatorsComeFromTheEnvironmentAtStartUp)
 {
-    GermanLocale german;
+    plat::testing::GermanLocale german;
     ZEB_REQUIRE_GERMAN_NUMERIC(german);
     plat::testing::TempDir noTables;
     _CNumStringFlags grouped = kGrouped;

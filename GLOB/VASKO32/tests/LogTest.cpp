@@ -1,6 +1,7 @@
 #include "VASKO32/log/Log.h"
 
-#include "GermanLocale.h"
+#include "PLATFORM/testing/ExportedNames.h"
+#include "PLATFORM/testing/GermanLocale.h"
 #include "PLATFORM/testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -85,12 +86,21 @@ TEST_F(LogTest, SystemErrorTexts)
 
 TEST_F(LogTest, FormatsInTheCLocale)
 {
-    GermanLocale german;
+    plat::testing::GermanLocale german;
     ZEB_REQUIRE_GERMAN_NUMERIC(german);
     const std::string path = tmp.Write("vasko.log", "");
     vasko32::EnableLogOutput(path.c_str());
     vasko32::LogMsgLn("%.1f", 1.5);
     EXPECT_EQ(TempDir::Read(path), "1.5\r\n");
+}
+
+// The utility library exports the same names; a global copy could interpose.
+TEST(LogExports, OnlyInTheFrameworksNamespace)
+{
+    plat::testing::ExpectExportedOnlyInNamespace(
+        reinterpret_cast<const void*>(&vasko32::DisableLogOutput), "vasko32",
+        {"TrcMsg", "TrcMsgLn", "EnableLogOutput", "DisableLogOutput", "LogMsg", "LogMsgLn", "LogSysErrMsg",
+         "TrcLastSysErrTxt"});
 }
 
 }  // namespace

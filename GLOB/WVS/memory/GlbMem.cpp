@@ -57,16 +57,7 @@ CGlbMem::~CGlbMem()
 
 bool CGlbMem::AddTail(uint32_t length, const void* source)
 {
-    if (length == 0)
-        return true;
-    std::vector<unsigned char> copy;
-    source = OutsideBlock(source, length, m_ptr, GetMaxSize(), copy);
-    uint32_t newSize = 0;
-    if (!Grow(length, newSize))
-        return false;
-    CopyOrZero(m_ptr + m_size, source, length);
-    m_size = newSize;
-    return true;
+    return Place(length, source, false);
 }
 
 bool CGlbMem::AddTail(const void* source, uint32_t length)
@@ -81,17 +72,7 @@ bool CGlbMem::AddTail(const CGlbMem* other)
 
 bool CGlbMem::InsertHead(uint32_t length, const void* source)
 {
-    if (length == 0)
-        return true;
-    std::vector<unsigned char> copy;
-    source = OutsideBlock(source, length, m_ptr, GetMaxSize(), copy);
-    uint32_t newSize = 0;
-    if (!Grow(length, newSize))
-        return false;
-    std::memmove(m_ptr + length, m_ptr, m_size);
-    CopyOrZero(m_ptr, source, length);
-    m_size = newSize;
-    return true;
+    return Place(length, source, true);
 }
 
 bool CGlbMem::InsertHead(const void* source, uint32_t length)
@@ -225,12 +206,24 @@ void CGlbMem::ShrinkToFit()
     m_ptr = plat::MemBlockData(handle);
 }
 
-bool CGlbMem::Grow(uint32_t length, uint32_t& newSize)
+bool CGlbMem::Place(uint32_t length, const void* source, bool atHead)
 {
+    if (length == 0)
+        return true;
     if (length > UINT32_MAX - m_size)
         return false;
-    newSize = m_size + length;
-    return SetMaxSize(newSize);
+    std::vector<unsigned char> copy;
+    source = OutsideBlock(source, length, m_ptr, GetMaxSize(), copy);
+    if (!SetMaxSize(m_size + length))
+        return false;
+    unsigned char* target = m_ptr + m_size;
+    if (atHead) {
+        std::memmove(m_ptr + length, m_ptr, m_size);
+        target = m_ptr;
+    }
+    CopyOrZero(target, source, length);
+    m_size += length;
+    return true;
 }
 
 void CGlbMem::ShrinkWhenMostlyUnused()

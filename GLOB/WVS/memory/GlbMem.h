@@ -68,7 +68,9 @@ protected:
     void ShrinkToFit();
 
 private:
-    bool Grow(uint32_t length, uint32_t& newSize);
+    // Adds length bytes at the tail or the head, copied from source (zeros
+    // without one); false, with the buffer unchanged, past 4 GiB.
+    bool Place(uint32_t length, const void* source, bool atHead);
     void ShrinkWhenMostlyUnused();
     void Free();
 

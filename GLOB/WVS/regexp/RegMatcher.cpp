@@ -149,24 +149,21 @@ private:
     // innermost (last) pass through a repeated group wins.
     bool Group(uint8_t op, int next)
     {
-        const char* save = m_input;
-        if (op > opOpen && op < opOpen + kMaxSub) {
-            if (!MatchFrom(next))
-                return false;
-            int& start = m_program.start[op - opOpen];
-            if (start < 0)
-                start = Offset(save);
-            return true;
-        }
-        if (op > opClose && op < opClose + kMaxSub) {
-            if (!MatchFrom(next))
-                return false;
-            int& end = m_program.end[op - opClose];
-            if (end < 0)
-                end = Offset(save);
-            return true;
-        }
+        if (op > opOpen && op < opOpen + kMaxSub)
+            return MarkOnSuccess(m_program.start[op - opOpen], next);
+        if (op > opClose && op < opClose + kMaxSub)
+            return MarkOnSuccess(m_program.end[op - opClose], next);
         Fail(errCorruption);
+    }
+
+    bool MarkOnSuccess(int& mark, int next)
+    {
+        const char* save = m_input;
+        if (!MatchFrom(next))
+            return false;
+        if (mark < 0)
+            mark = Offset(save);
+        return true;
     }
 
     // How many times the one-character operand matches from the input on.

@@ -211,6 +211,11 @@ TEST(ErrTexts, KeyStream)
     uint8_t key[4] = {};
     ApplyErrTextKey(key, sizeof key);
     EXPECT_EQ(std::vector<uint8_t>(key, key + 4), (std::vector<uint8_t>{0x4B, 0x34, 0x36, 0xE4}));
+    // The stream repeats after 4194300 bytes.
+    const size_t period = 4194300;
+    std::vector<uint8_t> stream(period + 4);
+    ApplyErrTextKey(stream.data(), stream.size());
+    EXPECT_EQ(std::vector<uint8_t>(stream.end() - 4, stream.end()), std::vector<uint8_t>(key, key + 4));
     std::string text = "[3_17]\r\nUK=x\r\n";
     const std::string plain = text;
     ApplyErrTextKey(reinterpret_cast<uint8_t*>(text.data()), text.size());

@@ -1,8 +1,9 @@
 #include "WVS/log/Log.h"
+#include "PLATFORM/testing/ExportedNames.h"
+#include "PLATFORM/testing/GermanLocale.h"
 #include "WVS/tests/LogTestSupport.h"
 
 #include <cerrno>
-#include <clocale>
 #include <functional>
 
 using namespace zebutil;
@@ -109,14 +110,23 @@ TEST_F(LogOutput, DisableKeepsThePath)
 
 TEST_F(LogOutput, NumbersInTheCLocale)
 {
-    const std::string before = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
-        GTEST_SKIP() << "no de_DE.UTF-8 locale on this machine";
     const std::string file = tmp.Write("num.log", kOld);
-    EnableLogOutput(file.c_str());
-    LogMsg("%.1f", 1.5);
-    std::setlocale(LC_ALL, before.c_str());
+    {
+        plat::testing::GermanLocale german;
+        ZEB_REQUIRE_GERMAN_NUMERIC(german);
+        EnableLogOutput(file.c_str());
+        LogMsg("%.1f", 1.5);
+    }
     EXPECT_EQ(TempDir::Read(file), kOld + "1.5");
+}
+
+// The framework exports the same names; a global copy could interpose.
+TEST(LogExports, OnlyInTheUtilityLibrarysNamespace)
+{
+    plat::testing::ExpectExportedOnlyInNamespace(
+        reinterpret_cast<const void*>(&zebutil::TrcLastSysErrTxt), "zebutil",
+        {"TrcMsg", "TrcMsgLn", "EnableLogOutput", "DisableLogOutput", "LogMsg", "LogMsgLn", "LogSysErrMsg",
+         "TrcLastSysErrTxt", "LogErr", "LogSysErr"});
 }
 
 }  // namespace

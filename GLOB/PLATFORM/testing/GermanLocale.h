@@ -2,26 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdlib>
-#include <string>
+
+namespace plat::testing {
 
 // Switches the process to the German locale generated into the build tree, as
 // Qt does with the user's locale, and back to "C" at the end.
 class GermanLocale {
 public:
-    GermanLocale()
-    {
-#ifdef ZEB_TEST_LOCPATH
-        setenv("LOCPATH", ZEB_TEST_LOCPATH, 1);
-        m_active = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
-#endif
-    }
-    ~GermanLocale()
-    {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
-    }
+    GermanLocale();
+    ~GermanLocale();
     GermanLocale(const GermanLocale&) = delete;
     GermanLocale& operator=(const GermanLocale&) = delete;
 
@@ -30,6 +20,8 @@ public:
 private:
     bool m_active = false;
 };
+
+}  // namespace plat::testing
 
 // Skips the test when the locale could not be made; else checks it really took over.
 #define ZEB_REQUIRE_GERMAN_NUMERIC(locale)                                   \
