@@ -166,6 +166,7 @@ TEST_F(CfgFrameTest, InvalidInputKeepsThePageUntilCancel)
     EXPECT_TRUE(page->isVisible());
     auto* tree = frame->findChild<QTreeWidget*>("101");
     EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{Item(frame, "beta")});
+    EXPECT_EQ(device->third->Data()->GetDialog(), nullptr);
     ASSERT_EQ(boxes.Boxes().size(), 1u);  // shown once: the reselection is quiet
     EXPECT_EQ(boxes.Boxes()[0].text, "Bitte eine Zahl eingeben.");
 
