@@ -242,6 +242,46 @@ TEST_F(SerialPortOnPty, RemovesTheEchoOfATwoWireLine)
     EXPECT_EQ(reply.substr(0, 6), "e00030");
 }
 
+TEST(SerialPortWithRecorderFiles, TransfersAFileBothWays)
+{
+    plat::testing::PtyPair pty;
+    sim::RecorderConfig config;
+    std::string file;
+    for (int i = 0; i < 1200; ++i)
+        file += char(i * 7);
+    config.files[2] = file;
+    config.blockSize = 500;
+    sim::SimRecorder recorder(config);
+    recorder.Start(pty.Master());
+    CSysSerialPort port;
+    ASSERT_EQ(port.Init(("PortID=" + pty.SlavePath() + ",Baudrate=115200").c_str()), kOk);
+    ASSERT_EQ(port.Open(nullptr), kOk);
+    commtest::TestConnection* conn = commtest::TestConnection::Make(&port, 97, 1);
+    auto exchange = [&](const std::string& request) {
+        CEvent event(false, true);
+        CommResTp res(&event);
+        std::string bytes = request;
+        EXPECT_EQ(conn->DoJob(bytes.data(), DWORD(bytes.size()), nullptr, res, 2000, nullptr, 1, 0), kOk) << request;
+        return std::string(reinterpret_cast<const char*>(res.m_Reply.GetPtr()), res.m_Reply.GetSize());
+    };
+
+    EXPECT_EQ(exchange("XS000302B"), "xF001002B0001200");
+    std::string received;
+    for (char counter = '0';; ++counter) {
+        const std::string block = exchange(std::string("XR0001") + counter);
+        if (block == "xE0000" || block.size() < 12)
+            break;
+        received += block.substr(12);
+    }
+    EXPECT_EQ(received, file);
+
+    EXPECT_EQ(exchange("XF001001B0000005"), "xF0000");
+    EXPECT_EQ(exchange("XD0011000000hello"), "xD0000");
+    EXPECT_EQ(exchange("XE0000"), "a00000");
+    EXPECT_EQ(recorder.ReceivedFiles()[1], "hello");
+    conn->Destroy();
+}
+
 TEST(SerialPortOnFakeLine, CallsWithANumberAndTakesTheAnswer)
 {
     SerialWaitsLowered waits(60000, 500);
