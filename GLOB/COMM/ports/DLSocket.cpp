@@ -149,6 +149,38 @@ int CDLSocket::accept(CDLSocket& into, DWORD* fromAddress)
     return 0;
 }
 
+int CDLSocket::accept(CDLSocket*& newSocket, DWORD* fromAddress)
+{
+    newSocket = nullptr;
+    auto made = std::make_unique<CDLSocket>();
+    if (int err = accept(*made, fromAddress))
+        return err;
+    newSocket = made.release();
+    return 0;
+}
+
+DWORD CDLSocket::inet_addr(const char* text)
+{
+    uint32_t address = 0;
+    return net::ParseDotted(text, address) ? address : 0xFFFFFFFF;
+}
+
+// Network order is big-endian.
+WORD(CDLSocket::ntohs)(WORD value)
+{
+    const auto* b = reinterpret_cast<const BYTE*>(&value);
+    return WORD(b[0] << 8 | b[1]);
+}
+
+DWORD(CDLSocket::htonl)(DWORD value)
+{
+    DWORD out = 0;
+    auto* b = reinterpret_cast<BYTE*>(&out);
+    for (int i = 0; i < 4; ++i)
+        b[i] = BYTE(value >> (24 - 8 * i));
+    return out;
+}
+
 int CDLSocket::connect(WORD port, DWORD address)
 {
     const int err = net::Connect(m_Socket, port, address);

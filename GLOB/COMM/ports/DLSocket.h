@@ -48,6 +48,8 @@ public:
     int listen(int backlog);
     // The accepted connection goes to into, which closes what it held.
     int accept(CDLSocket& into, DWORD* fromAddress);
+    // A new socket owns the accepted connection (null on an error).
+    int accept(CDLSocket*& newSocket, DWORD* fromAddress);
     int connect(WORD port, DWORD address);
     // A dotted address, else a host name.
     int connect(WORD port, const char* host);
@@ -66,6 +68,11 @@ public:
     bool IsValid() const { return m_Socket >= 0; }
     int Handle() const { return m_Socket; }
 
+    // A dotted address in network order; 0xFFFFFFFF when the text is none.
+    static DWORD inet_addr(const char* text);
+    // In parentheses: the C library may define these names as macros.
+    static WORD(ntohs)(WORD value);
+    static DWORD(htonl)(DWORD value);
     static DWORD ConnectECToEC(int wsaError);
     // The text of a WinSock error number.
     static std::string ErrorText(int wsaError);

@@ -104,6 +104,11 @@ TEST(TcpSockets, ErrorTextsAndConnectCodes)
     CDLSocket socket;
     WSANETWORKEVENTS events;
     EXPECT_EQ(socket.EnumNetworkEvents(events), 10022);
+
+    EXPECT_EQ(CDLSocket::inet_addr("127.0.0.1"), htonl(INADDR_LOOPBACK));
+    EXPECT_EQ(CDLSocket::inet_addr("localhost"), 0xFFFFFFFFu);
+    EXPECT_EQ((CDLSocket::htonl)(0x01020304), htonl(0x01020304));
+    EXPECT_EQ((CDLSocket::ntohs)(htons(2010)), 2010);
 }
 
 TEST(TcpPort, CarriesTheIdentificationToTheRecorder)
