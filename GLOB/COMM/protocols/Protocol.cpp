@@ -2,6 +2,8 @@
 
 #include "COMM/core/CommResults.h"
 #include "COMM/protocols/DummyProtocol.h"
+#include "COMM/protocols/KorQASCIIProtocol.h"
+#include "COMM/protocols/KorQPBProtocol.h"
 
 #include <new>
 
@@ -11,6 +13,15 @@ DWORD CProtocol::ConstructProtocol(int id, CPort* port, CProtocol*& p)
     switch (id) {
     case CDummyProtocol::kId:
         p = new (std::nothrow) CDummyProtocol(port);
+        break;
+    case CKorQASCIIProtocol::kId:
+        p = new (std::nothrow) CKorQASCIIProtocol(port);
+        break;
+    case CKorQASCIIExProtocol::kId:
+        p = new (std::nothrow) CKorQASCIIExProtocol(port);
+        break;
+    case CKorQPBProtocol::kId:
+        p = new (std::nothrow) CKorQPBProtocol(port);
         break;
     default:
         break;

@@ -116,6 +116,10 @@ TEST_F(JobOverPortTest, BusyAnswerWaitsBeforeSendingAgain)
 
 TEST_F(JobOverPortTest, ReplyInChunksIsCheckedAfterAtMostTenReads)
 {
+    // An idle time far above the gaps, so a loaded machine cannot end the reply early.
+    SocketPairPort::Options options;
+    options.maxIdleMs = 1500;
+    Open(options);
     auto* protocol = new ScriptedProtocol(0, false);
     protocol->Script({TgOrder::Drop(0, 0)});  // first check: wait for more
     CConnection* conn = TestConnection::Make(port.get(), protocol);

@@ -160,12 +160,16 @@ TEST_F(OpenPortTest, ProgressIsPostedAfterTheRequestAndAtTheEnd)
     CommResTp res(&event);
     std::string request = "p";
     ASSERT_EQ(conn->StartJob(request.data(), 1, nullptr, res, 5000, &target, -1, -1), kOk);
-    const WORD sequence = res.JobHndl().sequence;
     ASSERT_EQ(event.Wait(5000), WAIT_OBJECT_0);
     ASSERT_EQ(sink.posts.size(), 2u);
     EXPECT_EQ(sink.posts[0].message, 0x401u);
     EXPECT_EQ(sink.posts[0].wParam, 0u);
-    EXPECT_EQ(sink.posts[0].lParam, intptr_t(1000 | DWORD(sequence) << 16));
+    // The port thread numbers the job when it takes it up, so the sequence is
+    // only known from the posts: the same non-zero one in both.
+    const DWORD sequence = DWORD(sink.posts[0].lParam) >> 16;
+    EXPECT_NE(sequence, 0u);
+    EXPECT_EQ(sink.posts[0].lParam, intptr_t(1000 | sequence << 16));
+    EXPECT_EQ(sink.posts[1].lParam, intptr_t(1000 | sequence << 16));
     EXPECT_EQ(sink.posts[1].wParam, 1000u);
 }
 

@@ -7,9 +7,9 @@
 
 using namespace comm;
 
-TEST(ProtocolFactoryTest, OnlyTheDummyProtocolIsMadeSoFar)
+TEST(ProtocolFactoryTest, UnknownIdsGive259)
 {
-    for (int id : {-1, 0, 1, 2, 14, 16, 48, 64, 96, 97, 98, 99, 1000}) {
+    for (int id : {-1, 0, 1, 2, 14, 16, 48, 64, 95, 99, 1000}) {
         CProtocol* p = reinterpret_cast<CProtocol*>(1);
         EXPECT_EQ(CProtocol::ConstructProtocol(id, nullptr, p), kUnknownProtocol) << id;
         EXPECT_EQ(p, nullptr) << id;

@@ -3,6 +3,8 @@
 #include "PLATFORM/ui/window/MainWindow.h"
 #include "VASKO32/ui/config/XCfgFrameDlg.h"
 
+#include <QLayout>
+
 XCfgDlg::XCfgDlg(int templateId, int modal)
     : CDialog(modal ? plat::GetMainWindow() : nullptr),
       m_templateId(templateId),
@@ -57,10 +59,16 @@ void XCfgDlg::DiscardModeless()
     if (m_started) DestroyControls();
 }
 
+void XCfgDlg::DeleteControls()
+{
+    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete control;
+    delete layout();
+}
+
 void XCfgDlg::DestroyControls()
 {
     hide();
-    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete control;
+    DeleteControls();
     // Off the frame, so the frame never deletes a page its node still owns.
     setParent(nullptr);
     m_started = 0;
@@ -71,7 +79,7 @@ int XCfgDlg::DoModal()
     if (!m_modal || !LoadTemplateAndSetStyle()) return -1;
     OnInitDialog();
     const int result = exec();
-    for (QWidget* control : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete control;
+    DeleteControls();
     return result;
 }
 

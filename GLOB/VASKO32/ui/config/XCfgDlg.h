@@ -46,6 +46,8 @@ protected:
     virtual int OnInitDialog();
 
 private:
+    void DeleteControls();
+    // Deletes the controls and takes the page off the frame.
     void DestroyControls();
 
     int m_started = 0;

@@ -193,11 +193,14 @@ void XCfgFrameDlg::OnSelchangedClasses()
     if (selected.isEmpty()) return;
     QTreeWidgetItem* item = selected.first();
     XCfgData* node = NodeOf(item);
+    const bool newPage = node->GetDialog() == nullptr;
     auto* page = dynamic_cast<XCfgDlg*>(m_manager->Dialog(node));
     if (!page) return;
 
-    // A page whose input does not pass keeps the frame on it.
+    // A page whose input does not pass keeps the frame on it. A page made
+    // just now goes again: no OK or cancel would ever finish it.
     if (m_shownPage && !m_shownPage->StopModeless()) {
+        if (newPage) node->DeleteDialog();
         const QSignalBlocker quiet(m_tree);
         m_tree->clearSelection();
         if (m_shownItem) m_shownItem->setSelected(true);

@@ -4,6 +4,7 @@
 #include "VASKO32/config/CfgFrame.h"
 #include "VASKO32/ui/config/XCfgDlg.h"
 #include "VASKO32/ui/dialog/Dialog.h"
+#include "VASKO32/ui/treelist/TreeLBInfo.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -15,7 +16,6 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
-class TreeLBInfo;
 
 // The configuration frame: the node tree beside a page area. Every page shown
 // since the frame opened stays alive until OK or cancel, which accept or roll

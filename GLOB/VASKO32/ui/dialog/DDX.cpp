@@ -81,20 +81,20 @@ CObject* PointerOf(const QVariant& data)
 
 void DDX_CBData(CDataExchange* dx, int controlId, uint32_t& value)
 {
-    Exchange<QComboBox>(dx, controlId, value, &NumberOf, &ItemData, kNoSelection);
+    Exchange<QComboBox>(dx, controlId, value, &NumberOf, &vasko32::ItemData, kNoSelection);
 }
 
 void DDX_CBDataPtr(CDataExchange* dx, int controlId, CObject*& value)
 {
-    Exchange<QComboBox>(dx, controlId, value, &PointerOf, &ItemDataPtr, static_cast<CObject*>(nullptr));
+    Exchange<QComboBox>(dx, controlId, value, &PointerOf, &vasko32::ItemDataPtr, static_cast<CObject*>(nullptr));
 }
 
 void DDX_LBData(CDataExchange* dx, int controlId, uint32_t& value)
 {
-    Exchange<QListWidget>(dx, controlId, value, &NumberOf, &ItemData, kNoSelection);
+    Exchange<QListWidget>(dx, controlId, value, &NumberOf, &vasko32::ItemData, kNoSelection);
 }
 
 void DDX_LBDataPtr(CDataExchange* dx, int controlId, CObject*& value)
 {
-    Exchange<QListWidget>(dx, controlId, value, &PointerOf, &ItemDataPtr, static_cast<CObject*>(nullptr));
+    Exchange<QListWidget>(dx, controlId, value, &PointerOf, &vasko32::ItemDataPtr, static_cast<CObject*>(nullptr));
 }

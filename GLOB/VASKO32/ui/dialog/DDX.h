@@ -18,6 +18,8 @@ ZEB_EXPORT void DDX_CBDataPtr(CDataExchange* dx, int controlId, CObject*& value)
 ZEB_EXPORT void DDX_LBData(CDataExchange* dx, int controlId, uint32_t& value);
 ZEB_EXPORT void DDX_LBDataPtr(CDataExchange* dx, int controlId, CObject*& value);
 
+namespace vasko32 {
+
 inline QVariant ItemData(uint32_t value)
 {
     return QVariant::fromValue(value);
@@ -27,3 +29,5 @@ inline QVariant ItemDataPtr(CObject* object)
 {
     return QVariant::fromValue(static_cast<void*>(object));
 }
+
+}  // namespace vasko32

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 using namespace frametest;
@@ -165,6 +166,7 @@ TEST_F(CfgFrameTest, InvalidInputKeepsThePageUntilCancel)
     EXPECT_TRUE(page->isVisible());
     auto* tree = frame->findChild<QTreeWidget*>("101");
     EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{Item(frame, "beta")});
+    EXPECT_EQ(device->third->Data()->GetDialog(), nullptr);
     ASSERT_EQ(boxes.Boxes().size(), 1u);  // shown once: the reselection is quiet
     EXPECT_EQ(boxes.Boxes()[0].text, "Bitte eine Zahl eingeben.");
 
@@ -228,4 +230,57 @@ TEST_F(CfgFrameTest, HelpShowsTheFramesFileAtTheCurrentId)
     plat::SetHelpHandler({});
     EXPECT_EQ(requests, (std::vector<std::pair<std::string, uint32_t>>{
                             {"geraet.hlp", 77}, {"geraet.hlp", 4000}, {"app.hlp", 4000}}));
+}
+
+TEST_F(CfgFrameTest, PageKeysAndEnablingReachOnlyTheFrame)
+{
+    QPointer<XCfgFrameDlg> frame = OpenDeviceFrame();
+    Select(frame, "beta");
+    auto* page = dynamic_cast<VkCfgDlg*>(frame->GetShownPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->GetOwner(), device->small->Data());
+
+    page->accept();  // Enter and Escape on a page inside the frame do nothing
+    page->reject();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(frame->isVisible());
+
+    EXPECT_EQ(page->EnableWindow(0), 0);
+    EXPECT_FALSE(frame->isEnabled());
+    EXPECT_EQ(page->EnableWindow(1), 1);
+    EXPECT_TRUE(frame->isEnabled());
+}
+
+TEST_F(CfgFrameTest, ChildrenInfosShowTheNodes)
+{
+    device->Configure("geraet.cfg", 0);
+    const auto& children = device->Data()->GetChildren();
+    auto infos = XCfgFrameDlg::MakeChildrenInfos(children);
+    ASSERT_EQ(infos.size(), 3u);
+    EXPECT_EQ(infos[1]->GetText(), "Alpha");
+    EXPECT_EQ(infos[1]->HasChildren(), 0);
+    EXPECT_TRUE(infos[1]->IsEqual(XCfgFrameDlg::MakeChildrenInfos({children[1]})[0].get()));
+    EXPECT_FALSE(infos[1]->IsEqual(infos[0].get()));
+    EXPECT_EQ(XCfgFrameDlg::MakeChildrenInfos({device->Data()})[0]->HasChildren(), 1);
+}
+
+TEST_F(CfgFrameTest, ModalPageClosesWithItsOwnOkAndCancel)
+{
+    device->Configure("geraet.cfg", 0);
+    NumberMgr* data = device->small->Data();
+    NumberPage page(data, 1);
+    EXPECT_EQ(page.parentWidget(), &mainWindow);
+    QTimer::singleShot(0, &page, [&] {
+        page.Edit()->setText("x");
+        page.accept();  // refused: the input does not pass
+        EXPECT_TRUE(page.isVisible());
+        page.Edit()->setText("55");
+        page.accept();
+    });
+    EXPECT_EQ(page.DoModal(), QDialog::Accepted);
+    EXPECT_EQ(data->Value(), 55);
+    EXPECT_EQ(page.Edit(), nullptr);  // the controls go with the window
+
+    QTimer::singleShot(0, &page, [&] { page.reject(); });
+    EXPECT_EQ(page.DoModal(), QDialog::Rejected);
 }

@@ -50,9 +50,9 @@ TEST(DataExchange, ComboAndListSelectByItemData)
         auto* list = new QListWidget(&dialog);
         list->setObjectName(QString::number(kListId));
         for (uint32_t value : {7u, 9u, 7u}) {
-            combo->addItem(QString::number(value), ItemData(value));
+            combo->addItem(QString::number(value), vasko32::ItemData(value));
             auto* line = new QListWidgetItem(QString::number(value), list);
-            line->setData(Qt::UserRole, ItemData(value));
+            line->setData(Qt::UserRole, vasko32::ItemData(value));
         }
         combo->setCurrentIndex(-1);
         uint32_t comboValue = c.loaded, listValue = c.loaded;
@@ -77,8 +77,8 @@ TEST(DataExchange, PointersAndFailures)
     ExchangeDialog dialog;
     auto* combo = new QComboBox(&dialog);
     combo->setObjectName(QString::number(kComboId));
-    combo->addItem("a", ItemDataPtr(&first));
-    combo->addItem("b", ItemDataPtr(&second));
+    combo->addItem("a", vasko32::ItemDataPtr(&first));
+    combo->addItem("b", vasko32::ItemDataPtr(&second));
     CObject* value = &second;
     dialog.exchange = [&](CDataExchange* dx) { DDX_CBDataPtr(dx, kComboId, value); };
     ASSERT_TRUE(dialog.UpdateData(false));

@@ -128,3 +128,14 @@ TEST_F(TreeListBoxTest, SpaceActsAsDoubleClick)
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(box.row(spy.at(0).at(0).value<QListWidgetItem*>()), 1);
 }
+
+TEST(TreeListBoxLifetime, TheBoxDeletesTheItemsItStillHolds)
+{
+    {
+        TreeListBox box;
+        box.AddItem(std::make_unique<NamedItem>("R", true));
+        box.Expand(0, Items({"a", "b"}));
+        EXPECT_EQ(g_liveItems, 3);
+    }
+    EXPECT_EQ(g_liveItems, 0);
+}

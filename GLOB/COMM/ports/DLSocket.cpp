@@ -1,0 +1,406 @@
+#include "COMM/ports/DLSocket.h"
+
+#include "COMM/core/CommResults.h"
+#include "COMM/ports/TcpResults.h"
+#include "PLATFORM/net/Socket.h"
+#include "WVS/log/Log.h"
+
+#include <cstdio>
+#include <span>
+
+using namespace comm;
+namespace net = plat::net;
+
+namespace {
+
+struct ErrorTextEntry {
+    int number;
+    const char* text;
+};
+
+constexpr ErrorTextEntry kErrorTexts[] = {
+    {10004, "EINTR - Interrupted system call"},
+    {10009, "EBADF - Bad file number"},
+    {10013, "EACCES - Permission denied"},
+    {10014, "EFAULT - Bad address"},
+    {10022, "EINVAL - Invalid argument"},
+    {10024, "EMFILE - Too many open files"},
+    {10035, "EWOULDBLOCK - Operation would block"},
+    {10036, "EINPROGRESS - Operation now in progress"},
+    {10037, "EALREADY - Operation already in progress"},
+    {10038, "ENOTSOCK - Socket operation on non-socket"},
+    {10039, "EDESTADDRREQ - Destination address required"},
+    {10040, "EMSGSIZE - Message too long"},
+    {10041, "EPROTOTYPE - Protocol wrong type for socket"},
+    {10042, "ENOPROTOOPT - Bad protocol option"},
+    {10043, "EPROTONOSUPPORT - Protocol not supported"},
+    {10044, "ESOCKTNOSUPPORT - Socket type not supported"},
+    {10045, "EOPNOTSUPP - Operation not supported on socket"},
+    {10046, "EPFNOSUPPORT - Protocol family not supported"},
+    {10047, "EAFNOSUPPORT - Address family not supported by protocol family"},
+    {10048, "EADDRINUSE - Address already in use"},
+    {10049, "EADDRNOTAVAIL - Can't assign requested address"},
+    {10050, "ENETDOWN - Network is down"},
+    {10051, "ENETUNREACH - Network is unreachable"},
+    {10052, "ENETRESET - Net dropped connection or reset"},
+    {10053, "ECONNABORTED - Software caused connection abort"},
+    {10054, "ECONNRESET - Connection reset by peer"},
+    {10055, "ENOBUFS - No buffer space available"},
+    {10056, "EISCONN - Socket is already connected"},
+    {10057, "ENOTCONN - Socket is not connected"},
+    {10058, "ESHUTDOWN - Can't send after socket shutdown"},
+    {10059, "ETOOMANYREFS - Too many references, can't splice"},
+    {10060, "ETIMEDOUT - Connection timed out"},
+    {10061, "ECONNREFUSED - Connection refused"},
+    {10062, "ELOOP - Too many levels of symbolic links"},
+    {10063, "ENAMETOOLONG - File name too long"},
+    {10064, "EHOSTDOWN - Host is down"},
+    {10065, "EHOSTUNREACH - No Route to Host"},
+    {10066, "ENOTEMPTY - Directory not empty"},
+    {10067, "EPROCLIM - Too many processes"},
+    {10068, "EUSERS - Too many users"},
+    {10069, "EDQUOT - Disc Quota Exceeded"},
+    {10070, "ESTALE - Stale NFS file handle"},
+    {10071, "EREMOTE - Too many levels of remote in path"},
+    {10091, "SYSNOTREADY - Network SubSystem is unavailable"},
+    {10092, "VERNOTSUPPORTED - WINSOCK DLL Version out of range"},
+    {10093, "NOTINITIALISED - Successful WSASTARTUP not yet performed"},
+    {10101, "EDISCON - ?"},
+    {11001, "HOST_NOT_FOUND - Host not found"},
+    {11002, "TRY_AGAIN - Non-Authoritative Host not found"},
+    {11003, "NO_RECOVERY - Non-Recoverable errors: FORMERR, REFUSED, NOTIMP"},
+    {11004, "NO_DATA - Valid name, no data record of requested"},
+};
+
+std::mutex g_ssmLock;
+std::unique_ptr<CSrvSocketMap> g_ssm;
+
+// The address of a dotted text or a host name.
+int Resolve(const char* host, DWORD& address)
+{
+    uint32_t a = 0;
+    if (net::ParseDotted(host, a)) {
+        address = a;
+        return 0;
+    }
+    const int err = net::ResolveHost(host, a);
+    address = a;
+    return err;
+}
+
+}  // namespace
+
+CDLSocket::~CDLSocket() { close(true); }
+
+DWORD CDLSocket::Init(int type)
+{
+    close(true);
+    if (type != 1 && type != 2)
+        return kInvalidArgument;
+    int fd = -1;
+    if (int err = net::Open(type, fd)) {
+        LogError("socket", err);
+        return kSocketNotCreated;
+    }
+    m_Socket = fd;
+    return kOk;
+}
+
+void CDLSocket::Adopt(int fd)
+{
+    close(true);
+    m_Socket = fd;
+}
+
+int CDLSocket::close(bool graceful)
+{
+    if (m_Socket < 0)
+        return 0;
+    const int err = net::Close(m_Socket, !graceful);
+    // The descriptor is gone whatever close reported.
+    m_Socket = -1;
+    m_pEvent = nullptr;
+    m_Mask = 0;
+    m_Connecting = false;
+    return err;
+}
+
+int CDLSocket::bind(WORD port, int address) { return net::Bind(m_Socket, port, uint32_t(address)); }
+
+int CDLSocket::bind(const char* service, const char* protocol, DWORD address)
+{
+    uint16_t port = 0;
+    if (net::ServicePort(service, protocol, port) != 0)
+        return -1;
+    return bind(port, int(address));
+}
+
+int CDLSocket::listen(int backlog) { return net::Listen(m_Socket, backlog); }
+
+int CDLSocket::accept(CDLSocket& into, DWORD* fromAddress)
+{
+    int fd = -1;
+    uint32_t from = 0;
+    if (int err = net::Accept(m_Socket, fd, &from, nullptr))
+        return err;
+    into.Adopt(fd);
+    if (fromAddress)
+        *fromAddress = from;
+    return 0;
+}
+
+int CDLSocket::connect(WORD port, DWORD address)
+{
+    const int err = net::Connect(m_Socket, port, address);
+    m_Connecting = err == net::kWouldBlock;
+    return err;
+}
+
+int CDLSocket::connect(WORD port, const char* host)
+{
+    DWORD address = 0;
+    if (int err = Resolve(host, address))
+        return err;
+    return connect(port, address);
+}
+
+int CDLSocket::send(const void* data, int len, int& sent)
+{
+    sent = 0;
+    if (len <= 0)
+        return 0;
+    size_t n = 0;
+    const int err = net::Send(m_Socket, data, size_t(len), n);
+    sent = int(n);
+    return err;
+}
+
+int CDLSocket::sendto(const void* data, int len, WORD port, const char* host)
+{
+    if (len <= 0)
+        return 0;
+    DWORD address = 0;
+    if (int err = Resolve(host, address))
+        return err;
+    return net::SendTo(m_Socket, data, size_t(len), port, address);
+}
+
+int CDLSocket::recv(void* buf, int max, int& got)
+{
+    size_t n = 0;
+    const int err = net::Recv(m_Socket, buf, size_t(max), n);
+    got = int(n);
+    return err;
+}
+
+int CDLSocket::EventSelect(CEvent* event, long mask)
+{
+    m_pEvent = mask ? event : nullptr;
+    m_Mask = mask;
+    return 0;
+}
+
+short CDLSocket::WaitFlags() const
+{
+    short flags = 0;
+    if (m_Mask & (FD_READ | FD_CLOSE | FD_ACCEPT))
+        flags |= plat::kFdReadable;
+    if ((m_Mask & FD_WRITE) || ((m_Mask & FD_CONNECT) && m_Connecting))
+        flags |= plat::kFdWritable;
+    return flags;
+}
+
+int CDLSocket::EnumNetworkEvents(WSANETWORKEVENTS& events)
+{
+    events = WSANETWORKEVENTS();
+    if (!m_pEvent)
+        return net::kInvalid;
+    plat::WaitFd fd{m_Socket, WaitFlags(), 0};
+    if (fd.wanted == 0 ||
+        plat::WaitForAny(std::span<CEvent* const>(), std::span(&fd, 1), 0) != WAIT_OBJECT_0)
+        return 0;
+    const bool failed = fd.ready & (plat::kFdError | plat::kFdHangup);
+    if ((m_Mask & FD_CONNECT) && m_Connecting && (fd.ready & plat::kFdWritable || failed)) {
+        m_Connecting = false;
+        events.lNetworkEvents |= FD_CONNECT;
+        net::PendingError(m_Socket, events.iErrorCode[FD_CONNECT_BIT]);
+        return 0;
+    }
+    if (m_Mask & FD_ACCEPT) {
+        if (fd.ready & plat::kFdReadable)
+            events.lNetworkEvents |= FD_ACCEPT;
+        return 0;
+    }
+    if ((m_Mask & FD_WRITE) && (fd.ready & plat::kFdWritable))
+        events.lNetworkEvents |= FD_WRITE;
+    if (fd.ready & plat::kFdReadable || failed) {
+        bool closed = false;
+        const int err = net::PeerClosed(m_Socket, closed);
+        if (closed || (err && err != net::kWouldBlock)) {
+            events.lNetworkEvents |= FD_CLOSE;
+            events.iErrorCode[FD_CLOSE_BIT] = closed ? 0 : err;
+        } else if (!err) {
+            events.lNetworkEvents |= FD_READ;
+        }
+    }
+    return 0;
+}
+
+int CDLSocket::PendingBytes(int& count) { return net::PendingBytes(m_Socket, count); }
+
+DWORD CDLSocket::ConnectECToEC(int wsaError)
+{
+    switch (wsaError) {
+    case 0:
+        return kOk;
+    case net::kWouldBlock:
+        zebutil::LogMsgLn("TCP::ConnectECToEC - WSAEC == EWouldBlock!");
+        return kInvalidArgument;
+    case net::kNetDown:
+        return kNetworkDown;
+    case net::kNetUnreach:
+    case net::kHostUnreach:
+        LogError("connect", wsaError);
+        return kUnreachable;
+    case net::kNoBufs:
+        LogError("connect", wsaError);
+        return kNoBufferSpace;
+    case net::kTimedOut:
+        return kConnectionTimedOut;
+    case net::kConnRefused:
+        return kConnectionRefused;
+    default:
+        LogError("connect", wsaError);
+        return kSocketError;
+    }
+}
+
+std::string CDLSocket::ErrorText(int wsaError)
+{
+    if (wsaError == 0)
+        return "OK";
+    for (const ErrorTextEntry& e : kErrorTexts)
+        if (e.number == wsaError)
+            return e.text;
+    char text[32];
+    std::snprintf(text, sizeof text, "ErrCode_%i", wsaError);
+    return text;
+}
+
+void CDLSocket::LogError(const char* function, int wsaError, const char* remark)
+{
+    if (wsaError == 0)
+        return;
+    const std::string text = ErrorText(wsaError);
+    if (remark)
+        zebutil::LogMsgLn("Error in TCP/IP: %s() => %s.\r\n - %s.", function, text.c_str(), remark);
+    else
+        zebutil::LogMsgLn("Error in TCP/IP: %s() => %s.", function, text.c_str());
+}
+
+void CDLSocket::ReleaseAPI()
+{
+    std::lock_guard guard(g_ssmLock);
+    g_ssm.reset();
+}
+
+CSrvSocketMap* CDLSocket::GetSSM()
+{
+    std::lock_guard guard(g_ssmLock);
+    if (!g_ssm)
+        g_ssm = std::make_unique<CSrvSocketMap>();
+    return g_ssm.get();
+}
+
+namespace {
+
+// The code of a bind, listen or select failure of a listening socket.
+DWORD ServerSocketCode(const char* function, int err, const char* remark = nullptr)
+{
+    switch (err) {
+    case net::kNetDown:
+        return kNetworkDown;
+    case net::kNoBufs:
+    case net::kTooManyFiles:
+        return kNoBufferSpace;
+    default:
+        CDLSocket::LogError(function, err, remark);
+        return kSocketError;
+    }
+}
+
+}  // namespace
+
+DWORD CSrvSocketMap::GetSrvSocket(WORD port, std::shared_ptr<CSrvSocket>& socket, DWORD address,
+                                  bool closeOnRelease)
+{
+    std::lock_guard guard(m_Lock);
+    socket.reset();
+    if (auto found = m_Sockets.find(port); found != m_Sockets.end()) {
+        ++found->second->m_Users;
+        found->second->m_CloseOnRelease = closeOnRelease;
+        socket = found->second;
+        return kOk;
+    }
+    auto made = std::make_shared<CSrvSocket>(closeOnRelease);
+    DWORD result = made->Init(1);
+    // Linux refuses a port in TIME_WAIT without this.
+    if (result == kOk)
+        net::SetReuseAddress(made->Handle());
+    if (result == kOk) {
+        int err = made->bind(port, int(address));
+        if (err == net::kAddrInUse) {
+            if (net::SetReuseAddress(made->Handle()) != 0) {
+                CDLSocket::LogError("setsockopt", err, "Bind() failed with AddrInUse, SetSockOpt(ReuseAddr) failed");
+                result = kSocketError;
+            } else if ((err = made->bind(port, 0)) != 0) {
+                CDLSocket::LogError("bind", err, "Bind() failed second time - even after SetSockOpt(ReuseAddr)");
+                result = kSocketError;
+            }
+        } else if (err) {
+            char remark[64];
+            std::snprintf(remark, sizeof remark, "Tried to bind to service %i", int(port));
+            result = ServerSocketCode("bind", err, remark);
+        }
+    }
+    if (result == kOk) {
+        if (int err = made->listen(closeOnRelease ? 1 : 2))
+            result = ServerSocketCode("listen", err);
+    }
+    if (result == kOk)
+        made->EventSelect(&made->AcceptEvent(), FD_ACCEPT);
+    if (result != kOk) {
+        if (made->close(true) != 0)
+            zebutil::LogMsgLn("Failed to create Server socket");
+        return result;
+    }
+    made->m_Users = 1;
+    m_Sockets[port] = made;
+    socket = made;
+    return kOk;
+}
+
+void CSrvSocketMap::ReleaseSrvSocket(WORD port)
+{
+    std::shared_ptr<CSrvSocket> gone;
+    {
+        std::lock_guard guard(m_Lock);
+        auto found = m_Sockets.find(port);
+        if (found == m_Sockets.end())
+            return;
+        if (--found->second->m_Users > 0 || !found->second->m_CloseOnRelease)
+            return;
+        gone = found->second;
+        m_Sockets.erase(found);
+    }
+    if (gone->close(true) != 0)
+        zebutil::LogMsgLn("Failed to close listening Server socket");
+    gone->AcceptEvent().SetEvent();  // wakes a waiter
+}
+
+std::shared_ptr<CSrvSocket> CSrvSocketMap::Lookup(WORD port)
+{
+    std::lock_guard guard(m_Lock);
+    auto found = m_Sockets.find(port);
+    return found == m_Sockets.end() ? nullptr : found->second;
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "COMM/core/CommTypes.h"
+#include "PLATFORM/Export.h"
+#include "PLATFORM/sync/Event.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CSrvSocketMap;
+
+// Network events of a socket, as EnumNetworkEvents reports them.
+constexpr long FD_READ = 0x01;
+constexpr long FD_WRITE = 0x02;
+constexpr long FD_ACCEPT = 0x08;
+constexpr long FD_CONNECT = 0x10;
+constexpr long FD_CLOSE = 0x20;
+constexpr int FD_READ_BIT = 0;
+constexpr int FD_WRITE_BIT = 1;
+constexpr int FD_ACCEPT_BIT = 3;
+constexpr int FD_CONNECT_BIT = 4;
+constexpr int FD_CLOSE_BIT = 5;
+
+struct WSANETWORKEVENTS {
+    long lNetworkEvents = 0;
+    int iErrorCode[10] = {};
+};
+
+// The library's thin IPv4 socket. Every operation returns the WinSock error
+// number (0 = success); callers translate it.
+class ZEB_EXPORT CDLSocket {
+public:
+    CDLSocket() = default;
+    ~CDLSocket();
+    CDLSocket(const CDLSocket&) = delete;
+    CDLSocket& operator=(const CDLSocket&) = delete;
+
+    // type 1 stream, 2 datagram.
+    DWORD Init(int type);
+    int close(bool graceful);
+    // Addresses in network order.
+    int bind(WORD port, int address);
+    // -1 when the service is unknown.
+    int bind(const char* service, const char* protocol, DWORD address);
+    int listen(int backlog);
+    // The accepted connection goes to into, which closes what it held.
+    int accept(CDLSocket& into, DWORD* fromAddress);
+    int connect(WORD port, DWORD address);
+    // A dotted address, else a host name.
+    int connect(WORD port, const char* host);
+    int send(const void* data, int len, int& sent);
+    int sendto(const void* data, int len, WORD port, const char* host);
+    int recv(void* buf, int max, int& got);
+    // Remembers which events EnumNetworkEvents reports and the event that
+    // stands for them; mask 0 forgets both.
+    int EventSelect(CEvent* event, long mask);
+    // 10022 before any EventSelect.
+    int EnumNetworkEvents(WSANETWORKEVENTS& events);
+    // Poll conditions (plat::WaitFdFlag) that the selected events wait for.
+    short WaitFlags() const;
+    int PendingBytes(int& count);
+
+    bool IsValid() const { return m_Socket >= 0; }
+    int Handle() const { return m_Socket; }
+
+    static DWORD ConnectECToEC(int wsaError);
+    // The text of a WinSock error number.
+    static std::string ErrorText(int wsaError);
+    // "Error in TCP/IP: function() => text." with an optional remark; nothing for 0.
+    static void LogError(const char* function, int wsaError, const char* remark = nullptr);
+    // The sockets need no library to load.
+    static DWORD LoadWinsockLib() { return 0; }
+    // Drops the class-wide server-socket map; a socket still in use closes
+    // with its last user.
+    static void ReleaseAPI();
+    static CSrvSocketMap* GetSSM();
+
+protected:
+    void Adopt(int fd);
+
+private:
+    int m_Socket = -1;
+    CEvent* m_pEvent = nullptr;
+    long m_Mask = 0;
+    bool m_Connecting = false;
+};
+
+// A listening socket that several ports waiting for calls on one port
+// number share.
+class ZEB_EXPORT CSrvSocket : public CDLSocket {
+public:
+    explicit CSrvSocket(bool closeOnRelease) : m_CloseOnRelease(closeOnRelease) {}
+    virtual ~CSrvSocket() = default;
+
+    CEvent& AcceptEvent() { return m_AcceptEvent; }
+
+private:
+    friend class CSrvSocketMap;
+    int m_Users = 0;
+    bool m_CloseOnRelease;
+    CEvent m_AcceptEvent{false, false};
+};
+
+// One listening socket per TCP port number, shared and counted. The map and
+// every waiting port hold references, so a socket lives as long as a user.
+class ZEB_EXPORT CSrvSocketMap {
+public:
+    DWORD GetSrvSocket(WORD port, std::shared_ptr<CSrvSocket>& socket, DWORD address, bool closeOnRelease);
+    void ReleaseSrvSocket(WORD port);
+    std::shared_ptr<CSrvSocket> Lookup(WORD port);
+
+private:
+    std::mutex m_Lock;
+    std::map<WORD, std::shared_ptr<CSrvSocket>> m_Sockets;
+};

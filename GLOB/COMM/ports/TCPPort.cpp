@@ -1,0 +1,520 @@
+#include "COMM/ports/TCPPort.h"
+
+#include "COMM/core/CommResults.h"
+#include "COMM/ports/SerialResults.h"
+#include "COMM/ports/TcpResults.h"
+#include "PLATFORM/net/Socket.h"
+#include "WVS/log/Log.h"
+#include "WVS/sync/StackCS.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <span>
+#include <utility>
+
+using namespace comm;
+namespace net = plat::net;
+
+namespace {
+
+constexpr DWORD kPhaseWaitMs = 5000;
+constexpr WORD kHardClosePort = 2010;
+constexpr int kMinBufferSize = 4200;
+constexpr size_t kFlushBlock = 16384;
+
+std::string Upper(std::string s)
+{
+    for (char& c : s)
+        c = char(std::toupper((unsigned char)c));
+    return s;
+}
+
+bool StartsWithDigit(const std::string& s) { return !s.empty() && std::isdigit((unsigned char)s[0]); }
+
+bool ConnectionLost(int wsa)
+{
+    return wsa == net::kNetDown || wsa == net::kNetReset || wsa == net::kConnAborted || wsa == net::kConnReset ||
+           wsa == net::kTimedOut;
+}
+
+// The code of a failed event selection.
+DWORD SelectCode(int err)
+{
+    if (err == net::kNetDown)
+        return kNetworkDown;
+    CDLSocket::LogError("WSAEventSelect", err);
+    return kSocketError;
+}
+
+}  // namespace
+
+std::atomic<DWORD> CTCPPort::s_SendChunkLimit{0x7FFFFFFF};
+
+CTCPPort::~CTCPPort()
+{
+    // The thread stops before the socket closes: its number may be reused at once.
+    Destroy();
+    CloseSockHandle();
+}
+
+WORD CTCPPort::GetDefaultServiceID(const std::string& service, const char* protocol)
+{
+    const std::string p = Upper(protocol ? protocol : "");
+    if (!p.empty() && p != "TCP")
+        return 0;
+    const std::string s = Upper(service);
+    if (s == "ZEBREDIR")
+        return 5100;
+    if (s == "KORVENR")
+        return 2010;
+    return 0;
+}
+
+DWORD CTCPPort::Init(const char* config)
+{
+    if (config && m_Properties.IsEmpty()) {
+        if (DWORD err = m_Properties.Parse(config))
+            return err;
+    }
+    if (DWORD err = m_Socket.Init(1))
+        return err;
+    m_PropertyFlags |= kPropTcp;
+    uint32_t local = 0;
+    if (!net::ParseDotted(m_Properties.Get("LocalAddr").c_str(), local))
+        local = 0;
+    std::string service;
+    for (const char* key : {"Service", "ServiceID", "Port", "PortID"}) {
+        service = m_Properties.Get(key);
+        if (!service.empty())
+            break;
+    }
+    if (service.empty())
+        return kNoService;
+    if (const size_t slash = service.find('/'); slash != std::string::npos)
+        return InitTCP(service.substr(0, slash).c_str(), service.substr(slash + 1).c_str(), int(local), true);
+    if (StartsWithDigit(service))
+        return InitTCP(WORD(std::strtoul(service.c_str(), nullptr, 10)), int(local), true);
+    return InitTCP(service.c_str(), nullptr, int(local), true);
+}
+
+DWORD CTCPPort::InitTCP(WORD port, int localAddress, bool closeOnRelease)
+{
+    if (!m_Socket.IsValid()) {
+        if (DWORD err = m_Socket.Init(1))
+            return err;
+        m_PropertyFlags |= kPropTcp;
+    }
+    m_TcpPort = port;
+    m_LocalAddr = DWORD(localAddress);
+    m_CloseOnRelease = closeOnRelease;
+    return CPort::Init(nullptr);
+}
+
+DWORD CTCPPort::InitTCP(const char* service, const char* protocol, int localAddress, bool closeOnRelease)
+{
+    const std::string name = service ? service : "";
+    if (StartsWithDigit(name))
+        return InitTCP(WORD(std::strtoul(name.c_str(), nullptr, 10)), localAddress, closeOnRelease);
+    uint16_t known = 0;
+    DWORD result = kOk;
+    switch (const int err = net::ServicePort(name.c_str(), protocol, known)) {
+    case 0:
+        break;
+    case net::kNetDown:
+        result = kNetworkDown;
+        break;
+    case net::kTryAgain:
+    case net::kNoRecovery:
+        CDLSocket::LogError("getservbyname", err, "failed, probably name server problems");
+        result = kSocketError;
+        break;
+    case net::kHostNotFound:
+    case net::kNoData:
+        result = kServiceUnknown;
+        break;
+    default:
+        CDLSocket::LogError("getservbyname", err);
+        result = kSocketError;
+        break;
+    }
+    const WORD fallback = GetDefaultServiceID(name, protocol);
+    if (result != kOk && (result != kServiceUnknown || fallback == 0))
+        return result;
+    // The default wins even over a service the system knows.
+    return InitTCP(fallback ? fallback : known, localAddress, closeOnRelease);
+}
+
+DWORD CTCPPort::StartOpenJob(CommResTp& res, const char* host)
+{
+    CStackCS lock(m_PortCS);
+    if (DWORD err = CPort::StartOpenJob(res, host))
+        return err;
+    m_OpenCancelled = false;
+    DWORD result = kOk;
+    if (!host || !*host) {
+        result = CDLSocket::GetSSM()->GetSrvSocket(m_TcpPort, m_pSrvSocket, m_LocalAddr, m_CloseOnRelease);
+        if (result == kOk) {
+            CloseSockHandle();
+            SetJobStatus(kProgressWaitingForCall, nullptr);
+            SetState(PortWaitingForCall);
+            TriggerPortEv(kTriggerOpenPhase);
+            return kOk;
+        }
+        SetJobEndRes(result);
+        return result;
+    }
+    if (!m_Socket.IsValid())
+        result = m_Socket.Init(1);
+    if (result == kOk) {
+        m_Socket.EventSelect(GetPortEvent(), FD_CONNECT);
+        const int err = m_Socket.connect(m_TcpPort, host);
+        switch (err) {
+        case net::kWouldBlock:
+            SetJobStatus(kProgressConnecting, nullptr);
+            SetState(PortOpening);
+            TriggerPortEv(kTriggerOpenPhase);
+            return kOk;
+        case 0:
+            zebutil::LogMsgLn("CTCPPort::StartOpenJob - connect succeeded!?");
+            result = OnConnectionEstablished();
+            break;
+        case net::kTryAgain:
+        case net::kNoRecovery:
+            CDLSocket::LogError("gethostbyname", err, "failed, probably name server problems");
+            result = kSocketError;
+            break;
+        case net::kHostNotFound:
+        case net::kNoData:
+            result = kHostUnknown;
+            break;
+        default:
+            result = CDLSocket::ConnectECToEC(err);
+            break;
+        }
+    }
+    if (result != kOk)
+        CloseSockHandle();
+    SetJobEndRes(result);
+    return result;
+}
+
+bool CTCPPort::OpenPhaseInterrupted()
+{
+    if (TriggerFlags() & kTriggerTerminate)
+        return true;
+    if (TriggerFlags() & kTriggerCancelOpen) {
+        ClearTriggerBits(kTriggerCancelOpen);
+        if (m_pSrvSocket) {
+            CDLSocket::GetSSM()->ReleaseSrvSocket(m_TcpPort);
+            m_pSrvSocket.reset();
+        }
+        m_OpenCancelled = true;
+        SetState(PortClosing);
+        SetJobStatus(kProgressClosing, nullptr);
+        return true;
+    }
+    return false;
+}
+
+void CTCPPort::EndOpenPhase(DWORD result)
+{
+    if (result == kOk)
+        result = OnConnectionEstablished();
+    if (result != kOk) {
+        CloseSockHandle();
+        SetState(PortClosed);
+    }
+    SetJobEndRes(result);
+}
+
+void CTCPPort::Do_Opening()
+{
+    CEvent* events[] = {GetPortEvent()};
+    plat::WaitFd fd{m_Socket.Handle(), m_Socket.WaitFlags(), 0};
+    plat::WaitForAny(events, std::span(&fd, fd.fd >= 0 ? 1 : 0), kPhaseWaitMs);
+    CStackCS lock(m_PortCS);
+    if (OpenPhaseInterrupted() || GetState() != PortOpening)
+        return;
+    WSANETWORKEVENTS events2;
+    if (m_Socket.EnumNetworkEvents(events2) != 0 || !(events2.lNetworkEvents & FD_CONNECT))
+        return;
+    const int err = events2.iErrorCode[FD_CONNECT_BIT];
+    if (err == net::kWouldBlock)
+        return;
+    EndOpenPhase(CDLSocket::ConnectECToEC(err));
+}
+
+void CTCPPort::Do_WaitingForCall()
+{
+    std::shared_ptr<CSrvSocket> listener = m_pSrvSocket;
+    CEvent* events[] = {GetPortEvent(), listener ? &listener->AcceptEvent() : nullptr};
+    plat::WaitFd fd{listener ? listener->Handle() : -1, plat::kFdReadable, 0};
+    plat::WaitForAny(std::span<CEvent* const>(events, listener ? 2 : 1), std::span(&fd, fd.fd >= 0 ? 1 : 0),
+                     kPhaseWaitMs);
+    CStackCS lock(m_PortCS);
+    if (OpenPhaseInterrupted() || GetState() != PortWaitingForCall)
+        return;
+    DWORD result = kOk;
+    if (!listener || !listener->IsValid()) {
+        zebutil::LogMsgLn("CTCPPort::Do_WaitingForCall - m_SSM->GetSS() => NULL");
+        result = kTcpInternalError;
+    } else {
+        switch (const int err = listener->accept(m_Socket, nullptr)) {
+        case 0:
+            break;
+        case net::kWouldBlock:
+            return;  // another port may have taken the call
+        case net::kNetDown:
+            result = kNetworkDown;
+            break;
+        case net::kNoBufs:
+        case net::kTooManyFiles:
+            result = kNoBufferSpace;
+            break;
+        default:
+            CDLSocket::LogError("accept", err);
+            result = kSocketError;
+            break;
+        }
+    }
+    CDLSocket::GetSSM()->ReleaseSrvSocket(m_TcpPort);
+    m_pSrvSocket.reset();
+    EndOpenPhase(result);
+}
+
+DWORD CTCPPort::OnConnectionEstablished()
+{
+    m_NetFlags = 0;
+    m_ReadArmed = true;
+    if (int err = m_Socket.EventSelect(GetPortEvent(), FD_READ | FD_WRITE | FD_CLOSE))
+        return SelectCode(err);
+    SetLineDescriptor(m_Socket.Handle());
+    SetState(PortOpen);
+    return kOk;
+}
+
+DWORD CTCPPort::StartCloseJob(CommResTp& res)
+{
+    CStackCS lock(m_PortCS);
+    if (DWORD err = CPort::StartCloseJob(res))
+        return err;
+    SetState(PortClosing);
+    SetJobStatus(kProgressClosing, nullptr);
+    TriggerPortEv(kTriggerCloseRequest);
+    return kOk;
+}
+
+void CTCPPort::Do_Closing()
+{
+    CStackCS lock(m_PortCS);
+    if (int err = CloseSockHandle())
+        CDLSocket::LogError("closesocket", err, "CTCPPort::Do_Closing - close-operation failed");
+    ClearTriggerBits(kTriggerCloseRequest);
+    SetState(PortClosed);
+    SetJobEndRes(std::exchange(m_OpenCancelled, false) ? kJobCancelled : kOk);
+}
+
+void CTCPPort::Do_DestroyPort()
+{
+    CStackCS lock(m_PortCS);
+    if (m_pSrvSocket) {
+        CDLSocket::GetSSM()->ReleaseSrvSocket(m_TcpPort);
+        m_pSrvSocket.reset();
+    }
+}
+
+int CTCPPort::CloseSockHandle()
+{
+    CStackCS lock(m_PortCS);
+    SetLineDescriptor(-1);
+    WriteQueue().Cancel();
+    return m_Socket.close(m_TcpPort != kHardClosePort);
+}
+
+DWORD CTCPPort::LineLost(DWORD code, bool leave)
+{
+    m_BrokenEC = code;
+    if (leave && GetState() == PortOpen)
+        SetState(PortClosing);
+    return code;
+}
+
+DWORD CTCPPort::WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady)
+{
+    if (dataReady)
+        *dataReady = false;
+    if (TriggerFlags() & kTriggerTerminate)
+        return comm::kWaitTerminate;
+    {
+        CStackCS lock(m_PortCS);
+        // The peer closed and all it sent has been read.
+        DWORD code = 0;
+        if ((m_NetFlags & kPeerClosed) && !LineBroken(code))
+            LineLost(kLineBroken, false);
+        if (dataReady && (m_NetFlags & kDataArrived)) {
+            m_NetFlags &= ~kDataArrived;
+            *dataReady = true;
+            return comm::kWaitPortEvent;
+        }
+    }
+    DWORD code = 0;
+    const bool watch = m_ReadArmed && !(m_NetFlags & kPeerClosed) && !LineBroken(code);
+    bool arrived = false;
+    const DWORD result = CPort::WaitForPortEv(ms, ov, watch ? &arrived : nullptr);
+    if (result >= 64 || !arrived)
+        return result;
+
+    CStackCS lock(m_PortCS);
+    WSANETWORKEVENTS events;
+    if (int err = m_Socket.EnumNetworkEvents(events))
+        return DWORD(err);
+    if (events.lNetworkEvents & (FD_READ | FD_CLOSE))
+        m_ReadArmed = false;
+    if (events.lNetworkEvents & FD_READ)
+        m_NetFlags |= kDataArrived;
+    if (events.lNetworkEvents & FD_CLOSE) {
+        const int err = events.iErrorCode[FD_CLOSE_BIT];
+        if (err == 0) {
+            int waiting = 0;
+            if (!(m_NetFlags & kPeerClosed) && m_Socket.PendingBytes(waiting) == 0 && waiting == 0)
+                LineLost(kLineBroken, false);
+            m_NetFlags |= kPeerClosed;
+        } else {
+            LineLost(err == net::kNetDown ? kNetworkDown : kLineBroken, true);
+        }
+    }
+    if (dataReady && (m_NetFlags & kDataArrived)) {
+        *dataReady = true;
+        m_NetFlags &= ~kDataArrived;
+    }
+    return result;
+}
+
+DWORD CTCPPort::Send(void* data, DWORD len, DWORD& sent, COverlapped* ov, int)
+{
+    sent = 0;
+    if (GetState() != PortOpen)
+        return kPortNotOpen;
+    DWORD code = 0;
+    if (LineBroken(code))
+        return code;
+    if (len == 0)
+        return kOk;
+    len = std::min(len, s_SendChunkLimit.load());
+    CStackCS lock(m_PortCS);
+    if (m_NetFlags & kPeerClosed)
+        return LineLost(kLineBroken, false);
+    const DWORD result = WriteQueued(data, len, sent, ov);
+    if (result == kOk || result == kIoPending || LineBroken(code))
+        return result;
+    sent = 0;
+    return kOk;  // nothing went; the caller sends again
+}
+
+void CTCPPort::WriteFailed(int err)
+{
+    const int wsa = net::WsaFromErrno(err);
+    if (wsa == net::kWouldBlock)
+        return;
+    if (ConnectionLost(wsa)) {
+        LineLost(kLineBroken, false);
+        return;
+    }
+    if (wsa == net::kMsgSize) {
+        // Sends are cut to a lower limit from now on.
+        DWORD limit = s_SendChunkLimit & ~DWORD(0xFF);
+        if (limit > 256)
+            limit -= 256;
+        s_SendChunkLimit = limit;
+        return;
+    }
+    CDLSocket::LogError("send", wsa);
+}
+
+DWORD CTCPPort::Rcv(void* buf, DWORD max, DWORD& got, int)
+{
+    got = 0;
+    if (GetState() != PortOpen)
+        return kPortNotOpen;
+    DWORD code = 0;
+    if (LineBroken(code))
+        return code;
+    if (max == 0)
+        return kOk;
+    CStackCS lock(m_PortCS);
+    m_ReadArmed = true;
+    auto* bytes = static_cast<BYTE*>(buf);
+    DWORD result = kOk;
+    while (got < max) {
+        int n = 0;
+        const int err = m_Socket.recv(bytes + got, int(max - got), n);
+        if (err == net::kWouldBlock)
+            break;
+        if (err == 0 && n == 0) {
+            m_NetFlags |= kPeerClosed;
+            if (got == 0)
+                result = LineLost(kLineBroken, false);
+            break;
+        }
+        if (err == 0) {
+            got += DWORD(n);
+            continue;
+        }
+        if (ConnectionLost(err)) {
+            result = LineLost(kLineBroken, false);
+        } else if (err == net::kNetUnreach || err == net::kHostUnreach) {
+            CDLSocket::LogError("recv", err);
+            result = kUnreachable;
+        } else {
+            if (err != net::kNotSock)
+                CDLSocket::LogError("recv", err);
+            result = kSocketError;
+        }
+        break;
+    }
+    return RcvPostProc(buf, got, result);
+}
+
+DWORD CTCPPort::Flush(bool send, bool receive, int)
+{
+    CStackCS lock(m_PortCS);
+    if (send)
+        WriteQueue().Cancel();  // nothing else holds sent bytes back
+    if (receive && m_Socket.IsValid()) {
+        BYTE scratch[kFlushBlock];
+        int n = 0;
+        while (m_Socket.recv(scratch, sizeof scratch, n) == 0 && n > 0) {
+        }
+        m_ReadArmed = true;
+        m_NetFlags &= ~kDataArrived;
+    }
+    return FlushPostProc(send, receive, kOk);
+}
+
+void CTCPPort::SetBufferSizes(int send, int receive)
+{
+    const int fd = m_Socket.Handle();
+    if (fd < 0)
+        return;
+    for (const auto& [isSend, wanted] : {std::pair{true, send}, std::pair{false, receive}}) {
+        int current = 0;
+        if (wanted <= 0 || net::GetBufferSize(fd, isSend, current) != 0)
+            continue;
+        net::SetBufferSize(fd, isSend, std::max({current, wanted, kMinBufferSize}));
+    }
+}
+
+DWORD CTCPPort::WriteBytesBlocking(const void* data, DWORD len, DWORD ms)
+{
+    if (!m_Socket.IsValid())
+        return kPortNotOpen;
+    return WriteFileBlocking(m_Socket.Handle(), data, len, ms);
+}
+
+int CTCPPort::CancelIO()
+{
+    CStackCS lock(m_PortCS);
+    return m_Socket.IsValid() ? CPort::CancelIO(m_Socket.Handle()) : 0;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "COMM/ports/DLSocket.h"
+#include "COMM/ports/Port.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+// A port over one TCP connection: its open job connects to a host, or,
+// without a host, waits for a call on the process's shared listening socket
+// of its port number.
+class ZEB_EXPORT CTCPPort : public CPort {
+public:
+    CTCPPort() = default;
+    ~CTCPPort() override;
+
+    DWORD Init(const char* config) override;
+    DWORD InitTCP(WORD port, int localAddress, bool closeOnRelease);
+    DWORD InitTCP(const char* service, const char* protocol, int localAddress, bool closeOnRelease);
+
+    DWORD StartOpenJob(CommResTp& res, const char* host) override;
+    DWORD StartCloseJob(CommResTp& res) override;
+    DWORD Send(void* data, DWORD len, DWORD& sent, COverlapped* ov, int value) override;
+    DWORD Rcv(void* buf, DWORD max, DWORD& got, int value) override;
+    int CancelIO() override;
+    DWORD Flush(bool send, bool receive, int value) override;
+    DWORD MaxIdleTime() override { return 60000; }
+    int ConvertToHndl() override { return m_Socket.Handle(); }
+    void SetBufferSizes(int send, int receive) override;
+    DWORD WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady) override;
+    virtual DWORD WriteBytesBlocking(const void* data, DWORD len, DWORD ms);
+
+    // The port does nothing the process must release.
+    static void ReleaseAPI() {}
+    WORD TcpPortNumber() const { return m_TcpPort; }
+
+protected:
+    void Do_Opening() override;
+    void Do_WaitingForCall() override;
+    void Do_Closing() override;
+    void Do_DestroyPort() override;
+    void WriteFailed(int err) override;
+
+    DWORD OnConnectionEstablished();
+    int CloseSockHandle();
+    static WORD GetDefaultServiceID(const std::string& service, const char* protocol);
+
+private:
+    // Looks at the trigger bits in an open phase; true when the step must end.
+    bool OpenPhaseInterrupted();
+    void EndOpenPhase(DWORD result);
+    // Stores a line failure; with leave, the port goes to closing.
+    DWORD LineLost(DWORD code, bool leave);
+
+    static constexpr DWORD kDataArrived = 0x1;
+    static constexpr DWORD kPeerClosed = 0x20;
+
+    CDLSocket m_Socket;
+    WORD m_TcpPort = 0;
+    DWORD m_LocalAddr = 0;
+    bool m_CloseOnRelease = false;
+    DWORD m_NetFlags = 0;
+    // Arrival is reported once until the data is read, as the event would be.
+    bool m_ReadArmed = true;
+    bool m_OpenCancelled = false;
+    // The listening socket while the port waits for a call; its own reference.
+    std::shared_ptr<CSrvSocket> m_pSrvSocket;
+
+    static std::atomic<DWORD> s_SendChunkLimit;
+};

@@ -1,0 +1,85 @@
+#include "FakeSerialLine.h"
+
+#include "PLATFORM/sync/Tick.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <string>
+#include <unistd.h>
+
+namespace commtest {
+
+FakeSerialLine::FakeSerialLine()
+{
+    int fds[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0) {
+        m_fd = fds[0];
+        m_peer = fds[1];
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
+    }
+}
+
+FakeSerialLine::~FakeSerialLine()
+{
+    ::close(m_fd);
+    ::close(m_peer);
+}
+
+std::string FakeSerialLine::OpenedPath()
+{
+    std::lock_guard guard(m_lock);
+    return m_path;
+}
+
+plat::SerialParams FakeSerialLine::Applied()
+{
+    std::lock_guard guard(m_lock);
+    return m_params;
+}
+
+int FakeSerialLine::Open(const std::string& path)
+{
+    if (m_openError)
+        return m_openError;
+    std::lock_guard guard(m_lock);
+    m_path = path;
+    ++m_opens;
+    m_open = true;
+    return 0;
+}
+
+void FakeSerialLine::Close()
+{
+    m_open = false;
+    const int reader = m_readerTid;
+    if (m_closeUnderReader && reader && reader != ::gettid())
+        *m_closeUnderReader = ::access(("/proc/self/task/" + std::to_string(reader)).c_str(), F_OK) == 0;
+}
+
+int FakeSerialLine::Apply(const plat::SerialParams& params)
+{
+    std::lock_guard guard(m_lock);
+    m_params = params;
+    return 0;
+}
+
+ssize_t FakeSerialLine::Read(void* buf, size_t max)
+{
+    m_readerTid = ::gettid();
+    const ssize_t n = ::read(m_fd, buf, max);
+    return n < 0 ? -errno : n;
+}
+
+int FakeSerialLine::SetBreak(bool on)
+{
+    if (on) {
+        m_breakStart = GetTickCount();
+    } else {
+        m_lastBreakMs = GetTickCount() - m_breakStart;
+        ++m_breaks;
+    }
+    return 0;
+}
+
+}  // namespace commtest

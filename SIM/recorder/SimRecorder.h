@@ -1,0 +1,68 @@
+#pragma once
+
+#include "PLATFORM/sync/Event.h"
+#include "SIM/recorder/RecorderDevice.h"
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace sim {
+
+// Misbehaviour on demand, to test the line and the protocol against it.
+struct RecorderFaults {
+    int busyAnswers = 0;         // answer "b00000" to this many requests first
+    bool wrongChecksum = false;
+    bool spaceInChecksum = false;  // a leading "0" of the checksum sent as a space
+    bool garbageBeforeStx = false;
+    bool noEtx = false;
+    bool silent = false;         // take requests, answer nothing
+    bool otherAddress = false;   // answer from the next address
+    bool echo = false;           // send every received byte back (two-wire lines)
+    size_t chunkSize = 0;        // answer in pieces of this many bytes (0: at once)
+    int chunkGapMs = 0;          // pause between pieces
+    unsigned paceBaud = 0;       // write and read at this line rate (10 bits per byte)
+};
+
+// The simulated recorder on one line (a pseudo-terminal master or a connected
+// socket): takes request telegrams and answers them as the device would.
+class SimRecorder {
+public:
+    explicit SimRecorder(RecorderConfig config, RecorderFaults faults = {});
+    ~SimRecorder();
+    SimRecorder(const SimRecorder&) = delete;
+    SimRecorder& operator=(const SimRecorder&) = delete;
+
+    // Serves fd on a thread of its own until Stop, or until the peer closes.
+    // The descriptor stays the caller's.
+    void Start(int fd);
+    void Stop();
+    // Whether the thread of Start still serves (false once the peer closed).
+    bool Running() const { return m_running; }
+    // Serves fd on the calling thread until stop is set or the peer closes.
+    void Serve(int fd, CEvent& stop);
+
+    void SetFaults(const RecorderFaults& faults);
+    // Request payloads in the order they came (also those not answered).
+    std::vector<std::string> Requests();
+    std::map<int, std::string> ReceivedFiles();
+
+private:
+    void Handle(int fd, const std::string& payload, int address, CEvent& stop);
+    std::string Damaged(std::string telegram, const RecorderFaults& faults) const;
+    bool Write(int fd, const std::string& bytes, const RecorderFaults& faults, CEvent& stop);
+
+    std::mutex m_lock;  // guards faults, device and the request log
+    RecorderDevice m_device;
+    RecorderFaults m_faults;
+    std::vector<std::string> m_requests;
+
+    CEvent m_stop{false, true};
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+};
+
+}  // namespace sim

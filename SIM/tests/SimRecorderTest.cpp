@@ -1,0 +1,129 @@
+#include "PLATFORM/testing/FdIo.h"
+#include "PLATFORM/testing/PtyPair.h"
+#include "SIM/recorder/SimRecorder.h"
+#include "SIM/recorder/SimTelegram.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+using namespace sim;
+
+TEST(SimTelegram, FramesAndParsesItsOwnTelegrams)
+{
+    EXPECT_EQ(Frame(1, "G00000"), std::string("\x02" "01G00000152\x03"));
+    EXPECT_EQ(Frame(0x1AB, "b00000"), std::string("\x02" "ABb00000") + Checksum("ABb00000") + "\x03");
+
+    const ParsedTelegram t = ParseTelegram("xx" + Frame(1, "P00003001") + "rest", 4);
+    ASSERT_EQ(t.verdict, ParsedTelegram::kComplete);
+    EXPECT_EQ(t.payload, "P00003001");
+    EXPECT_EQ(t.address, 1);
+    EXPECT_EQ(t.consumed, 2 + 16u);
+
+    EXPECT_EQ(ParseTelegram(std::string("\x02" "01P00003001 53\x03"), 4).verdict, ParsedTelegram::kComplete);
+    EXPECT_EQ(ParseTelegram(std::string("\x02" "01P0000300153 \x03"), 4).verdict, ParsedTelegram::kInvalid);
+    EXPECT_EQ(ParseTelegram(std::string("\x02" "01P000030"), 4).verdict, ParsedTelegram::kNeedMore);
+    EXPECT_EQ(ParseTelegram(std::string("\x02" "1FG0000126\x03"), 3).payload, "G0000");
+}
+
+TEST(RecorderDevice, AnswersRequestsAndTransfersFiles)
+{
+    RecorderConfig config;
+    config.identification = "ID";
+    config.files[2] = std::string(1000, 'p');
+    config.blockSize = 400;
+    RecorderDevice device(config);
+
+    EXPECT_EQ(device.Answer("G00000"), "g00062ID" + std::string(60, ' '));
+    EXPECT_EQ(device.Answer("E00000").size(), 6u + 30u);
+    EXPECT_EQ(device.Answer("P00003001"), "p00000");
+    EXPECT_EQ(device.Answer("M20000"), "m20000");
+    EXPECT_EQ(device.Answer("XS000301B"), "xE0000");  // no such file
+    EXPECT_EQ(device.Answer("XS000302B"), "xF001002B0001000");
+    EXPECT_EQ(device.Answer("XR00010"), "xD0406000000" + std::string(400, 'p'));
+    EXPECT_EQ(device.Answer("XR00011"), "xD0406000001" + std::string(400, 'p'));
+    EXPECT_EQ(device.Answer("XR00012"), "xD0206000002" + std::string(200, 'p'));
+    EXPECT_EQ(device.Answer("XR00013"), "xE0000");
+
+    EXPECT_EQ(device.Answer("XF001001B0000005"), "xF0000");
+    EXPECT_EQ(device.Answer("XD0009000000abc"), "xD0000");
+    EXPECT_EQ(device.Answer("XD0008000001de"), "xD0000");
+    EXPECT_EQ(device.Answer("XE0000"), "a00000");
+    EXPECT_EQ(device.ReceivedFiles().at(1), "abcde");
+    EXPECT_EQ(device.Answer("XA000200"), "xA0000");
+}
+
+class SimRecorderOnPty : public ::testing::Test {
+protected:
+    std::string Exchange(const std::string& request, size_t answerBytes, int ms = 3000)
+    {
+        plat::testing::WriteAll(pty.Slave(), request);
+        return plat::testing::ReadFor(pty.Slave(), answerBytes, ms);
+    }
+
+    plat::testing::PtyPair pty;
+};
+
+TEST_F(SimRecorderOnPty, AnswersWithFaultsAsSwitched)
+{
+    RecorderConfig config;
+    config.address = 5;
+    SimRecorder recorder(config);
+    recorder.Start(pty.Master());
+    const std::string request = Frame(5, "L10000");
+    const std::string answer = Frame(5, "l10000");
+
+    struct Case {
+        const char* name;
+        RecorderFaults faults;
+        std::string expected;
+    };
+    RecorderFaults busy, garbage, noEtx, other, echo, badSum;
+    busy.busyAnswers = 1;
+    garbage.garbageBeforeStx = true;
+    noEtx.noEtx = true;
+    other.otherAddress = true;
+    echo.echo = true;
+    badSum.wrongChecksum = true;
+    std::string wrong = answer;
+    wrong[wrong.size() - 2] = wrong[wrong.size() - 2] == '9' ? '0' : char(wrong[wrong.size() - 2] + 1);
+    const Case cases[] = {
+        {"plain", {}, answer},
+        {"busy", busy, Frame(5, "b00000")},
+        {"garbage", garbage, "\x55\xAA#" + answer},
+        {"no ETX", noEtx, answer.substr(0, answer.size() - 1)},
+        {"other address", other, Frame(6, "l10000")},
+        {"echo", echo, request + answer},
+        {"wrong checksum", badSum, wrong},
+    };
+    for (const Case& c : cases) {
+        recorder.SetFaults(c.faults);
+        EXPECT_EQ(Exchange(request, c.expected.size()), c.expected) << c.name;
+    }
+    // A request to another address, or one whose checksum is wrong, stays unanswered.
+    recorder.SetFaults({});
+    std::string damaged = request;
+    damaged[damaged.size() - 2] ^= 1;
+    EXPECT_EQ(Exchange(Frame(4, "L10000") + damaged, 1, 300).size(), 0u);
+    EXPECT_EQ(recorder.Requests().size(), 8u);
+}
+
+TEST_F(SimRecorderOnPty, PacesAtTheLineRateAndSplitsAnswers)
+{
+    RecorderConfig config;
+    SimRecorder recorder(config);
+    RecorderFaults faults;
+    faults.paceBaud = 9600;  // 960 bytes/s
+    faults.chunkSize = 20;
+    faults.chunkGapMs = 30;
+    recorder.SetFaults(faults);
+    recorder.Start(pty.Master());
+
+    const auto start = std::chrono::steady_clock::now();
+    const std::string answer = Exchange(Frame(1, "G00000"), 75);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(answer.size(), 75u);
+    // The 13-byte request and the answer but its last piece (59 bytes) take
+    // about 75 ms on the line, and the three gaps 90 ms.
+    EXPECT_GE(took, std::chrono::milliseconds(150));
+}
