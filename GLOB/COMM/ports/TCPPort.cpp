@@ -406,11 +406,21 @@ DWORD CTCPPort::Send(void* data, DWORD len, DWORD& sent, COverlapped* ov, int)
     CStackCS lock(m_PortCS);
     if (m_NetFlags & kPeerClosed)
         return LineLost(kLineBroken, false);
+    m_LastSendError = 0;
     const DWORD result = WriteQueued(data, len, sent, ov);
     if (result == kOk || result == kIoPending || LineBroken(code))
         return result;
     sent = 0;
-    return kOk;  // nothing went; the caller sends again
+    switch (m_LastSendError) {
+    case net::kNetUnreach:
+    case net::kHostUnreach:
+        return kUnreachable;
+    case net::kMsgSize:
+    case net::kNoBufs:
+        return kOk;  // nothing went; the caller sends again, in smaller pieces after kMsgSize
+    default:
+        return kSocketError;
+    }
 }
 
 void CTCPPort::WriteFailed(int err)
@@ -418,6 +428,7 @@ void CTCPPort::WriteFailed(int err)
     const int wsa = net::WsaFromErrno(err);
     if (wsa == net::kWouldBlock)
         return;
+    m_LastSendError = wsa;
     if (ConnectionLost(wsa)) {
         LineLost(kLineBroken, false);
         return;
@@ -480,8 +491,7 @@ DWORD CTCPPort::Rcv(void* buf, DWORD max, DWORD& got, int)
 DWORD CTCPPort::Flush(bool send, bool receive, int)
 {
     CStackCS lock(m_PortCS);
-    if (send)
-        WriteQueue().Cancel();  // nothing else holds sent bytes back
+    // Sent bytes are the kernel's at once; a send flush has nothing to do.
     if (receive && m_Socket.IsValid()) {
         BYTE scratch[kFlushBlock];
         int n = 0;

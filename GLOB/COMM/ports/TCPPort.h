@@ -64,6 +64,7 @@ private:
     // Arrival is reported once until the data is read, as the event would be.
     bool m_ReadArmed = true;
     bool m_OpenCancelled = false;
+    int m_LastSendError = 0;  // WinSock number of the last failed write
     // The listening socket while the port waits for a call; its own reference.
     std::shared_ptr<CSrvSocket> m_pSrvSocket;
 
