@@ -28,12 +28,12 @@ bool SingleCodePoint(const std::string& text, uint32_t& codePoint)
     return true;
 }
 
-// Windows-1252 for a separator of one character; nothing for a text it
-// cannot show (more than one character, or one beyond its range).
-std::optional<std::string> ToWindows1252(const std::string& text)
+}  // namespace
+
+std::optional<std::string> SeparatorToWindows1252(const std::string& utf8)
 {
     uint32_t codePoint = 0;
-    if (!SingleCodePoint(text, codePoint))
+    if (!SingleCodePoint(utf8, codePoint))
         return std::nullopt;
     if (codePoint == 0x202F)  // narrow no-break space
         return "\xA0";
@@ -44,16 +44,14 @@ std::optional<std::string> ToWindows1252(const std::string& text)
     return std::nullopt;
 }
 
-}  // namespace
-
 NumericSeparators EnvironmentNumericSeparators()
 {
     NumericSeparators separators{".", ","};
     const locale_t locale = newlocale(LC_NUMERIC_MASK, "", locale_t(0));
     if (locale == locale_t(0))
         return separators;
-    const std::optional<std::string> decimal = ToWindows1252(nl_langinfo_l(RADIXCHAR, locale));
-    const std::optional<std::string> thousands = ToWindows1252(nl_langinfo_l(THOUSEP, locale));
+    const std::optional<std::string> decimal = SeparatorToWindows1252(nl_langinfo_l(RADIXCHAR, locale));
+    const std::optional<std::string> thousands = SeparatorToWindows1252(nl_langinfo_l(THOUSEP, locale));
     freelocale(locale);
     if (decimal)
         separators.decimal = *decimal;

@@ -2,6 +2,7 @@
 
 #include "PLATFORM/Export.h"
 
+#include <optional>
 #include <string>
 
 namespace plat {
@@ -15,5 +16,9 @@ struct NumericSeparators {
     std::string thousands;
 };
 ZEB_EXPORT NumericSeparators EnvironmentNumericSeparators();
+
+// A separator of one character from UTF-8 to Windows-1252; the no-break spaces
+// U+00A0 and U+202F both become 0xA0. Nothing for any other text.
+ZEB_EXPORT std::optional<std::string> SeparatorToWindows1252(const std::string& utf8);
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 #include "PLATFORM/files/FileException.h"
 #include "WVS/errors/ErrTextKey.h"
 #include "WVS/errors/ErrTextRegistry.h"
+#include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -204,6 +206,18 @@ TEST(ErrTexts, ShutdownDropsEverythingAndStartupDoesNotRegisterAgain)
     EXPECT_EQ(registry.Text(0x012C0001, LangGR), "Error #1 in component >>Component 300<<.");
     registry.Startup(dir.Path().c_str());
     EXPECT_EQ(registry.Text(0x30011, LangUK), "Error #17 in component >>CommSerial<<.");
+}
+
+// The descrambled texts stay in memory: nothing readable is left behind a crash.
+TEST(ErrTexts, CombinedFileIsReadWithoutATemporaryCopy)
+{
+    TempDir dir, temporary;
+    plat::testing::ScopedEnv tmpdir("TMPDIR", temporary.Path());
+    Scrambled(dir, "[3_17]\r\nUK=from the combined file\r\n");
+    ErrTextRegistry registry;
+    registry.Startup(dir.Path().c_str());
+    EXPECT_EQ(registry.Text(0x30011, LangUK), "from the combined file");
+    EXPECT_TRUE(std::filesystem::is_empty(temporary.Path()));
 }
 
 TEST(ErrTexts, KeyStream)

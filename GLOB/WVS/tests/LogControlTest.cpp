@@ -1,8 +1,12 @@
+#include "PLATFORM/testing/ScopedEnv.h"
 #include "WVS/log/Log.h"
 #include "WVS/log/LogControlBlock.h"
 #include "WVS/log/LogStuff.h"
 #include "WVS/tests/LogTestSupport.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -52,6 +56,24 @@ TEST_F(LogControl, CommandBytesOnAFreshBlock)
     std::memcpy(&pid, b + 0xA20 + 8, 4);
     EXPECT_EQ(pid, self);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 0xA20 + 12)), ApplicationName());
+}
+
+// A command names a log file, so no other user may write into our block.
+TEST_F(LogControl, BlockIsTheUsersOwn)
+{
+    {
+        plat::testing::ScopedEnv unset("ZEB_UTIL_SHM", "");
+        EXPECT_EQ(LogControlBlock::DefaultName(), "/ZebUtilCtl." + std::to_string(getuid()));
+    }
+    LogControlBlock block(name.Get());
+    ASSERT_TRUE(block.IsValid());
+    const int fd = shm_open(name.Get().c_str(), O_RDONLY | O_CLOEXEC, 0);
+    ASSERT_GE(fd, 0);
+    struct stat st{};
+    ASSERT_EQ(fstat(fd, &st), 0);
+    close(fd);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 4096);
 }
 
 TEST_F(LogControl, RefusedCommandsQueueNothing)

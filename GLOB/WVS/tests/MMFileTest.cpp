@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
 
@@ -135,6 +137,14 @@ TEST_F(MMFileTest, EmptyOrUnsuitableFilesAreNotMapped)
         EXPECT_EQ(view, nullptr);
         EXPECT_EQ(length, 0u);
     }
+
+    // Lengths are 32-bit: a (sparse) file of 4 GiB is not mapped.
+    const std::string huge = tmp.Write("huge.bin", "");
+    ASSERT_EQ(::truncate(huge.c_str(), off_t(1) << 32), 0);
+    CMMFile hugeFile(huge.c_str(), CFile::modeRead);
+    hugeFile.MapIt(FILE_MAP_READ, view, &length);
+    EXPECT_EQ(view, nullptr);
+    EXPECT_EQ(length, 0u);
 }
 
 TEST_F(MMFileTest, CopyViewWritesStayPrivateWriteViewWritesReachTheFile)
