@@ -80,6 +80,19 @@ bool CPort::LineBroken(DWORD& code)
     return code != 0;
 }
 
+bool CPort::TransferRefused(DWORD length, DWORD& count, DWORD& code)
+{
+    count = 0;
+    if (GetState() != PortOpen) {
+        code = kPortNotOpen;
+        return true;
+    }
+    if (LineBroken(code))
+        return true;
+    code = kOk;
+    return length == 0;
+}
+
 void CPort::PretendLineBroken(DWORD code)
 {
     CStackCS lock(m_PortCS);

@@ -77,6 +77,9 @@ public:
     bool IsOpen() const { return m_PortState == PortOpen; }
     bool LineBroken(DWORD& code);
     void PretendLineBroken(DWORD code);
+    // The checks every Send and Rcv makes first: true, with the code to return,
+    // when the port is not open, its line is broken, or there is nothing to move.
+    bool TransferRefused(DWORD length, DWORD& count, DWORD& code);
 
     CJob* GetActJob();
     CEvent* GetPortEvent() { return &m_PortEvent; }

@@ -5,12 +5,12 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/core/Timing.h"
 #include "COMM/ports/Overlapped.h"
+#include "PLATFORM/serial/TerminalOutput.h"
 #include "WVS/log/Log.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <termios.h>
 #include <unistd.h>
 
 using namespace comm;
@@ -128,8 +128,7 @@ int CPort::CancelIO(int handle)
     if (handle < 0)
         return 0;
     m_WriteQueue.Cancel();
-    if (::isatty(handle))
-        ::tcflush(handle, TCOFLUSH);
+    plat::DiscardTerminalOutput(handle);
     FlushPostProc(true, true, 0);
     return 1;
 }

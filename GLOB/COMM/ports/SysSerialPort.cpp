@@ -304,14 +304,8 @@ void CSysSerialPort::Do_Closing()
 
 DWORD CSysSerialPort::Send(void* data, DWORD len, DWORD& sent, COverlapped* ov, int)
 {
-    sent = 0;
-    if (GetState() != PortOpen)
-        return kPortNotOpen;
-    DWORD code = 0;
-    if (LineBroken(code))
+    if (DWORD code; TransferRefused(len, sent, code))
         return code;
-    if (len == 0)
-        return kOk;
     CStackCS lock(m_PortCS);
     if (DWORD err = CheckCommError())
         return err;
@@ -330,14 +324,8 @@ void CSysSerialPort::WriteFailed(int err)
 
 DWORD CSysSerialPort::Rcv(void* buf, DWORD max, DWORD& got, int)
 {
-    got = 0;
-    if (GetState() != PortOpen)
-        return kPortNotOpen;
-    DWORD code = 0;
-    if (LineBroken(code))
+    if (DWORD code; TransferRefused(max, got, code))
         return code;
-    if (max == 0)
-        return kOk;
     CStackCS lock(m_PortCS);
     PullInput();
     if (DWORD err = CheckCommError())

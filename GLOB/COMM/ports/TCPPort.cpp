@@ -394,14 +394,9 @@ DWORD CTCPPort::WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady)
 
 DWORD CTCPPort::Send(void* data, DWORD len, DWORD& sent, COverlapped* ov, int)
 {
-    sent = 0;
-    if (GetState() != PortOpen)
-        return kPortNotOpen;
     DWORD code = 0;
-    if (LineBroken(code))
+    if (TransferRefused(len, sent, code))
         return code;
-    if (len == 0)
-        return kOk;
     len = std::min(len, s_SendChunkLimit.load());
     CStackCS lock(m_PortCS);
     if (m_NetFlags & kPeerClosed)
@@ -446,14 +441,8 @@ void CTCPPort::WriteFailed(int err)
 
 DWORD CTCPPort::Rcv(void* buf, DWORD max, DWORD& got, int)
 {
-    got = 0;
-    if (GetState() != PortOpen)
-        return kPortNotOpen;
-    DWORD code = 0;
-    if (LineBroken(code))
+    if (DWORD code; TransferRefused(max, got, code))
         return code;
-    if (max == 0)
-        return kOk;
     CStackCS lock(m_PortCS);
     m_ReadArmed = true;
     auto* bytes = static_cast<BYTE*>(buf);

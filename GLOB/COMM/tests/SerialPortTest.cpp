@@ -222,8 +222,9 @@ TEST_F(SerialPortOnPty, AnswersWithFaults)
         const size_t before = recorder->Requests().size();
         std::string reply;
         EXPECT_EQ(Exchange(*port, "G00000", reply, 300), c.result) << c.name;
-        if (c.result == kOk)
+        if (c.result == kOk) {
             EXPECT_EQ(reply.size(), 68u) << c.name;
+        }
         EXPECT_TRUE(Eventually([&] { return recorder->Requests().size() - before >= c.sends; })) << c.name;
         recorder->SetFaults({});
         CEvent(false, false).Wait(c.faults.chunkGapMs * 8);  // the rest of a slow answer goes by

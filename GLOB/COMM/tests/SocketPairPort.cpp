@@ -114,14 +114,8 @@ void SocketPairPort::Do_Closing()
 
 DWORD SocketPairPort::Send(void* data, DWORD len, DWORD& sent, COverlapped* ov, int)
 {
-    sent = 0;
-    if (GetState() != PortOpen)
-        return kPortNotOpen;
-    DWORD code = 0;
-    if (LineBroken(code))
+    if (DWORD code; TransferRefused(len, sent, code))
         return code;
-    if (len == 0)
-        return kOk;
     if (m_zeroWrites > 0) {
         --m_zeroWrites;
         return kOk;

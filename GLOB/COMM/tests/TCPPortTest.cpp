@@ -76,8 +76,9 @@ TEST(TcpPortSettings, ServiceGivesThePortNumber)
     for (const Case& c : cases) {
         CTCPPort port;
         EXPECT_EQ(port.Init(c.config), c.result) << c.config;
-        if (c.result == kOk)
+        if (c.result == kOk) {
             EXPECT_EQ(port.TcpPortNumber(), c.port) << c.config;
+        }
     }
 }
 

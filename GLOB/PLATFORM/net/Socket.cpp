@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
@@ -23,8 +22,6 @@ sockaddr_in Address(uint16_t port, uint32_t address)
 }
 
 int Result(int rc) { return rc < 0 ? WsaFromErrno(errno) : 0; }
-
-void MakeNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK); }
 
 }  // namespace
 
