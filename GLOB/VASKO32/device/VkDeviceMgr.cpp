@@ -14,7 +14,16 @@ uint32_t VkDeviceMgr::AddDevice(VkDevice* device, uint32_t id)
 
 uint32_t VkDeviceMgr::GetUniqueID() const
 {
-    return m_devices.empty() ? 1 : m_devices.rbegin()->first + 1;
+    if (m_devices.empty())
+        return 1;
+    if (m_devices.rbegin()->first != UINT32_MAX)
+        return m_devices.rbegin()->first + 1;
+    // The largest id leaves no room above it: 0 would overwrite the entry that
+    // was given 0 last time, so take the lowest free id instead.
+    uint32_t id = 1;
+    for (auto it = m_devices.lower_bound(1); it != m_devices.end() && it->first == id; ++it)
+        ++id;
+    return id;
 }
 
 VkDevice* VkDeviceMgr::GetDevice(uint32_t id) const

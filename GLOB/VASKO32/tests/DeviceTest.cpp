@@ -83,6 +83,8 @@ TEST_F(DeviceMgrTest, AddDeviceTakesTheIdOrTheNextFreeAboveAll)
         {{{0, 1}, {0, 2}}},
         {{{5, 5}, {5, 6}, {3, 3}}},
         {{{7, 7}, {0, 8}, {3, 3}, {3, 9}}},
+        // No id above the largest one: the lowest free ids are given.
+        {{{UINT32_MAX, UINT32_MAX}, {1, 1}, {0, 2}, {UINT32_MAX, 3}, {0, 4}}},
     };
     for (const Case& c : cases) {
         TestDeviceMgr devices(&cfg);
