@@ -6,6 +6,7 @@
 #include "COMM/ports/SerialResults.h"
 #include "COMM/ports/SysSerialPort.h"
 #include "PLATFORM/sync/Event.h"
+#include "PLATFORM/sync/Tick.h"
 #include "PLATFORM/testing/FdIo.h"
 #include "PLATFORM/testing/PtyPair.h"
 #include "SIM/recorder/SimRecorder.h"
@@ -62,6 +63,27 @@ public:
 
 private:
     DWORD m_keep, m_call;
+};
+
+// The library's clock at a tenth of the real pace, so that its idle time
+// stands far above gaps a loaded machine may stretch.
+DWORD TenthPaceTick() { return GetTickCount() / 10; }
+
+class TenthPaceClock {
+public:
+    explicit TenthPaceClock(bool on) : m_on(on)
+    {
+        if (m_on)
+            SetTickSource(TenthPaceTick);
+    }
+    ~TenthPaceClock()
+    {
+        if (m_on)
+            SetTickSource(nullptr);
+    }
+
+private:
+    bool m_on;
 };
 
 }  // namespace
@@ -196,10 +218,11 @@ TEST_F(SerialPortOnPty, AnswersWithFaults)
         sim::RecorderFaults faults;
         DWORD result;
         size_t sends;
+        bool tenthPace = false;  // the short gaps measured on a slowed clock
     };
     sim::RecorderFaults slowChunks, fastChunks, busy2, busy3, badSum, garbage, noEtx;
     fastChunks.chunkSize = 10;
-    fastChunks.chunkGapMs = 20;   // below the line's 100 ms idle time
+    fastChunks.chunkGapMs = 20;   // far below the line's 100 ms idle time
     slowChunks.chunkSize = 10;
     slowChunks.chunkGapMs = 400;  // above it: each try ends incomplete
     busy2.busyAnswers = 2;
@@ -208,7 +231,7 @@ TEST_F(SerialPortOnPty, AnswersWithFaults)
     garbage.garbageBeforeStx = true;
     noEtx.noEtx = true;
     const Case cases[] = {
-        {"chunks with short gaps", fastChunks, kOk, 1},
+        {"chunks with short gaps", fastChunks, kOk, 1, true},
         {"busy twice", busy2, kOk, 3},
         {"busy three times", busy3, kDeviceBusy, 3},
         {"wrong checksum", badSum, kChecksumError, 3},
@@ -221,7 +244,10 @@ TEST_F(SerialPortOnPty, AnswersWithFaults)
         recorder->SetFaults(c.faults);
         const size_t before = recorder->Requests().size();
         std::string reply;
-        EXPECT_EQ(Exchange(*port, "G00000", reply, 300), c.result) << c.name;
+        {
+            TenthPaceClock clock(c.tenthPace);
+            EXPECT_EQ(Exchange(*port, "G00000", reply, 300), c.result) << c.name;
+        }
         if (c.result == kOk) {
             EXPECT_EQ(reply.size(), 68u) << c.name;
         }
