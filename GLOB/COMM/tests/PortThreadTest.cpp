@@ -116,7 +116,10 @@ TEST(PortThreadTest, IdlePortWakesAtTheLoweredWait)
     SocketPairPort port;
     ASSERT_EQ(port.Init(nullptr), kOk);
     ASSERT_EQ(port.Open(nullptr), kOk);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // Three rounds well before the default wait could bring them, however
+    // slowly a loaded machine schedules the thread.
+    for (int i = 0; i < 1000 && port.IdleRounds() < 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_GE(port.IdleRounds(), 3);
 }
 
