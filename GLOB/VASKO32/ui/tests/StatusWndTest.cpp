@@ -1,4 +1,5 @@
 #include "VASKO32/ui/status/StatusWnd.h"
+#include "VASKO32/ui/status/VkStatusDialog.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -77,4 +78,23 @@ TEST_F(StatusWndTest, AClosedWindowDropsLinesUntilTheNextCreate)
     EXPECT_EQ(status->GetText(), "");
     status->Append("c");
     EXPECT_EQ(status->GetText(), "c");
+}
+
+// The dialog object may be deleted while its window is open; the window's
+// end must still be noticed, also under a dialog object made anew.
+TEST_F(StatusWndTest, WindowOutlivingItsDialogObjectIsNoticedWhenClosed)
+{
+    status->Create(nullptr);
+    delete VkStatusDialog::Instance();
+    StatusWindows()[0]->close();
+    RunDeferredDeletes();
+    EXPECT_FALSE(status->HasWindow());
+    EXPECT_EQ(status->Append("a"), 0u);
+    EXPECT_EQ(status->GetText(), "");
+
+    status->Create(nullptr);
+    ASSERT_EQ(StatusWindows().size(), 1u);
+    StatusWindows()[0]->close();
+    RunDeferredDeletes();
+    EXPECT_FALSE(status->HasWindow());
 }
