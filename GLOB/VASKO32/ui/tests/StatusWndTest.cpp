@@ -28,6 +28,7 @@ protected:
     {
         for (QWidget* window : StatusWindows()) window->close();
         RunDeferredDeletes();
+        delete status;  // each test starts afresh, and nothing is left at exit
     }
     StatusWnd* status = StatusWnd::Instance();
 };
