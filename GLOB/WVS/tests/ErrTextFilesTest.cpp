@@ -1,5 +1,6 @@
 #include "PLATFORM/profile/PrivateProfile.h"
 #include "PLATFORM/system/ModulePath.h"
+#include "PLATFORM/testing/ScopedCurrentFolder.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "WVS/errors/Components.h"
 #include "WVS/errors/ErrText.h"
@@ -39,6 +40,8 @@ std::vector<ShippedSection> ShippedSections()
 
 std::string Fallback(int32_t id, uint16_t number)
 {
+    TempDir empty;  // no text file in the current folder either
+    plat::testing::ScopedCurrentFolder current(empty.Path());
     ErrTextRegistry none;
     return none.Text(MakeResultCode(id, number), LangGR);
 }

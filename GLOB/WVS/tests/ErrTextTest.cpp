@@ -1,10 +1,10 @@
 #include "PLATFORM/files/FileException.h"
 #include "WVS/errors/ErrTextKey.h"
 #include "WVS/errors/ErrTextRegistry.h"
+#include "PLATFORM/testing/ScopedCurrentFolder.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -143,6 +143,8 @@ TEST(ErrTexts, Lookup)
 
 TEST(ErrTexts, NullBufferAndStatusTexts)
 {
+    TempDir empty;  // no text file in the current folder either
+    plat::testing::ScopedCurrentFolder current(empty.Path());
     ErrTextRegistry registry;
     registry.GetErrText(0x30011, nullptr, 100, LangGR);
     char buffer[16] = "untouched";
@@ -185,12 +187,12 @@ TEST(ErrTexts, FileInTheCurrentFolderOfAnUnregisteredComponent)
 {
     TempDir dir;
     dir.Write("ErrCommSerial.Txt", kSerialTexts);
-    char before[4096];
-    ASSERT_TRUE(getcwd(before, sizeof before));
-    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
     ErrTextRegistry registry;  // not started: nothing registered
-    const std::string text = registry.Text(0x30011, LangUK);
-    ASSERT_EQ(chdir(before), 0);
+    std::string text;
+    {
+        plat::testing::ScopedCurrentFolder current(dir.Path());
+        text = registry.Text(0x30011, LangUK);
+    }
     EXPECT_EQ(text, "Timeout");
     EXPECT_EQ(registry.Text(0x30011, LangGR), kTimeoutGR);  // registered with its full path
 }
@@ -242,9 +244,7 @@ TEST(ErrTexts, KeyStream)
 TEST(ErrTexts, LookupsWhileRegistering)
 {
     TempDir dir;  // no text files: every lookup goes through the registry
-    char before[4096];
-    ASSERT_TRUE(getcwd(before, sizeof before));
-    ASSERT_EQ(chdir(dir.Path().c_str()), 0);
+    plat::testing::ScopedCurrentFolder current(dir.Path());
     ErrTextRegistry registry;
     std::vector<std::thread> readers;
     std::atomic<bool> wrong{false};
@@ -263,7 +263,6 @@ TEST(ErrTexts, LookupsWhileRegistering)
     }
     for (std::thread& t : readers)
         t.join();
-    ASSERT_EQ(chdir(before), 0);
     EXPECT_FALSE(wrong);
 }
 

@@ -56,6 +56,8 @@ void ProgIndicator::OpenProgIndicatorDlg(QWidget* owner, int cancelAllowed)
     vasko32::MakeTransientFor(this, m_owner ? m_owner.data() : plat::GetMainWindow());
     OnInitDialog();
     show();
+    // Opened again without a close: an owner left behind gets its input back.
+    if (m_owner && m_owner != owner) m_owner->setEnabled(true);
     m_owner = owner;
     if (m_owner) m_owner->setEnabled(false);
     m_open = 1;

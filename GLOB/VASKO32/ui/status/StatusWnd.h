@@ -2,6 +2,9 @@
 
 #include "PLATFORM/Export.h"
 #include "VASKO32/singleton/VkSingleton.h"
+#include "VASKO32/ui/status/StatusDialogWindow.h"
+
+#include <QPointer>
 
 #include <cstdint>
 #include <memory>
@@ -9,7 +12,6 @@
 
 class QWidget;
 class RbUpdateReceiver;
-class StatusDialogWindow;
 
 // The process's one window of data-transfer status lines. Any code may
 // append a line; while no window is open the line is dropped. GUI thread only.
@@ -29,7 +31,7 @@ public:
 
     // The open window's text, lines joined by "\r\n"; empty without a window.
     std::string GetText() const;
-    bool HasWindow() const { return m_dialog != nullptr; }
+    bool HasWindow() const { return !m_dialog.isNull(); }
 
 protected:
     StatusWnd();
@@ -37,6 +39,8 @@ protected:
 private:
     class WindowGone;
 
-    StatusDialogWindow* m_dialog = nullptr;
+    // Guarded: a dialog object deleted while its window is open no longer
+    // reports the window's end, and a new one is not heard by our receiver.
+    QPointer<StatusDialogWindow> m_dialog;
     std::unique_ptr<WindowGone> m_receiver;
 };

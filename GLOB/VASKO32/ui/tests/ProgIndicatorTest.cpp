@@ -118,7 +118,12 @@ TEST(ProgIndicatorTest, OwnerIsDisabledWhileOpenAndCancelButtonFollowsTheFlag)
 
     indicator.OpenProgIndicatorDlg(&owner, 1);
     EXPECT_TRUE(indicator.findChild<QPushButton*>("2")->isVisible());
+    QWidget other;
+    indicator.OpenProgIndicatorDlg(&other, 1);  // opened again for another owner
+    EXPECT_TRUE(owner.isEnabled());
+    EXPECT_FALSE(other.isEnabled());
     indicator.CloseProgIndicatorDlg();
+    EXPECT_TRUE(other.isEnabled());
 }
 
 TEST(ProgIndicatorTest, CancelAsksFirst)

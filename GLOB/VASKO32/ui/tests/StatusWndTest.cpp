@@ -1,4 +1,5 @@
 #include "VASKO32/ui/status/StatusWnd.h"
+#include "VASKO32/ui/status/VkStatusDialog.h"
 
 #include <QApplication>
 #include <QPlainTextEdit>
@@ -27,6 +28,7 @@ protected:
     {
         for (QWidget* window : StatusWindows()) window->close();
         RunDeferredDeletes();
+        delete status;  // each test starts afresh, and nothing is left at exit
     }
     StatusWnd* status = StatusWnd::Instance();
 };
@@ -77,4 +79,23 @@ TEST_F(StatusWndTest, AClosedWindowDropsLinesUntilTheNextCreate)
     EXPECT_EQ(status->GetText(), "");
     status->Append("c");
     EXPECT_EQ(status->GetText(), "c");
+}
+
+// The dialog object may be deleted while its window is open; the window's
+// end must still be noticed, also under a dialog object made anew.
+TEST_F(StatusWndTest, WindowOutlivingItsDialogObjectIsNoticedWhenClosed)
+{
+    status->Create(nullptr);
+    delete VkStatusDialog::Instance();
+    StatusWindows()[0]->close();
+    RunDeferredDeletes();
+    EXPECT_FALSE(status->HasWindow());
+    EXPECT_EQ(status->Append("a"), 0u);
+    EXPECT_EQ(status->GetText(), "");
+
+    status->Create(nullptr);
+    ASSERT_EQ(StatusWindows().size(), 1u);
+    StatusWindows()[0]->close();
+    RunDeferredDeletes();
+    EXPECT_FALSE(status->HasWindow());
 }
