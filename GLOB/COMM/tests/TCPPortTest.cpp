@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <netinet/in.h>
 #include <memory>
+#include <netdb.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -138,6 +139,17 @@ TEST(TcpPort, ConnectFailures)
     auto refused = MakePort(FreePort());
     EXPECT_EQ(refused->Open("127.0.0.1"), kConnectionRefused);
     EXPECT_FALSE(refused->IsOpen());
+}
+
+TEST(TcpPort, UnknownHost)
+{
+    // Only a name server that answers can say a name does not exist.
+    addrinfo* found = nullptr;
+    const int answer = ::getaddrinfo("no-such-host.invalid", nullptr, nullptr, &found);
+    if (found)
+        ::freeaddrinfo(found);
+    if (answer != EAI_NONAME && answer != EAI_NODATA)
+        GTEST_SKIP() << "the resolver cannot answer here: " << gai_strerror(answer);
     auto unknown = MakePort(FreePort());
     EXPECT_EQ(unknown->Open("no-such-host.invalid"), kHostUnknown);
 }
