@@ -42,8 +42,9 @@ TEST(PropertyMapTest, ParsesEntriesAsWritten)
         Entries found = map.Entries();
         const std::string text = c.text;
         const size_t first = text.find_first_not_of(' ');
-        if (first != std::string::npos)
+        if (first != std::string::npos) {
             EXPECT_EQ(found[""], text.substr(first)) << c.text;  // the whole text
+        }
         found.erase("");
         EXPECT_EQ(found, c.entries) << c.text;
     }

@@ -153,8 +153,9 @@ TEST(ConnectionTest, RedirectedConnectionChecksAndForwards)
         AsyncJob job;
         EXPECT_EQ(job.Start(conn, "q", 100, c.devAddr), c.expected) << c.devAddr;
         EXPECT_EQ(redir->devAddr, c.forwardedDev) << c.devAddr;
-        if (c.expected != kOk)
+        if (c.expected != kOk) {
             EXPECT_EQ(job.Result(0), c.expected);
+        }
     }
     EXPECT_EQ(redir->protocolId, 97);
     EXPECT_EQ(redir->portAddr, 4);
