@@ -1,0 +1,71 @@
+#pragma once
+
+#include "PLATFORM/Export.h"
+#include "PLATFORM/archive/Object.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class XCfgManager;
+class XCfgPage;
+
+// A named node of a configuration tree, shown as a page in the frame. A name
+// that begins with the byte 0xFF refers to a string of the resources: the next
+// two bytes are the low and the high byte of its id. The node does not own its
+// children; it owns its page.
+class ZEB_EXPORT XCfgData : public CObject {
+    ZEB_DECLARE_CLASS(XCfgData)
+public:
+    // With a name, that name; else the string `id` when it loads; else "XCfgData".
+    XCfgData(uint32_t id, const char* name);
+    // Copies the name only.
+    XCfgData(const XCfgData& other);
+    XCfgData& operator=(const XCfgData&) = delete;
+    ~XCfgData() override;
+
+    void Serialize(CArchive& ar) override;
+
+    // 0 right after the page was made, 1 when the frame closes with OK.
+    virtual void Update(int mode);
+    // The frame was cancelled.
+    virtual void Canceled();
+    // The name, or for a string reference the string (loaded once, then kept).
+    virtual const std::string& GetName();
+    // A changed name notifies the frames while the node is registered.
+    virtual void SetName(const std::string& name);
+    virtual uint16_t Id();
+    // A new page for the node (modal or inside a frame); null without one.
+    virtual XCfgPage* MakeDialog(int modal);
+
+    // Refers to the string `id`.
+    void SetName(uint16_t id);
+
+    XCfgData* GetParent() const { return m_parent; }
+    void SetParent(XCfgData* parent) { m_parent = parent; }
+    const std::vector<XCfgData*>& GetChildren() const { return m_children; }
+    int HasChildren() const { return m_children.empty() ? 0 : 1; }
+    XCfgManager* GetManager() const { return m_manager; }
+    // The page when one has been made, else null.
+    XCfgPage* GetDialog() const { return m_dialog; }
+    void DeleteDialog();
+    // This node's children become those of `from`, which keeps its own list.
+    void TransferChildren(XCfgData* from);
+
+protected:
+    // Loading from an archive: no name.
+    XCfgData() = default;
+
+private:
+    friend class XCfgManager;
+
+    bool IsStringReference() const;
+    void NameChanged();
+
+    XCfgPage* m_dialog = nullptr;
+    XCfgData* m_parent = nullptr;
+    std::string m_name;
+    std::string m_nameText;  // text of a string reference, once loaded
+    XCfgManager* m_manager = nullptr;
+    std::vector<XCfgData*> m_children;
+};
