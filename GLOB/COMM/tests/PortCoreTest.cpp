@@ -101,6 +101,18 @@ TEST_F(OpenPortTest, OverlappedSendsCompleteInQueueOrder)
     EXPECT_EQ(ov1.GetResult(bytes, 0), kOk);  // stored
 }
 
+TEST_F(OpenPortTest, SendWithoutRecordWaitsForItsOwnBytes)
+{
+    const std::string data = Bytes(200000, 's');
+    std::string received;
+    std::thread reader([&] { received = Peer(port->PeerFd()).Read(data.size(), 20000); });
+    DWORD sent = 0;
+    EXPECT_EQ(port->Send(const_cast<char*>(data.data()), DWORD(data.size()), sent, nullptr, 0), kOk);
+    EXPECT_EQ(sent, data.size());
+    reader.join();
+    EXPECT_EQ(received, data);
+}
+
 TEST_F(OpenPortTest, CancelIoAbortsTheQueuedSends)
 {
     const std::string data = Bytes(300000, 'c');
