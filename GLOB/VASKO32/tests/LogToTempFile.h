@@ -16,6 +16,7 @@ protected:
     }
     void TearDown() override { vasko32::DisableLogOutput(); }
 
+    void ClearLog() const { tmp.Write("vasko.log", ""); }
     std::string LogText() const { return plat::testing::TempDir::Read(m_logPath); }
 
 private:

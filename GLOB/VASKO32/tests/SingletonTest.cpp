@@ -104,11 +104,12 @@ TEST(SingletonExitTest, CleanerDeletesTheLastSingletonAtExit)
     EXPECT_EXIT(
         {
             g_reportDeletion = true;
-            First();
+            VkSingleton* first = First();
             Second();
+            delete first;  // earlier singletons are their owners' to delete
             std::exit(0);
         },
-        ::testing::ExitedWithCode(0), "^gone:second;$");
+        ::testing::ExitedWithCode(0), "^gone:first;gone:second;$");
 }
 
 TEST(SingletonExitTest, DeletedSingletonIsNotDeletedAgainAtExit)
@@ -116,11 +117,12 @@ TEST(SingletonExitTest, DeletedSingletonIsNotDeletedAgainAtExit)
     EXPECT_EXIT(
         {
             g_reportDeletion = true;
-            First();
+            VkSingleton* first = First();
             delete Second();
+            delete first;
             std::exit(0);
         },
-        ::testing::ExitedWithCode(0), "^gone:second;$");
+        ::testing::ExitedWithCode(0), "^gone:second;gone:first;$");
 }
 
 }  // namespace
