@@ -128,9 +128,10 @@ TEST_F(JobOverPortTest, ReplyInChunksIsCheckedAfterAtMostTenReads)
         std::this_thread::sleep_for(std::chrono::milliseconds(40));  // gaps well below the idle time
     }
     EXPECT_EQ(job.Result(), kOk);
-    const std::vector<DWORD> checked = protocol->Checked();
-    ASSERT_GE(checked.size(), 2u);
-    EXPECT_LE(checked[0], 10u);  // the first pass stopped after ten reads
+    // The first pass stopped after ten reads (nine asked to read on); reads
+    // that found several chunks at once only make it fewer.
+    EXPECT_LE(protocol->KicksBeforeFirstCheck(), 9);
+    EXPECT_GE(protocol->Checked().size(), 2u);
     EXPECT_EQ(job.Reply(), std::string(15, 'x'));
 }
 

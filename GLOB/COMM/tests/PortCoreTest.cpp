@@ -165,20 +165,23 @@ TEST_F(OpenPortTest, AutoModeThatCannotBeDestroyedRefusesTheClose)
 TEST_F(OpenPortTest, ProgressIsPostedAfterTheRequestAndAtTheEnd)
 {
     CConnection* conn = TestConnection::Make(port.get());
-    EchoPeer echo(port->PeerFd());
     RecordingSink sink;
     WndMsgTp target{&sink, 0x401};
     CEvent event(false, true);
     CommResTp res(&event);
     std::string request = "p";
     ASSERT_EQ(conn->StartJob(request.data(), 1, nullptr, res, 5000, &target, -1, -1), kOk);
-    const WORD sequence = res.JobHndl().sequence;
+    const WORD sequence = res.JobHndl().sequence;  // the job waits for its answer
+    Peer peer(port->PeerFd());
+    ASSERT_EQ(peer.Read(1), "p");
+    peer.Write("r");
     ASSERT_EQ(event.Wait(5000), WAIT_OBJECT_0);
     ASSERT_EQ(sink.posts.size(), 2u);
     EXPECT_EQ(sink.posts[0].message, 0x401u);
     EXPECT_EQ(sink.posts[0].wParam, 0u);
     EXPECT_EQ(sink.posts[0].lParam, intptr_t(1000 | DWORD(sequence) << 16));
     EXPECT_EQ(sink.posts[1].wParam, 1000u);
+    EXPECT_EQ(sink.posts[1].lParam, sink.posts[0].lParam);
 }
 
 TEST_F(OpenPortTest, ProgressThroughARedirectorConnection)
