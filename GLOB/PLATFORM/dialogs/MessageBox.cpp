@@ -1,6 +1,5 @@
 #include "PLATFORM/dialogs/MessageBox.h"
 
-#include <array>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -52,24 +51,24 @@ MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler)
     return std::exchange(Handler(), std::move(handler));
 }
 
+std::vector<int> MessageBoxButtons(uint32_t type)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: return {IDOK, IDCANCEL};
+    case MB_ABORTRETRYIGNORE: return {IDABORT, IDRETRY, IDIGNORE};
+    case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+    case MB_YESNO: return {IDYES, IDNO};
+    case MB_RETRYCANCEL: return {IDRETRY, IDCANCEL};
+    default: return {IDOK};  // MB_OK, and kinds that do not exist
+    }
+}
+
 int DefaultMessageBoxAnswer(uint32_t type)
 {
-    // The buttons of each kind, in the order they are shown.
-    static constexpr std::array<std::array<int, 3>, 6> kButtons{{
-        {IDOK, 0, 0},
-        {IDOK, IDCANCEL, 0},
-        {IDABORT, IDRETRY, IDIGNORE},
-        {IDYES, IDNO, IDCANCEL},
-        {IDYES, IDNO, 0},
-        {IDRETRY, IDCANCEL, 0},
-    }};
-    const uint32_t kind = type & MB_TYPEMASK;
-    if (kind >= kButtons.size())
-        return IDOK;
-    const auto& buttons = kButtons[kind];
+    const std::vector<int> buttons = MessageBoxButtons(type);
     const uint32_t index = (type & MB_DEFMASK) >> 8;
     // A default beyond the buttons there are falls back to the first one.
-    return index < buttons.size() && buttons[index] != 0 ? buttons[index] : buttons[0];
+    return index < buttons.size() ? buttons[index] : buttons[0];
 }
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // Message boxes for code below the user interface. The program binds the boxes
 // to its toolkit once at start-up; tests bind a recorder. Without a binding a
@@ -56,6 +57,9 @@ using MessageBoxHandler =
 // Binds the boxes of the whole process; an empty handler restores the default.
 // Returns the handler bound before.
 ZEB_EXPORT MessageBoxHandler SetMessageBoxHandler(MessageBoxHandler handler);
+
+// The buttons of the type as answers, in the order they are shown.
+ZEB_EXPORT std::vector<int> MessageBoxButtons(uint32_t type);
 
 // The answer of the type's default button.
 ZEB_EXPORT int DefaultMessageBoxAnswer(uint32_t type);

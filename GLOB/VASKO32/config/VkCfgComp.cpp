@@ -84,7 +84,8 @@ void VkCfgComp::Configure(const std::string& file, int show)
         XCfgFrameFactory* factory = m_cfgManager->GetFrameFactory();
         XCfgFrame* frame =
             factory ? factory->MakeDeviceFrame(m_cfgManager, m_cfgData, nullptr) : nullptr;
-        m_cfgManager->Configure(m_cfgData, nullptr, frame);
+        // Never the general frame instead: it would accept values out of range.
+        m_cfgManager->StartFrame(frame);
         m_cfgManager->Expand(m_cfgData);
     }
     m_registered = 1;

@@ -155,6 +155,11 @@ void XCfgManager::Configure(XCfgData* root, void* parent, XCfgFrame* frame)
         XCfgFrameFactory* factory = GetFrameFactory();
         frame = factory ? factory->MakeFrame(this, root, parent) : nullptr;
     }
+    StartFrame(frame);
+}
+
+void XCfgManager::StartFrame(XCfgFrame* frame)
+{
     if (!frame) {
         AfxMessageBox(vasko32::LoadResString(vasko32::kStrCfgFatal));
         return;

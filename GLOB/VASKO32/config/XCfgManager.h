@@ -53,6 +53,9 @@ public:
     // Starts the frame (without one the factory makes it) with the title,
     // help file and help id; when no frame can be made, says so in a message box.
     void Configure(XCfgData* root, void* parent, XCfgFrame* frame);
+    // Starts a frame made for this manager the same way; null: no frame could
+    // be made, which the message box says.
+    void StartFrame(XCfgFrame* frame);
     void Expand(XCfgData* node);
     void NotifyAllFrames(XCfgData* node);
     // A frame removes itself when it ends.

@@ -137,6 +137,28 @@ TEST_F(CfgArchiveTest, ManagerStoresAndLoadsTreesByteForByte)
     }
 }
 
+TEST_F(CfgArchiveTest, ManagerItselfStoresAsAnObject)
+{
+    XCfgData node(0, "N");
+    manager.RegisterDef(&node, nullptr, nullptr);
+    const Bytes bytes = Store([&](CArchive& ar) { ar << &manager; });
+    const Bytes expected = Bytes{0xFF, 0xFF, 0x01, 0x00, 0x0B, 0x00} + std::string("XCfgManager") +
+                           Bytes{0x01, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x08, 0x00} +
+                           std::string("XCfgData") +
+                           Bytes{0x01, 0x4E, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(bytes, expected);
+
+    std::unique_ptr<XCfgManager> back;
+    Load(bytes, [&](CArchive& ar) {
+        XCfgManager* object = nullptr;
+        ar >> object;
+        back.reset(object);
+    });
+    ASSERT_EQ(back->GetDefList().size(), 1u);
+    EXPECT_EQ(back->GetDefList()[0]->GetName(), "N");
+    delete back->GetDefList()[0];
+}
+
 TEST_F(CfgArchiveTest, StringIdNamesRoundTrip)
 {
     struct Case {

@@ -98,6 +98,8 @@ XCfgFrame* FakeFactory::MakeFrame(XCfgManager* manager, XCfgData* root, void*)
 
 XCfgFrame* FakeFactory::MakeDeviceFrame(XCfgManager* manager, VkCfgDataMgr* root, void*)
 {
+    if (failDeviceFrames)
+        return nullptr;
     frames.push_back(std::make_unique<FakeFrame>(manager, root, true));
     return frames.back().get();
 }

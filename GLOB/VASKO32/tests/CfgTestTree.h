@@ -135,6 +135,7 @@ public:
     XCfgFrame* MakeDeviceFrame(XCfgManager* manager, VkCfgDataMgr* root, void* parent) override;
 
     std::vector<std::unique_ptr<FakeFrame>> frames;
+    bool failDeviceFrames = false;
 };
 
 }  // namespace cfgtest

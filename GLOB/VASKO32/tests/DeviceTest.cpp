@@ -1,3 +1,4 @@
+#include "VASKO32/channel/VkChannel.h"
 #include "VASKO32/config/XCfgManager.h"
 #include "VASKO32/device/VkDevice.h"
 #include "VASKO32/device/VkDeviceList.h"
@@ -11,8 +12,16 @@ namespace {
 
 class TestDevice : public VkDevice {
 public:
-    TestDevice(XCfgManager* manager, int* destroyed) : VkDevice(manager), m_destroyed(destroyed) {}
-    ~TestDevice() override { ++*m_destroyed; }
+    TestDevice(XCfgManager* manager, int* destroyed) : VkDevice(manager), m_destroyed(destroyed)
+    {
+        m_channels.push_back(new VkChannel(nullptr, VkRange(0, 400)));
+    }
+    ~TestDevice() override
+    {
+        for (VkChannel* channel : m_channels)
+            delete channel;
+        ++*m_destroyed;
+    }
     double GetNominalVoltage() override { return 230.0; }
     int GetNominalFrequency() override { return 50; }
     std::vector<VkChannel*>* GetActiveChannelList() override { return &m_channels; }
@@ -94,6 +103,9 @@ TEST_F(DeviceMgrTest, UnknownIdsFindAndDestroyNothing)
     EXPECT_TRUE(manager.IsEmpty());
     EXPECT_EQ(Iterate(manager), Entries{});
     const uint32_t id = manager.CreateDevice(4);
+    VkDevice* device = manager.GetDevice(id);
+    ASSERT_EQ(device->GetActiveChannelList()->size(), 1u);
+    EXPECT_EQ(device->GetActiveChannelList()->front()->GetRange().Max(), 400);
     EXPECT_EQ(manager.GetDevice(5), nullptr);
     manager.DestroyDevice(5);
     EXPECT_EQ(manager.destroyed, 0);
