@@ -116,6 +116,9 @@ TEST_F(JobOverPortTest, BusyAnswerWaitsBeforeSendingAgain)
 
 TEST_F(JobOverPortTest, ReplyInChunksIsCheckedAfterAtMostTenReads)
 {
+    SocketPairPort::Options options;
+    options.maxIdleMs = 3000;  // the gaps between chunks never end the reply
+    Open(options);
     auto* protocol = new ScriptedProtocol(0, false);
     protocol->Script({TgOrder::Drop(0, 0)});  // first check: wait for more
     CConnection* conn = TestConnection::Make(port.get(), protocol);
