@@ -1,0 +1,231 @@
+#include "VASKO32/ui/tests/CfgFrameFixture.h"
+
+#include "PLATFORM/ui/help/Help.h"
+#include "VASKO32/entry/Resources.h"
+#include "VASKO32/ui/bitmap/VkDIBitmap.h"
+#include "VASKO32/ui/config/VkCfgFrameDlg.h"
+
+#include <QFrame>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace frametest;
+
+namespace {
+
+QImage IconImage(const QTreeWidgetItem* item)
+{
+    return item->icon(0).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Picture `index` of the frame's tree images, red made transparent.
+QImage TreeImage(int index)
+{
+    VkDIBitmap strip;
+    EXPECT_EQ(strip.LoadPaletteBitmap(3001), 1);
+    QImage image = strip.GetImage().copy(index * 16, 0, 16, 16).convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if (image.pixel(x, y) == qRgb(255, 0, 0)) image.setPixel(x, y, 0);
+    return image;
+}
+
+void Click(XCfgFrameDlg* frame, int id)
+{
+    frame->findChild<QPushButton*>(QString::number(id))->click();
+}
+
+QLineEdit* ShownEdit(XCfgFrameDlg* frame)
+{
+    return frame->GetShownPage()->findChild<QLineEdit*>(QString::number(kEditId));
+}
+
+}  // namespace
+
+TEST_F(CfgFrameTest, OpeningShowsTheSortedTreeAndDisablesTheMainWindow)
+{
+    XCfgFrameDlg* frame = OpenDeviceFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(commands, (std::vector<int>{3001}));
+    EXPECT_FALSE(mainWindow.isEnabled());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->isEnabled());
+    EXPECT_EQ(frame->windowTitle(), "geraet.cfg");
+
+    auto* tree = frame->findChild<QTreeWidget*>("101");
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    EXPECT_EQ(root->text(0), QString::fromUtf8("Gerät"));
+    EXPECT_TRUE(root->isExpanded());
+    EXPECT_EQ(IconImage(root), TreeImage(1));  // the open folder
+    ASSERT_EQ(root->childCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(root->child(i)->text(0), (QStringList{"Alpha", "beta", "gamma"}[i]));
+        EXPECT_EQ(IconImage(root->child(i)), TreeImage(2));  // the leaf
+    }
+    EXPECT_TRUE(tree->selectedItems().isEmpty());
+    EXPECT_EQ(frame->GetShownPage(), nullptr);
+
+    root->setExpanded(false);
+    EXPECT_EQ(IconImage(root), TreeImage(0));  // the closed folder
+    root->setExpanded(true);
+    EXPECT_EQ(IconImage(root), TreeImage(1));
+    for (const char* id : {"103", "1", "2", "200", "119"}) EXPECT_NE(frame->findChild<QWidget*>(id), nullptr) << id;
+}
+
+TEST_F(CfgFrameTest, RootOutsideTheDynamicListGivesAnEmptyTree)
+{
+    device->Configure("geraet.cfg", 0);  // registers the tree without a frame
+    manager.Configure(device->small->Data(), nullptr, nullptr);
+    auto* frame = dynamic_cast<XCfgFrameDlg*>(manager.GetHDlg());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->findChild<QTreeWidget*>("101")->topLevelItemCount(), 0);
+    EXPECT_EQ(dynamic_cast<VkCfgFrameDlg*>(frame), nullptr);  // the general frame
+}
+
+TEST_F(CfgFrameTest, SelectedPageStandsInThePageArea)
+{
+    XCfgFrameDlg* frame = OpenDeviceFrame();
+    const QRect area = frame->findChild<QFrame*>("103")->geometry();
+    struct {
+        const char* name;
+        QRect place;
+    } const cases[] = {
+        {"beta", QRect(area.left() + (area.width() - 100) / 2, area.top() + (area.height() - 50) / 2, 100, 50)},
+        {"Alpha", area.adjusted(1, 1, -1, -1)},
+    };
+    for (const auto& c : cases) {
+        Select(frame, c.name);
+        XCfgDlg* page = frame->GetShownPage();
+        ASSERT_NE(page, nullptr) << c.name;
+        EXPECT_EQ(page->parentWidget(), frame) << c.name;
+        EXPECT_TRUE(page->isVisible()) << c.name;
+        EXPECT_EQ(page->geometry(), c.place) << c.name;
+        EXPECT_EQ(ShownEdit(frame)->text(), "10") << c.name;
+        EXPECT_EQ(page->findChild<QWidget*>("1"), nullptr);
+    }
+    Select(frame, "beta");
+    EXPECT_EQ(frame->GetUsedNodes(), (std::vector<XCfgData*>{device->small->Data(), device->large->Data()}));
+    EXPECT_EQ(device->small->Data()->calls, (std::vector<std::string>{"update 0"}));  // one page, made once
+}
+
+TEST_F(CfgFrameTest, OkUpdatesEveryUsedNodeAndTheFrameGoes)
+{
+    QPointer<XCfgFrameDlg> frame = OpenDeviceFrame();
+    Select(frame, "beta");
+    ShownEdit(frame)->setText("42");
+    Select(frame, "gamma");
+    ShownEdit(frame)->setText("43");
+    Click(frame, 1);
+    RunDeferredDeletes();
+
+    EXPECT_EQ(commands, (std::vector<int>{3001, 3002}));
+    EXPECT_TRUE(mainWindow.isEnabled());
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(manager.GetHDlg(), nullptr);
+    EXPECT_TRUE(manager.GetFrames().empty());
+    for (Leaf* leaf : {device->small, device->third}) {
+        EXPECT_EQ(leaf->Data()->calls, (std::vector<std::string>{"update 0", "update 1"}));
+        EXPECT_EQ(leaf->Data()->GetDialog(), nullptr);
+    }
+    EXPECT_EQ(device->small->Data()->Value(), 42);
+    EXPECT_EQ(device->third->Data()->Value(), 43);
+    EXPECT_TRUE(device->large->Data()->calls.empty());
+}
+
+TEST_F(CfgFrameTest, CancelRestoresTheStorages)
+{
+    QPointer<XCfgFrameDlg> frame = OpenDeviceFrame();
+    Select(frame, "beta");
+    ShownEdit(frame)->setText("42");
+    Select(frame, "gamma");
+    ShownEdit(frame)->setText("43");
+    frame->reject();  // Escape
+    RunDeferredDeletes();
+
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(commands, (std::vector<int>{3001, 3002}));
+    EXPECT_TRUE(mainWindow.isEnabled());
+    EXPECT_EQ(device->small->Data()->Value(), 10);
+    EXPECT_EQ(device->third->Data()->Value(), 10);
+    EXPECT_EQ(device->small->Data()->calls, (std::vector<std::string>{"update 0", "canceled"}));
+}
+
+TEST_F(CfgFrameTest, InvalidInputKeepsThePageUntilCancel)
+{
+    QPointer<XCfgFrameDlg> frame = OpenDeviceFrame();
+    Select(frame, "beta");
+    XCfgDlg* page = frame->GetShownPage();
+    ShownEdit(frame)->setText("x");
+
+    Select(frame, "gamma");  // refused
+    EXPECT_EQ(frame->GetShownPage(), page);
+    EXPECT_TRUE(page->isVisible());
+    auto* tree = frame->findChild<QTreeWidget*>("101");
+    EXPECT_EQ(tree->selectedItems(), QList<QTreeWidgetItem*>{Item(frame, "beta")});
+    ASSERT_EQ(boxes.Boxes().size(), 1u);  // shown once: the reselection is quiet
+    EXPECT_EQ(boxes.Boxes()[0].text, "Bitte eine Zahl eingeben.");
+
+    Click(frame, 1);  // OK keeps the frame
+    RunDeferredDeletes();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_EQ(commands, (std::vector<int>{3001}));
+
+    Click(frame, 2);  // cancel closes it, whatever the input
+    RunDeferredDeletes();
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_TRUE(mainWindow.isEnabled());
+    EXPECT_EQ(device->small->Data()->Value(), 10);
+}
+
+TEST_F(CfgFrameTest, DeviceFrameOkChecksTheRanges)
+{
+    QPointer<XCfgFrameDlg> frame = OpenDeviceFrame();
+    Select(frame, "beta");
+    ShownEdit(frame)->setText("500");
+    Click(frame, 1);
+    RunDeferredDeletes();
+
+    ASSERT_FALSE(frame.isNull());
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Der zul\xE4ssige Bereich f\xFCr\nWert in\nbeta ist 0 .. 100.");
+    XCfgDlg* page = frame->GetShownPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(page->IsStarted());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(ShownEdit(frame)->text(), "500");
+
+    ShownEdit(frame)->setText("x");  // a failing exchange: nothing closes, no range check
+    Click(frame, 1);
+    RunDeferredDeletes();
+    ASSERT_FALSE(frame.isNull());
+    EXPECT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].text, "Bitte eine Zahl eingeben.");
+    EXPECT_EQ(commands, (std::vector<int>{3001}));
+
+    ShownEdit(frame)->setText("99");
+    Click(frame, 1);
+    RunDeferredDeletes();
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_EQ(device->small->Data()->Value(), 99);
+}
+
+TEST_F(CfgFrameTest, HelpShowsTheFramesFileAtTheCurrentId)
+{
+    std::vector<std::pair<std::string, uint32_t>> requests;
+    plat::SetHelpHandler([&](const std::string& file, uint32_t id) { requests.emplace_back(file, id); });
+    XCfgFrameDlg* frame = OpenDeviceFrame();
+    Click(frame, 200);
+    Select(frame, "beta");
+    Click(frame, 200);
+    frame->SetHelpFile("");
+    plat::SetAppHelpFile("app.hlp");
+    Click(frame, 200);
+    plat::SetAppHelpFile("");
+    plat::SetHelpHandler({});
+    EXPECT_EQ(requests, (std::vector<std::pair<std::string, uint32_t>>{
+                            {"geraet.hlp", 77}, {"geraet.hlp", 4000}, {"app.hlp", 4000}}));
+}

@@ -1,0 +1,37 @@
+#include "VASKO32/timer/VkTimerClient.h"
+#include "VASKO32/timer/VkTimerSrv.h"
+#include "VASKO32/ui/timer/VkQtTimerDriver.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class CountingClient : public VkTimerClient {
+public:
+    explicit CountingClient(int* ticks) : m_ticks(ticks) {}
+    int GetInterval() override { return 20; }
+    void Tick() override { ++*m_ticks; }
+
+private:
+    int* m_ticks;
+};
+
+// The service made without a driver gets the QTimer one of this library.
+TEST(QtTimerDriverTest, ClientOfTwentyMillisecondsTicksThreeTimes)
+{
+    EXPECT_NE(dynamic_cast<VkQtTimerDriver*>(VkTimerDriver::MakeDefault().get()), nullptr);
+    VkTimerSrv service;
+    int ticks = 0;
+    service.AddClient(new CountingClient(&ticks));
+
+    QElapsedTimer clock;
+    clock.start();
+    while (ticks < 3 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_GE(ticks, 3);
+}
+
+}  // namespace
