@@ -136,8 +136,9 @@ protected:
     DWORD WriteQueued(const void* data, DWORD len, DWORD& sent, COverlapped* ov);
 
     // The line's descriptor, -1 while closed. Set and cleared by the subclass
-    // on the port thread or before the thread runs.
-    void SetLineDescriptor(int fd) { m_LineFd = fd; }
+    // on the port thread or before the thread runs; bytes still queued for a
+    // line that closes are dropped (their records complete as aborted).
+    void SetLineDescriptor(int fd);
     int LineDescriptor() const { return m_LineFd; }
 
     void SetState(PortState state) { m_PortState = state; }

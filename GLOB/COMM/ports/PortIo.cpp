@@ -23,6 +23,13 @@ constexpr DWORD kWriteWaitSliceMs = 200;
 
 }  // namespace
 
+void CPort::SetLineDescriptor(int fd)
+{
+    if (fd < 0)
+        m_WriteQueue.Cancel();
+    m_LineFd = fd;
+}
+
 DWORD CPort::WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady)
 {
     if (dataReady)

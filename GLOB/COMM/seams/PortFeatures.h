@@ -1,11 +1,12 @@
 #pragma once
 
 #include "COMM/core/CommTypes.h"
+#include "PLATFORM/Export.h"
 
 // Features of particular ports that protocols ask for by casting their port.
 
 // The Profibus DP port: the slave's current output data.
-class COutDataSource {
+class ZEB_EXPORT COutDataSource {
 public:
     virtual DWORD GetOutData(BYTE slave, void* buf, WORD& len) = 0;
 
@@ -14,7 +15,7 @@ protected:
 };
 
 // The modem port: whether the line runs over ISDN.
-class CIsdnLineQuery {
+class ZEB_EXPORT CIsdnLineQuery {
 public:
     virtual bool ConnectedToISDN() = 0;
 
@@ -23,7 +24,7 @@ protected:
 };
 
 // Serial ports: wake the port thread on any received character.
-class CAnyCharTrigger {
+class ZEB_EXPORT CAnyCharTrigger {
 public:
     virtual void TriggerOnAnyChar() = 0;
 

@@ -2,6 +2,7 @@
 
 #include "COMM/core/CommTypes.h"
 #include "COMM/jobs/JobHndl.h"
+#include "PLATFORM/Export.h"
 
 #include <cstdint>
 
@@ -12,7 +13,7 @@ struct WndMsgTp;
 // What the core calls on a redirector connection. The redirector's connection
 // derives from CConnection and from this; the core keeps CConnection*, checks
 // it with CConnection::ConnValid and then casts.
-class CRedirLink {
+class ZEB_EXPORT CRedirLink {
 public:
     enum NotificationKind : WORD {
         kLineClosed = 1,  // value: the receiver's value; value64: the line code

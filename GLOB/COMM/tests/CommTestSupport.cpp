@@ -135,6 +135,14 @@ DWORD ScriptedProtocol::CheckBuffer(BYTE*, DWORD length, TgOrder& order, uint64_
     return 0;
 }
 
+bool ScriptedProtocol::KickCheckBuffer(BYTE*, DWORD, uint64_t)
+{
+    std::lock_guard guard(m_lock);
+    if (m_checked.empty())
+        ++m_kicksBeforeCheck;
+    return m_kick;
+}
+
 DWORD ScriptedProtocol::CreateTg(int deviceAddress, void* payload, DWORD payloadLength, BYTE* out, DWORD outSize,
                                  DWORD& outLength, uint64_t*)
 {

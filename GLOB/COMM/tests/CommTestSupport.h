@@ -76,12 +76,15 @@ public:
     DWORD CheckBuffer(BYTE* data, DWORD length, TgOrder& order, uint64_t* callerValue) override;
     DWORD CreateTg(int deviceAddress, void* payload, DWORD payloadLength, BYTE* out, DWORD outSize,
                    DWORD& outLength, uint64_t* callerValue) override;
-    bool KickCheckBuffer(BYTE* data, DWORD length, uint64_t callerValue) override { return m_kick; }
+    bool KickCheckBuffer(BYTE* data, DWORD length, uint64_t callerValue) override;
+    // Reads after which the job asked whether to check, before its first check.
+    int KicksBeforeFirstCheck() const { return m_kicksBeforeCheck; }
 
 private:
     WORD m_retries;
     bool m_kick;
     std::atomic<int> m_deviceAddress{-100};
+    std::atomic<int> m_kicksBeforeCheck{0};
     std::mutex m_lock;
     bool m_hasDefault = false;
     TgOrder m_default;

@@ -169,6 +169,11 @@ TEST(ConnectionTest, RedirectedConnectionChecksAndForwards)
     EXPECT_EQ(redir->cancelled.object, redir->ObjectId());
     EXPECT_EQ(redir->cancelled.sequence, h.sequence);
     EXPECT_EQ(conn->CancelJob(JobHndlTp(conn->ObjectId() + 1, JobHndlTp::kConnection)), kInvalidArgument);
+    CommResTp rpc;
+    rpc.SetJobHndl(JobHndlTp(redir->ObjectId(), JobHndlTp::kRemoteCall));
+    redir->cancelled.Clear();
+    EXPECT_EQ(rpc.CancelJob(), kOk);  // a remote call goes to its redirector connection
+    EXPECT_EQ(redir->cancelled, rpc.JobHndl());
 
     redir->Destroy();
     AsyncJob gone;

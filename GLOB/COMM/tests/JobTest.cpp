@@ -116,9 +116,8 @@ TEST_F(JobOverPortTest, BusyAnswerWaitsBeforeSendingAgain)
 
 TEST_F(JobOverPortTest, ReplyInChunksIsCheckedAfterAtMostTenReads)
 {
-    // An idle time far above the gaps, so a loaded machine cannot end the reply early.
     SocketPairPort::Options options;
-    options.maxIdleMs = 1500;
+    options.maxIdleMs = 3000;  // the gaps between chunks never end the reply
     Open(options);
     auto* protocol = new ScriptedProtocol(0, false);
     protocol->Script({TgOrder::Drop(0, 0)});  // first check: wait for more
@@ -132,9 +131,10 @@ TEST_F(JobOverPortTest, ReplyInChunksIsCheckedAfterAtMostTenReads)
         std::this_thread::sleep_for(std::chrono::milliseconds(40));  // gaps well below the idle time
     }
     EXPECT_EQ(job.Result(), kOk);
-    const std::vector<DWORD> checked = protocol->Checked();
-    ASSERT_GE(checked.size(), 2u);
-    EXPECT_LE(checked[0], 10u);  // the first pass stopped after ten reads
+    // The first pass stopped after ten reads (nine asked to read on); reads
+    // that found several chunks at once only make it fewer.
+    EXPECT_LE(protocol->KicksBeforeFirstCheck(), 9);
+    EXPECT_GE(protocol->Checked().size(), 2u);
     EXPECT_EQ(job.Reply(), std::string(15, 'x'));
 }
 

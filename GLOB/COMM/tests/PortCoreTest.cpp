@@ -101,6 +101,18 @@ TEST_F(OpenPortTest, OverlappedSendsCompleteInQueueOrder)
     EXPECT_EQ(ov1.GetResult(bytes, 0), kOk);  // stored
 }
 
+TEST_F(OpenPortTest, SendWithoutRecordWaitsForItsOwnBytes)
+{
+    const std::string data = Bytes(200000, 's');
+    std::string received;
+    std::thread reader([&] { received = Peer(port->PeerFd()).Read(data.size(), 20000); });
+    DWORD sent = 0;
+    EXPECT_EQ(port->Send(const_cast<char*>(data.data()), DWORD(data.size()), sent, nullptr, 0), kOk);
+    EXPECT_EQ(sent, data.size());
+    reader.join();
+    EXPECT_EQ(received, data);
+}
+
 TEST_F(OpenPortTest, CancelIoAbortsTheQueuedSends)
 {
     const std::string data = Bytes(300000, 'c');
@@ -153,13 +165,15 @@ TEST_F(OpenPortTest, AutoModeThatCannotBeDestroyedRefusesTheClose)
 TEST_F(OpenPortTest, ProgressIsPostedAfterTheRequestAndAtTheEnd)
 {
     CConnection* conn = TestConnection::Make(port.get());
-    EchoPeer echo(port->PeerFd());
     RecordingSink sink;
     WndMsgTp target{&sink, 0x401};
     CEvent event(false, true);
     CommResTp res(&event);
     std::string request = "p";
     ASSERT_EQ(conn->StartJob(request.data(), 1, nullptr, res, 5000, &target, -1, -1), kOk);
+    Peer peer(port->PeerFd());
+    ASSERT_EQ(peer.Read(1), "p");
+    peer.Write("r");
     ASSERT_EQ(event.Wait(5000), WAIT_OBJECT_0);
     ASSERT_EQ(sink.posts.size(), 2u);
     EXPECT_EQ(sink.posts[0].message, 0x401u);
@@ -169,8 +183,8 @@ TEST_F(OpenPortTest, ProgressIsPostedAfterTheRequestAndAtTheEnd)
     const DWORD sequence = DWORD(sink.posts[0].lParam) >> 16;
     EXPECT_NE(sequence, 0u);
     EXPECT_EQ(sink.posts[0].lParam, intptr_t(1000 | sequence << 16));
-    EXPECT_EQ(sink.posts[1].lParam, intptr_t(1000 | sequence << 16));
     EXPECT_EQ(sink.posts[1].wParam, 1000u);
+    EXPECT_EQ(sink.posts[1].lParam, sink.posts[0].lParam);
 }
 
 TEST_F(OpenPortTest, ProgressThroughARedirectorConnection)
