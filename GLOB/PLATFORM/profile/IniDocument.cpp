@@ -1,5 +1,7 @@
 #include "PLATFORM/profile/IniDocument.h"
 
+#include "PLATFORM/text/Ascii.h"
+
 namespace plat {
 
 namespace {
@@ -35,11 +37,6 @@ std::string Unquote(std::string_view value)
     return std::string(value);
 }
 
-char FoldAscii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 void AddOnce(std::vector<std::string>& names, std::string_view name)
 {
     for (const std::string& known : names)
@@ -49,24 +46,6 @@ void AddOnce(std::vector<std::string>& names, std::string_view name)
 }
 
 }  // namespace
-
-std::string_view TrimBlanks(std::string_view text)
-{
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string_view::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
-}
 
 IniDocument::IniDocument(std::string_view bytes)
 {

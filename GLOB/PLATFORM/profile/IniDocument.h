@@ -45,8 +45,4 @@ private:
     std::vector<std::string> m_lines;
 };
 
-// Names as the profile functions compare them: trimmed of blanks and tabs.
-std::string_view TrimBlanks(std::string_view text);
-bool EqualsNoCase(std::string_view a, std::string_view b);
-
 }  // namespace plat

@@ -3,6 +3,7 @@
 #include "PLATFORM/profile/AtomicFile.h"
 #include "PLATFORM/profile/IniDocument.h"
 #include "PLATFORM/profile/ProfileFolder.h"
+#include "PLATFORM/text/Ascii.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,6 +2,7 @@
 
 #include "PLATFORM/files/MemoryMap.h"
 #include "PLATFORM/files/TempFile.h"
+#include "PLATFORM/text/Ascii.h"
 #include "WVS/log/Log.h"
 #include "WVS/mmfile/ProfileScan.h"
 
@@ -13,8 +14,6 @@
 namespace {
 constexpr unsigned kLineBlock = 1024;   // ReadLn reads this much at a time
 constexpr unsigned kCopyBlock = 32768;  // CopyFromFile copies in blocks of this size
-
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
 plat::ViewProtection ProtectionFor(uint32_t access)
 {
@@ -314,7 +313,7 @@ unsigned CMMFile::ReadLn(std::string& line, bool& atEnd)
     const bool full = read == kLineBlock;
 
     unsigned start = 0;
-    while (start < read && IsLineEnd(block[start]))
+    while (start < read && plat::IsLineEnd(block[start]))
         ++start;
     unsigned consumed;
     if (start == read) {
@@ -325,7 +324,7 @@ unsigned CMMFile::ReadLn(std::string& line, bool& atEnd)
         consumed = start + 1;
     } else {
         unsigned end = start;
-        while (end < read && block[end] && !IsLineEnd(block[end]))
+        while (end < read && block[end] && !plat::IsLineEnd(block[end]))
             ++end;
         line.assign(block + start, end - start);
         atEnd = end == read && !full;

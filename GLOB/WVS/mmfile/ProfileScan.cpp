@@ -1,20 +1,12 @@
 #include "WVS/mmfile/ProfileScan.h"
 
 #include "WVS/regexp/RegExp.h"
-#include "WVS/text/Ascii.h"
+#include "PLATFORM/text/Ascii.h"
 #include "WVS/text/TextHelpers.h"
 
-#include <algorithm>
 
 namespace zebutil {
 namespace {
-
-std::string Upper(std::string_view text)
-{
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), AsciiUpper);
-    return out;
-}
 
 // Makes every character of the key literal. "<" and ">" stay bare: behind a
 // backslash they would be word boundaries.
@@ -22,7 +14,7 @@ std::string KeyPattern(std::string_view key)
 {
     std::string pattern = "^";
     for (const char c : key) {
-        if (!IsAsciiAlnum(c) && c != '<' && c != '>')
+        if (!plat::IsAsciiAlnum(c) && c != '<' && c != '>')
             pattern += '\\';
         pattern += c;
     }
@@ -59,16 +51,16 @@ std::optional<std::string> FindProfileValue(std::string_view text, const char* s
 {
     if (!section || !*section || !key)
         return std::nullopt;
-    const std::string_view trimmedKey = TrimBlanks(key);
+    const std::string_view trimmedKey = plat::TrimBlanks(key);
     if (trimmedKey.empty())
         return std::nullopt;
 
     LineReader lines(text);
     std::string line;
-    const std::string wanted = Upper(section);
+    const std::string wanted = plat::AsciiUpper(section);
     bool found = false;
     while (!found && lines.Next(line))
-        found = IsSectionLine(line) && Upper(std::string_view(line).substr(1, line.size() - 2)) == wanted;
+        found = IsSectionLine(line) && plat::AsciiUpper(std::string_view(line).substr(1, line.size() - 2)) == wanted;
     if (!found)
         return std::nullopt;
 
@@ -88,7 +80,7 @@ std::optional<std::string> FindProfileValue(std::string_view text, const char* s
 
 std::string UnquoteProfileValue(std::string_view value)
 {
-    value = TrimBlanks(value);
+    value = plat::TrimBlanks(value);
     if (value.size() > 1 && value.front() == value.back() && (value.front() == '\'' || value.front() == '"'))
         value = value.substr(1, value.size() - 2);
     return std::string(value);

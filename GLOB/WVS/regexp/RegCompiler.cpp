@@ -1,6 +1,6 @@
 #include "WVS/regexp/RegCompiler.h"
 
-#include "WVS/text/Ascii.h"
+#include "PLATFORM/text/Ascii.h"
 
 #include <cstring>
 
@@ -21,8 +21,8 @@ bool IsRepeat(char c) { return c == '*' || c == '+' || c == '?'; }
 void AppendBothCases(std::string& out, char letter)
 {
     out += '[';
-    out += zebutil::AsciiUpper(letter);
-    out += zebutil::AsciiLower(letter);
+    out += plat::AsciiUpper(letter);
+    out += plat::AsciiLower(letter);
     out += ']';
 }
 
@@ -50,14 +50,14 @@ std::string FoldCase(const char* pattern)
             const size_t len = BracketLength(p);
             out.append(p, len);
             p += len;
-        } else if (*p == '\\' && zebutil::IsAsciiLetter(p[1])) {
+        } else if (*p == '\\' && plat::IsAsciiLetter(p[1])) {
             AppendBothCases(out, p[1]);
             p += 2;
         } else if (*p == '\\') {
             out += *p++;
             if (*p)
                 out += *p++;
-        } else if (zebutil::IsAsciiLetter(*p)) {
+        } else if (plat::IsAsciiLetter(*p)) {
             AppendBothCases(out, *p++);
         } else {
             out += *p++;

@@ -1,13 +1,13 @@
 #include "WVS/regexp/RegMatcher.h"
 
-#include "WVS/text/Ascii.h"
+#include "PLATFORM/text/Ascii.h"
 
 #include <cstring>
 
 namespace regexp {
 namespace {
 
-bool IsWordChar(char c) { return zebutil::IsAsciiAlnum(c) || c == '_'; }
+bool IsWordChar(char c) { return plat::IsAsciiAlnum(c) || c == '_'; }
 
 class CRegMatcher : CRegProgramAccessor, CRegErrorHandler {
 public:

@@ -1,14 +1,11 @@
 #include "WVS/text/TextHelpers.h"
 
-#include "WVS/text/Ascii.h"
+#include "PLATFORM/text/Ascii.h"
 
 #include <algorithm>
 
-using zebutil::IsBlank;
-
-namespace {
-bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
-}  // namespace
+using plat::IsBlank;
+using plat::IsLineEnd;
 
 std::string ReadLn(const char* data, uint32_t& consumed, uint32_t length)
 {
@@ -18,7 +15,7 @@ std::string ReadLn(const char* data, uint32_t& consumed, uint32_t length)
     uint32_t i = 0;
     while (i < length && data[i] && !IsLineEnd(data[i]))
         ++i;
-    std::string line(zebutil::TrimBlanks(std::string_view(data, i)));
+    std::string line(plat::TrimBlanks(std::string_view(data, i)));
     while (i < length && IsLineEnd(data[i]))
         ++i;
     if (i < length && data[i] == '\0')
@@ -37,7 +34,7 @@ uint32_t LnMatches(const char* line, const char* word, uint32_t length, bool upp
             ++i;
         if (i >= length || line[i] == '\0' || IsLineEnd(line[i]))
             return 0;
-        const char c = upper ? zebutil::AsciiUpper(line[i]) : line[i];
+        const char c = upper ? plat::AsciiUpper(line[i]) : line[i];
         if (c != *w)
             return 0;
     }
