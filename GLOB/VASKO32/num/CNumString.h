@@ -32,7 +32,9 @@ public:
 namespace vasko32 {
 
 // The separators CNumString uses for "system separators"; read from the
-// environment by InitVasko32DLL, "." and "," before that.
+// environment by InitVasko32DLL, "." and "," before that. A thousands
+// separator that is empty or equals the decimal one is replaced
+// (plat::UsableSeparators).
 ZEB_EXPORT void SetSystemSeparators(const std::string& decimal, const std::string& thousands);
 
 }  // namespace vasko32

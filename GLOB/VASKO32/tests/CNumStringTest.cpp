@@ -117,6 +117,32 @@ TEST(CNumStringTest, GermanNumericLocaleChangesNothing)
     CheckReading();
 }
 
+// Locales such as pt_PT and bg_BG have the decimal separator "," and no
+// thousands separator: grouping must not use a second ",".
+TEST(CNumStringTest, SystemThousandsSeparatorNeverEqualsTheDecimalOne)
+{
+    struct Case {
+        const char* decimal;
+        const char* thousands;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {",", "", 2, "1.234.567,89"},
+        {",", "", -1, "1.234.567,891"},
+        {",", ",", 2, "1.234.567,89"},
+        {".", "", 2, "1,234,567.89"},
+        {".", ".", 2, "1,234,567.89"},
+        {",", "\xA0", 2, "1\xA0" "234\xA0" "567,89"},
+    };
+    for (const Case& c : cases) {
+        vasko32::SetSystemSeparators(c.decimal, c.thousands);
+        _CNumStringFlags flags{c.decimals, true};
+        EXPECT_EQ(CNumString(1234567.891, true, &flags), c.text) << c.text;
+    }
+    vasko32::SetSystemSeparators(".", ",");
+}
+
 TEST(CNumStringTest, SystemSeparatorsComeFromTheEnvironmentAtStartUp)
 {
     plat::testing::GermanLocale german;
