@@ -211,6 +211,30 @@ TEST(NumbersTest, GcvtAndEcvtWriteAsTheOriginalRunTime)
     CheckGcvtAndEcvt();
 }
 
+TEST(NumbersTest, NarrowingToFloatIsDefinedBeyondItsRange)
+{
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        double value;
+        float narrowed;
+    };
+    const Case cases[] = {
+        {1.5, 1.5f},
+        {0.1, 0.1f},
+        {kLargest, kLargest},
+        {3.4028235e38, kLargest},       // within half a unit: rounds down
+        {-3.4028235e38, -kLargest},
+        {0x1.ffffffp127, kInf},         // half a unit past: infinite
+        {std::numeric_limits<double>::max(), kInf},
+        {-1e300, -kInf},
+        {1e-50, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::NarrowToFloat(c.value), c.narrowed) << c.value;
+    EXPECT_TRUE(std::isnan(plat::NarrowToFloat(std::nan(""))));
+}
+
 TEST(NumbersTest, TiesRoundAwayFromZeroAsTheOriginalRunTime)
 {
     CheckRunTimeRounding();

@@ -180,6 +180,17 @@ double AtoF(const char* text)
     return text ? strtod_l(text, nullptr, CLocaleHandle()) : 0.0;
 }
 
+float NarrowToFloat(double value)
+{
+    constexpr double kLargest = std::numeric_limits<float>::max();
+    constexpr double kOverflow = 0x1.ffffffp127;  // kLargest and half a unit
+    if (std::fabs(value) >= kOverflow)
+        return static_cast<float>(std::copysign(std::numeric_limits<double>::infinity(), value));
+    if (std::isnan(value))
+        return std::numeric_limits<float>::quiet_NaN();
+    return static_cast<float>(std::clamp(value, -kLargest, kLargest));
+}
+
 EcvtDigits Ecvt(double value, int count)
 {
     EcvtDigits result;

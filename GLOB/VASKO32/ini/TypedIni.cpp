@@ -107,7 +107,8 @@ void IniImport(const char* file, const char* section, const char* key, uint32_t&
 void IniImport(const char* file, const char* section, const char* key, float& value,
                float defaultValue)
 {
-    ImportScalar(file, section, key, value, defaultValue, plat::AtoF);
+    ImportScalar(file, section, key, value, defaultValue,
+                 [](const char* text) { return plat::NarrowToFloat(plat::AtoF(text)); });
 }
 
 void IniImport(const char* file, const char* section, const char* key, double& value,

@@ -3,9 +3,7 @@
 #include "PLATFORM/text/LocaleSeparators.h"
 #include "PLATFORM/text/Numbers.h"
 
-#include <algorithm>
 #include <cmath>
-#include <limits>
 #include <mutex>
 
 namespace {
@@ -13,10 +11,6 @@ namespace {
 constexpr int kEcvtDigits = 15;      // as the run-time delivers them
 constexpr int kShownDigits = 14;     // the 15th is dropped without rounding
 constexpr double kZeroLimit = 2.220446e-16;
-// Texts below half a unit beyond the largest float round to it; from there on
-// a float would be infinite.
-constexpr double kFloatMax = std::numeric_limits<float>::max();
-constexpr double kFloatOverflow = 0x1.ffffffp127;
 
 struct Separators {
     std::string decimal = ".";
@@ -136,11 +130,11 @@ int CNumString::CvtToFloat(float* out) const
     }
     if (!digitSeen)
         return 0;  // a lone sign or separator is no number
-    const double value = plat::AtoF(number.c_str());
-    if (std::fabs(value) >= kFloatOverflow)
+    const float value = plat::NarrowToFloat(plat::AtoF(number.c_str()));
+    if (std::isinf(value))
         return 0;  // no float holds it
     if (out)
-        *out = static_cast<float>(std::clamp(value, -kFloatMax, kFloatMax));
+        *out = value;
     return 1;
 }
 

@@ -95,6 +95,18 @@ TEST_F(TypedIniTest, DoublesReadBackAsWritten)
     }
 }
 
+TEST_F(TypedIniTest, FloatsBeyondTheirRangeReadAsInfinite)
+{
+    tmp.Write("device.ini", "[Par]\r\nMax=3.4028235e38\r\nOver=1e39\r\nUnder=-1e300\r\n");
+    float value = 0;
+    IniImport(f, "Par", "Max", value, 1.0f);
+    EXPECT_EQ(value, std::numeric_limits<float>::max());
+    IniImport(f, "Par", "Over", value, 1.0f);
+    EXPECT_EQ(value, std::numeric_limits<float>::infinity());
+    IniImport(f, "Par", "Under", value, 1.0f);
+    EXPECT_EQ(value, -std::numeric_limits<float>::infinity());
+}
+
 TEST_F(TypedIniTest, DefaultsOnlyForMissingOrEmptyValues)
 {
     tmp.Write("device.ini", "[Par]\r\nEmpty=\r\nText=abc\r\nBig=70000\r\n");
