@@ -33,15 +33,15 @@ ZEB_EXPORT uint32_t StrToUL(const char* text);
 // text, 0 when there is none.
 ZEB_EXPORT double AtoF(const char* text);
 
-// The original run-time's rounding, in Ecvt, Gcvt and FixedText: the exact value
-// rounded half up to 17 significant digits, that digit string then rounded to the
-// wanted length by its next digit (5 or more rounds up). So ties go away from
-// zero, and float 1234.125 with 7 digits is 1234.13 where glibc writes 1234.12.
-
 // A double narrowed to float as the hardware rounds it, without the undefined
 // behaviour of a cast beyond float's range: from half a unit past the largest
 // float on, the result is infinite.
 ZEB_EXPORT float NarrowToFloat(double value);
+
+// The original run-time's rounding, in Ecvt, Gcvt and FixedText: the exact value
+// rounded half up to 17 significant digits, that digit string then rounded to the
+// wanted length by its next digit (5 or more rounds up). So ties go away from
+// zero, and float 1234.125 with 6 digits is 1234.13 where glibc writes 1234.12.
 
 // _ecvt: `count` significant digits; beyond the 17th they are "0".
 struct EcvtDigits {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -14,6 +15,7 @@ namespace plat {
 namespace {
 
 constexpr int kDefaultDecimals = 6;
+constexpr long long kMaxWidth = 1 << 20;  // keeps the digit loops from overflowing
 
 // One conversion specification, "%" to the conversion letter.
 struct Spec {
@@ -36,15 +38,14 @@ const char* ReadSpec(const char* at, Spec& spec, va_list& args)
     while (*at && std::strchr("-+ #0", *at))
         spec.flags += *at++;
     if (*at == '*') {
-        spec.width = va_arg(args, int);
-        if (spec.width < 0) {
-            spec.flags += '-';
-            spec.width = -spec.width;
-        }
+        const long long width = va_arg(args, int);
+        if (width < 0)
+            spec.flags += '-';  // a negative width argument means left-aligned
+        spec.width = static_cast<int>(std::min(std::llabs(width), kMaxWidth));
         ++at;
     }
     for (; *at >= '0' && *at <= '9'; ++at)
-        spec.width = std::min(spec.width * 10 + (*at - '0'), 1 << 20);
+        spec.width = std::min(spec.width * 10 + (*at - '0'), static_cast<int>(kMaxWidth));
     if (*at == '.') {
         ++at;
         spec.precision = 0;
@@ -53,7 +54,7 @@ const char* ReadSpec(const char* at, Spec& spec, va_list& args)
             ++at;
         }
         for (; *at >= '0' && *at <= '9'; ++at)
-            spec.precision = std::min(spec.precision * 10 + (*at - '0'), 1 << 20);
+            spec.precision = std::min(spec.precision * 10 + (*at - '0'), static_cast<int>(kMaxWidth));
     }
     while (*at && std::strchr("hlLqjzt", *at))
         spec.length += *at++;
@@ -87,19 +88,30 @@ void AppendOne(std::string& out, const Spec& spec, T value)
     out += text;
 }
 
+std::string SignText(const Spec& spec, bool negative)
+{
+    if (negative)
+        return "-";
+    if (HasFlag(spec, '+'))
+        return "+";
+    return HasFlag(spec, ' ') ? " " : "";
+}
+
 void AppendFixed(std::string& out, const Spec& spec, double value)
 {
     if (!std::isfinite(value)) {
         AppendOne(out, spec, value);  // "inf", "NAN", ... as printf writes them
         return;
     }
-    const int decimals = spec.precision < 0 ? kDefaultDecimals : std::min(spec.precision, kMaxFixedDecimals);
+    const int decimals =
+        spec.precision < 0 ? kDefaultDecimals : std::min(spec.precision, kMaxFixedDecimals);
     std::string digits = FixedText(std::fabs(value), decimals);
     if (decimals == 0 && HasFlag(spec, '#'))
         digits += '.';
-    const std::string sign = std::signbit(value) ? "-" : HasFlag(spec, '+') ? "+" : HasFlag(spec, ' ') ? " " : "";
+    const std::string sign = SignText(spec, std::signbit(value));
+    const size_t width = static_cast<size_t>(spec.width);
     const size_t length = sign.size() + digits.size();
-    const size_t pad = static_cast<size_t>(spec.width) > length ? static_cast<size_t>(spec.width) - length : 0;
+    const size_t pad = width > length ? width - length : 0;
     if (HasFlag(spec, '-'))
         out += sign + digits + std::string(pad, ' ');
     else if (HasFlag(spec, '0'))
