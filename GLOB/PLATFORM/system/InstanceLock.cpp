@@ -1,11 +1,15 @@
 #include "PLATFORM/system/InstanceLock.h"
 
+#include "PLATFORM/files/PrivateFolder.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <thread>
 
 namespace plat {
 
@@ -16,14 +20,27 @@ InstanceLock::~InstanceLock()
 
 bool InstanceLock::Acquire(const std::string& name)
 {
+    return Acquire(name, std::chrono::milliseconds(0));
+}
+
+bool InstanceLock::Acquire(const std::string& name, std::chrono::milliseconds wait)
+{
     Release();
+    const std::string path = LockPath(name);
+    if (path.empty())
+        return false;
     // Close-on-exec, so a program started by the holder does not keep the lock alive.
-    const int fd = open(LockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        close(fd);
-        return false;
+    // flock has no time-out of its own; holders keep such locks for moments only.
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
+            close(fd);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     m_fd = fd;
     return true;
@@ -40,15 +57,21 @@ void InstanceLock::Release()
 
 std::string InstanceLock::RuntimeDir()
 {
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    return dir && *dir ? dir : "/tmp";
+    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir)
+        return dir;
+    // /tmp is everyone's: a lock file there could be taken or replaced by another user.
+    const std::string own = "/tmp/zeb-" + std::to_string(geteuid());
+    return MakePrivateFolder(own) ? own : std::string();
 }
 
 std::string InstanceLock::LockPath(const std::string& name)
 {
+    const std::string folder = RuntimeDir();
+    if (folder.empty())
+        return {};
     std::string file = name;
     std::replace(file.begin(), file.end(), '/', '_');
-    return RuntimeDir() + "/" + file + ".lock";
+    return folder + "/" + file + ".lock";
 }
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 
 #include "PLATFORM/Export.h"
 
+#include <chrono>
 #include <string>
 
 namespace plat {
@@ -19,12 +20,16 @@ public:
     // False when another holder (another object or process) has the lock or
     // the file cannot be opened; never waits.
     bool Acquire(const std::string& name);
+    // The same, waiting up to `wait` for another holder to let go.
+    bool Acquire(const std::string& name, std::chrono::milliseconds wait);
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
 
-    // $XDG_RUNTIME_DIR when set, else /tmp.
+    // $XDG_RUNTIME_DIR when set, else the user's own /tmp/zeb-<uid> (made with
+    // mode 0700); empty when that folder is another user's or no folder.
     static std::string RuntimeDir();
-    // The lock file of a name; a '/' in the name becomes '_'.
+    // The lock file of a name; a '/' in the name becomes '_'. Empty without a
+    // runtime folder.
     static std::string LockPath(const std::string& name);
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PLATFORM/system/InstanceLock.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "WVS/log/Log.h"
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdio>
 #include <string>
 
 namespace zebtest {
@@ -33,7 +35,7 @@ private:
     int m_saved;
 };
 
-// A control block of the test's own, removed afterwards.
+// A control block of the test's own, removed afterwards with its set-up lock.
 class PrivateBlockName {
 public:
     PrivateBlockName()
@@ -41,7 +43,11 @@ public:
     {
         shm_unlink(m_name.c_str());
     }
-    ~PrivateBlockName() { shm_unlink(m_name.c_str()); }
+    ~PrivateBlockName()
+    {
+        shm_unlink(m_name.c_str());
+        std::remove(plat::InstanceLock::LockPath(m_name).c_str());
+    }
     const std::string& Get() const { return m_name; }
 
 private:
