@@ -24,8 +24,8 @@ TEST_F(PrivateFolder, OnlyTheUsersOwnFolderIsAccepted)
     };
     const std::vector<Case> cases = {
         {"missing", [](const std::string&) { return true; }, true},
-        {"own, open to others", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0 && chmod(p.c_str(), 0777) == 0; },
-         true},
+        {"own, open to others",
+         [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0 && chmod(p.c_str(), 0777) == 0; }, true},
         {"symbolic link to an own folder",
          [this](const std::string& p) {
              std::filesystem::create_symlink(tmp.Path(), p);

@@ -34,7 +34,8 @@ __attribute__((constructor)) void ZebUtilAttach()
 {
     const void* self = reinterpret_cast<const void*>(&ZebUtilAttach);
     Guarded("the error-text start-up", [self] { zebutil::ECFStartupEx(plat::ModuleDir(self).c_str()); });
-    Guarded("joining the log control", [self] { zebutil::CLogStuff::GetInstance().Init(plat::ModulePath(self).c_str()); });
+    Guarded("joining the log control",
+            [self] { zebutil::CLogStuff::GetInstance().Init(plat::ModulePath(self).c_str()); });
 }
 
 __attribute__((destructor)) void ZebUtilDetach()

@@ -98,7 +98,10 @@ TEST_F(HostileFiles, ProgramStartsBesideThem)
     const std::vector<std::pair<const char*, std::function<void(const TempDir&)>>> cases = {
         {"FIFO", [](const TempDir& d) { MakeFifo(d, "ZebErrTexts.Bin"); }},
         {"/dev/zero", [](const TempDir& d) { LinkToDevZero(d, "ZebErrTexts.Bin"); }},
-        {"oversized", [](const TempDir& d) { std::filesystem::resize_file(d.Write("ZebErrTexts.Bin", ""), kMaxErrTextFileSize + 1); }},
+        {"oversized",
+         [](const TempDir& d) {
+             std::filesystem::resize_file(d.Write("ZebErrTexts.Bin", ""), kMaxErrTextFileSize + 1);
+         }},
     };
     // A second on an idle machine; the margin is for a loaded one under a sanitizer.
     constexpr auto kBound = std::chrono::seconds(10);

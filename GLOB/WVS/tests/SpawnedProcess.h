@@ -96,7 +96,8 @@ public:
         pollfd p{m_from, POLLIN, 0};
         ssize_t n = -1;
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
             if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) != 1 ||
                 (n = read(m_from, block, sizeof block)) <= 0)
                 break;
