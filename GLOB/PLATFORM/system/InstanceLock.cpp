@@ -7,9 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
-#include <thread>
 
 namespace plat {
 
@@ -20,11 +18,6 @@ InstanceLock::~InstanceLock()
 
 bool InstanceLock::Acquire(const std::string& name)
 {
-    return Acquire(name, std::chrono::milliseconds(0));
-}
-
-bool InstanceLock::Acquire(const std::string& name, std::chrono::milliseconds wait)
-{
     Release();
     const std::string path = LockPath(name);
     if (path.empty())
@@ -33,14 +26,9 @@ bool InstanceLock::Acquire(const std::string& name, std::chrono::milliseconds wa
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
-    // flock has no time-out of its own; holders keep such locks for moments only.
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if ((errno != EWOULDBLOCK && errno != EINTR) || std::chrono::steady_clock::now() >= deadline) {
-            close(fd);
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return false;
     }
     m_fd = fd;
     return true;

@@ -2,7 +2,6 @@
 
 #include "PLATFORM/Export.h"
 
-#include <chrono>
 #include <string>
 
 namespace plat {
@@ -20,8 +19,6 @@ public:
     // False when another holder (another object or process) has the lock or
     // the file cannot be opened; never waits.
     bool Acquire(const std::string& name);
-    // The same, waiting up to `wait` for another holder to let go.
-    bool Acquire(const std::string& name, std::chrono::milliseconds wait);
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
 

@@ -46,18 +46,6 @@ TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilReleased)
     ExpectOtherProcessGets(true);
 }
 
-TEST_F(InstanceLockTest, WaitingAcquireGivesUpWhileAnotherProcessHolds)
-{
-    plat::InstanceLock lock;
-    ASSERT_TRUE(lock.Acquire("setup", std::chrono::milliseconds(50)));
-    EXPECT_EXIT(
-        {
-            plat::InstanceLock other;
-            _exit(other.Acquire("setup", std::chrono::milliseconds(50)) ? 0 : 1);
-        },
-        ::testing::ExitedWithCode(1), "");
-}
-
 // Without a runtime folder of the session, the user's own under /tmp.
 TEST_F(InstanceLockTest, RuntimeFolderFallsBackToAPrivateOne)
 {

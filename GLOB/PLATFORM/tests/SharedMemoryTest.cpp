@@ -1,9 +1,11 @@
 #include "PLATFORM/memory/SharedMemory.h"
+#include "PLATFORM/memory/SharedMemoryLock.h"
 #include "PLATFORM/sync/ProcessMutex.h"
 #include "PLATFORM/system/Process.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,8 +20,12 @@ namespace {
 
 class SharedMemoryTest : public ::testing::Test {
 protected:
-    void SetUp() override { SharedMemory::Remove(name); }
-    void TearDown() override { SharedMemory::Remove(name); }
+    void SetUp() override { TearDown(); }
+    void TearDown() override
+    {
+        SharedMemory::Remove(name);
+        SharedMemory::Remove(name + ".lock");
+    }
 
     // Where Linux keeps the objects, to look at them as files.
     std::string File() const { return "/dev/shm" + name; }
@@ -76,6 +82,35 @@ TEST_F(SharedMemoryTest, MutexOfAHolderThatDiedIsTakenOver)
         ASSERT_TRUE(mutex->Lock());
         mutex->Unlock();
     }
+}
+
+TEST_F(SharedMemoryTest, LockWaitsForItsHolderAndDiesWithIt)
+{
+    int held[2], release[2];
+    ASSERT_EQ(pipe(held), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        plat::SharedMemoryLock lock;
+        char c = lock.Acquire(name, std::chrono::milliseconds(0)) ? 'y' : 'n';
+        (void)!write(held[1], &c, 1);
+        (void)!read(release[0], &c, 1);  // killed here, holding the lock
+        _exit(0);
+    }
+    ASSERT_GT(holder, 0);
+    char got = 0;
+    ASSERT_EQ(read(held[0], &got, 1), 1);
+    ASSERT_EQ(got, 'y');
+    {
+        plat::SharedMemoryLock refused;
+        EXPECT_FALSE(refused.Acquire(name, std::chrono::milliseconds(20)));
+    }
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    for (int fd : {held[0], held[1], release[0], release[1]})
+        close(fd);
+    plat::SharedMemoryLock lock;
+    EXPECT_TRUE(lock.Acquire(name, std::chrono::milliseconds(0)));
 }
 
 TEST(ProcessTest, ExistenceOfProcesses)

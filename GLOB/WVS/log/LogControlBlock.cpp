@@ -2,7 +2,7 @@
 
 #include "PLATFORM/files/AppendFile.h"
 #include "PLATFORM/memory/SharedMemory.h"
-#include "PLATFORM/system/InstanceLock.h"
+#include "PLATFORM/memory/SharedMemoryLock.h"
 #include "PLATFORM/system/Process.h"
 
 #include <algorithm>
@@ -49,7 +49,7 @@ std::string LogControlBlock::DefaultName()
 
 LogControlBlock::LogControlBlock(const std::string& name, const std::function<void()>& beforeReady)
 {
-    plat::InstanceLock setUp;
+    plat::SharedMemoryLock setUp;
     if (!setUp.Acquire(name, kSetupWait))
         Complain(name, "its set-up lock cannot be taken");
     else if (!OpenLocked(name, beforeReady))

@@ -18,9 +18,9 @@ namespace zebutil {
 // The control block shared by every process of the user that loads the utility
 // library: a shared-memory object with a process-shared robust mutex. The
 // first process to open the name sets it up; the object outlives its
-// processes. Opening and set-up run under a lock file that dies with its
-// holder, so a block found unfinished was left by a creator that died: it is
-// removed and made again.
+// processes. Opening and set-up run under the block's lock, which dies with
+// its holder, so a block found unfinished was left by a creator that died: it
+// is removed and made again.
 class ZEB_EXPORT LogControlBlock {
 public:
     // Opens or creates the block. On failure one line goes to stderr and the

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "PLATFORM/system/InstanceLock.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "WVS/log/Log.h"
 
@@ -9,7 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cstdio>
 #include <string>
 
 namespace zebtest {
@@ -46,7 +44,7 @@ public:
     ~PrivateBlockName()
     {
         shm_unlink(m_name.c_str());
-        std::remove(plat::InstanceLock::LockPath(m_name).c_str());
+        shm_unlink((m_name + ".lock").c_str());
     }
     const std::string& Get() const { return m_name; }
 
