@@ -13,6 +13,7 @@ ExportDataCont::ExportDataCont(std::string path, uint16_t type, ExportProgress* 
 void ExportDataCont::Open()
 {
     m_separators = measdata::ExportTimeSeparators();
+    m_decimalSeparator = measdata::SystemDecimalSeparator();
     ExportData::Open();
 }
 
@@ -62,7 +63,7 @@ void ExportDataCont::WriteRow()
         line += "\t";
         const auto cell = m_row.find(column.first);
         if (cell != m_row.end())
-            line += measdata::StoredValueText(cell->second->Value().value, true);
+            line += measdata::StoredValueText(cell->second->Value().value, m_decimalSeparator);
     }
     WriteText(line + "\n");
     for (size_t n = 0; n < m_row.size(); ++n)

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <optional>
 
 // Writer of a cyclic quantity: a table with one row per time stamp and one
@@ -28,4 +29,5 @@ private:
     std::optional<VkTime> m_rowTime;  // none between rows
     bool m_headerPending = true;
     plat::TimeSeparators m_separators;
+    std::string m_decimalSeparator;
 };

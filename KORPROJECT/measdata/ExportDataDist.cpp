@@ -23,6 +23,7 @@ ExportDataDist::ExportDataDist(std::string path, uint16_t type, ExportProgress* 
 void ExportDataDist::Open()
 {
     m_separators = measdata::ExportTimeSeparators();
+    m_decimalSeparator = measdata::SystemDecimalSeparator();
     ExportData::Open();
 }
 
@@ -102,7 +103,7 @@ std::string ExportDataDist::Cell(Column& column)
                                  ? measdata::TimeTextWithMilliseconds(stamp, m_separators.time, m_separators.time)
                                  : measdata::TimeText(stamp, m_separators.time);
     std::string cell = measdata::DateText(stamp, m_separators.date) + "\t" + time + "\t" +
-                       measdata::StoredValueText(value.value, true) + "\t";
+                       measdata::StoredValueText(value.value, m_decimalSeparator) + "\t";
     column.pop_front();
     CountProgress();
     return cell;

@@ -6,6 +6,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <string>
 
 // Writer of an event quantity: per channel index a column of time-stamped
 // values, written side by side when the writer is closed.
@@ -33,4 +34,5 @@ private:
 
     std::map<int, Column> m_columns;
     plat::TimeSeparators m_separators;
+    std::string m_decimalSeparator;
 };

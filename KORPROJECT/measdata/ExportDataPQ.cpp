@@ -25,10 +25,9 @@ uint32_t IdOf(const MeasDataElem& record)
 std::string StampText(const MDValueData& value)
 {
     const VkTime stamp(value.seconds, value.milliseconds);
-    std::string text = measdata::DateText(stamp, ".") + " " + measdata::TimeText(stamp, ":");
-    if (value.type == 1400 || value.type == 1401)
-        text += measdata::FormatC(".%.3u", unsigned(value.milliseconds));
-    return text;
+    const bool withMilliseconds = value.type == 1400 || value.type == 1401;
+    return measdata::DateText(stamp, ".") + " " +
+           (withMilliseconds ? measdata::TimeTextWithMilliseconds(stamp, ":", ".") : measdata::TimeText(stamp, ":"));
 }
 
 }  // namespace
@@ -99,7 +98,7 @@ void ExportDataPQ::WriteSection(uint32_t id, List& list)
         if (record->GetType() == kMeasTagChannel && !event)
             lines += "AvgTime = " + CNumString(int32_t(record->Channel().averageTime), false) + "\n";
         else if (record->GetType() == kMeasTagValue)
-            lines += StampText(record->Value()) + "\t" + measdata::StoredValueText(record->Value().value, false) + "\n";
+            lines += StampText(record->Value()) + "\t" + measdata::StoredValueText(record->Value().value, ".") + "\n";
     }
     WriteText(lines);
 }

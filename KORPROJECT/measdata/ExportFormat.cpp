@@ -5,8 +5,10 @@
 #include "VASKO32/num/CNumString.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace measdata {
@@ -32,33 +34,86 @@ std::string FormatC(const char* format, ...)
     return text;
 }
 
-std::string StoredValueText(double value, bool systemSeparators)
+// The shortest digits of the float come from its scientific form; they are
+// laid out as CNumString lays out a number.
+std::string StoredValueText(double value, const std::string& decimalSeparator)
 {
-    // The shortest text of the float holds at most nine digits, which the
-    // nearest double shows unchanged within CNumString's fourteen.
-    char digits[64];
-    const auto written = std::to_chars(digits, digits + sizeof digits, static_cast<float>(value));
-    double shortest = value;
-    std::from_chars(digits, written.ptr, shortest);
-    return CNumString(shortest, systemSeparators);
+    const auto narrowed = static_cast<float>(value);
+    if (!std::isfinite(narrowed))
+        return CNumString(double(narrowed), false);
+    if (narrowed == 0.0f)
+        return "0";
+    char scientific[32];
+    const auto written = std::to_chars(scientific, scientific + sizeof scientific, narrowed, std::chars_format::scientific);
+    const std::string_view text(scientific, size_t(written.ptr - scientific));
+    const bool negative = text.front() == '-';
+    const size_t e = text.find('e');
+    std::string digits;
+    for (const char c : text.substr(negative ? 1 : 0, e - (negative ? 1 : 0)))
+        if (c != '.')
+            digits.push_back(c);
+    int exponent = 0;
+    std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+    const int point = exponent + 1;  // digits before the decimal separator
+    std::string laidOut;
+    if (point <= 0)
+        laidOut = "0" + decimalSeparator + std::string(size_t(-point), '0') + digits;
+    else if (size_t(point) >= digits.size())
+        laidOut = digits + std::string(size_t(point) - digits.size(), '0');
+    else
+        laidOut = digits.substr(0, size_t(point)) + decimalSeparator + digits.substr(size_t(point));
+    return negative ? "-" + laidOut : laidOut;
 }
+
+std::string SystemDecimalSeparator()
+{
+    const std::string half = CNumString(0.5, true);  // "0" separator "5"
+    return half.size() > 2 ? half.substr(1, half.size() - 2) : ".";
+}
+
+namespace {
+
+// At least `width` digits, leading zeros.
+void AppendNumber(std::string& text, unsigned number, int width = 1)
+{
+    char digits[16];
+    const auto written = std::to_chars(digits, digits + sizeof digits, number);
+    const auto length = int(written.ptr - digits);
+    if (length < width)
+        text.append(size_t(width - length), '0');
+    text.append(digits, written.ptr);
+}
+
+}  // namespace
 
 std::string DateText(const VkTime& time, const std::string& separator)
 {
-    return FormatC("%u%s%u%s%d", unsigned(time.GetDay()), separator.c_str(), unsigned(time.GetMonth()),
-                   separator.c_str(), int(time.GetYear()) + 1900);
+    std::string text;
+    AppendNumber(text, time.GetDay());
+    text += separator;
+    AppendNumber(text, time.GetMonth());
+    text += separator;
+    AppendNumber(text, unsigned(time.GetYear()) + 1900);
+    return text;
 }
 
 std::string TimeText(const VkTime& time, const std::string& separator)
 {
-    return FormatC("%.2u%s%.2u%s%.2u", unsigned(time.GetHour()), separator.c_str(), unsigned(time.GetMin()),
-                   separator.c_str(), unsigned(time.GetSec()));
+    std::string text;
+    AppendNumber(text, time.GetHour(), 2);
+    text += separator;
+    AppendNumber(text, time.GetMin(), 2);
+    text += separator;
+    AppendNumber(text, time.GetSec(), 2);
+    return text;
 }
 
 std::string TimeTextWithMilliseconds(const VkTime& time, const std::string& separator,
                                      const std::string& millisecondSeparator)
 {
-    return TimeText(time, separator) + millisecondSeparator + FormatC("%.3d", int(time.GetMSec()));
+    std::string text = TimeText(time, separator) + millisecondSeparator;
+    AppendNumber(text, time.GetMSec(), 3);
+    return text;
 }
 
 std::string EscapeFileName(const std::string& name)

@@ -12,9 +12,12 @@ namespace measdata {
 std::string FormatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // A stored value (a float widened to double) with the fewest significant
-// digits that read back to the same float, in CNumString's layout: the
-// system's decimal separator or ".", no exponent.
-std::string StoredValueText(double value, bool systemSeparators);
+// digits that read back to the same float, in CNumString's layout: no
+// exponent, no thousands separators, the decimal separator given.
+std::string StoredValueText(double value, const std::string& decimalSeparator);
+
+// The decimal separator CNumString writes with the system's separators.
+std::string SystemDecimalSeparator();
 
 // "9.12.2026" (day, month, four-digit year) and "09:47:31" of the UTC time,
 // with the separator given; the time with milliseconds after a further one.

@@ -3,7 +3,11 @@
 #include "KORPROJECT/measdata/MeasDataCommands.h"
 #include "KORPROJECT/measdata/tests/ExportFixture.h"
 
+#include "VASKO32/num/CNumString.h"
+
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include <filesystem>
 #include <string>
@@ -180,9 +184,13 @@ TEST(ExportFormatTest, StoredValuesWithTheFewestDigits)
         {double(230.1f), "230.1"},   {double(229.9f), "229.9"}, {230.5, "230.5"},         {0.0, "0"},
         {double(-0.85f), "-0.85"},   {double(1e-5f), "0.00001"}, {double(3e7f), "30000000"},
         {double(16777217.0f), "16777216"}, {double(0.1f), "0.1"}, {double(123456.79f), "123456.79"},
+        {double(3.4028235e38f), "340282350000000000000000000000000000000"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(measdata::StoredValueText(c.value, false), c.text) << c.value;
+        EXPECT_EQ(measdata::StoredValueText(c.value, "."), c.text) << c.value;
+    // Beyond the float's range: as CNumString shows the infinity.
+    EXPECT_EQ(measdata::StoredValueText(1e300, "."), std::string(CNumString(double(INFINITY), false)));
+    EXPECT_EQ(measdata::StoredValueText(double(230.1f), ","), "230,1");
 }
 
 }  // namespace
