@@ -1,7 +1,10 @@
 #include "WVS/regexp/RegExp.h"
 
+#include "WVS/tests/LogTestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <thread>
@@ -117,6 +120,60 @@ TEST(RegExp, MatchTable)
             EXPECT_EQ(re.SubLength(unsigned(i)), c.spans[i].second) << "entry " << i;
         }
     }
+}
+
+// Backtracking state lives on the heap: a megabyte of repeated groups once
+// overflowed the stack.
+TEST(RegExp, MegabyteSubjects)
+{
+    std::string pairs;
+    for (int i = 0; i < 512 * 1024; ++i)
+        pairs += "ab";
+    std::string mixed;
+    for (int i = 0; i < 1024 * 1024; ++i)
+        mixed += "abba"[i % 4];
+    const struct {
+        const char* pattern;
+        std::string subject;
+        Span group;
+    } cases[] = {
+        {"(ab)*c", pairs + "c", {int(pairs.size()) - 2, 2}},
+        {"(a|b)*c", mixed + "c", {int(mixed.size()) - 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        CRegExp re(c.pattern);
+        ASSERT_TRUE(re.Match(c.subject.c_str()));
+        EXPECT_EQ(re.SubStart(0), 0);
+        EXPECT_EQ(re.SubLength(0), int(c.subject.size()));
+        EXPECT_EQ(Span(re.SubStart(1), re.SubLength(1)), c.group);
+    }
+}
+
+class RegExpLog : public zebtest::LogTest {};
+
+// Three nested greedy runs over blanks backtrack for many seconds; the match
+// gives up as "no match" after a fixed amount of work and says so once.
+TEST_F(RegExpLog, BackTrackingWithoutEndGivesUp)
+{
+    const std::string file = tmp.File("regexp.log");
+    zebutil::EnableLogOutput(zebutil::kLogClassError, file.c_str());
+    CRegExp re("[ ]*[ ]*[ ]*[w]");
+    const std::string blanks(400, ' ');
+
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(re.Match(blanks.c_str()));
+    const auto took = std::chrono::steady_clock::now() - started;
+    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_EQ(re.SubStrings(), -1);
+    EXPECT_EQ(re.GetErrorString(), "");
+
+    const std::string log = plat::testing::TempDir::Read(file);
+    const std::string line = "CRegExp::Match: gave up after 100000000 steps\r\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "logged once";
+
+    EXPECT_TRUE(re.Match((blanks + "w").c_str())) << "the limit holds for one match";
 }
 
 TEST(RegExp, SubMatchTextsAndIndexClamp)
