@@ -15,12 +15,23 @@ constexpr uint64_t kMaxSteps = 100'000'000;
 
 bool IsWordChar(char c) { return plat::IsAsciiAlnum(c) || c == '_'; }
 
+// Whether a character other than the zero is in the zero-terminated set. A
+// plain loop: the set is short, and this runs once per character tried.
+bool InSet(const char* set, char c)
+{
+    for (; *set; ++set) {
+        if (*set == c)
+            return true;
+    }
+    return false;
+}
+
 // Thrown when a match has used up its steps.
 struct StepLimitReached {};
 
 // A place to go back to when the rest of the match fails.
 struct Choice {
-    // A branch node: its next alternative; a repetition node: the repetition.
+    // A branch node: its next alternative; a repetition: the node after it.
     int node;
     // Undo marker: the length of the mark trail when the choice was made.
     uint32_t marks;
@@ -144,7 +155,7 @@ private:
         }
         case opAnyOf:
         case opAnyBut:
-            if (!*m_input || (std::strchr(Text(Operand(node)), *m_input) != nullptr) != (op == opAnyOf))
+            if (!*m_input || InSet(Text(Operand(node)), *m_input) != (op == opAnyOf))
                 return kFailed;
             ++m_input;
             return next;
@@ -175,7 +186,7 @@ private:
         const char* least = from + (Op(node) == opStar ? 0 : 1);
         if (longest < least)
             return kFailed;
-        m_choices.push_back({node, uint32_t(m_trail.size()), least, longest});
+        m_choices.push_back({Next(node), uint32_t(m_trail.size()), least, longest});
         return Backtrack();
     }
 
@@ -234,7 +245,7 @@ private:
     // goes once the least run is taken.
     int ResumeRepetition(Choice& choice)
     {
-        const int next = Next(choice.node);
+        const int next = choice.node;
         const char nextByte = next != -1 && Op(next) == opExactly ? *Text(Operand(next)) : '\0';
         for (;;) {
             Step();
@@ -267,11 +278,11 @@ private:
                 ++at;
             break;
         case opAnyOf:
-            while (*at && std::strchr(set, *at))
+            while (*at && InSet(set, *at))
                 ++at;
             break;
         case opAnyBut:
-            while (*at && !std::strchr(set, *at))
+            while (*at && !InSet(set, *at))
                 ++at;
             break;
         default:

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <thread>
@@ -161,10 +161,12 @@ TEST_F(RegExpLog, BackTrackingWithoutEndGivesUp)
     CRegExp re("[ ]*[ ]*[ ]*[w]");
     const std::string blanks(400, ' ');
 
-    const auto started = std::chrono::steady_clock::now();
+    // CPU time, so a loaded machine does not count; the bound leaves room for
+    // sanitizer builds (the thread sanitizer needs some 5 s, a plain build
+    // a fifth of a second; without the limit it ran for 30 s and more).
+    const std::clock_t started = std::clock();
     EXPECT_FALSE(re.Match(blanks.c_str()));
-    const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_LT(took, std::chrono::seconds(10));
+    EXPECT_LT(double(std::clock() - started) / CLOCKS_PER_SEC, 10.0);
     EXPECT_EQ(re.SubStrings(), -1);
     EXPECT_EQ(re.GetErrorString(), "");
 
