@@ -1,4 +1,5 @@
 #include "PLATFORM/files/File.h"
+#include "PLATFORM/files/FileSnapshot.h"
 #include "PLATFORM/files/TempFile.h"
 
 #include "PLATFORM/testing/OpenDescriptors.h"
@@ -153,6 +154,16 @@ TEST_F(FileTest, ReopeningClosesTheOldDescriptor)
     char c = 0;
     EXPECT_EQ(file.Read(&c, 1), 1u);
     EXPECT_EQ(c, 'a');
+}
+
+TEST_F(FileTest, SnapshotReadsFromTheStartAndLeavesThePosition)
+{
+    CFile file(tmp.Write("s.txt", "0123456789").c_str(), CFile::modeRead);
+    file.Seek(4, CFile::begin);
+    EXPECT_EQ(plat::ReadFileSnapshot(file.m_hFile, 10), "0123456789");
+    EXPECT_EQ(file.GetPosition(), 4u);
+    EXPECT_EQ(plat::ReadFileSnapshot(file.m_hFile, 9), std::nullopt) << "longer than the limit";
+    EXPECT_EQ(plat::ReadFileSnapshot(-1, 10), std::nullopt);
 }
 
 TEST_F(FileTest, ConstructorThrowsWithCauseAndName)
