@@ -15,6 +15,8 @@
 namespace {
 constexpr unsigned kLineBlock = 1024;   // ReadLn reads this much at a time
 constexpr unsigned kCopyBlock = 32768;  // CopyFromFile copies in blocks of this size
+// INI text is small; a lookup does not read a bigger file into memory.
+constexpr uint64_t kMaxProfileText = 64 << 20;
 
 plat::ViewProtection ProtectionFor(uint32_t access)
 {
@@ -357,7 +359,7 @@ uint32_t CMMFile::GetProfileString(const char* section, const char* key, const c
 {
     std::optional<std::string> found;
     if (IsOpen()) {
-        if (const std::optional<std::string> text = plat::ReadFileSnapshot(m_hFile, UINT32_MAX))
+        if (const std::optional<std::string> text = plat::ReadFileSnapshot(m_hFile, kMaxProfileText))
             found = zebutil::FindProfileValue(*text, section, key);
         else
             zebutil::LogSysErr("CMMFile::GetProfileString - ReadFile failed");

@@ -98,6 +98,23 @@ TEST_F(MMFileTest, EmptyFileGivesTheDefaultTrimmedAndUnquoted)
     EXPECT_STREQ(buffer, "dflt");
 }
 
+class MMFileLog : public zebtest::LogTest {};
+
+// A lookup reads the file into memory, so a file far beyond any INI text is
+// refused with a log line.
+TEST_F(MMFileLog, LookupInAnOversizedFileGivesTheDefault)
+{
+    const std::string log = tmp.File("big.log");
+    zebutil::EnableLogOutput(log.c_str());
+    const std::string path = tmp.Write("big.ini", "[17]\ngr=x\n");
+    CFile(path.c_str(), CFile::modeReadWrite).SetLength((64u << 20) + 1);
+    CMMFile file(path.c_str(), CFile::modeRead);
+    char buffer[16];
+    EXPECT_EQ(file.GetProfileString("17", "gr", "dflt", buffer, sizeof buffer), 4u);
+    EXPECT_STREQ(buffer, "dflt");
+    EXPECT_NE(TempDir::Read(log).find("CMMFile::GetProfileString - ReadFile failed"), std::string::npos);
+}
+
 TEST_F(MMFileTest, MapItCountsAndUnMapItReleasesOnTheLast)
 {
     const std::string path = tmp.Write("m.bin", "abc");
@@ -204,8 +221,6 @@ TEST_F(MMFileTest, CopyFromFileCopiesInBlocksIntoATemporaryFile)
     CFile closed;
     EXPECT_EQ(copy.CopyFromFile(closed), 0);
 }
-
-class MMFileLog : public zebtest::LogTest {};
 
 // A read-only target cannot be written: the copy fails with a log line
 // instead of an exception.
