@@ -7,9 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -160,7 +159,7 @@ TEST_F(MMFileTest, EmptyOrUnsuitableFilesAreNotMapped)
 
     // Lengths are 32-bit: a (sparse) file of 4 GiB is not mapped.
     const std::string huge = tmp.Write("huge.bin", "");
-    ASSERT_EQ(::truncate(huge.c_str(), off_t(1) << 32), 0);
+    std::filesystem::resize_file(huge, uint64_t(1) << 32);
     CMMFile hugeFile(huge.c_str(), CFile::modeRead);
     hugeFile.MapIt(FILE_MAP_READ, view, &length);
     EXPECT_EQ(view, nullptr);
