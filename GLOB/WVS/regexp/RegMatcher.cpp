@@ -90,8 +90,10 @@ private:
         m_choices.clear();
         m_trail.clear();
         m_input = at;
-        if (!MatchFrom(1))
+        if (!MatchFrom(1)) {
+            UndoMarks(0);  // marks made after the last choice stay otherwise
             return false;
+        }
         m_program.start[0] = Offset(at);
         m_program.end[0] = Offset(m_input);
         return true;

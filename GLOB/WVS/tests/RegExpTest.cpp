@@ -49,6 +49,7 @@ std::vector<MatchCase> MatchCases()
         {"^GR[ \t]*=(.*)$", 1, "GRX= v", false, {kUnset}, -1, ""},
         {"a|b", 0, "xbx", true, {{1, 1}}, 0, ""},
         {"abc", 0, "xyz", false, {kUnset}, -1, ""},
+        {"(a)b", 0, "ac", false, {kUnset, kUnset}, -1, ""},  // no group marks of a failed try
         // anchors
         {"^abc", 0, "xabc", false, {}, -1, ""},
         {"abc$", 0, "abcx", false, {}, -1, ""},
