@@ -30,6 +30,11 @@ bool Remove(std::vector<XCfgData*>& list, const XCfgData* node)
     return true;
 }
 
+CArchive::HeldTest ReadBefore(const std::unordered_set<const CObject*>& read)
+{
+    return [&read](const CObject* node) { return read.count(node) > 0; };
+}
+
 }  // namespace
 
 XCfgManager::XCfgManager() : m_title(vasko32::LoadResString(vasko32::kStrCfgTitle))
@@ -129,24 +134,30 @@ XCfgData* XCfgManager::Replace(XCfgData* old, XCfgData* newNode)
 int XCfgManager::SetDefCfgData(int id, XCfgData* node, XCfgData* parent)
 {
     const auto key = static_cast<uint16_t>(id);
-    if (m_defMap.count(key))
+    if (m_defMap.count(key) || IsDefault(node))
         return 0;
-    m_defMap[key] = node;
+    m_defMap[key].reset(node);
     return RegisterDef(node, parent, vasko32::LoadResString(key).c_str());
 }
 
 XCfgData* XCfgManager::GetDefCfgData(int id) const
 {
     const auto it = m_defMap.find(static_cast<uint16_t>(id));
-    return it != m_defMap.end() ? it->second : nullptr;
+    return it != m_defMap.end() ? it->second.get() : nullptr;
+}
+
+bool XCfgManager::IsDefault(const XCfgData* node) const
+{
+    return node && std::any_of(m_defMap.begin(), m_defMap.end(),
+                               [node](const auto& entry) { return entry.second.get() == node; });
 }
 
 void XCfgManager::FreeAllDefCfgData()
 {
-    for (auto& [id, node] : m_defMap)
-        delete node;
-    m_defMap.clear();
     m_defList.clear();
+    // Taken out first: a node's destructor finds the map empty.
+    std::map<uint16_t, std::unique_ptr<XCfgData>> nodes = std::move(m_defMap);
+    m_defMap.clear();
 }
 
 void XCfgManager::Configure(XCfgData* root, void* parent, XCfgFrame* frame)
@@ -197,11 +208,11 @@ void XCfgManager::RemoveFrame(XCfgFrame* frame)
 XCfgPage* XCfgManager::Dialog(XCfgData* node)
 {
     if (!node->m_dialog) {
-        node->m_dialog = node->MakeDialog(0);
+        node->m_dialog.reset(node->MakeDialog(0));
         if (node->m_dialog)
             node->Update(0);
     }
-    return node->m_dialog;
+    return node->m_dialog.get();
 }
 
 void XCfgManager::SetConfigFileName(const char* title)
@@ -212,27 +223,31 @@ void XCfgManager::SetConfigFileName(const char* title)
 void XCfgManager::Serialize(CArchive& ar)
 {
     CObject::Serialize(ar);
-    SerializeList(ar, m_defList);
-    SerializeList(ar, m_dynList);
-    SerializeMap(ar);
+    std::unordered_set<const CObject*> read;
+    SerializeList(ar, m_defList, read);
+    SerializeList(ar, m_dynList, read);
+    SerializeMap(ar, read);
 }
 
 void XCfgManager::SerializeDef(CArchive& ar)
 {
     if (ar.IsLoading())
         FreeAllDefCfgData();
-    SerializeList(ar, m_defList);
-    SerializeMap(ar);
+    std::unordered_set<const CObject*> read;
+    SerializeList(ar, m_defList, read);
+    SerializeMap(ar, read);
 }
 
 void XCfgManager::SerializeDyn(CArchive& ar)
 {
     if (ar.IsLoading())
         m_dynList.clear();
-    SerializeList(ar, m_dynList);
+    std::unordered_set<const CObject*> read;
+    SerializeList(ar, m_dynList, read);
 }
 
-void XCfgManager::SerializeList(CArchive& ar, std::vector<XCfgData*>& list)
+void XCfgManager::SerializeList(CArchive& ar, std::vector<XCfgData*>& list,
+                                std::unordered_set<const CObject*>& read)
 {
     if (ar.IsStoring()) {
         ar.WriteCount(static_cast<uint32_t>(list.size()));
@@ -240,27 +255,40 @@ void XCfgManager::SerializeList(CArchive& ar, std::vector<XCfgData*>& list)
             ar << node;
         return;
     }
+    // A node may stand in two lists, but only one that this manager read: an
+    // object of someone else must not reach the default map through a list.
+    const CArchive::HeldTest readHere = ReadBefore(read);
     for (uint32_t n = ar.ReadCount(); n > 0; --n) {
-        XCfgData* node = nullptr;
-        ar >> node;
+        XCfgData* node = ar.ReadNewObjectOf<XCfgData>(readHere);
         list.push_back(node);
+        std::vector<const XCfgData*> left{node};
+        while (!left.empty()) {
+            const XCfgData* next = left.back();
+            left.pop_back();
+            if (next && read.insert(next).second)
+                left.insert(left.end(), next->m_children.begin(), next->m_children.end());
+        }
     }
 }
 
-void XCfgManager::SerializeMap(CArchive& ar)
+void XCfgManager::SerializeMap(CArchive& ar, std::unordered_set<const CObject*>& read)
 {
     if (ar.IsStoring()) {
         ar.WriteCount(static_cast<uint32_t>(m_defMap.size()));
         for (auto& [id, node] : m_defMap)
-            ar << id << node;
+            ar << id << node.get();
         return;
     }
+    // The map owns its nodes: each is new in the archive or one of the lists'
+    // nodes, and no node stands under two ids.
+    const CArchive::HeldTest untaken = ReadBefore(read);
     for (uint32_t n = ar.ReadCount(); n > 0; --n) {
         uint16_t id = 0;
-        XCfgData* node = nullptr;
-        ar >> id >> node;
-        // A second node under one id would be owned by nobody.
-        if (!m_defMap.emplace(id, node).second)
+        ar >> id;
+        if (m_defMap.count(id))
             throw CArchiveException(CArchiveException::generic, "default node id given twice");
+        XCfgData* node = ar.ReadNewObjectOf<XCfgData>(untaken);
+        read.erase(node);
+        m_defMap.emplace(id, node);
     }
 }

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 class XCfgData;
@@ -16,7 +18,8 @@ class XCfgPage;
 // Keeps the registered configuration trees and starts the frames that show
 // them. One manager serves all devices; it runs on the GUI thread only.
 // Registered nodes are not owned, except those of the default map
-// (FreeAllDefCfgData deletes them); frames delete themselves when they end.
+// (FreeAllDefCfgData and the destructor delete them); frames delete
+// themselves when they end.
 class ZEB_EXPORT XCfgManager : public CObject {
     ZEB_DECLARE_CLASS(XCfgManager)
 public:
@@ -45,7 +48,8 @@ public:
     XCfgData* Replace(XCfgData* old, XCfgData* newNode);
 
     // Enters the node under id in the default map (owned) and registers it as
-    // a default node named by the string id. 0 when the id is taken.
+    // a default node named by the string id. 0, and nothing changed, when the
+    // id is taken or the node is in the map already.
     int SetDefCfgData(int id, XCfgData* node, XCfgData* parent);
     XCfgData* GetDefCfgData(int id) const;
     void FreeAllDefCfgData();
@@ -92,15 +96,19 @@ private:
     // else the default list; null when none does.
     std::vector<XCfgData*>* ListHolding(XCfgData* node);
     void ForgetInFrames(XCfgData* node);
-    void SerializeList(CArchive& ar, std::vector<XCfgData*>& list);
-    void SerializeMap(CArchive& ar);
+    bool IsDefault(const XCfgData* node) const;
+    // `read`: the nodes this manager has loaded so far, subtrees included;
+    // the map may take those it does not hold yet.
+    void SerializeList(CArchive& ar, std::vector<XCfgData*>& list,
+                       std::unordered_set<const CObject*>& read);
+    void SerializeMap(CArchive& ar, std::unordered_set<const CObject*>& read);
 
     std::string m_title;
     XCfgFrame* m_frame = nullptr;
     std::vector<XCfgData*> m_defList;
     std::vector<XCfgData*> m_dynList;
     std::vector<XCfgFrame*> m_frames;
-    std::map<uint16_t, XCfgData*> m_defMap;
+    std::map<uint16_t, std::unique_ptr<XCfgData>> m_defMap;
     uint32_t m_helpId = 0;
     std::string m_helpFile;
     XCfgFrameFactory* m_factory = nullptr;

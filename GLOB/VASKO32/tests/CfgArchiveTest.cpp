@@ -203,8 +203,7 @@ TEST_F(CfgArchiveTest, DerivedNodeClassRoundTrips)
     auto* special = new CfgTestNode("Special", 1234);
     XCfgData plain(0, "Plain");
     manager.RegisterDyn(&plain, nullptr, nullptr);
-    manager.SetDefCfgData(77, special, nullptr);
-    manager.RegisterDyn(special, &plain, nullptr);
+    manager.SetDefCfgData(77, special, &plain);
 
     const Bytes bytes = Store([&](CArchive& ar) { manager.Serialize(ar); });
     Load(bytes, [&](CArchive& ar) { loaded.Serialize(ar); });
@@ -212,7 +211,7 @@ TEST_F(CfgArchiveTest, DerivedNodeClassRoundTrips)
     auto* back = dynamic_cast<CfgTestNode*>(loaded.GetDefCfgData(77));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->m_value, 1234);
-    EXPECT_EQ(loaded.GetDefList(), Nodes{back});
+    EXPECT_TRUE(loaded.GetDefList().empty());
     ASSERT_EQ(loaded.GetDynList().size(), 1u);
     EXPECT_EQ(loaded.GetDynList()[0]->GetChildren(), Nodes{back}) << "one object, shared";
     EXPECT_EQ(back->GetParent(), loaded.GetDynList()[0]);
@@ -273,6 +272,27 @@ TEST_F(CfgArchiveTest, DamagedArchivesAreRefused)
         {"id twice in the map",
          Bytes{0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x05, 0x00} + kClassHeader +
              Bytes{0x01, 0x41, 0x00, 0x00, 0x00, 0x00, 0x05, 0x00, 0x02, 0x00}},
+        {"one node under two ids",
+         Bytes{0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x05, 0x00} + kClassHeader +
+             Bytes{0x01, 0x41, 0x00, 0x00, 0x00, 0x00, 0x06, 0x00, 0x02, 0x00}},
+        {"map takes a node of a list twice",
+         Bytes{0x01, 0x00} + kClassHeader +
+             Bytes{0x01, 0x41, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x05, 0x00, 0x02, 0x00, 0x06,
+                   0x00, 0x02, 0x00}},
+        {"node is its own child",
+         Bytes{0x00, 0x00, 0x01, 0x00} + kClassHeader + Bytes{0x01, 0x41, 0x00, 0x00, 0x01, 0x00, 0x02, 0x00}},
+        {"node is its parent's child",
+         Bytes{0x00, 0x00, 0x01, 0x00} + kClassHeader +
+             Bytes{0x01, 0x41, 0x00, 0x00, 0x01, 0x00, 0x01, 0x80, 0x01, 0x42, 0x02, 0x00, 0x01, 0x00, 0x02,
+                   0x00, 0x00, 0x00}},
+        {"node of another tree as child",
+         Bytes{0x00, 0x00, 0x02, 0x00} + kClassHeader +
+             Bytes{0x01, 0x41, 0x00, 0x00, 0x00, 0x00, 0x01, 0x80, 0x01, 0x42, 0x00, 0x00, 0x01, 0x00, 0x02,
+                   0x00, 0x00, 0x00}},
+        {"good child before a bad one",
+         Bytes{0x00, 0x00, 0x01, 0x00} + kClassHeader +
+             Bytes{0x01, 0x41, 0x00, 0x00, 0x02, 0x00, 0x01, 0x80, 0x01, 0x42, 0x02, 0x00, 0x00, 0x00, 0x02,
+                   0x00}},
     };
     for (const Case& c : cases) {
         XCfgManager target;

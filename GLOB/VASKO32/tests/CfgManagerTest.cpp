@@ -124,6 +124,11 @@ TEST_F(CfgManagerTest, DefaultMapTakesEachIdOnce)
     EXPECT_EQ(second->GetManager(), nullptr);
     delete second;
 
+    // One node under a second id would be deleted twice.
+    EXPECT_EQ(manager.SetDefCfgData(4712, first, nullptr), 0);
+    EXPECT_EQ(manager.GetDefCfgData(4712), nullptr);
+    EXPECT_EQ(manager.GetDefList(), Nodes{first});
+
     manager.FreeAllDefCfgData();
     EXPECT_EQ(manager.GetDefCfgData(vasko32::kStrCfgTitle), nullptr);
     EXPECT_TRUE(manager.GetDefList().empty());
