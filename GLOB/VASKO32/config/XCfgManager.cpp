@@ -97,7 +97,7 @@ int XCfgManager::UnRegister(XCfgData* node, XCfgData*)
     for (XCfgData* child : children)
         UnRegister(child);
     NotifyAllFrames(node->m_parent);
-    ForgetInFrames(node);
+    RemoveFromFrames(node);
     node->m_manager = nullptr;
     node->m_parent = nullptr;
     return list ? 1 : 0;
@@ -125,7 +125,7 @@ XCfgData* XCfgManager::Replace(XCfgData* old, XCfgData* newNode)
     newNode->m_manager = this;
     newNode->m_parent = old->m_parent;
     NotifyAllFrames(newNode->m_parent);
-    ForgetInFrames(old);
+    RemoveFromFrames(old);
     old->m_manager = nullptr;
     old->m_parent = nullptr;
     return old;
@@ -194,10 +194,10 @@ void XCfgManager::NotifyAllFrames(XCfgData* node)
         frame->Notify(node);
 }
 
-void XCfgManager::ForgetInFrames(XCfgData* node)
+void XCfgManager::RemoveFromFrames(XCfgData* node)
 {
     for (XCfgFrame* frame : std::vector<XCfgFrame*>(m_frames))
-        frame->ForgetUsedNode(node);
+        frame->RemoveNode(node);
 }
 
 void XCfgManager::RemoveFrame(XCfgFrame* frame)

@@ -95,7 +95,7 @@ private:
     // The list that holds the node: its parent's children, else the dynamic,
     // else the default list; null when none does.
     std::vector<XCfgData*>* ListHolding(XCfgData* node);
-    void ForgetInFrames(XCfgData* node);
+    void RemoveFromFrames(XCfgData* node);
     bool IsDefault(const XCfgData* node) const;
     // `read`: the nodes this manager has loaded so far, subtrees included;
     // the map may take those it does not hold yet.

@@ -63,7 +63,7 @@ TEST_F(CfgManagerTest, UnRegisterTakesOutTheWholeSubtree)
         EXPECT_EQ(node->GetParent(), nullptr) << node->GetName();
         EXPECT_TRUE(node->GetChildren().empty()) << node->GetName();
     }
-    EXPECT_EQ(frame.forgotten, (Nodes{&c, &b, &d, &a}));
+    EXPECT_EQ(frame.removed, (Nodes{&c, &b, &d, &a}));
     EXPECT_EQ(manager.UnRegister(&a), 0) << "registered nowhere";
 }
 

@@ -18,6 +18,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 
@@ -47,6 +48,15 @@ QPushButton* AddButton(QWidget* frame, int id, const char* text, int left)
     button->setObjectName(QString::number(id));
     button->setGeometry(QRect(QPoint(left, kButtonTop), kButtonSize));
     return button;
+}
+
+// The item itself or one below it.
+bool Contains(const QTreeWidgetItem* item, const QTreeWidgetItem* other)
+{
+    for (; other; other = other->parent()) {
+        if (other == item) return true;
+    }
+    return false;
 }
 
 // Where a page of that size stands in the area, per direction: centred when
@@ -283,9 +293,24 @@ void XCfgFrameDlg::Expand(XCfgData*) {}
 
 void XCfgFrameDlg::Notify(XCfgData*) {}
 
-void XCfgFrameDlg::ForgetUsedNode(XCfgData* node)
+void XCfgFrameDlg::RemoveNode(XCfgData* node)
 {
     m_usedNodes.erase(std::remove(m_usedNodes.begin(), m_usedNodes.end(), node), m_usedNodes.end());
+    if (m_shownPage && static_cast<XCfgPage*>(m_shownPage.data()) == node->GetDialog()) {
+        m_shownPage->DiscardModeless();
+        m_shownPage = nullptr;
+        m_shownItem = nullptr;
+    }
+    // Quiet: losing the selected item must not show another page meanwhile.
+    const QSignalBlocker quiet(m_tree);
+    std::vector<QTreeWidgetItem*> items;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        if (NodeOf(*it) == node) items.push_back(*it);
+    }
+    for (QTreeWidgetItem* item : items) {
+        if (Contains(item, m_shownItem)) m_shownItem = nullptr;
+        delete item;  // with the items below it
+    }
 }
 
 void XCfgFrameDlg::SetHelpFile(const std::string& file)
