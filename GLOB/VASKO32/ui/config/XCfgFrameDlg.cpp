@@ -42,12 +42,9 @@ XCfgData* NodeOf(const QTreeWidgetItem* item)
     return static_cast<XCfgData*>(item->data(0, kNodeRole).value<void*>());
 }
 
-QPushButton* AddButton(QWidget* frame, int id, const char* text, int left)
+QRect ButtonPlace(int left)
 {
-    auto* button = new QPushButton(plat::Cp1252ToQString(text), frame);
-    button->setObjectName(QString::number(id));
-    button->setGeometry(QRect(QPoint(left, kButtonTop), kButtonSize));
-    return button;
+    return QRect(QPoint(left, kButtonTop), kButtonSize);
 }
 
 // The item itself or one below it.
@@ -105,9 +102,9 @@ void XCfgFrameDlg::BuildControls()
     label->setObjectName(QString::number(kStaticId));
     label->setGeometry(kMargin, kButtonTop, kTreeRect.width(), kButtonSize.height());
 
-    QPushButton* ok = AddButton(this, kOkId, "OK", kPageAreaRect.left());
-    QPushButton* cancel = AddButton(this, kCancelId, "Abbruch", kPageAreaRect.left() + kButtonSize.width() + kMargin);
-    QPushButton* help = AddButton(this, kHelpId, "Hilfe", kPageAreaRect.right() + 1 - kButtonSize.width());
+    QPushButton* ok = AddButton(kOkId, "OK", ButtonPlace(kPageAreaRect.left()));
+    QPushButton* cancel = AddButton(kCancelId, "Abbruch", ButtonPlace(kPageAreaRect.left() + kButtonSize.width() + kMargin));
+    QPushButton* help = AddButton(kHelpId, "Hilfe", ButtonPlace(kPageAreaRect.right() + 1 - kButtonSize.width()));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });

@@ -12,12 +12,9 @@ constexpr QSize kWindowSize(420, 260);
 constexpr int kMargin = 7;
 constexpr QSize kButtonSize(80, 25);
 
-QPushButton* AddButton(QWidget* window, int id, const char* text, int left)
+QRect ButtonPlace(int left)
 {
-    auto* button = new QPushButton(plat::Cp1252ToQString(text), window);
-    button->setObjectName(QString::number(id));
-    button->setGeometry(QRect(QPoint(left, kWindowSize.height() - kMargin - kButtonSize.height()), kButtonSize));
-    return button;
+    return QRect(QPoint(left, kWindowSize.height() - kMargin - kButtonSize.height()), kButtonSize);
 }
 
 }  // namespace
@@ -36,8 +33,8 @@ StatusDialogWindow::StatusDialogWindow(QWidget* parent) : CDialog(parent)
     m_edit->setGeometry(kMargin, kMargin, kWindowSize.width() - 2 * kMargin,
                         kWindowSize.height() - 3 * kMargin - kButtonSize.height());
 
-    QPushButton* clear = AddButton(this, kClearId, "L\xF6schen", kMargin);
-    QPushButton* ok = AddButton(this, kOkId, "OK", kWindowSize.width() - kMargin - kButtonSize.width());
+    QPushButton* clear = AddButton(kClearId, "L\xF6schen", ButtonPlace(kMargin));
+    QPushButton* ok = AddButton(kOkId, "OK", ButtonPlace(kWindowSize.width() - kMargin - kButtonSize.width()));
     ok->setDefault(true);
     connect(clear, &QPushButton::clicked, this, [this] { SetText({}); });
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
