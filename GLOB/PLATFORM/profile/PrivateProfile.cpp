@@ -1,5 +1,6 @@
 #include "PLATFORM/profile/PrivateProfile.h"
 
+#include "PLATFORM/files/WholeFile.h"
 #include "PLATFORM/profile/AtomicFile.h"
 #include "PLATFORM/profile/IniDocument.h"
 #include "PLATFORM/profile/ProfileFolder.h"
@@ -55,7 +56,7 @@ bool Modify(const std::string& file, const std::function<bool(IniDocument&)>& ed
     if (!otherProcesses.Locked())
         return false;
     std::string bytes;
-    if (ReadWholeFile(path, bytes) == FileRead::Failed)
+    if (const FileRead read = ReadWholeFile(path, bytes); read != FileRead::Ok && read != FileRead::Missing)
         return false;  // never replace a file we could not read
     IniDocument doc(bytes);
     if (!edit(doc))
