@@ -306,13 +306,19 @@ uint32_t CArchive::NextStoreIndex()
 CObject* CArchive::ReadObject(const CRuntimeClass* expected)
 {
     bool isNew = false;
-    return ReadReference(expected, isNew);
+    return ReadReference(expected, Reference::any, isNew);
+}
+
+CObject* CArchive::ReadKnownObject(const CRuntimeClass* expected)
+{
+    bool isNew = false;
+    return ReadReference(expected, Reference::known, isNew);
 }
 
 CObject* CArchive::ReadNewObject(const CRuntimeClass* expected, const HeldTest& held)
 {
     bool isNew = false;
-    CObject* object = ReadReference(expected, isNew);
+    CObject* object = ReadReference(expected, Reference::any, isNew);
     if (object && !isNew && !(held && held(object)))
         Fail(CArchiveException::generic, std::string("object of class ") +
                                              object->GetRuntimeClass()->m_name +
@@ -320,7 +326,7 @@ CObject* CArchive::ReadNewObject(const CRuntimeClass* expected, const HeldTest& 
     return object;
 }
 
-CObject* CArchive::ReadReference(const CRuntimeClass* expected, bool& isNew)
+CObject* CArchive::ReadReference(const CRuntimeClass* expected, Reference allowed, bool& isNew)
 {
     RequireMode(load);
     isNew = false;
@@ -341,6 +347,9 @@ CObject* CArchive::ReadReference(const CRuntimeClass* expected, bool& isNew)
         return LoadedObject(tag, expected);
     }
     isNew = true;
+    if (allowed == Reference::known)
+        Fail(CArchiveException::generic, std::string("new object of class ") + cls->m_name +
+                                             " where only one read before belongs");
     if (expected && !cls->IsDerivedFrom(expected))
         Fail(CArchiveException::badClass, std::string("unexpected object of class ") + cls->m_name);
     return LoadNewObject(cls);

@@ -144,6 +144,17 @@ public:
         return Typed<T>(ReadNewObject(&T::runtimeClass, held));
     }
 
+    // For a reference that owns nothing (a node's parent, say): null, or an
+    // object read before. A new object here would be owned by nobody and
+    // throws CArchiveException (generic) before it is made.
+    CObject* ReadKnownObject(const CRuntimeClass* expected);
+    template <class T>
+        requires std::derived_from<T, CObject>
+    T* ReadKnownObjectOf()
+    {
+        return Typed<T>(ReadKnownObject(&T::runtimeClass));
+    }
+
     // While an object is being loaded: the schema its class was stored with.
     // Else CRuntimeClass::kNoSchema.
     uint16_t GetObjectSchema() const { return m_objectSchema; }
@@ -165,8 +176,9 @@ private:
             throw CArchiveException(CArchiveException::badClass, "object of an unexpected class");
         return typed;
     }
+    enum class Reference { any, known };
     // Reads a tag; a back reference comes back with isNew false.
-    CObject* ReadReference(const CRuntimeClass* expected, bool& isNew);
+    CObject* ReadReference(const CRuntimeClass* expected, Reference allowed, bool& isNew);
 
     void RequireMode(Mode mode) const;
     template <class T> void WriteLittle(T value);

@@ -381,6 +381,37 @@ TEST(Archive, AnOwnerReadsOnlyNewObjects)
     EXPECT_EQ(XCfgData::live, 0);
 }
 
+TEST(Archive, AReferenceThatOwnsNothingReadsOnlyKnownObjects)
+{
+    const Bytes node = Hex("FF FF 01 00 08 00") + Ascii("XCfgData") + Hex("00 | 00 00 | 00 00");  // object 2
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool loads;  // else refused as malformed, nothing made
+    };
+    const Case cases[] = {
+        {"null", node + Hex("00 00"), true},
+        {"back reference", node + Hex("02 00"), true},
+        {"new object", node + Hex("01 80 | 00 00 00 00 00"), false},
+        {"new object of a new class", node + Hex("FF FF 01 00 08 00") + Ascii("XCfgLeaf") + Hex("00 00 00 00 00"),
+         false},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = c.bytes;
+        CArchive ar(bytes, CArchive::load);
+        std::unique_ptr<XCfgData> first(ar.ReadObjectOf<XCfgData>());
+        try {
+            XCfgData* second = ar.ReadKnownObjectOf<XCfgData>();
+            EXPECT_TRUE(c.loads) << c.what;
+            EXPECT_TRUE(second == nullptr || second == first.get()) << c.what;
+        } catch (const CArchiveException& e) {
+            EXPECT_FALSE(c.loads) << c.what;
+            EXPECT_EQ(e.m_cause, CArchiveException::generic) << c.what;
+        }
+        EXPECT_EQ(XCfgData::live, 1) << c.what;
+    }
+}
+
 TEST(Archive, StoresOnlyWhatCanBeLoadedBack)
 {
     Bytes bytes;

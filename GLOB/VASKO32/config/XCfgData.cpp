@@ -41,7 +41,9 @@ void XCfgData::Serialize(CArchive& ar)
         for (XCfgData* child : m_children)
             ar << child;
     } else {
-        ar >> m_name >> m_parent;
+        ar >> m_name;
+        // The parent encloses this node in the archive: read before it.
+        m_parent = ar.ReadKnownObjectOf<XCfgData>();
         m_nameText.clear();
         LoadChildren(ar);
     }

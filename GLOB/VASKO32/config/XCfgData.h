@@ -15,7 +15,8 @@ class XCfgManager;
 // that begins with the byte 0xFF refers to a string of the resources: the next
 // two bytes are the low and the high byte of its id. The node does not own its
 // children; it owns its page. Loaded from an archive, every child is a node
-// new in it, so a loaded tree has no cycles and no node under two parents.
+// new in it (a loaded tree has no cycles and no node under two parents) and
+// the parent one read before; a load that fails deletes the children it read.
 class ZEB_EXPORT XCfgData : public CObject {
     ZEB_DECLARE_CLASS(XCfgData)
 public:
