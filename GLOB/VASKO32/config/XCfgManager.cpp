@@ -1,6 +1,5 @@
 #include "VASKO32/config/XCfgManager.h"
 
-#include "PLATFORM/archive/Archive.h"
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "VASKO32/config/CfgFrame.h"
 #include "VASKO32/config/XCfgData.h"
@@ -28,11 +27,6 @@ bool Remove(std::vector<XCfgData*>& list, const XCfgData* node)
         return false;
     list.erase(it);
     return true;
-}
-
-CArchive::HeldTest ReadBefore(const std::unordered_set<const CObject*>& read)
-{
-    return [&read](const CObject* node) { return read.count(node) > 0; };
 }
 
 }  // namespace
@@ -218,77 +212,4 @@ XCfgPage* XCfgManager::Dialog(XCfgData* node)
 void XCfgManager::SetConfigFileName(const char* title)
 {
     m_title = title ? title : "";
-}
-
-void XCfgManager::Serialize(CArchive& ar)
-{
-    CObject::Serialize(ar);
-    std::unordered_set<const CObject*> read;
-    SerializeList(ar, m_defList, read);
-    SerializeList(ar, m_dynList, read);
-    SerializeMap(ar, read);
-}
-
-void XCfgManager::SerializeDef(CArchive& ar)
-{
-    if (ar.IsLoading())
-        FreeAllDefCfgData();
-    std::unordered_set<const CObject*> read;
-    SerializeList(ar, m_defList, read);
-    SerializeMap(ar, read);
-}
-
-void XCfgManager::SerializeDyn(CArchive& ar)
-{
-    if (ar.IsLoading())
-        m_dynList.clear();
-    std::unordered_set<const CObject*> read;
-    SerializeList(ar, m_dynList, read);
-}
-
-void XCfgManager::SerializeList(CArchive& ar, std::vector<XCfgData*>& list,
-                                std::unordered_set<const CObject*>& read)
-{
-    if (ar.IsStoring()) {
-        ar.WriteCount(static_cast<uint32_t>(list.size()));
-        for (XCfgData* node : list)
-            ar << node;
-        return;
-    }
-    // A node may stand in two lists, but only one that this manager read: an
-    // object of someone else must not reach the default map through a list.
-    const CArchive::HeldTest readHere = ReadBefore(read);
-    for (uint32_t n = ar.ReadCount(); n > 0; --n) {
-        XCfgData* node = ar.ReadNewObjectOf<XCfgData>(readHere);
-        list.push_back(node);
-        std::vector<const XCfgData*> left{node};
-        while (!left.empty()) {
-            const XCfgData* next = left.back();
-            left.pop_back();
-            if (next && read.insert(next).second)
-                left.insert(left.end(), next->m_children.begin(), next->m_children.end());
-        }
-    }
-}
-
-void XCfgManager::SerializeMap(CArchive& ar, std::unordered_set<const CObject*>& read)
-{
-    if (ar.IsStoring()) {
-        ar.WriteCount(static_cast<uint32_t>(m_defMap.size()));
-        for (auto& [id, node] : m_defMap)
-            ar << id << node.get();
-        return;
-    }
-    // The map owns its nodes: each is new in the archive or one of the lists'
-    // nodes, and no node stands under two ids.
-    const CArchive::HeldTest untaken = ReadBefore(read);
-    for (uint32_t n = ar.ReadCount(); n > 0; --n) {
-        uint16_t id = 0;
-        ar >> id;
-        if (m_defMap.count(id))
-            throw CArchiveException(CArchiveException::generic, "default node id given twice");
-        XCfgData* node = ar.ReadNewObjectOf<XCfgData>(untaken);
-        read.erase(node);
-        m_defMap.emplace(id, node);
-    }
 }

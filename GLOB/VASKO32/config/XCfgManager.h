@@ -5,9 +5,9 @@
 
 #include <cstdint>
 #include <map>
+#include <initializer_list>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 class XCfgData;
@@ -28,6 +28,9 @@ public:
     XCfgManager(const XCfgManager&) = delete;
     XCfgManager& operator=(const XCfgManager&) = delete;
 
+    // Loaded nodes belong to the caller, except those the default map takes.
+    // A load that fails (CArchiveException) frees every node it read and
+    // leaves the lists and the map as they were before it.
     void Serialize(CArchive& ar) override;
     // Loading first frees the default nodes (or empties the dynamic list);
     // storing changes nothing.
@@ -97,11 +100,15 @@ private:
     std::vector<XCfgData*>* ListHolding(XCfgData* node);
     void RemoveFromFrames(XCfgData* node);
     bool IsDefault(const XCfgData* node) const;
-    // `read`: the nodes this manager has loaded so far, subtrees included;
-    // the map may take those it does not hold yet.
-    void SerializeList(CArchive& ar, std::vector<XCfgData*>& list,
-                       std::unordered_set<const CObject*>& read);
-    void SerializeMap(CArchive& ar, std::unordered_set<const CObject*>& read);
+
+    struct Loading;
+    // Stores or loads the lists, then the map when asked. A load that fails
+    // leaves the lists and the map as they were and frees what it read.
+    void Transfer(CArchive& ar, std::initializer_list<std::vector<XCfgData*>*> lists, bool withMap);
+    void StoreList(CArchive& ar, const std::vector<XCfgData*>& list);
+    void StoreMap(CArchive& ar);
+    void LoadList(CArchive& ar, std::vector<XCfgData*>& list, Loading& loading);
+    void LoadMap(CArchive& ar, Loading& loading);
 
     std::string m_title;
     XCfgFrame* m_frame = nullptr;

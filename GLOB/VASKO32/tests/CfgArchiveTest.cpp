@@ -252,6 +252,28 @@ TEST_F(CfgArchiveTest, StoringDefaultsAndDynamicNodesKeepsThem)
     manager.FreeAllDefCfgData();
 }
 
+TEST_F(CfgArchiveTest, FailedLoadLeavesNothingOfIt)
+{
+    // A root with a child, the child taken by the map, then the map cut short.
+    const Bytes tree = Bytes{0x00, 0x00, 0x01, 0x00} + kClassHeader +
+                       Bytes{0x01, 0x41, 0x00, 0x00, 0x01, 0x00, 0x01, 0x80, 0x01, 0x42, 0x02, 0x00, 0x00, 0x00,
+                             0x02, 0x00, 0x05, 0x00, 0x03, 0x00, 0x06, 0x00};
+    XCfgData mine(0, "mine");
+    loaded.RegisterDyn(&mine, nullptr, nullptr);
+    EXPECT_THROW(Load(tree, [&](CArchive& ar) { loaded.Serialize(ar); }), CArchiveException);
+    EXPECT_EQ(loaded.GetDynList(), Nodes{&mine});
+    EXPECT_EQ(loaded.GetDefCfgData(5), nullptr);
+    loaded.UnRegisterAll();
+
+    // The same inside a manager stored as an object: the archive deletes the
+    // manager, so only the manager can free the nodes.
+    const Bytes object = Bytes{0xFF, 0xFF, 0x01, 0x00, 0x0B, 0x00} + std::string("XCfgManager") +
+                         Bytes{0x00, 0x00, 0x01, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x08, 0x00} + std::string("XCfgData") +
+                         Bytes{0x01, 0x41, 0x00, 0x00, 0x01, 0x00, 0x03, 0x80, 0x01, 0x42, 0x04, 0x00, 0x00, 0x00,
+                               0x02, 0x00, 0x05, 0x00, 0x05, 0x00, 0x06, 0x00};
+    EXPECT_THROW(Load(object, [&](CArchive& ar) { delete ar.ReadObjectOf<XCfgManager>(); }), CArchiveException);
+}
+
 TEST_F(CfgArchiveTest, DamagedArchivesAreRefused)
 {
     const Bytes oneNode = Bytes{0x00, 0x00, 0x01, 0x00} + kClassHeader +
