@@ -2,13 +2,11 @@
 #include "KORPROJECT/measdata/ExportProgress.h"
 #include "KORPROJECT/measdata/MeasDataCommands.h"
 #include "KORPROJECT/measdata/tests/ExportFixture.h"
-
 #include "VASKO32/num/CNumString.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-
 #include <filesystem>
 #include <string>
 #include <vector>
