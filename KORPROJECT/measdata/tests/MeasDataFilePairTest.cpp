@@ -1,5 +1,6 @@
 #include "KORPROJECT/measdata/MeasDataFilePair.h"
 #include "KORPROJECT/measdata/tests/MeasDataTestSupport.h"
+#include "PLATFORM/dialogs/WaitCursor.h"
 #include "PLATFORM/testing/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +118,38 @@ TEST_F(MeasDataFilePairTest, ReadOrderEachRecordOnce)
     }
 }
 
+TEST_F(MeasDataFilePairTest, DamagedFilesEndReadingInBounds)
+{
+    struct Case {
+        const char* what;
+        uint32_t dataEnd;
+        std::string tail;  // appended to DATA.kqv
+        Strings expected;
+    };
+    const Case cases[] = {
+        {"data end beyond the file", 0x7FFFFFF0, "", Ds(1, 3)},
+        {"data end beyond any seek", 0xFFFFFFF0, "", Ds(1, 3)},
+        {"a short record at the end reads as the end", 54, Hex("04 90 01 01"), Ds(1, 3)},
+        {"garbage at the end", 54, std::string(40, '\x01'), Ds(1, 3)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        paths = PathsIn(folder.Path());
+        WriteRecording(paths, kMeasNoSizeLimit, false, Device("Q1"), {}, Vs(1, 3));
+        MeasDataElem device = LastDevice();
+        device.Device().dataEnd = c.dataEnd;
+        const std::string data = TempDir::Read(paths.data);
+        {
+            auto writer = OpenWriter(paths, kMeasNoSizeLimit, false);
+            ASSERT_TRUE(writer->Append(device));
+            writer->CloseFiles();
+        }
+        folder.Write("DEV3DATA.kqv", data + c.tail);
+        EXPECT_EQ(Read(), c.expected);
+    }
+}
+
 TEST_F(MeasDataFilePairTest, WithoutDeviceRecordNoValue)
 {
     auto writer = OpenWriter(paths, kMeasNoSizeLimit, false);
@@ -141,8 +174,12 @@ TEST_F(MeasDataFilePairTest, TwoRecordings)
     EXPECT_EQ(reader->GetChannelCount(), 2u);
     EXPECT_EQ(Read(), Ds(1, 4));
 
+    std::vector<bool> cursor;
+    const plat::WaitCursorHandler previous = plat::SetWaitCursorHandler([&](bool shown) { cursor.push_back(shown); });
     VkTime first, last;
     EXPECT_EQ(reader->GetTimeRange(first, last), 4u);
+    plat::SetWaitCursorHandler(previous);
+    EXPECT_EQ(cursor, (std::vector<bool>{true, false}));
     EXPECT_EQ(first.GetStdTimeSec(), Dec9(9, 1, 0).GetStdTimeSec());
     EXPECT_EQ(last.GetStdTimeSec(), Dec9(9, 4, 0).GetStdTimeSec());
 }
