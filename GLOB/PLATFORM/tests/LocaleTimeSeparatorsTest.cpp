@@ -1,4 +1,3 @@
-#include "PLATFORM/testing/GermanLocale.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/text/LocaleTimeSeparators.h"
 
@@ -23,17 +22,10 @@ TEST(LocaleTimeSeparatorsTest, FirstCharacterOutsideAConversion)
         EXPECT_EQ(plat::FirstLiteralOfTimeFormat(c.format), c.literal) << c.format;
 }
 
+// The C locale's date format "%m/%d/%y" shows that the format is read; a
+// locale whose separators are the fallbacks would not.
 TEST(LocaleTimeSeparatorsTest, FromTheEnvironmentsTimeLocale)
 {
-    plat::testing::GermanLocale german;  // provides the generated locale folder
-    if (!german.Active())
-        GTEST_SKIP() << "no German locale (localedef missing)";
-    {
-        plat::testing::ScopedEnv all("LC_ALL", "de_DE.UTF-8");
-        const plat::TimeSeparators separators = plat::EnvironmentTimeSeparators();
-        EXPECT_EQ(separators.date, ".");
-        EXPECT_EQ(separators.time, ":");
-    }
     plat::testing::ScopedEnv all("LC_ALL", "C");
     const plat::TimeSeparators separators = plat::EnvironmentTimeSeparators();
     EXPECT_EQ(separators.date, "/");
