@@ -1,5 +1,6 @@
 #include "KORPROJECT/measdata/ExportDataPQ.h"
 
+#include "KORPROJECT/measdata/ExportColumns.h"
 #include "KORPROJECT/measdata/ExportFormat.h"
 #include "VASKO32/num/CNumString.h"
 #include "VASKO32/result/VkResultValue.h"
@@ -16,8 +17,8 @@ std::atomic<uint32_t> g_listLimit{kListLimit};
 uint32_t IdOf(const MeasDataElem& record)
 {
     if (record.GetType() == kMeasTagChannel)
-        return (uint32_t(record.Channel().type) << 16) | record.Channel().index;
-    return (uint32_t(record.Value().type) << 16) | record.Value().index;
+        return measdata::ChannelId(record.Channel().type, record.Channel().index);
+    return measdata::ChannelId(record.Value().type, record.Value().index);
 }
 
 // Day.month.year hour:minute:second in UTC, fixed separators: the document

@@ -34,6 +34,6 @@ public:
     virtual std::optional<std::string> ChooseFile(const std::string& filter) = 0;
     // The period dialog preset with first and last; nothing when cancelled.
     virtual std::optional<Period> ChoosePeriod(const VkTime& first, const VkTime& last, uint32_t helpId) = 0;
-    // A new progress window, not shown yet.
+    // A new progress window, not shown yet; never null.
     virtual std::unique_ptr<MeasDataProgress> CreateProgress() = 0;
 };
