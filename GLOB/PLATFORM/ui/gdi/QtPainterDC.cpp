@@ -14,9 +14,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 namespace {
+
+constexpr const char* kDialogFace = "MS Sans Serif";
 
 int Round(double v)
 {
@@ -56,6 +59,7 @@ private:
 
 QtPainterDC::QtPainterDC(QPainter* painter) : m_painter(painter), m_defaultFont(painter->font())
 {
+    m_defaultFont.setStyleStrategy(QFont::NoAntialias);
     m_painter->setWorldTransform(QTransform());
     m_painter->setRenderHint(QPainter::Antialiasing, false);
     m_painter->setRenderHint(QPainter::TextAntialiasing, false);
@@ -82,7 +86,9 @@ QFont QtPainterDC::CurrentFont() const
     if (!font || !font->IsCreated()) return m_defaultFont;
     const LOGFONT& lf = font->GetLogFont();
     QFont qfont = m_defaultFont;
-    if (lf.lfFaceName[0]) qfont.setFamily(plat::Cp1252ToQString(lf.lfFaceName));
+    // The dialogs' "MS Sans Serif" stands for the application's font.
+    if (lf.lfFaceName[0] && std::strcmp(lf.lfFaceName, kDialogFace) != 0)
+        qfont.setFamily(plat::Cp1252ToQString(lf.lfFaceName));
     if (lf.lfWeight > 0) qfont.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight, 100, 900)));
     qfont.setItalic(lf.lfItalic);
     qfont.setUnderline(lf.lfUnderline);
