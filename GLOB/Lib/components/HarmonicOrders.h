@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PLATFORM/Export.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -14,7 +16,7 @@ namespace korqdev {
 using HarmonicFlags = std::array<int32_t, 40>;
 
 // The selected orders, ascending.
-std::vector<int32_t> SelectedOrders(const HarmonicFlags& flags);
+ZEB_EXPORT std::vector<int32_t> SelectedOrders(const HarmonicFlags& flags);
 
 // A "Set" key: up to 40 numbers, taken up to the first 0; each order from 1
 // to 40 is selected, other numbers name no order and are skipped.
