@@ -157,26 +157,6 @@ void Recorder::ReadASCIIParams(const std::string& file)
         Event(name).ReadASCIIParams(file);
 }
 
-std::vector<std::string> Recorder::PrintLines()
-{
-    std::vector<std::string> lines;
-    const auto add = [&lines](VkCfgComp& component) {
-        for (std::string& line : PrintLinesOf(component))
-            lines.push_back(std::move(line));
-    };
-    add(Interface());
-    add(Network());
-    add(Output(1));
-    add(Output(2));
-    add(Common());
-    for (uint32_t name : kContinuousNames)
-        add(Continuous(name));
-    add(Work());
-    for (uint32_t name : kEventNames)
-        add(Event(name));
-    return lines;
-}
-
 std::vector<std::string> PrintLinesOf(VkCfgComp& component)
 {
     LinePrinter printer(nullptr);

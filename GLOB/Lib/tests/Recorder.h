@@ -53,8 +53,6 @@ public:
     // The device's parameter text (every section but [Settings]), written and read in its order.
     void MakeASCIIParams(const std::string& file);
     void ReadASCIIParams(const std::string& file);
-    // The device's print-out of the components, without separators and headings.
-    std::vector<std::string> PrintLines();
 
 private:
     VkCfgComp& Find(uint32_t containerId, const std::string& name);
