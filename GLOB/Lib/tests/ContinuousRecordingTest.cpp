@@ -244,6 +244,25 @@ TEST_F(ContinuousRecordingTest, TimebaseWithoutRowWritesNoTimeAndPrintsNoAveragi
     EXPECT_EQ(rectest::PrintLinesOf(component)[1], "    Mittelungszeit\t:\t160 ms");
 }
 
+TEST_F(ContinuousRecordingTest, ParameterFileSections)
+{
+    const std::string kqd = tmp.File("device.kqd");
+    ASSERT_EQ(recorder.Continuous(kStrVoltage).Export(kqd), 1);
+    ASSERT_EQ(recorder.Continuous(kStrHarmonicVoltage).Export(kqd), 1);
+    EXPECT_EQ(rectest::SectionLines(kqd, "KorContinuousRecordingSpannung"),
+              (Lines{"Timebase=26", "RecordingMode=1,1,1,2"}));
+    const Lines harmonics = rectest::SectionLines(kqd, "KorContinuousRecordingOberschwingungsspannung");
+    ASSERT_EQ(harmonics.size(), 3u);
+    EXPECT_EQ(harmonics[2].substr(0, 20), "Harmonics=1,1,1,1,1,");
+
+    rectest::Recorder fresh;
+    ASSERT_TRUE(plat::WritePrivateProfileString("KorContinuousRecordingSpannung", "RecordingMode", "2", kqd));
+    ASSERT_TRUE(plat::DeletePrivateProfileKey("KorContinuousRecordingSpannung", "Timebase", kqd));
+    fresh.Continuous(kStrVoltage).Import(kqd);
+    EXPECT_EQ(fresh.Continuous(kStrVoltage).Storage().Timebase, 19);
+    EXPECT_EQ(fresh.Continuous(kStrVoltage).Storage().RecordingMode, (std::array<int32_t, 4>{2, 0, 0, 0}));
+}
+
 TEST_F(ContinuousRecordingTest, ChannelsCarryTheirQuantity)
 {
     KorContinuousRecording& component = recorder.Continuous(kStrPowerFactor);

@@ -70,11 +70,12 @@ TEST_F(DistortionRecordingTest, KeysByTypeAndNetwork)
 TEST_F(DistortionRecordingTest, ReadingTheKeysBack)
 {
     KorDistortionRecording& voltage = recorder.Event(kStrVoltage);
-    voltage.ReadASCIIParams(Write({{"U", "L12,L31,L5,X,L"}, {"UTHL12", "10,,30"}, {"UTHL31", "1,2,3,4,5,6"},
-                                   {"UTime", "16"}}));
+    voltage.ReadASCIIParams(Write({{"U", "L12,L23,L31,L5,X,L"}, {"UTHL12", "10,,30"}, {"UTHL23", "10,30"},
+                                   {"UTHL31", "1,2,3,4,5,6"}, {"UTime", "16"}}));
     const KorCfgDistortionRecordingDataStorage& s = voltage.Storage();
-    EXPECT_EQ(s.RecordingMode, (std::array<int32_t, 4>{1, 0, 1, 0}));
+    EXPECT_EQ(s.RecordingMode, (std::array<int32_t, 4>{1, 1, 1, 0}));
     EXPECT_EQ(s.TriggerValue[0], (std::array<double, 5>{10, 0, 30, 0, 0}));
+    EXPECT_EQ(s.TriggerValue[1], (std::array<double, 5>{10, 30, 0, 0, 0})) << "written closed up, read so";
     EXPECT_EQ(s.TriggerValue[2], (std::array<double, 5>{1, 2, 3, 4, 5}));
     EXPECT_EQ(s.Timebase, 32) << "16 half periods is 160 ms";
     EXPECT_EQ(Keys(recorder, kStrVoltage).back(), "UTime=16");
