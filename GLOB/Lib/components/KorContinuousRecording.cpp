@@ -5,6 +5,7 @@
 #include "Lib/components/HarmonicOrders.h"
 #include "Lib/components/Network.h"
 #include "Lib/components/PageRegistry.h"
+#include "Lib/components/RowLabels.h"
 #include "Lib/components/TimeBase.h"
 #include "Lib/entry/Resources.h"
 #include "VASKO32/log/Log.h"
@@ -84,16 +85,17 @@ bool IsPowerLike(int32_t type) { return type >= 5 && type <= 8; }
 
 const char* const kRowLogNames[4] = {"L1", "L2", "L3", "SUM"};
 
-// Row index of a label token: "SUM" 4, "ON" 1, else the second character's digit.
-int32_t RowOfToken(const std::string& token)
+RowKind RowKindOf(int32_t type)
 {
-    if (token == "SUM")
-        return 4;
-    if (token == "ON")
-        return 1;
-    if (token.size() < 2 || token[1] < '0' || token[1] > '9')
-        return 0;
-    return token[1] - '0';
+    if (IsVoltageLike(type))
+        return RowKind::Voltage;
+    if (IsCurrentLike(type))
+        return RowKind::Current;
+    if (IsPowerLike(type))
+        return RowKind::Power;
+    if (type == 4)
+        return RowKind::Single;
+    return type == 9 ? RowKind::Symmetry : RowKind::Other;
 }
 
 uint32_t ModeText(int32_t mode)
@@ -187,47 +189,7 @@ VkCfgDataMgr* KorContinuousRecording::MakeCfgData()
 
 KorContinuousRecording::Names KorContinuousRecording::GetChannelNames(int32_t netMode)
 {
-    const std::array<int32_t, 4>& mode = Storage().RecordingMode;
-    Names names;
-    if (netMode == 0)
-        names = {"L1", "", "", ""};
-    else if (netMode == 1)
-        names = {"L12", "L23", "L31", "SUM"};
-    else if (netMode == 3)
-        names = {"L1", "L2", "L3", "SUM"};
-    const auto clearWhenOff = [&](int row) {
-        if (mode[row] == 0)
-            names[row].clear();
-    };
-    if (IsVoltageLike(m_type) || IsCurrentLike(m_type)) {
-        if (IsCurrentLike(m_type))
-            names = {"L1", "L2", "L3", "SUM"};
-        clearWhenOff(0);
-        if (netMode == 0) {
-            names[1].clear(), names[2].clear(), names[3].clear();
-        } else {
-            clearWhenOff(1), clearWhenOff(2);
-            if (IsVoltageLike(m_type))
-                names[3].clear();
-            else
-                clearWhenOff(3);
-            if (IsCurrentLike(m_type) && netMode == 1)
-                names[1].clear();  // a three-wire network has no L2 current
-        }
-    } else if (m_type == 4) {
-        names = {mode[0] ? "ON" : "", "", "", ""};
-    } else if (IsPowerLike(m_type)) {
-        names = {"L1", "L2", "L3", "SUM"};
-        for (int row = 0; row < 4; ++row)
-            clearWhenOff(row);
-        if (netMode == 0)
-            names[1].clear(), names[2].clear(), names[3].clear();
-        else if (netMode == 1)
-            names[0].clear(), names[1].clear(), names[2].clear();
-    } else if (m_type == 9) {
-        names = {mode[0] ? "ON" : "", mode[1] ? "ON" : "", "", ""};
-    }
-    return names;
+    return LabelsOfRows(RowKindOf(m_type), netMode, Storage().RecordingMode);
 }
 
 void KorContinuousRecording::MakeASCIIParams(const std::string& file)
@@ -252,10 +214,7 @@ void KorContinuousRecording::MakeASCIIParams(const std::string& file)
         }
         return;
     }
-    std::string labels;
-    for (const std::string& name : names)
-        if (!name.empty())
-            labels += (labels.empty() ? "" : ",") + name;
+    const std::string labels = JoinLabels(names);
     if (key.empty() || labels.empty())
         return;
     keys.Put(key, labels);
@@ -300,8 +259,8 @@ void KorContinuousRecording::ReadASCIIParams(const std::string& file)
         return;
     }
     for (const std::string& token : SplitAtCommas(keys.Text(key))) {
-        const int32_t row = RowOfToken(token);
-        if (row < 1 || row > 4)
+        const int32_t row = RowOfLabel(token);
+        if (row == 0)
             continue;
         s.RecordingMode[row - 1] = 1;
         if (!IsFlicker(m_type) && keys.Word(key + "MinMax" + token, 0) == 1)

@@ -37,7 +37,7 @@ public:
 class ZEB_EXPORT KorContinuousRecording : public VkCfgComp {
     ZEB_DECLARE_CLASS(KorContinuousRecording)
 public:
-    using Names = std::array<std::string, 4>;
+    using Names = std::array<std::string, 4>;  // row labels
 
     explicit KorContinuousRecording(XCfgManager* manager = nullptr);
 

@@ -5,6 +5,7 @@
 #include "Lib/components/DistHarmonic.h"
 #include "Lib/components/Network.h"
 #include "Lib/components/PageRegistry.h"
+#include "Lib/components/RowLabels.h"
 #include "Lib/components/Thresholds.h"
 #include "Lib/components/TimeBase.h"
 #include "Lib/entry/Resources.h"
@@ -67,15 +68,17 @@ bool TimeInHalfPeriods(int32_t type) { return type == 16 || type == 17; }
 
 const char* const kPositionLogNames[4] = {"L1", "L2", "L3", "SUM"};
 
-int32_t PositionOfToken(const std::string& token)
+RowKind RowKindOf(int32_t type)
 {
-    if (token == "SUM")
-        return 4;
-    if (token == "ON")
-        return 1;
-    if (token.size() < 2 || token[1] < '0' || token[1] > '9')
-        return 0;
-    return token[1] - '0';
+    if (IsVoltageLike(type))
+        return RowKind::Voltage;
+    if (IsCurrentLike(type))
+        return RowKind::Current;
+    if (IsPowerLike(type))
+        return RowKind::Power;
+    if (type == 18)
+        return RowKind::Single;
+    return type == 23 ? RowKind::Symmetry : RowKind::Other;
 }
 
 std::string TriggerKey(const char* name, int i, int j)
@@ -246,47 +249,7 @@ void KorDistortionRecording::GetRange(std::string& unit, double& min, double& ma
 
 KorDistortionRecording::Labels KorDistortionRecording::GetPhaseLabels(int32_t netMode)
 {
-    const std::array<int32_t, 4>& mode = Storage().RecordingMode;
-    Labels labels;
-    if (netMode == 0)
-        labels = {"L1", "", "", ""};
-    else if (netMode == 1)
-        labels = {"L12", "L23", "L31", "SUM"};
-    else if (netMode == 3)
-        labels = {"L1", "L2", "L3", "SUM"};
-    const auto clearWhenOff = [&](int p) {
-        if (mode[p] == 0)
-            labels[p].clear();
-    };
-    if (IsVoltageLike(m_type) || IsCurrentLike(m_type)) {
-        if (IsCurrentLike(m_type))
-            labels = {"L1", "L2", "L3", "SUM"};
-        clearWhenOff(0);
-        if (netMode == 0) {
-            labels[1].clear(), labels[2].clear(), labels[3].clear();
-        } else {
-            clearWhenOff(1), clearWhenOff(2);
-            if (IsVoltageLike(m_type))
-                labels[3].clear();
-            else
-                clearWhenOff(3);
-            if (IsCurrentLike(m_type) && netMode == 1)
-                labels[1].clear();
-        }
-    } else if (m_type == 18) {
-        labels = {mode[0] ? "ON" : "", "", "", ""};
-    } else if (IsPowerLike(m_type)) {
-        labels = {"L1", "L2", "L3", "SUM"};
-        for (int p = 0; p < 4; ++p)
-            clearWhenOff(p);
-        if (netMode == 0)
-            labels[1].clear(), labels[2].clear(), labels[3].clear();
-        else if (netMode == 1)
-            labels[0].clear(), labels[1].clear(), labels[2].clear();
-    } else if (m_type == 23) {
-        labels = {mode[0] ? "ON" : "", mode[1] ? "ON" : "", "", ""};
-    }
-    return labels;
+    return LabelsOfRows(RowKindOf(m_type), netMode, Storage().RecordingMode);
 }
 
 void KorDistortionRecording::MakeASCIIParams(const std::string& file)
@@ -317,10 +280,7 @@ void KorDistortionRecording::MakeASCIIParams(const std::string& file)
         }
         return;
     }
-    std::string joined;
-    for (const std::string& label : labels)
-        if (!label.empty())
-            joined += (joined.empty() ? "" : ",") + label;
+    const std::string joined = JoinLabels(labels);
     if (key.empty() || joined.empty())
         return;
     keys.Put(key, joined);
@@ -368,8 +328,8 @@ void KorDistortionRecording::ReadASCIIParams(const std::string& file)
     }
     DistHarmonic* harmonics = Harmonics();
     for (const std::string& token : SplitAtCommas(keys.Text(key))) {
-        const int32_t position = PositionOfToken(token);
-        if (position < 1 || position > 4)
+        const int32_t position = RowOfLabel(token);
+        if (position == 0)
             continue;  // names no position
         s.RecordingMode[position - 1] = 1;
         if (IsHarmonic(m_type)) {
