@@ -14,13 +14,13 @@ using ChannelFactory = VkChannel* (*)();
 using ChannelList = std::vector<VkChannel*>;
 
 struct ChannelSpec {
-    uint32_t id;            // PNU << 16 | sub-index
+    uint32_t id;  // PNU << 16 | sub-index
     int32_t quantityId;
     int32_t powerFactor;
     std::string extraQuantity;
     double min;
     double max;
-    int32_t averageTime;    // ms
+    int32_t averageTime;  // ms
 };
 
 // Makes the channel through the factory, appends it (the list owns it) and

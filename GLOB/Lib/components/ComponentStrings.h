@@ -7,16 +7,16 @@
 // Ids of the strings of the configuration components.
 namespace korqdev {
 
-inline constexpr uint32_t kStrNetwork = 18812;          // "Netzparameter"
-inline constexpr uint32_t kStrBinaryOutput = 18815;     // "Binärausgang "
+inline constexpr uint32_t kStrNetwork = 18812;       // "Netzparameter"
+inline constexpr uint32_t kStrBinaryOutput = 18815;  // "Binärausgang "
 inline constexpr uint32_t kStrSinglePhaseNet = 18816;
 inline constexpr uint32_t kStrThreeWireNet = 18817;
 inline constexpr uint32_t kStrFourWireNet = 18818;
-inline constexpr uint32_t kStrCommon = 18819;           // "Sonstige Einstellungen"
-inline constexpr uint32_t kStrBasics = 18820;           // "Grundeinstellungen"
-inline constexpr uint32_t kStrContinuous = 18821;       // "kontinuierliche Messung"
-inline constexpr uint32_t kStrEvent = 18822;            // "Messung bei Störung"
-inline constexpr uint32_t kStrWork = 18823;             // "Arbeit"
+inline constexpr uint32_t kStrCommon = 18819;      // "Sonstige Einstellungen"
+inline constexpr uint32_t kStrBasics = 18820;      // "Grundeinstellungen"
+inline constexpr uint32_t kStrContinuous = 18821;  // "kontinuierliche Messung"
+inline constexpr uint32_t kStrEvent = 18822;       // "Messung bei Störung"
+inline constexpr uint32_t kStrWork = 18823;        // "Arbeit"
 inline constexpr uint32_t kStrVoltage = 18824;
 inline constexpr uint32_t kStrCurrent = 18825;
 inline constexpr uint32_t kStrFrequency = 18826;
@@ -94,9 +94,9 @@ inline constexpr uint32_t kStrPrintKvahPerPulse = 18924;
 inline constexpr uint32_t kStrPrintKvarhPerPulse = 18925;
 inline constexpr uint32_t kStrActiveEnergyImport = 18926;  // to 18930, the energy quantities
 inline constexpr uint32_t kStrFlickerLong = 18931;
-inline constexpr uint32_t kStrDevice = 18932;              // "KORVEN Q"
+inline constexpr uint32_t kStrDevice = 18932;  // "KORVEN Q"
 inline constexpr uint32_t kStrRangeMessage = 18946;
-inline constexpr uint32_t kStrDeviceConnection = 18979;    // "Geräteverbindung"
+inline constexpr uint32_t kStrDeviceConnection = 18979;  // "Geräteverbindung"
 inline constexpr uint32_t kStrPrintDeviceConnection = 18980;
 inline constexpr uint32_t kStrPrintPassword = 18981;
 inline constexpr uint32_t kStrPrintMaxBlockSize = 18982;

@@ -29,6 +29,11 @@ std::string Format(const char* format, ...)
     return text;
 }
 
+std::string IndexedKey(const char* name, int i, int j)
+{
+    return Format("%s%d_%d", name, i, j);
+}
+
 std::string FormatRes(uint32_t id, ...)
 {
     const std::string format = LoadResString(id);

@@ -28,6 +28,9 @@ std::string NumText(double value);
 // printf in the C locale, for the format strings of the string table.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// "<name><i>_<j>", the keys of indexed thresholds.
+std::string IndexedKey(const char* name, int i, int j);
+
 // The string of the id with the values filled in.
 std::string FormatRes(uint32_t id, ...);
 
@@ -65,7 +68,7 @@ public:
     bool Ok() const { return m_ok; }
 
 private:
-    const std::string& m_file;
+    std::string m_file;
     std::string m_section;
     bool m_ok = true;
 };
@@ -85,7 +88,7 @@ public:
     void List(const std::string& key, int32_t* values, int32_t count) const;
 
 private:
-    const std::string& m_file;
+    std::string m_file;
     std::string m_section;
 };
 

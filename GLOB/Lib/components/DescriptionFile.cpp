@@ -1,7 +1,6 @@
 #include "Lib/components/DescriptionFile.h"
 
 #include "Lib/components/ComponentStrings.h"
-#include "Lib/components/ComponentSupport.h"
 #include "Lib/entry/Resources.h"
 #include "PLATFORM/files/WholeFile.h"
 #include "PLATFORM/system/ModulePath.h"
@@ -35,15 +34,18 @@ std::string ContainerSectionFormat(const std::string& containerName)
 
 std::string SectionHeader(const std::string& format, const std::string& language)
 {
-    if (format.empty())
-        return {};
-    return Format(format.c_str(), language.c_str());
+    std::string header = format;
+    const size_t at = header.find("%s");
+    if (at != std::string::npos)
+        header.replace(at, 2, language);
+    return header;
 }
 
 std::string ReadDescription(const std::string& file, const std::string& header)
 {
     std::string bytes;
-    if (header.empty() || plat::ReadWholeFile(file, bytes, kMaxDescriptionBytes) != plat::FileRead::Ok)
+    if (header.empty() ||
+        plat::ReadWholeFile(file, bytes, kMaxDescriptionBytes) != plat::FileRead::Ok)
         return {};
     std::string text;
     bool inside = false;

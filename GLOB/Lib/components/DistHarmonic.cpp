@@ -21,17 +21,12 @@ const char* const kTextSection = "EventRecording";
 
 // Thresholds 1 and 2 of the voltage harmonics 1 to 40, in % of the fundamental.
 constexpr double kVoltageThresholds[40][2] = {
-    {0, 0},     {2, 4},   {5, 10},    {1, 2},   {6, 12},    {0.5, 1}, {5, 10},  {0.5, 1},
-    {1.5, 3},   {0.5, 1}, {3.5, 7},   {0.5, 1}, {3, 6},     {0.5, 1}, {0.5, 1}, {0.5, 1},
-    {2, 4},     {0.5, 1}, {1.5, 3},   {0.5, 1}, {0.5, 1},   {0.5, 1}, {1.5, 3}, {0.5, 1},
-    {1.5, 3},   {0, 0},   {0, 0},     {0, 0},   {0, 0},     {0, 0},   {0, 0},   {0, 0},
-    {0, 0},     {0, 0},   {0, 0},     {0, 0},   {0, 0},     {0, 0},   {0, 0},   {0, 0},
+    {0, 0},   {2, 4},   {5, 10},  {1, 2},   {6, 12},  {0.5, 1}, {5, 10},  {0.5, 1},
+    {1.5, 3}, {0.5, 1}, {3.5, 7}, {0.5, 1}, {3, 6},   {0.5, 1}, {0.5, 1}, {0.5, 1},
+    {2, 4},   {0.5, 1}, {1.5, 3}, {0.5, 1}, {0.5, 1}, {0.5, 1}, {1.5, 3}, {0.5, 1},
+    {1.5, 3}, {0, 0},   {0, 0},   {0, 0},   {0, 0},   {0, 0},   {0, 0},   {0, 0},
+    {0, 0},   {0, 0},   {0, 0},   {0, 0},   {0, 0},   {0, 0},   {0, 0},   {0, 0},
 };
-
-std::string Indexed(const char* name, size_t i, int threshold)
-{
-    return Format("%s%d_%d", name, static_cast<int>(i), threshold);
-}
 
 }  // namespace
 
@@ -109,11 +104,13 @@ void DistHarmonic::Import(const std::string& file)
     KorCfgDistHarmonicDataStorage& s = Storage();
     const KeyReader keys(file, Section());
     keys.List("HarmonicSelection", s.HarmonicSelection.data(), 40);
-    for (size_t i = 0; i < 40; ++i) {
-        s.HarmonicValue[i][0] = keys.Double(Indexed("HarmonicValue", i, 1), 0.0);
-        s.HarmonicValue[i][1] = keys.Double(Indexed("HarmonicValue", i, 2), 0.0);
-        s.HarmonicUnitFactor[i][0] = UsableUnitFactor(keys.Double(Indexed("HarmonicUnitFactor", i, 1), 1.0));
-        s.HarmonicUnitFactor[i][1] = UsableUnitFactor(keys.Double(Indexed("HarmonicUnitFactor", i, 2), 1.0));
+    for (int i = 0; i < 40; ++i) {
+        s.HarmonicValue[i][0] = keys.Double(IndexedKey("HarmonicValue", i, 1), 0.0);
+        s.HarmonicValue[i][1] = keys.Double(IndexedKey("HarmonicValue", i, 2), 0.0);
+        s.HarmonicUnitFactor[i][0] =
+            UsableUnitFactor(keys.Double(IndexedKey("HarmonicUnitFactor", i, 1), 1.0));
+        s.HarmonicUnitFactor[i][1] =
+            UsableUnitFactor(keys.Double(IndexedKey("HarmonicUnitFactor", i, 2), 1.0));
     }
     VkCfgComp::Import(file);
 }
@@ -123,11 +120,11 @@ int DistHarmonic::Export(const std::string& file)
     const KorCfgDistHarmonicDataStorage& s = Storage();
     KeyWriter keys(file, Section());
     keys.PutList("HarmonicSelection", s.HarmonicSelection.data(), 40);
-    for (size_t i = 0; i < 40; ++i)
-        keys.Put(Indexed("HarmonicValue", i, 1), s.HarmonicValue[i][0])
-            .Put(Indexed("HarmonicValue", i, 2), s.HarmonicValue[i][1])
-            .Put(Indexed("HarmonicUnitFactor", i, 1), s.HarmonicUnitFactor[i][0])
-            .Put(Indexed("HarmonicUnitFactor", i, 2), s.HarmonicUnitFactor[i][1]);
+    for (int i = 0; i < 40; ++i)
+        keys.Put(IndexedKey("HarmonicValue", i, 1), s.HarmonicValue[i][0])
+            .Put(IndexedKey("HarmonicValue", i, 2), s.HarmonicValue[i][1])
+            .Put(IndexedKey("HarmonicUnitFactor", i, 1), s.HarmonicUnitFactor[i][0])
+            .Put(IndexedKey("HarmonicUnitFactor", i, 2), s.HarmonicUnitFactor[i][1]);
     if (!keys.Ok())
         return 0;
     return VkCfgComp::Export(file);
@@ -147,7 +144,8 @@ void DistHarmonic::MakeASCIIParams(const std::string& file, const std::string& p
     KeyWriter keys(file, kTextSection);
     keys.Put(prefix + "Set", JoinNumbers(orders));
     for (int32_t h : orders)
-        keys.Put(prefix + "TH" + std::to_string(h), ThresholdList(s.HarmonicValue[h - 1].data(), 2));
+        keys.Put(prefix + "TH" + std::to_string(h),
+                 ThresholdList(s.HarmonicValue[h - 1].data(), 2));
 }
 
 void DistHarmonic::ReadASCIIParams(const std::string& file, const std::string& prefix)

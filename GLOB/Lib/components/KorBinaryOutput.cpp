@@ -17,9 +17,15 @@ constexpr uint32_t kDataId = 18815;
 constexpr int32_t kModeCosPhi = 8;
 
 constexpr uint32_t kModeTexts[] = {
-    kStrOff,          kStrOutputActive,         kStrOutputActiveImport,
-    kStrOutputActiveExport, kStrOutputReactiveImport, kStrOutputReactiveExport,
-    kStrOutputApparent, kStrOutputPowerDirection, kStrOutputCosPhi,
+    kStrOff,
+    kStrOutputActive,
+    kStrOutputActiveImport,
+    kStrOutputActiveExport,
+    kStrOutputReactiveImport,
+    kStrOutputReactiveExport,
+    kStrOutputApparent,
+    kStrOutputPowerDirection,
+    kStrOutputCosPhi,
     kStrOutputVoltageDip,
 };
 

@@ -15,9 +15,10 @@ class ZEB_EXPORT KorCfgBinaryOutputDataStorage : public VkCfgDataStorage {
 public:
     void CopyFrom(VkCfgDataStorage* source) override;
 
-    int32_t BinaryOpMode = 1;  // 0 off, 1 active, 2-6 energy pulses, 7 power direction, 8 cos phi, 9 dip
-    double Power = 0;          // energy per pulse, modes 2 to 6
-    double cosphi = 0.85;      // threshold, mode 8
+    int32_t BinaryOpMode =
+        1;             // 0 off, 1 active, 2-6 energy pulses, 7 power direction, 8 cos phi, 9 dip
+    double Power = 0;  // energy per pulse, modes 2 to 6
+    double cosphi = 0.85;  // threshold, mode 8
 };
 
 class ZEB_EXPORT KorCfgBinaryOutput : public VkCfgDataMgr {

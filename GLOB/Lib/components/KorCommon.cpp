@@ -209,10 +209,10 @@ void KorCommon::GetPrintLines(LinePrinter* printer)
                            LoadResString(s.PowerMode ? kStrPowerModern : kStrPowerClassic));
     std::string recording;
     switch (s.RecordingMode) {
-    case 0: recording = LoadResString(kStrRecordAtOnce); break;
-    case 1: recording = LoadResString(kStrRecordFrom); break;
-    case 2: recording = LoadResString(kStrRecordPeriod); break;
-    default: break;
+        case 0: recording = LoadResString(kStrRecordAtOnce); break;
+        case 1: recording = LoadResString(kStrRecordFrom); break;
+        case 2: recording = LoadResString(kStrRecordPeriod); break;
+        default: break;
     }
     PrintLine(printer, LoadResString(kStrPrintRecord) + recording);
     if (s.RecordingMode > 0)

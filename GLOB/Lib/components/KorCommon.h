@@ -27,7 +27,7 @@ public:
     int32_t RecordingMode = 0;  // 0 at once, 1 from a time, 2 for a period
     RecordingTime RecordingStart{};
     RecordingTime RecordingStop{};
-    int32_t StorageMode = 0;    // 1: overwrite the memory when full
+    int32_t StorageMode = 0;  // 1: overwrite the memory when full
     int32_t TimebaseContinuousUI = 7;
     int32_t TimebaseContinuous = 15;
 };

@@ -10,7 +10,8 @@
 #include "Lib/entry/Resources.h"
 #include "VASKO32/log/Log.h"
 
-ZEB_IMPLEMENT_SERIAL(KorCfgContinuousRecordingDataStorage, VkCfgDataStorage, CRuntimeClass::kNoSchema)
+ZEB_IMPLEMENT_SERIAL(KorCfgContinuousRecordingDataStorage, VkCfgDataStorage,
+                     CRuntimeClass::kNoSchema)
 ZEB_IMPLEMENT_DYNAMIC(KorCfgContinuousRecording, VkCfgDataMgr)
 ZEB_IMPLEMENT_SERIAL(KorContinuousRecording, VkCfgComp, CRuntimeClass::kNoSchema)
 
@@ -66,22 +67,43 @@ struct TypeDefaults {
 TypeDefaults DefaultsOf(int32_t type)
 {
     switch (type) {
-    case 1: return {26, {1, 1, 1, 2}, 0};
-    case 3: case 4: case 5: case 6: case 7: case 8: case 13: return {26, {0, 0, 0, 0}, 0};
-    case 9: return {26, {1, 0, 0, 0}, 0};
-    case 10: return {30, {1, 1, 1, 1}, 0};
-    case 11: return {31, {1, 1, 1, 1}, 0};
-    case 12: return {26, {1, 1, 1, 1}, 1};
-    case 14: return {26, {1, 1, 1, 1}, 0};
-    default: return {24, {0, 0, 0, 0}, 0};
+        case 1: return {26, {1, 1, 1, 2}, 0};
+        case 3:
+        case 4:
+        case 5:
+        case 6:
+        case 7:
+        case 8:
+        case 13: return {26, {0, 0, 0, 0}, 0};
+        case 9: return {26, {1, 0, 0, 0}, 0};
+        case 10: return {30, {1, 1, 1, 1}, 0};
+        case 11: return {31, {1, 1, 1, 1}, 0};
+        case 12: return {26, {1, 1, 1, 1}, 1};
+        case 14: return {26, {1, 1, 1, 1}, 0};
+        default: return {24, {0, 0, 0, 0}, 0};
     }
 }
 
-bool IsHarmonic(int32_t type) { return type == 12 || type == 13; }
-bool IsFlicker(int32_t type) { return type == 10 || type == 11; }
-bool IsVoltageLike(int32_t type) { return type == 1 || IsFlicker(type) || type == 12 || type == 14; }
-bool IsCurrentLike(int32_t type) { return type == 3 || type == 13; }
-bool IsPowerLike(int32_t type) { return type >= 5 && type <= 8; }
+bool IsHarmonic(int32_t type)
+{
+    return type == 12 || type == 13;
+}
+bool IsFlicker(int32_t type)
+{
+    return type == 10 || type == 11;
+}
+bool IsVoltageLike(int32_t type)
+{
+    return type == 1 || IsFlicker(type) || type == 12 || type == 14;
+}
+bool IsCurrentLike(int32_t type)
+{
+    return type == 3 || type == 13;
+}
+bool IsPowerLike(int32_t type)
+{
+    return type >= 5 && type <= 8;
+}
 
 const char* const kRowLogNames[4] = {"L1", "L2", "L3", "SUM"};
 
@@ -174,7 +196,8 @@ int KorContinuousRecording::Export(const std::string& file)
 {
     const KorCfgContinuousRecordingDataStorage& s = Storage();
     KeyWriter keys(file, "KorContinuousRecording" + m_quantityKey);
-    keys.Put("Timebase", static_cast<uint16_t>(s.Timebase)).PutList("RecordingMode", s.RecordingMode.data(), 4);
+    keys.Put("Timebase", static_cast<uint16_t>(s.Timebase))
+        .PutList("RecordingMode", s.RecordingMode.data(), 4);
     if (IsHarmonic(m_type))
         keys.PutList("Harmonics", s.Harmonics.data(), 40);
     if (!keys.Ok())
@@ -208,7 +231,8 @@ void KorContinuousRecording::MakeASCIIParams(const std::string& file)
             if (names[i] != "ON")
                 continue;
             const std::string k = key + parts[i];
-            keys.Put(k, std::string("ON")).Put(k + "MinMaxON", std::string(s.RecordingMode[i] == 2 ? "1" : "0"));
+            keys.Put(k, std::string("ON"))
+                .Put(k + "MinMaxON", std::string(s.RecordingMode[i] == 2 ? "1" : "0"));
             if (row)
                 keys.Put(k + "Time", static_cast<uint16_t>(row->milliseconds / 1000));
         }
@@ -221,7 +245,8 @@ void KorContinuousRecording::MakeASCIIParams(const std::string& file)
     if (!IsFlicker(m_type))
         for (int r = 0; r < 4; ++r)
             if (!names[r].empty())
-                keys.Put(key + "MinMax" + names[r], std::string(s.RecordingMode[r] == 2 ? "1" : "0"));
+                keys.Put(key + "MinMax" + names[r],
+                         std::string(s.RecordingMode[r] == 2 ? "1" : "0"));
     if (row)
         keys.Put(key + "Time", static_cast<uint16_t>(row->milliseconds / 1000));
     if (IsHarmonic(m_type)) {
@@ -280,15 +305,19 @@ std::string KorContinuousRecording::GetChannelRange(double& min, double& max)
     min = 0;
     max = 0;
     switch (m_type) {
-    case 1: max = uMax; break;
-    case 3: max = iMax; break;
-    case 5: case 6: min = -power, max = power; break;
-    case 7: max = power; break;
-    case 8: min = -0.8, max = 0.8; break;
-    case 9: case 10: case 11: case 14: max = 10; break;
-    case 12: min = 0.01, max = 10; break;
-    case 13: min = 0.001, max = CurrentRatio(network); break;
-    default: break;
+        case 1: max = uMax; break;
+        case 3: max = iMax; break;
+        case 5:
+        case 6: min = -power, max = power; break;
+        case 7: max = power; break;
+        case 8: min = -0.8, max = 0.8; break;
+        case 9:
+        case 10:
+        case 11:
+        case 14: max = 10; break;
+        case 12: min = 0.01, max = 10; break;
+        case 13: min = 0.001, max = CurrentRatio(network); break;
+        default: break;
     }
     return GetASCIIKey();
 }
@@ -300,9 +329,9 @@ void KorContinuousRecording::AddChannel(ChannelFactory factory, ChannelList* lis
     const QuantityType& info = TypeInfo(m_type);
     const std::string text =
         IsHarmonic(m_type) ? std::to_string(subIndex & 0xFFFF) + " " + extra : extra;
-    AppendChannel(factory, list,
-                  {ChannelId(pnu, subIndex), info.quantityId, info.powerFactor, text, min, max,
-                   averageTime});
+    AppendChannel(
+        factory, list,
+        {ChannelId(pnu, subIndex), info.quantityId, info.powerFactor, text, min, max, averageTime});
 }
 
 void KorContinuousRecording::GetActiveChannelList(ChannelList* list, ChannelFactory factory)
@@ -326,7 +355,8 @@ void KorContinuousRecording::GetActiveChannelList(ChannelList* list, ChannelFact
         AddChannel(factory, list, pnu, sub, extra, lo, hi, averageTime);
     };
     const auto log = [&](const char* phase, const char* suffix) {
-        vasko32::LogMsgLn("add Channel: Cont %s%s%s%s\n", info.logName, *phase ? " " : "", phase, suffix);
+        vasko32::LogMsgLn("add Channel: Cont %s%s%s%s\n", info.logName, *phase ? " " : "", phase,
+                          suffix);
     };
     // Rows 0..rows-1: the values, then minimum and maximum of the rows that have them.
     const auto addRows = [&](int rows, int32_t minOffset, int32_t maxOffset) {
@@ -344,72 +374,75 @@ void KorContinuousRecording::GetActiveChannelList(ChannelList* list, ChannelFact
             }
     };
     switch (m_type) {
-    case 1: case 3: case 14:
-        addRows(3, 2, 5);
-        break;
-    case 4: {
-        const double f = network.Frequency == 1 ? 50 : 60;
-        if (s.RecordingMode[0] != 0) {
-            add(info.pnu, 0, "", f - 0.1, f + 0.1);
-            log("", "");
+        case 1:
+        case 3:
+        case 14: addRows(3, 2, 5); break;
+        case 4: {
+            const double f = network.Frequency == 1 ? 50 : 60;
+            if (s.RecordingMode[0] != 0) {
+                add(info.pnu, 0, "", f - 0.1, f + 0.1);
+                log("", "");
+            }
+            if (s.RecordingMode[0] == 2) {
+                add(info.pnu, 1, "", f - 0.1, f + 0.1);
+                add(info.pnu, 2, "", f - 0.1, f + 0.1);
+                log("", " min");
+                log("", " max");
+            }
+            break;
         }
-        if (s.RecordingMode[0] == 2) {
-            add(info.pnu, 1, "", f - 0.1, f + 0.1);
-            add(info.pnu, 2, "", f - 0.1, f + 0.1);
-            log("", " min");
-            log("", " max");
+        case 5:
+        case 6:
+        case 7:
+        case 8: addRows(4, 3, 7); break;
+        case 9: {
+            const char* const parts[2] = {"U", "I"};
+            for (int i = 0; i < 2; ++i)
+                if (s.RecordingMode[i] != 0) {
+                    add(410 + i, 0, parts[i], min, max);
+                    log(parts[i], "");
+                }
+            for (int i = 0; i < 2; ++i)
+                if (s.RecordingMode[i] == 2) {
+                    add(410 + i, 1, parts[i], min, max);
+                    add(410 + i, 2, parts[i], min, max);
+                    log(parts[i], " min");
+                    log(parts[i], " max");
+                }
+            break;
         }
-        break;
-    }
-    case 5: case 6: case 7: case 8:
-        addRows(4, 3, 7);
-        break;
-    case 9: {
-        const char* const parts[2] = {"U", "I"};
-        for (int i = 0; i < 2; ++i)
-            if (s.RecordingMode[i] != 0) {
-                add(410 + i, 0, parts[i], min, max);
-                log(parts[i], "");
-            }
-        for (int i = 0; i < 2; ++i)
-            if (s.RecordingMode[i] == 2) {
-                add(410 + i, 1, parts[i], min, max);
-                add(410 + i, 2, parts[i], min, max);
-                log(parts[i], " min");
-                log(parts[i], " max");
-            }
-        break;
-    }
-    case 10: case 11:
-        for (int r = 0; r < 3; ++r)
-            if (on(r)) {
-                add(info.pnu, m_type == 10 ? r : r + 3, names[r], min, max);
-                log(kRowLogNames[r], "");
-            }
-        break;
-    case 12: case 13: {
-        const std::vector<int32_t> orders = SelectedOrders(s.Harmonics);
-        const auto logOrder = [&](int r, int32_t h, const char* suffix) {
-            vasko32::LogMsgLn("add Channel: Cont %s %s-%02d%s\n", info.logName, kRowLogNames[r], h, suffix);
-        };
-        for (int r = 0; r < 3; ++r)
-            if (on(r))
-                for (int32_t h : orders) {
-                    add(info.pnu + r, h, names[r], min, max);
-                    logOrder(r, h, "");
+        case 10:
+        case 11:
+            for (int r = 0; r < 3; ++r)
+                if (on(r)) {
+                    add(info.pnu, m_type == 10 ? r : r + 3, names[r], min, max);
+                    log(kRowLogNames[r], "");
                 }
-        for (int r = 0; r < 3; ++r)
-            if (minMax(r))
-                for (int32_t h : orders) {
-                    add(info.pnu + r, h + 40, names[r], min, max);
-                    add(info.pnu + r, h + 80, names[r], min, max);
-                    logOrder(r, h, " min");
-                    logOrder(r, h, " max");
-                }
-        break;
-    }
-    default:
-        break;
+            break;
+        case 12:
+        case 13: {
+            const std::vector<int32_t> orders = SelectedOrders(s.Harmonics);
+            const auto logOrder = [&](int r, int32_t h, const char* suffix) {
+                vasko32::LogMsgLn("add Channel: Cont %s %s-%02d%s\n", info.logName, kRowLogNames[r],
+                                  h, suffix);
+            };
+            for (int r = 0; r < 3; ++r)
+                if (on(r))
+                    for (int32_t h : orders) {
+                        add(info.pnu + r, h, names[r], min, max);
+                        logOrder(r, h, "");
+                    }
+            for (int r = 0; r < 3; ++r)
+                if (minMax(r))
+                    for (int32_t h : orders) {
+                        add(info.pnu + r, h + 40, names[r], min, max);
+                        add(info.pnu + r, h + 80, names[r], min, max);
+                        logOrder(r, h, " min");
+                        logOrder(r, h, " max");
+                    }
+            break;
+        }
+        default: break;
     }
 }
 
@@ -425,11 +458,14 @@ void KorContinuousRecording::GetPrintLines(LinePrinter* printer)
     if (network.NetMode == 0)
         print = {"L1", "", "", ""};
     else if (network.NetMode == 1)
-        print = IsCurrentLike(m_type) ? Names{"L1", "L2", "L3", ""} : Names{"L12", "L23", "L31", "SUM"};
+        print =
+            IsCurrentLike(m_type) ? Names{"L1", "L2", "L3", ""} : Names{"L12", "L23", "L31", "SUM"};
     else if (network.NetMode == 3)
-        print = IsCurrentLike(m_type) ? Names{"L1", "L2", "L3", ""} : Names{"L1N", "L2N", "L3N", "SUM"};
+        print =
+            IsCurrentLike(m_type) ? Names{"L1", "L2", "L3", ""} : Names{"L1N", "L2N", "L3N", "SUM"};
     const auto rowLine = [&](int r) {
-        PrintLine(printer, "    " + print[r] + "\t:\t" + LoadResString(ModeText(s.RecordingMode[r])));
+        PrintLine(printer,
+                  "    " + print[r] + "\t:\t" + LoadResString(ModeText(s.RecordingMode[r])));
     };
     if (IsVoltageLike(m_type)) {
         rowLine(0);
@@ -453,8 +489,10 @@ void KorContinuousRecording::GetPrintLines(LinePrinter* printer)
     } else if (m_type == 4) {
         PrintLine(printer, "    f\t:\t" + LoadResString(ModeText(s.RecordingMode[0])));
     } else if (m_type == 9) {
-        PrintLine(printer, LoadResString(kStrPrintSymmetryVoltage) + LoadResString(ModeText(s.RecordingMode[0])));
-        PrintLine(printer, LoadResString(kStrPrintSymmetryCurrent) + LoadResString(ModeText(s.RecordingMode[1])));
+        PrintLine(printer, LoadResString(kStrPrintSymmetryVoltage) +
+                               LoadResString(ModeText(s.RecordingMode[0])));
+        PrintLine(printer, LoadResString(kStrPrintSymmetryCurrent) +
+                               LoadResString(ModeText(s.RecordingMode[1])));
     }
     if (IsHarmonic(m_type))
         PrintHarmonicOrders(printer, s.Harmonics);

@@ -19,9 +19,9 @@ class ZEB_EXPORT KorCfgContinuousRecordingDataStorage : public VkCfgDataStorage 
 public:
     void CopyFrom(VkCfgDataStorage* source) override;
 
-    int32_t Timebase = 24;                      // code of a time-base row
-    std::array<int32_t, 4> RecordingMode{};     // 0 off, 1 on, 2 on with min/max
-    std::array<int32_t, 40> Harmonics{};        // element k: order k + 1 selected
+    int32_t Timebase = 24;                   // code of a time-base row
+    std::array<int32_t, 4> RecordingMode{};  // 0 off, 1 on, 2 on with min/max
+    std::array<int32_t, 40> Harmonics{};     // element k: order k + 1 selected
 };
 
 class ZEB_EXPORT KorCfgContinuousRecording : public VkCfgDataMgr {

@@ -11,7 +11,8 @@
 #include "Lib/entry/Resources.h"
 #include "VASKO32/log/Log.h"
 
-ZEB_IMPLEMENT_SERIAL(KorCfgDistortionRecordingDataStorage, VkCfgDataStorage, CRuntimeClass::kNoSchema)
+ZEB_IMPLEMENT_SERIAL(KorCfgDistortionRecordingDataStorage, VkCfgDataStorage,
+                     CRuntimeClass::kNoSchema)
 ZEB_IMPLEMENT_DYNAMIC(KorCfgDistortionRecording, VkCfgDataMgr)
 ZEB_IMPLEMENT_SERIAL(KorDistortionRecording, VkCfgCtr, CRuntimeClass::kNoSchema)
 
@@ -59,12 +60,27 @@ const DistortionType& TypeInfo(int32_t type)
     return kNoType;
 }
 
-bool IsVoltageLike(int32_t type) { return type == 16 || type == 24 || type == 26; }
-bool IsCurrentLike(int32_t type) { return type == 17 || type == 25; }
-bool IsPowerLike(int32_t type) { return type >= 19 && type <= 22; }
-bool IsHarmonic(int32_t type) { return type == 24 || type == 25; }
+bool IsVoltageLike(int32_t type)
+{
+    return type == 16 || type == 24 || type == 26;
+}
+bool IsCurrentLike(int32_t type)
+{
+    return type == 17 || type == 25;
+}
+bool IsPowerLike(int32_t type)
+{
+    return type >= 19 && type <= 22;
+}
+bool IsHarmonic(int32_t type)
+{
+    return type == 24 || type == 25;
+}
 // Voltage and current tell their time in half periods, the others in seconds.
-bool TimeInHalfPeriods(int32_t type) { return type == 16 || type == 17; }
+bool TimeInHalfPeriods(int32_t type)
+{
+    return type == 16 || type == 17;
+}
 
 const char* const kPositionLogNames[4] = {"L1", "L2", "L3", "SUM"};
 
@@ -79,11 +95,6 @@ RowKind RowKindOf(int32_t type)
     if (type == 18)
         return RowKind::Single;
     return type == 23 ? RowKind::Symmetry : RowKind::Other;
-}
-
-std::string TriggerKey(const char* name, int i, int j)
-{
-    return Format("%s%d_%d", name, i, j);
 }
 
 }  // namespace
@@ -126,34 +137,29 @@ VkCfgDataStorage* KorCfgDistortionRecording::MakeCfgDataStorage()
         }
     };
     switch (owner ? owner->GetType() : 0) {
-    case 16:
-        s->Timebase = 1;
-        s->RecordingMode = {1, 1, 1, 0};
-        setPositions(0, 2, {207, 161, 92, 23, 2.3});
-        break;
-    case 17:
-        s->Timebase = 1;
-        break;
-    case 18:
-        s->Timebase = 19;
-        s->RecordingMode = {1, 0, 0, 0};
-        setPositions(0, 0, {50.5, 49.5});
-        break;
-    case 22:
-        setPositions(0, 3, {0.9, 0.8});
-        break;
-    case 23:
-        s->RecordingMode = {1, 0, 0, 0};
-        setPositions(0, 0, {2, 0, 0, 0, 0});
-        setPositions(1, 3, {2, 4, 6, 8, 10});
-        break;
-    case 26:
-        s->Timebase = 26;
-        s->RecordingMode = {1, 1, 1, 0};
-        setPositions(0, 3, {8, 0});
-        break;
-    default:
-        break;
+        case 16:
+            s->Timebase = 1;
+            s->RecordingMode = {1, 1, 1, 0};
+            setPositions(0, 2, {207, 161, 92, 23, 2.3});
+            break;
+        case 17: s->Timebase = 1; break;
+        case 18:
+            s->Timebase = 19;
+            s->RecordingMode = {1, 0, 0, 0};
+            setPositions(0, 0, {50.5, 49.5});
+            break;
+        case 22: setPositions(0, 3, {0.9, 0.8}); break;
+        case 23:
+            s->RecordingMode = {1, 0, 0, 0};
+            setPositions(0, 0, {2, 0, 0, 0, 0});
+            setPositions(1, 3, {2, 4, 6, 8, 10});
+            break;
+        case 26:
+            s->Timebase = 26;
+            s->RecordingMode = {1, 1, 1, 0};
+            setPositions(0, 3, {8, 0});
+            break;
+        default: break;
     }
     return s;
 }
@@ -196,12 +202,14 @@ void KorDistortionRecording::Import(const std::string& file)
     const KeyReader keys(file, "KorDistortionRecording" + m_quantityKey);
     keys.List("RecordingMode", s.RecordingMode.data(), 4);
     s.Timebase = keys.Word("Timebase", 13);
-    if (m_name != LoadResString(kStrHarmonicVoltage) && m_name != LoadResString(kStrHarmonicCurrent))
+    if (m_name != LoadResString(kStrHarmonicVoltage) &&
+        m_name != LoadResString(kStrHarmonicCurrent))
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < kMaxThresholds; ++j) {
-                s.TriggerValue[i][j] = keys.Double(TriggerKey("TriggerValue", i, j), 0.0);
+                s.TriggerValue[i][j] = keys.Double(IndexedKey("TriggerValue", i, j), 0.0);
                 // A missing or zero factor would divide the thresholds by 0.
-                s.UnitFactor[i][j] = UsableUnitFactor(keys.Double(TriggerKey("UnitFactor", i, j), 1.0));
+                s.UnitFactor[i][j] =
+                    UsableUnitFactor(keys.Double(IndexedKey("UnitFactor", i, j), 1.0));
             }
     VkCfgCtr::Import(file);
 }
@@ -210,12 +218,14 @@ int KorDistortionRecording::Export(const std::string& file)
 {
     const KorCfgDistortionRecordingDataStorage& s = Storage();
     KeyWriter keys(file, "KorDistortionRecording" + m_quantityKey);
-    keys.PutList("RecordingMode", s.RecordingMode.data(), 4).Put("Timebase", static_cast<uint16_t>(s.Timebase));
-    if (m_name != LoadResString(kStrHarmonicVoltage) && m_name != LoadResString(kStrHarmonicCurrent))
+    keys.PutList("RecordingMode", s.RecordingMode.data(), 4)
+        .Put("Timebase", static_cast<uint16_t>(s.Timebase));
+    if (m_name != LoadResString(kStrHarmonicVoltage) &&
+        m_name != LoadResString(kStrHarmonicCurrent))
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < kMaxThresholds; ++j)
-                keys.Put(TriggerKey("TriggerValue", i, j), s.TriggerValue[i][j])
-                    .Put(TriggerKey("UnitFactor", i, j), s.UnitFactor[i][j]);
+                keys.Put(IndexedKey("TriggerValue", i, j), s.TriggerValue[i][j])
+                    .Put(IndexedKey("UnitFactor", i, j), s.UnitFactor[i][j]);
     if (!keys.Ok())
         return 0;
     return VkCfgCtr::Export(file);
@@ -236,14 +246,18 @@ void KorDistortionRecording::GetRange(std::string& unit, double& min, double& ma
     min = 0;
     max = 0;
     switch (m_type) {
-    case 16: max = uMax; break;
-    case 17: case 25: max = iMax; break;
-    case 18: max = (network.Frequency == 1 ? 50 : 60) * 40; break;
-    case 19: case 20: min = -uMax * iMax, max = uMax * iMax; break;
-    case 21: max = uMax * iMax; break;
-    case 22: min = -1, max = 1; break;
-    case 23: case 24: case 26: max = 100; break;
-    default: unit.clear(); break;
+        case 16: max = uMax; break;
+        case 17:
+        case 25: max = iMax; break;
+        case 18: max = (network.Frequency == 1 ? 50 : 60) * 40; break;
+        case 19:
+        case 20: min = -uMax * iMax, max = uMax * iMax; break;
+        case 21: max = uMax * iMax; break;
+        case 22: min = -1, max = 1; break;
+        case 23:
+        case 24:
+        case 26: max = 100; break;
+        default: unit.clear(); break;
     }
 }
 
@@ -264,8 +278,9 @@ void KorDistortionRecording::MakeASCIIParams(const std::string& file)
     KeyWriter keys(file, kTextSection);
     const auto putTime = [&](const std::string& timeKey) {
         if (row)
-            keys.Put(timeKey, static_cast<uint16_t>(TimeInHalfPeriods(m_type) ? row->halfPeriods
-                                                                              : row->milliseconds / 1000));
+            keys.Put(timeKey,
+                     static_cast<uint16_t>(TimeInHalfPeriods(m_type) ? row->halfPeriods
+                                                                     : row->milliseconds / 1000));
     };
     if (m_type == 23) {
         if (network.NetMode != 3)
@@ -275,7 +290,8 @@ void KorDistortionRecording::MakeASCIIParams(const std::string& file)
             if (labels[p] != "ON")
                 continue;
             const std::string k = key + parts[p];
-            keys.Put(k, std::string("ON")).Put(k + "TH" + labels[p], ThresholdList(s.TriggerValue[p].data(), count));
+            keys.Put(k, std::string("ON"))
+                .Put(k + "TH" + labels[p], ThresholdList(s.TriggerValue[p].data(), count));
             putTime(k + "Time");
         }
         return;
@@ -359,7 +375,8 @@ void KorDistortionRecording::GetActiveChannelList(ChannelList* list, ChannelFact
     const DistortionType& info = TypeInfo(m_type);
     const auto add = [&](int32_t code, int32_t index, const std::string& extra) {
         AppendChannel(factory, list,
-                      {ChannelId(code, index), info.quantityId, info.powerFactor, extra, min, max, averageTime});
+                      {ChannelId(code, index), info.quantityId, info.powerFactor, extra, min, max,
+                       averageTime});
     };
     const auto onAndLabelled = [&](int p) { return s.RecordingMode[p] != 0 && !labels[p].empty(); };
     const auto addPositions = [&](int positions) {
@@ -370,44 +387,45 @@ void KorDistortionRecording::GetActiveChannelList(ChannelList* list, ChannelFact
             }
     };
     switch (m_type) {
-    case 16: case 17: case 26:
-        addPositions(3);
-        break;
-    case 18:
-        if (s.RecordingMode[0] != 0) {
-            add(info.channelCode, 0, "");
-            vasko32::LogMsgLn("add Channel: Dist f\n");
-        }
-        break;
-    case 19: case 20: case 21: case 22:
-        addPositions(4);
-        break;
-    case 23:
-        if (s.RecordingMode[0] != 0) {
-            add(1410, 0, "");
-            vasko32::LogMsgLn("add Channel: Dist SYM U\n");
-        }
-        if (s.RecordingMode[1] != 0) {
-            add(1411, 0, "");
-            vasko32::LogMsgLn("add Channel: Dist SYM I\n");
-        }
-        break;
-    case 24: case 25: {
-        DistHarmonic* harmonics = Harmonics();
-        if (!harmonics)
+        case 16:
+        case 17:
+        case 26: addPositions(3); break;
+        case 18:
+            if (s.RecordingMode[0] != 0) {
+                add(info.channelCode, 0, "");
+                vasko32::LogMsgLn("add Channel: Dist f\n");
+            }
             break;
-        for (int p = 0; p < 3; ++p)
-            if (onAndLabelled(p))
-                for (int32_t h = 1; h <= 40; ++h)
-                    if (harmonics->IsSelected(h - 1)) {
-                        add(info.channelCode + p, h, "");
-                        vasko32::LogMsgLn("add Channel: Dist %s %s-%02d\n", info.logName,
-                                          kPositionLogNames[p], h);
-                    }
-        break;
-    }
-    default:
-        break;
+        case 19:
+        case 20:
+        case 21:
+        case 22: addPositions(4); break;
+        case 23:
+            if (s.RecordingMode[0] != 0) {
+                add(1410, 0, "");
+                vasko32::LogMsgLn("add Channel: Dist SYM U\n");
+            }
+            if (s.RecordingMode[1] != 0) {
+                add(1411, 0, "");
+                vasko32::LogMsgLn("add Channel: Dist SYM I\n");
+            }
+            break;
+        case 24:
+        case 25: {
+            DistHarmonic* harmonics = Harmonics();
+            if (!harmonics)
+                break;
+            for (int p = 0; p < 3; ++p)
+                if (onAndLabelled(p))
+                    for (int32_t h = 1; h <= 40; ++h)
+                        if (harmonics->IsSelected(h - 1)) {
+                            add(info.channelCode + p, h, "");
+                            vasko32::LogMsgLn("add Channel: Dist %s %s-%02d\n", info.logName,
+                                              kPositionLogNames[p], h);
+                        }
+            break;
+        }
+        default: break;
     }
 }
 
@@ -419,11 +437,13 @@ void KorDistortionRecording::GetPrintLines(LinePrinter* printer)
     if (const TimeBaseRow* row = TimeBaseByCode(network.Frequency, s.Timebase))
         PrintLine(printer, LoadResString(kStrPrintAveragingTime) + row->text);
     Labels labels;
-    const bool asFourWire = network.NetMode == 3 || (network.NetMode == 1 && (m_type == 18 || m_type == 23));
+    const bool asFourWire =
+        network.NetMode == 3 || (network.NetMode == 1 && (m_type == 18 || m_type == 23));
     if (network.NetMode == 0)
         labels = {"L1", "", "", ""};
     else if (asFourWire)
-        labels = IsCurrentLike(m_type) ? Labels{"L1", "L2", "L3", ""} : Labels{"L1N", "L2N", "L3N", "SUM"};
+        labels = IsCurrentLike(m_type) ? Labels{"L1", "L2", "L3", ""}
+                                       : Labels{"L1N", "L2N", "L3N", "SUM"};
     else if (network.NetMode == 1 && IsVoltageLike(m_type))
         labels = {"L12", "L23", "L31", "SUM"};  // L31 is recorded, so it is printed too
     else if (network.NetMode == 1 && IsCurrentLike(m_type))
@@ -447,7 +467,8 @@ void KorDistortionRecording::PrintPositions(LinePrinter* printer, const Labels& 
     const auto thresholdLines = [&](int p, bool displayUnits) {
         for (int z = 1; z <= count; ++z) {
             const double value = s.TriggerValue[p][z - 1];
-            const std::string text = displayUnits ? prefix.Text(value, s.UnitFactor[p][z - 1]) : NumText(value);
+            const std::string text =
+                displayUnits ? prefix.Text(value, s.UnitFactor[p][z - 1]) : NumText(value);
             PrintLine(printer, FormatRes(kStrPrintLimit, z) + text + unit);
         }
     };
@@ -466,7 +487,8 @@ void KorDistortionRecording::PrintPositions(LinePrinter* printer, const Labels& 
     if (IsHarmonic(m_type)) {
         for (int p = 0; p < 3; ++p)
             if (!labels[p].empty())
-                PrintLine(printer, "    " + labels[p] + "\t:\t" + (s.RecordingMode[p] == 1 ? on : off));
+                PrintLine(printer,
+                          "    " + labels[p] + "\t:\t" + (s.RecordingMode[p] == 1 ? on : off));
         if (DistHarmonic* harmonics = Harmonics())
             harmonics->PrintHarmonics(printer, GetKeyAndUnit(unit, count));
         return;

@@ -156,10 +156,10 @@ void KorPrConnection::GetPrintLines(LinePrinter* printer)
     PrintLine(printer, LoadResString(kStrPrintNetwork));
     std::string netMode;
     switch (s.NetMode) {
-    case 0: netMode = LoadResString(kStrNetModeSinglePhase); break;
-    case 1: netMode = LoadResString(kStrNetModeThreeWire); break;
-    case 3: netMode = LoadResString(kStrNetModeFourWire); break;
-    default: netMode = std::to_string(s.NetMode); break;
+        case 0: netMode = LoadResString(kStrNetModeSinglePhase); break;
+        case 1: netMode = LoadResString(kStrNetModeThreeWire); break;
+        case 3: netMode = LoadResString(kStrNetModeFourWire); break;
+        default: netMode = std::to_string(s.NetMode); break;
     }
     PrintLine(printer, LoadResString(kStrPrintNetMode) + netMode);
     const int32_t* hertz = Lookup(kFrequencyHertz, s.Frequency, 0);
@@ -174,7 +174,8 @@ void KorPrConnection::GetPrintLines(LinePrinter* printer)
         PrintLine(printer, LoadResString(kStrPrintSecondaryVoltage) +
                                NumText(s.ConvVoltageSecondary / 1000) + " kV");
     } else {
-        PrintLine(printer, LoadResString(kStrPrintNominalVoltage) + NumText(s.NominalVoltage) + " V");
+        PrintLine(printer,
+                  LoadResString(kStrPrintNominalVoltage) + NumText(s.NominalVoltage) + " V");
     }
     PrintLine(printer, LoadResString(kStrPrintCurrentTransformer) + (s.ConvI ? yes : no));
     if (s.ConvI) {
@@ -185,12 +186,39 @@ void KorPrConnection::GetPrintLines(LinePrinter* printer)
     }
 }
 
-int32_t KorPrConnection::GetFrequency() { return Storage().Frequency; }
-int32_t KorPrConnection::GetNetMode() { return Storage().NetMode; }
-int32_t KorPrConnection::GetConvU() { return Storage().ConvU; }
-int32_t KorPrConnection::GetConvI() { return Storage().ConvI; }
-double KorPrConnection::GetNominalVoltage() { return Storage().NominalVoltage; }
-double KorPrConnection::GetConvVoltagePrimary() { return Storage().ConvVoltagePrimary; }
-double KorPrConnection::GetConvVoltageSecondary() { return Storage().ConvVoltageSecondary; }
-double KorPrConnection::GetConvCurrentPrimary() { return Storage().ConvCurrentPrimary; }
-double KorPrConnection::GetConvCurrentSecondary() { return Storage().ConvCurrentSecondary; }
+int32_t KorPrConnection::GetFrequency()
+{
+    return Storage().Frequency;
+}
+int32_t KorPrConnection::GetNetMode()
+{
+    return Storage().NetMode;
+}
+int32_t KorPrConnection::GetConvU()
+{
+    return Storage().ConvU;
+}
+int32_t KorPrConnection::GetConvI()
+{
+    return Storage().ConvI;
+}
+double KorPrConnection::GetNominalVoltage()
+{
+    return Storage().NominalVoltage;
+}
+double KorPrConnection::GetConvVoltagePrimary()
+{
+    return Storage().ConvVoltagePrimary;
+}
+double KorPrConnection::GetConvVoltageSecondary()
+{
+    return Storage().ConvVoltageSecondary;
+}
+double KorPrConnection::GetConvCurrentPrimary()
+{
+    return Storage().ConvCurrentPrimary;
+}
+double KorPrConnection::GetConvCurrentSecondary()
+{
+    return Storage().ConvCurrentSecondary;
+}

@@ -89,7 +89,8 @@ int KorWorkRecording::Export(const std::string& file)
 {
     const KorCfgWorkRecordingDataStorage& s = Storage();
     KeyWriter keys(file, kSection);
-    keys.Put("Timebase", static_cast<uint16_t>(s.Timebase)).PutList("RecordingMode", s.RecordingMode.data(), 5);
+    keys.Put("Timebase", static_cast<uint16_t>(s.Timebase))
+        .PutList("RecordingMode", s.RecordingMode.data(), 5);
     if (!keys.Ok())
         return 0;
     return VkCfgComp::Export(file);
@@ -128,7 +129,8 @@ void KorWorkRecording::ReadASCIIParams(const std::string& file)
         seconds = keys.Word(kQuantities[q].timeKey, 0);
     }
     if (seconds != 0)
-        if (const TimeBaseRow* row = TimeBaseByMilliseconds(NetworkOf(this).Frequency, seconds * 1000))
+        if (const TimeBaseRow* row =
+                TimeBaseByMilliseconds(NetworkOf(this).Frequency, seconds * 1000))
             s.Timebase = row->code;
 }
 
@@ -142,8 +144,9 @@ void KorWorkRecording::GetActiveChannelList(ChannelList* list, ChannelFactory fa
         if (s.RecordingMode[q] == 0)
             continue;
         const EnergyQuantity& e = kQuantities[q];
-        AppendChannel(factory, list,
-                      {ChannelId(e.pnu, e.subIndex), e.quantityId, 0, "", 0.0, kLargestFloat, averageTime});
+        AppendChannel(
+            factory, list,
+            {ChannelId(e.pnu, e.subIndex), e.quantityId, 0, "", 0.0, kLargestFloat, averageTime});
         vasko32::LogMsgLn("%s", e.logText);
     }
 }
@@ -156,6 +159,7 @@ void KorWorkRecording::GetPrintLines(LinePrinter* printer)
         if (row.code == s.Timebase)
             PrintLine(printer, LoadResString(kStrPrintAveragingTime) + row.text);
     for (size_t q = 0; q < std::size(kQuantities); ++q)
-        PrintLine(printer, "    " + LoadResString(kStrActiveEnergyImport + static_cast<uint32_t>(q)) +
+        PrintLine(printer, "    " +
+                               LoadResString(kStrActiveEnergyImport + static_cast<uint32_t>(q)) +
                                "\t:\t" + LoadResString(s.RecordingMode[q] ? kStrOn : kStrOff));
 }

@@ -19,7 +19,10 @@ std::map<std::string, PageMaker>& Pages()
 // The framework keeps the manager protected; a member pointer taken in a
 // derived class's scope reads it without a cast to a class the object is not.
 struct ManagerAccess : VkCfgComp {
-    static XCfgManager* Of(VkCfgComp* component) { return component->*(&ManagerAccess::m_cfgManager); }
+    static XCfgManager* Of(VkCfgComp* component)
+    {
+        return component->*(&ManagerAccess::m_cfgManager);
+    }
 };
 
 }  // namespace

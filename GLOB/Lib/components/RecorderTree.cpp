@@ -24,17 +24,17 @@ struct TypedName {
 };
 
 constexpr TypedName kContinuous[] = {
-    {kStrVoltage, 1},         {kStrCurrent, 3},          {kStrFrequency, 4},
-    {kStrActivePower, 5},     {kStrReactivePower, 6},    {kStrApparentPower, 7},
-    {kStrPowerFactor, 8},     {kStrSymmetry, 9},         {kStrFlickerShort, 10},
-    {kStrFlickerLong, 11},    {kStrHarmonicVoltage, 12}, {kStrHarmonicCurrent, 13},
+    {kStrVoltage, 1},      {kStrCurrent, 3},          {kStrFrequency, 4},
+    {kStrActivePower, 5},  {kStrReactivePower, 6},    {kStrApparentPower, 7},
+    {kStrPowerFactor, 8},  {kStrSymmetry, 9},         {kStrFlickerShort, 10},
+    {kStrFlickerLong, 11}, {kStrHarmonicVoltage, 12}, {kStrHarmonicCurrent, 13},
     {kStrThd, 14},
 };
 
 constexpr TypedName kEvent[] = {
-    {kStrVoltage, 16},         {kStrCurrent, 17},         {kStrFrequency, 18},
-    {kStrActivePower, 19},     {kStrReactivePower, 20},   {kStrApparentPower, 21},
-    {kStrPowerFactor, 22},     {kStrSymmetry, 23},        {kStrHarmonicVoltage, 24},
+    {kStrVoltage, 16},         {kStrCurrent, 17},       {kStrFrequency, 18},
+    {kStrActivePower, 19},     {kStrReactivePower, 20}, {kStrApparentPower, 21},
+    {kStrPowerFactor, 22},     {kStrSymmetry, 23},      {kStrHarmonicVoltage, 24},
     {kStrHarmonicCurrent, 25}, {kStrThd, 26},
 };
 
@@ -52,8 +52,10 @@ Component* AddNamed(VkCfgCtr& parent, std::unique_ptr<Component> child, const st
 
 void AddRecorderComponents(VkCfgCtr& root, XCfgManager* manager)
 {
-    auto* basics = AddNamed(root, std::make_unique<KorQContainer>(manager), LoadResString(kStrBasics));
-    AddNamed(*basics, std::make_unique<KorDevConnection>(manager), LoadResString(kStrDeviceConnection));
+    auto* basics =
+        AddNamed(root, std::make_unique<KorQContainer>(manager), LoadResString(kStrBasics));
+    AddNamed(*basics, std::make_unique<KorDevConnection>(manager),
+             LoadResString(kStrDeviceConnection));
     AddNamed(*basics, std::make_unique<KorPrConnection>(manager), LoadResString(kStrNetwork));
     for (int32_t output = 1; output <= 2; ++output) {
         auto component = std::make_unique<KorBinaryOutput>(manager);
@@ -74,16 +76,19 @@ void AddRecorderComponents(VkCfgCtr& root, XCfgManager* manager)
     work->SetType(15);
     AddNamed(*continuous, std::move(work), LoadResString(kStrWork));
 
-    auto* event = AddNamed(root, std::make_unique<KorQContainer>(manager), LoadResString(kStrEvent));
+    auto* event =
+        AddNamed(root, std::make_unique<KorQContainer>(manager), LoadResString(kStrEvent));
     for (const TypedName& entry : kEvent) {
         auto component = std::make_unique<KorDistortionRecording>(manager);
         component->SetType(entry.type);
-        KorDistortionRecording* added = AddNamed(*event, std::move(component), LoadResString(entry.name));
+        KorDistortionRecording* added =
+            AddNamed(*event, std::move(component), LoadResString(entry.name));
         if (entry.type == 24 || entry.type == 25) {
             auto harmonics = std::make_unique<DistHarmonic>(manager);
             harmonics->SetParent(added);  // its storage's defaults depend on the parent's name
-            AddNamed(*added, std::move(harmonics),
-                     LoadResString(entry.type == 24 ? kStrHarmonicsOfVoltage : kStrHarmonicsOfCurrent));
+            AddNamed(
+                *added, std::move(harmonics),
+                LoadResString(entry.type == 24 ? kStrHarmonicsOfVoltage : kStrHarmonicsOfCurrent));
         }
     }
 }

@@ -23,38 +23,35 @@ RowLabels LabelsOfRows(RowKind kind, int32_t netMode, const std::array<int32_t, 
                 labels[row].clear();
     };
     switch (kind) {
-    case RowKind::Voltage:
-    case RowKind::Current:
-        if (kind == RowKind::Current)
+        case RowKind::Voltage:
+        case RowKind::Current:
+            if (kind == RowKind::Current)
+                labels = {"L1", "L2", "L3", "SUM"};
+            clearWhenOff({0});
+            if (netMode == 0) {
+                clear({1, 2, 3});
+            } else if (kind == RowKind::Voltage) {
+                clearWhenOff({1, 2});
+                clear({3});
+            } else {
+                clearWhenOff({1, 2, 3});
+                if (netMode == 1)
+                    clear({1});  // a three-wire network has no L2 current
+            }
+            break;
+        case RowKind::Single: labels = {modes[0] ? "ON" : "", "", "", ""}; break;
+        case RowKind::Power:
             labels = {"L1", "L2", "L3", "SUM"};
-        clearWhenOff({0});
-        if (netMode == 0) {
-            clear({1, 2, 3});
-        } else if (kind == RowKind::Voltage) {
-            clearWhenOff({1, 2});
-            clear({3});
-        } else {
-            clearWhenOff({1, 2, 3});
-            if (netMode == 1)
-                clear({1});  // a three-wire network has no L2 current
-        }
-        break;
-    case RowKind::Single:
-        labels = {modes[0] ? "ON" : "", "", "", ""};
-        break;
-    case RowKind::Power:
-        labels = {"L1", "L2", "L3", "SUM"};
-        clearWhenOff({0, 1, 2, 3});
-        if (netMode == 0)
-            clear({1, 2, 3});
-        else if (netMode == 1)
-            clear({0, 1, 2});
-        break;
-    case RowKind::Symmetry:
-        labels = {modes[0] ? "ON" : "", modes[1] ? "ON" : "", "", ""};
-        break;
-    case RowKind::Other:
-        break;
+            clearWhenOff({0, 1, 2, 3});
+            if (netMode == 0)
+                clear({1, 2, 3});
+            else if (netMode == 1)
+                clear({0, 1, 2});
+            break;
+        case RowKind::Symmetry:
+            labels = {modes[0] ? "ON" : "", modes[1] ? "ON" : "", "", ""};
+            break;
+        case RowKind::Other: break;
     }
     return labels;
 }

@@ -18,7 +18,9 @@ std::map<uint32_t, std::string> BuiltInStrings()
 void RegisterBuiltInResources()
 {
     static std::once_flag once;
-    std::call_once(once, [] { plat::RegisterResourceModule(kModuleName, {BuiltInStrings(), {}, {}}); });
+    std::call_once(once, [] {
+        plat::RegisterResourceModule(kModuleName, {BuiltInStrings(), {}, {}});
+    });
 }
 
 }  // namespace

@@ -35,14 +35,19 @@ TEST_F(BinaryOutputTest, ModeDecidesTheValueKeyAndLine)
     };
     const Case cases[] = {
         {0, {"Mode=0"}, {"  Ausgabe\t:\tAus"}},
-        {3, {"Mode=3", "Value=-2"},
+        {3,
+         {"Mode=3", "Value=-2"},
          {"  Ausgabe\t:\tWirkarbeit Abgabe pro Impuls (kWh)", "  kWh/Impuls\t:\t-2"}},
-        {4, {"Mode=4", "Value=-2"},
+        {4,
+         {"Mode=4", "Value=-2"},
          {"  Ausgabe\t:\tBlindarbeit Bezug pro Impuls (kvar)", "  kvarh/Impuls\t:\t-2"}},
-        {6, {"Mode=6", "Value=-2"},
+        {6,
+         {"Mode=6", "Value=-2"},
          {"  Ausgabe\t:\tScheinarbeit Abgabe pro Impuls (kVA)", "  kVAh/Impuls\t:\t-2"}},
         {7, {"Mode=7"}, {"  Ausgabe\t:\tLeistung Bezug/Abgabe"}},
-        {8, {"Mode=8", "Value=-0.5"}, {"  Ausgabe\t:\tSchwellwert cos phi", "  Schwellwert\t:\t-0.5"}},
+        {8,
+         {"Mode=8", "Value=-0.5"},
+         {"  Ausgabe\t:\tSchwellwert cos phi", "  Schwellwert\t:\t-0.5"}},
     };
     for (const Case& c : cases) {
         rectest::Recorder device;

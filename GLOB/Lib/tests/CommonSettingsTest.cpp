@@ -33,7 +33,8 @@ TEST_F(CommonSettingsTest, NewStorageStartsInAnHourAndStopsInAWeekOnTheFullHour)
     const KorCfgCommonDataStorage made;
     const plat::CivilTime start = plat::LocalCivil(now + 3600);
     const plat::CivilTime stop = plat::LocalCivil(now + 7 * 24 * 3600);
-    EXPECT_EQ(made.RecordingStart, (RecordingTime{start.day, start.month, start.year, start.hour, 0}));
+    EXPECT_EQ(made.RecordingStart,
+              (RecordingTime{start.day, start.month, start.year, start.hour, 0}));
     EXPECT_EQ(made.RecordingStop, (RecordingTime{stop.day, stop.month, stop.year, stop.hour, 0}));
 }
 
@@ -160,12 +161,15 @@ TEST_F(CommonSettingsTest, PrintLines)
     Values().TimebaseContinuous = 99;
     EXPECT_EQ(rectest::PrintLinesOf(recorder.Common()),
               (Lines{"allgemeine Messeinstellungen:", "  Flickerwerte berechnen als\t:\tAst, Alt",
-                     "  Methode der Leistungsberechnung\t:\tklassisch", "  Aufzeichnen\t:\tZeitraum",
-                     "  Aufzeichnungsbeginn\t:\t9.12.2026 7:0", "  Aufzeichnungsende\t:\t16.12.2026 17:30",
-                     "  Speicherbetriebsart\t:\t\xFC" "berschreiben",
+                     "  Methode der Leistungsberechnung\t:\tklassisch",
+                     "  Aufzeichnen\t:\tZeitraum", "  Aufzeichnungsbeginn\t:\t9.12.2026 7:0",
+                     "  Aufzeichnungsende\t:\t16.12.2026 17:30",
+                     "  Speicherbetriebsart\t:\t\xFC"
+                     "berschreiben",
                      "  Zeitbasis f\xFCr kontinuierliche", "  Messung mit MIN/MAX-Werten",
                      "    f\xFCr Spannung und Strom\t:\t100 ms",
-                     "    f\xFCr sonstige Gr\xF6\xDF" "en\t:\t"}));
+                     "    f\xFCr sonstige Gr\xF6\xDF"
+                     "en\t:\t"}));
 }
 
 }  // namespace

@@ -58,37 +58,49 @@ TEST_F(ContinuousRecordingTest, KeysChannelsAndPrintLinesByNetwork)
     };
     const int32_t t10min = 600000;
     const Case cases[] = {
-        {kStrVoltage, 3, {1, 1, 1, 2},
+        {kStrVoltage,
+         3,
+         {1, 1, 1, 2},
          {"U=L1,L2,L3", "UMinMaxL1=0", "UMinMaxL2=0", "UMinMaxL3=0", "UTime=600"},
          {{400u << 16 | 0, "L1-N", 0, 280, t10min},
           {400u << 16 | 1, "L2-N", 0, 280, t10min},
           {400u << 16 | 2, "L3-N", 0, 280, t10min}},
          {"    L1N\t:\tEin", "    L2N\t:\tEin", "    L3N\t:\tEin"}},
-        {kStrVoltage, 1, {1, 0, 2, 0},
+        {kStrVoltage,
+         1,
+         {1, 0, 2, 0},
          {"U=L12,L31", "UMinMaxL12=0", "UMinMaxL31=1", "UTime=600"},
          {{400u << 16 | 0, "L12", 0, 480, t10min},
           {400u << 16 | 2, "L31", 0, 480, t10min},
           {400u << 16 | 5, "L31", 0, 480, t10min},
           {400u << 16 | 8, "L31", 0, 480, t10min}},
          {"    L12\t:\tEin", "    L23\t:\tAus", "    L31\t:\tEin mit MIN/MAX-Werten"}},
-        {kStrCurrent, 1, {1, 1, 1, 1},
+        {kStrCurrent,
+         1,
+         {1, 1, 1, 1},
          {"I=L1,L3,SUM", "IMinMaxL1=0", "IMinMaxL3=0", "IMinMaxSUM=0", "ITime=600"},
          {{401u << 16 | 0, "L1", 0, 6, t10min}, {401u << 16 | 2, "L3", 0, 6, t10min}},
          {"    L1\t:\tEin", "    L3\t:\tEin"}},
         // Power ranges take the transformer ratios even when no transformer is on: 100 and 1000.
-        {kStrActivePower, 1, {2, 2, 2, 2},
+        {kStrActivePower,
+         1,
+         {2, 2, 2, 2},
          {"P=SUM", "PMinMaxSUM=1", "PTime=600"},
          {{403u << 16 | 3, "SUM", -1e8, 1e8, t10min},
           {403u << 16 | 7, "SUM", -1e8, 1e8, t10min},
           {403u << 16 | 11, "SUM", -1e8, 1e8, t10min}},
          {"    SUM\t:\tEin mit MIN/MAX-Werten"}},
-        {kStrFrequency, 0, {2, 0, 0, 0},
+        {kStrFrequency,
+         0,
+         {2, 0, 0, 0},
          {"f=ON", "fMinMaxON=1", "fTime=600"},
          {{402u << 16 | 0, "", 49.9, 50.1, t10min},
           {402u << 16 | 1, "", 49.9, 50.1, t10min},
           {402u << 16 | 2, "", 49.9, 50.1, t10min}},
          {"    f\t:\tEin mit MIN/MAX-Werten"}},
-        {kStrSymmetry, 3, {2, 1, 0, 0},
+        {kStrSymmetry,
+         3,
+         {2, 1, 0, 0},
          {"SYMU=ON", "SYMUMinMaxON=1", "SYMUTime=600", "SYMI=ON", "SYMIMinMaxON=0", "SYMITime=600"},
          {{410u << 16 | 0, "U", 0, 10, t10min},
           {411u << 16 | 0, "I", 0, 10, t10min},
@@ -96,9 +108,15 @@ TEST_F(ContinuousRecordingTest, KeysChannelsAndPrintLinesByNetwork)
           {410u << 16 | 2, "U", 0, 10, t10min}},
          {"    Symmetrie Spannung\t:\tEin mit MIN/MAX-Werten", "    Symmetrie Strom\t:\tEin"}},
         // Symmetry is not sent outside four-wire networks, but its channels exist.
-        {kStrSymmetry, 1, {1, 0, 0, 0}, {}, {{410u << 16 | 0, "U", 0, 10, t10min}},
+        {kStrSymmetry,
+         1,
+         {1, 0, 0, 0},
+         {},
+         {{410u << 16 | 0, "U", 0, 10, t10min}},
          {"    Symmetrie Spannung\t:\tEin", "    Symmetrie Strom\t:\tAus"}},
-        {kStrFlickerLong, 3, {1, 0, 1, 1},
+        {kStrFlickerLong,
+         3,
+         {1, 0, 1, 1},
          {"FL=L1,L3", "FLTime=7200"},
          {{420u << 16 | 3, "L1", 0, 10, 7200000}, {420u << 16 | 5, "L3", 0, 10, 7200000}},
          {"    L1N\t:\tEin", "    L2N\t:\tAus", "    L3N\t:\tEin"}},
@@ -135,12 +153,24 @@ TEST_F(ContinuousRecordingTest, ReadingTheKeysBack)
         int32_t timebase;
     };
     const Case cases[] = {
-        {kStrVoltage, {{"U", "L12,L31,XY,L4,SUM"}, {"UMinMaxL31", "1"}, {"UTime", "10"}}, {1, 0, 2, 1}, 19},
-        {kStrVoltage, {{"U", "L1"}, {"UMinMaxL1", "2"}}, {1, 0, 0, 0}, 15},  // a missing time counts as 1 s
-        {kStrVoltage, {{"U", "L1"}, {"UTime", "0"}}, {1, 0, 0, 0}, 26},      // 0 s: no row
+        {kStrVoltage,
+         {{"U", "L12,L31,XY,L4,SUM"}, {"UMinMaxL31", "1"}, {"UTime", "10"}},
+         {1, 0, 2, 1},
+         19},
+        {kStrVoltage,
+         {{"U", "L1"}, {"UMinMaxL1", "2"}},
+         {1, 0, 0, 0},
+         15},  // a missing time counts as 1 s
+        {kStrVoltage, {{"U", "L1"}, {"UTime", "0"}}, {1, 0, 0, 0}, 26},  // 0 s: no row
         {kStrVoltage, {{"U", "L1"}, {"UTime", "45"}}, {1, 0, 0, 0}, 26},
-        {kStrFlickerShort, {{"FS", "L1"}, {"FSMinMaxL1", "1"}, {"FSTime", "600"}}, {1, 0, 0, 0}, 26},
-        {kStrSymmetry, {{"SYMU", "ON"}, {"SYMUMinMaxON", "5"}, {"SYMUTime", "60"}}, {2, 0, 0, 0}, 22},
+        {kStrFlickerShort,
+         {{"FS", "L1"}, {"FSMinMaxL1", "1"}, {"FSTime", "600"}},
+         {1, 0, 0, 0},
+         26},
+        {kStrSymmetry,
+         {{"SYMU", "ON"}, {"SYMUMinMaxON", "5"}, {"SYMUTime", "60"}},
+         {2, 0, 0, 0},
+         22},
         {kStrSymmetry, {{"SYMU", "on"}, {"SYMUTime", "60"}, {"SYMI", "ON"}}, {0, 1, 0, 0}, 15},
     };
     for (const Case& c : cases) {
@@ -182,12 +212,13 @@ TEST_F(ContinuousRecordingTest, HarmonicSetsChannelsAndPrintLines)
     component.Storage().Harmonics.fill(1);
     const Lines printed = rectest::PrintLinesOf(component);
     const Lines orders(printed.end() - 5, printed.end());
-    EXPECT_EQ(orders, (Lines{"    Harmonische\t:\t1,2,3,4,5,6,7,8,", " \t \t9,10,11,12,13,14,15,16,",
-                             " \t \t17,18,19,20,21,22,23,24,", " \t \t25,26,27,28,29,30,31,32,",
-                             " \t \t33,34,35,36,37,38,39,40,"}));
-    EXPECT_EQ(Keys(component).back(),
-              "HUSet=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,"
-              "31,32,33,34,35,36,37,38,39,40");
+    EXPECT_EQ(orders, (Lines{"    Harmonische\t:\t1,2,3,4,5,6,7,8,",
+                             " \t \t9,10,11,12,13,14,15,16,", " \t \t17,18,19,20,21,22,23,24,",
+                             " \t \t25,26,27,28,29,30,31,32,", " \t \t33,34,35,36,37,38,39,40,"}));
+    EXPECT_EQ(
+        Keys(component).back(),
+        "HUSet=1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,21,22,23,24,25,26,27,28,29,30,"
+        "31,32,33,34,35,36,37,38,39,40");
 }
 
 TEST_F(ContinuousRecordingTest, VoltageSpanIsCutToTwoDigits)
@@ -197,11 +228,17 @@ TEST_F(ContinuousRecordingTest, VoltageSpanIsCutToTwoDigits)
         double primary, secondary, max;
     };
     const Case cases[] = {
-        {3, 0, 10000, 100, 280},  {1, 0, 10000, 100, 480},    {1, 1, 20000, 100, 32000},
-        {3, 1, 20000, 100, 56000}, {3, 1, 400, 100, 1100},
+        {3, 0, 10000, 100, 280},
+        {1, 0, 10000, 100, 480},
+        {1, 1, 20000, 100, 32000},
+        {3, 1, 20000, 100, 56000},
+        {3, 1, 400, 100, 1100},
         // A secondary of 0, or ratings that are not finite, count as ratio 1.
-        {1, 1, 20000, 0, 160},    {3, 1, 20000, 0, 280},      {3, 1, INFINITY, 100, 280},
-        {3, 1, NAN, 100, 280},    {3, 1, 1e300, 1e-300, 280},
+        {1, 1, 20000, 0, 160},
+        {3, 1, 20000, 0, 280},
+        {3, 1, INFINITY, 100, 280},
+        {3, 1, NAN, 100, 280},
+        {3, 1, 1e300, 1e-300, 280},
     };
     for (const Case& c : cases) {
         rectest::Recorder device;
@@ -251,16 +288,19 @@ TEST_F(ContinuousRecordingTest, ParameterFileSections)
     ASSERT_EQ(recorder.Continuous(kStrHarmonicVoltage).Export(kqd), 1);
     EXPECT_EQ(rectest::SectionLines(kqd, "KorContinuousRecordingSpannung"),
               (Lines{"Timebase=26", "RecordingMode=1,1,1,2"}));
-    const Lines harmonics = rectest::SectionLines(kqd, "KorContinuousRecordingOberschwingungsspannung");
+    const Lines harmonics =
+        rectest::SectionLines(kqd, "KorContinuousRecordingOberschwingungsspannung");
     ASSERT_EQ(harmonics.size(), 3u);
     EXPECT_EQ(harmonics[2].substr(0, 20), "Harmonics=1,1,1,1,1,");
 
     rectest::Recorder fresh;
-    ASSERT_TRUE(plat::WritePrivateProfileString("KorContinuousRecordingSpannung", "RecordingMode", "2", kqd));
+    ASSERT_TRUE(plat::WritePrivateProfileString("KorContinuousRecordingSpannung", "RecordingMode",
+                                                "2", kqd));
     ASSERT_TRUE(plat::DeletePrivateProfileKey("KorContinuousRecordingSpannung", "Timebase", kqd));
     fresh.Continuous(kStrVoltage).Import(kqd);
     EXPECT_EQ(fresh.Continuous(kStrVoltage).Storage().Timebase, 19);
-    EXPECT_EQ(fresh.Continuous(kStrVoltage).Storage().RecordingMode, (std::array<int32_t, 4>{2, 0, 0, 0}));
+    EXPECT_EQ(fresh.Continuous(kStrVoltage).Storage().RecordingMode,
+              (std::array<int32_t, 4>{2, 0, 0, 0}));
 }
 
 TEST_F(ContinuousRecordingTest, ChannelsCarryTheirQuantity)

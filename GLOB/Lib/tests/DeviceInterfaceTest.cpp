@@ -19,23 +19,34 @@ protected:
 
 TEST_F(DeviceInterfaceTest, PrintLinesByInterface)
 {
-    const Lines head{"Ger\xE4teverbindung:", "  Ger\xE4tekennwort\t:\t30571946", "Ger\xE4teadresse\t:\t0",
-                     "  maximale Telegramml\xE4nge\t:\t512 Bytes"};
+    const Lines head{"Ger\xE4teverbindung:", "  Ger\xE4tekennwort\t:\t30571946",
+                     "Ger\xE4teadresse\t:\t0", "  maximale Telegramml\xE4nge\t:\t512 Bytes"};
     struct Case {
         const char* interface;
         int32_t direct, autoSwitch;
         Lines tail;
     };
     const Case cases[] = {
-        {"RS232", 1, 1,
+        {"RS232",
+         1,
+         1,
          {"  Ger\xE4teanschlu\xDF\t:\tRS232", "  Baudrate\t:\t9600",
-          "  Anschlu\xDF" "art\t:\tDirektverbindung"}},
-        {"RS232", 0, 1,
-         {"  Ger\xE4teanschlu\xDF\t:\tRS232", "  Baudrate\t:\t9600", "  Anschlu\xDF" "art\t:\tModem",
+          "  Anschlu\xDF"
+          "art\t:\tDirektverbindung"}},
+        {"RS232",
+         0,
+         1,
+         {"  Ger\xE4teanschlu\xDF\t:\tRS232", "  Baudrate\t:\t9600",
+          "  Anschlu\xDF"
+          "art\t:\tModem",
           "  Modem-Initstring\t:\tEAY1L0D0X2X3=9^Y"}},
-        {"RS485", 1, 1,
+        {"RS485",
+         1,
+         1,
          {"  Ger\xE4teanschlu\xDF\t:\tRS485", "  Automatisch auf Profibus umschalten\t:\tJa"}},
-        {"RS485", 1, 0,
+        {"RS485",
+         1,
+         0,
          {"  Ger\xE4teanschlu\xDF\t:\tRS485", "  Automatisch auf Profibus umschalten\t:\tNein",
           "  Baudrate\t:\t9600"}},
         {"rs232", 1, 1, {"  Ger\xE4teanschlu\xDF\t:\trs232"}},

@@ -42,17 +42,21 @@ TEST_F(DistortionRecordingTest, KeysByTypeAndNetwork)
         Lines keys;
     };
     const Case cases[] = {
-        {kStrVoltage, 3,
-         {"U=L1,L2,L3", "UTHL1=207,161,92,23,2.3", "UTHL2=207,161,92,23,2.3", "UTHL3=207,161,92,23,2.3",
-          "UTime=1"}},
-        {kStrVoltage, 1,
+        {kStrVoltage,
+         3,
+         {"U=L1,L2,L3", "UTHL1=207,161,92,23,2.3", "UTHL2=207,161,92,23,2.3",
+          "UTHL3=207,161,92,23,2.3", "UTime=1"}},
+        {kStrVoltage,
+         1,
          {"U=L12,L23,L31", "UTHL12=207,161,92,23,2.3", "UTHL23=207,161,92,23,2.3",
           "UTHL31=207,161,92,23,2.3", "UTime=1"}},
         {kStrFrequency, 0, {"f=ON", "fTHON=50.5,49.5", "fTime=10"}},
         {kStrPowerFactor, 3, {}},
         {kStrSymmetry, 3, {"SYMU=ON", "SYMUTHON=2", "SYMUTime=1"}},
         {kStrSymmetry, 1, {}},
-        {kStrThd, 1, {"THDU=L12,L23,L31", "THDUTHL12=8", "THDUTHL23=8", "THDUTHL31=8", "THDUTime=600"}},
+        {kStrThd,
+         1,
+         {"THDU=L12,L23,L31", "THDUTHL12=8", "THDUTHL23=8", "THDUTHL31=8", "THDUTime=600"}},
     };
     for (const Case& c : cases) {
         rectest::Recorder device;
@@ -70,12 +74,16 @@ TEST_F(DistortionRecordingTest, KeysByTypeAndNetwork)
 TEST_F(DistortionRecordingTest, ReadingTheKeysBack)
 {
     KorDistortionRecording& voltage = recorder.Event(kStrVoltage);
-    voltage.ReadASCIIParams(Write({{"U", "L12,L23,L31,L5,X,L"}, {"UTHL12", "10,,30"}, {"UTHL23", "10,30"},
-                                   {"UTHL31", "1,2,3,4,5,6"}, {"UTime", "16"}}));
+    voltage.ReadASCIIParams(Write({{"U", "L12,L23,L31,L5,X,L"},
+                                   {"UTHL12", "10,,30"},
+                                   {"UTHL23", "10,30"},
+                                   {"UTHL31", "1,2,3,4,5,6"},
+                                   {"UTime", "16"}}));
     const KorCfgDistortionRecordingDataStorage& s = voltage.Storage();
     EXPECT_EQ(s.RecordingMode, (std::array<int32_t, 4>{1, 1, 1, 0}));
     EXPECT_EQ(s.TriggerValue[0], (std::array<double, 5>{10, 0, 30, 0, 0}));
-    EXPECT_EQ(s.TriggerValue[1], (std::array<double, 5>{10, 30, 0, 0, 0})) << "written closed up, read so";
+    EXPECT_EQ(s.TriggerValue[1], (std::array<double, 5>{10, 30, 0, 0, 0}))
+        << "written closed up, read so";
     EXPECT_EQ(s.TriggerValue[2], (std::array<double, 5>{1, 2, 3, 4, 5}));
     EXPECT_EQ(s.Timebase, 32) << "16 half periods is 160 ms";
     EXPECT_EQ(Keys(recorder, kStrVoltage).back(), "UTime=16");
@@ -100,14 +108,17 @@ TEST_F(DistortionRecordingTest, HarmonicComponentsReadTheirChildOnlyWithPosition
     harmonics.Harmonics()->Storage().HarmonicSelection[6] = 1;
     harmonics.ReadASCIIParams(Write({{"HUSet", "3"}}));
     EXPECT_EQ(harmonics.Storage().RecordingMode, (std::array<int32_t, 4>{}));
-    EXPECT_EQ(SelectedOrders(harmonics.Harmonics()->Storage().HarmonicSelection), (std::vector<int32_t>{7}));
+    EXPECT_EQ(SelectedOrders(harmonics.Harmonics()->Storage().HarmonicSelection),
+              (std::vector<int32_t>{7}));
 
-    harmonics.ReadASCIIParams(Write({{"HU", "L1"}, {"HUSet", "41,3,-2,9,0,5"}, {"HUTH3", "12"}, {"HUTH9", ""}}));
+    harmonics.ReadASCIIParams(
+        Write({{"HU", "L1"}, {"HUSet", "41,3,-2,9,0,5"}, {"HUTH3", "12"}, {"HUTH9", ""}}));
     const KorCfgDistHarmonicDataStorage& child = harmonics.Harmonics()->Storage();
     EXPECT_EQ(SelectedOrders(child.HarmonicSelection), (std::vector<int32_t>{3, 9}));
     EXPECT_EQ(child.HarmonicValue[2], (std::array<double, 2>{12, 0}));
     EXPECT_EQ(child.HarmonicValue[8], (std::array<double, 2>{0, 0}));
-    EXPECT_EQ(child.HarmonicValue[1], (std::array<double, 2>{0, 0})) << "unselected values are cleared";
+    EXPECT_EQ(child.HarmonicValue[1], (std::array<double, 2>{0, 0}))
+        << "unselected values are cleared";
     EXPECT_EQ(Keys(recorder, kStrHarmonicVoltage),
               (Lines{"HU=L1", "HUTime=1", "HUSet=3,9", "HUTH3=12", "HUTH9="}));
 
@@ -129,8 +140,11 @@ TEST_F(DistortionRecordingTest, ChannelsByType)
         double max;
     };
     const Case cases[] = {
-        {kStrVoltage, 3, {1, 1, 1, 1},
-         {{1400u << 16, "L1-N"}, {1400u << 16 | 1, "L2-N"}, {1400u << 16 | 2, "L3-N"}}, 280},
+        {kStrVoltage,
+         3,
+         {1, 1, 1, 1},
+         {{1400u << 16, "L1-N"}, {1400u << 16 | 1, "L2-N"}, {1400u << 16 | 2, "L3-N"}},
+         280},
         {kStrCurrent, 1, {1, 1, 1, 1}, {{1401u << 16, "L1-N"}, {1401u << 16 | 2, "L3-N"}}, 6},
         {kStrFrequency, 0, {1, 0, 0, 0}, {{1402u << 16, ""}}, 2000},
         {kStrReactivePower, 1, {1, 1, 1, 1}, {{1404u << 16 | 3, "SUM"}}, 280 * std::sqrt(3.0) * 6},
@@ -160,9 +174,9 @@ TEST_F(DistortionRecordingTest, PrintLinesShowDisplayUnits)
     voltage.Storage().RecordingMode = {1, 0, 0, 0};
     EXPECT_EQ(rectest::PrintLinesOf(voltage),
               (Lines{"  Spannung", "    Mittelungszeit\t:\t10 ms", "    L1N\t:\tEin",
-                     "    Grenzwert 1\t:\t20kV", "    Grenzwert 2\t:\t250V", "    Grenzwert 3\t:\t2MV",
-                     "    Grenzwert 4\t:\t2.3333333333333MV", "    Grenzwert 5\t:\t0V", "    L2N\t:\tAus",
-                     "    L3N\t:\tAus"}));
+                     "    Grenzwert 1\t:\t20kV", "    Grenzwert 2\t:\t250V",
+                     "    Grenzwert 3\t:\t2MV", "    Grenzwert 4\t:\t2.3333333333333MV",
+                     "    Grenzwert 5\t:\t0V", "    L2N\t:\tAus", "    L3N\t:\tAus"}));
 
     KorDistortionRecording& current = recorder.Event(kStrHarmonicCurrent);
     current.Storage().RecordingMode = {1, 0, 0, 0};
@@ -174,9 +188,9 @@ TEST_F(DistortionRecordingTest, PrintLinesShowDisplayUnits)
     child.HarmonicValue[2] = {0, 0.5};
     const Lines printed = rectest::PrintLinesOf(current);
     EXPECT_EQ(Lines(printed.begin(), printed.begin() + 8),
-              (Lines{"  Oberschwingungsstrom", "    Mittelungszeit\t:\t1 s", "    L1\t:\tEin", "    L2\t:\tAus",
-                     "    L3\t:\tAus", "    Harmonische\t:\t2,3,4,5,6,7,8,9,", " \t \t11",
-                     "    Grenzwert 2\t:\t2A,6kA"}));
+              (Lines{"  Oberschwingungsstrom", "    Mittelungszeit\t:\t1 s", "    L1\t:\tEin",
+                     "    L2\t:\tAus", "    L3\t:\tAus", "    Harmonische\t:\t2,3,4,5,6,7,8,9,",
+                     " \t \t11", "    Grenzwert 2\t:\t2A,6kA"}));
     EXPECT_EQ(printed[8], "    Grenzwert 3\t:\t0.5A");
     EXPECT_EQ(printed[9], "    Grenzwert 4\t:\t");
 }
@@ -207,7 +221,8 @@ TEST_F(DistortionRecordingTest, PrintLabelsByNetwork)
         component.Storage().TriggerValue = {};
         Lines rows;
         for (const std::string& line : rectest::PrintLinesOf(component))
-            if (line.find("\t:\tEin") != std::string::npos || line.find("\t:\tAus") != std::string::npos)
+            if (line.find("\t:\tEin") != std::string::npos ||
+                line.find("\t:\tAus") != std::string::npos)
                 rows.push_back(line);
         EXPECT_EQ(rows, c.rows) << c.name << " net " << c.netMode;
     }
@@ -230,7 +245,8 @@ TEST_F(DistortionRecordingTest, MissingOrZeroUnitFactorsReadAsOne)
     voltage.Storage().RecordingMode = {1, 0, 0, 0};
     // The import default Timebase 13 has no 50 Hz row: no averaging-time line.
     EXPECT_EQ(rectest::PrintLinesOf(voltage)[2], "    Grenzwert 1\t:\t230V");
-    const KorCfgDistHarmonicDataStorage& child = recorder.Event(kStrHarmonicVoltage).Harmonics()->Storage();
+    const KorCfgDistHarmonicDataStorage& child =
+        recorder.Event(kStrHarmonicVoltage).Harmonics()->Storage();
     EXPECT_EQ(child.HarmonicUnitFactor[2], (std::array<double, 2>{1, 1}));
     const Lines printed = rectest::PrintLinesOf(recorder.Event(kStrHarmonicVoltage));
     EXPECT_EQ(printed.back(), "    Grenzwert 3\t:\t5%");
@@ -254,14 +270,18 @@ TEST_F(DistortionRecordingTest, ZeroSecondariesGiveFiniteRanges)
 TEST_F(DistortionRecordingTest, NewStoragesByType)
 {
     EXPECT_EQ(recorder.Event(kStrFrequency).Storage().TriggerValue[0][1], 49.5);
-    EXPECT_EQ(recorder.Event(kStrPowerFactor).Storage().TriggerValue[3], (std::array<double, 5>{0.9, 0.8}));
-    EXPECT_EQ(recorder.Event(kStrSymmetry).Storage().TriggerValue[2], (std::array<double, 5>{2, 4, 6, 8, 10}));
+    EXPECT_EQ(recorder.Event(kStrPowerFactor).Storage().TriggerValue[3],
+              (std::array<double, 5>{0.9, 0.8}));
+    EXPECT_EQ(recorder.Event(kStrSymmetry).Storage().TriggerValue[2],
+              (std::array<double, 5>{2, 4, 6, 8, 10}));
     EXPECT_EQ(recorder.Event(kStrThd).Storage().Timebase, 26);
-    const KorCfgDistHarmonicDataStorage& voltage = recorder.Event(kStrHarmonicVoltage).Harmonics()->Storage();
+    const KorCfgDistHarmonicDataStorage& voltage =
+        recorder.Event(kStrHarmonicVoltage).Harmonics()->Storage();
     EXPECT_EQ(voltage.HarmonicValue[22], (std::array<double, 2>{1.5, 3}));
     EXPECT_EQ(voltage.HarmonicValue[23], (std::array<double, 2>{0.5, 1}));
     EXPECT_EQ(voltage.HarmonicValue[25], (std::array<double, 2>{0, 0}));
-    const KorCfgDistHarmonicDataStorage& current = recorder.Event(kStrHarmonicCurrent).Harmonics()->Storage();
+    const KorCfgDistHarmonicDataStorage& current =
+        recorder.Event(kStrHarmonicCurrent).Harmonics()->Storage();
     EXPECT_EQ(current.HarmonicValue[2], (std::array<double, 2>{0, 0}));
 }
 

@@ -23,22 +23,37 @@ TEST_F(NetworkParametersTest, ParameterTextByNetworkAndReadBack)
     struct Case {
         int32_t netMode, frequency, convU, convI;
         Lines keys;
-        Lines printed;  // lines 2, 3 of the print-out
+        Lines printed;        // lines 2, 3 of the print-out
         Lines readBack = {};  // empty: the keys again
     };
     const Case cases[] = {
-        {3, 1, 0, 0, {"Type=3", "Frequency=50", "WithConvU=0", "NomVolt=230.", "WithConvI=0"},
+        {3,
+         1,
+         0,
+         0,
+         {"Type=3", "Frequency=50", "WithConvU=0", "NomVolt=230.", "WithConvI=0"},
          {"  Netzart\t:\tVierleiter, beliebige Belastung", "  Netzfrequenz\t:\t50 Hz"}},
-        {0, 2, 1, 0,
-         {"Type=1", "Frequency=60", "WithConvU=1", "ConvUPrim=10000", "ConvUSec=100", "WithConvI=0"},
+        {0,
+         2,
+         1,
+         0,
+         {"Type=1", "Frequency=60", "WithConvU=1", "ConvUPrim=10000", "ConvUSec=100",
+          "WithConvI=0"},
          {"  Netzart\t:\tEinphasennetz", "  Netzfrequenz\t:\t60 Hz"}},
-        {1, 1, 0, 1,
+        {1,
+         1,
+         0,
+         1,
          {"Type=2", "Frequency=50", "WithConvU=0", "NomVolt=230.", "WithConvI=1", "ConvIPrim=1000",
           "ConvISec=1"},
          {"  Netzart\t:\tDreileiter, beliebige Belastung", "  Netzfrequenz\t:\t50 Hz"}},
         // Codes the device does not know are not sent; the print-out shows them as numbers.
         // Read back, the missing keys count as single-phase 50 Hz.
-        {2, 5, 0, 0, {"WithConvU=0", "NomVolt=230.", "WithConvI=0"},
+        {2,
+         5,
+         0,
+         0,
+         {"WithConvU=0", "NomVolt=230.", "WithConvI=0"},
          {"  Netzart\t:\t2", "  Netzfrequenz\t:\t5"},
          {"Type=1", "Frequency=50", "WithConvU=0", "NomVolt=230.", "WithConvI=0"}},
     };

@@ -73,10 +73,11 @@ class DescriptionTest : public plat::testing::TempDirTest {};
 
 TEST_F(DescriptionTest, SectionsByHeaderWithCrLfOrLfLines)
 {
-    const std::string file = tmp.Write("KorQDev.txt",
-                                       "[GR_DEVICE]\r\nEins\r\n\r\nZwei\r\n[UK_DEVICE]\r\nOne\r\n"
-                                       "[GR_DEVICE] \r\nnot this\r\n[GR_BASICS]\nBasis\n[note]\nnot this\n"
-                                       "[GR_DEVICE]\nDrei");
+    const std::string file =
+        tmp.Write("KorQDev.txt",
+                  "[GR_DEVICE]\r\nEins\r\n\r\nZwei\r\n[UK_DEVICE]\r\nOne\r\n"
+                  "[GR_DEVICE] \r\nnot this\r\n[GR_BASICS]\nBasis\n[note]\nnot this\n"
+                  "[GR_DEVICE]\nDrei");
     struct Case {
         const char* header;
         const char* text;
@@ -96,7 +97,8 @@ TEST_F(DescriptionTest, SectionsByHeaderWithCrLfOrLfLines)
 TEST_F(DescriptionTest, HeadersByContainerNameAndTheShippedFile)
 {
     EXPECT_EQ(SectionHeader(ContainerSectionFormat("Grundeinstellungen"), "GR"), "[GR_BASICS]");
-    EXPECT_EQ(SectionHeader(ContainerSectionFormat("kontinuierliche Messung"), "GR"), "[GR_CONTINUOUS]");
+    EXPECT_EQ(SectionHeader(ContainerSectionFormat("kontinuierliche Messung"), "GR"),
+              "[GR_CONTINUOUS]");
     EXPECT_EQ(SectionHeader(ContainerSectionFormat("Messung bei St\xF6rung"), "GR"), "[GR_EVENT]");
     EXPECT_EQ(SectionHeader(ContainerSectionFormat("KORVEN Q"), "UK"), "[UK_DEVICE]");
     EXPECT_EQ(ContainerSectionFormat("Korven Q"), "");

@@ -13,15 +13,15 @@ using namespace korqdev;
 namespace rectest {
 
 const uint32_t kContinuousNames[13] = {
-    kStrVoltage,      kStrCurrent,     kStrFrequency,       kStrActivePower,      kStrReactivePower,
-    kStrApparentPower, kStrPowerFactor, kStrSymmetry,        kStrFlickerShort,     kStrFlickerLong,
+    kStrVoltage,         kStrCurrent,         kStrFrequency, kStrActivePower,  kStrReactivePower,
+    kStrApparentPower,   kStrPowerFactor,     kStrSymmetry,  kStrFlickerShort, kStrFlickerLong,
     kStrHarmonicVoltage, kStrHarmonicCurrent, kStrThd,
 };
 
 const uint32_t kEventNames[11] = {
-    kStrVoltage,      kStrCurrent,     kStrFrequency, kStrActivePower,     kStrReactivePower,
-    kStrApparentPower, kStrPowerFactor, kStrSymmetry,  kStrHarmonicVoltage, kStrHarmonicCurrent,
-    kStrThd,
+    kStrVoltage,         kStrCurrent,         kStrFrequency,   kStrActivePower,
+    kStrReactivePower,   kStrApparentPower,   kStrPowerFactor, kStrSymmetry,
+    kStrHarmonicVoltage, kStrHarmonicCurrent, kStrThd,
 };
 
 Channels::~Channels()

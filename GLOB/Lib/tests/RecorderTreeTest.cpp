@@ -33,7 +33,8 @@ int32_t TypeOf(VkCfgComp* component)
 
 void Walk(VkCfgComp* component, int level, std::vector<Node>& nodes)
 {
-    nodes.push_back({level, component->GetName(), component->GetRuntimeClass()->m_name, TypeOf(component)});
+    nodes.push_back(
+        {level, component->GetName(), component->GetRuntimeClass()->m_name, TypeOf(component)});
     if (auto* container = dynamic_cast<VkCfgCtr*>(component))
         for (VkCfgComp* child : container->GetChildren()) {
             EXPECT_EQ(child->GetParent(), component);
@@ -56,10 +57,19 @@ TEST(RecorderTreeTest, ContainersAndComponentsInOrderWithNamesAndTypes)
         {2, "Sonstige Einstellungen", "KorCommon", 0},
         {1, "kontinuierliche Messung", "KorQContainer", 0},
     };
-    const char* const continuous[] = {"Spannung", "Strom", "Frequenz", "Wirkleistung", "Blindleistung",
-                                      "Scheinleistung", "Leistungsfaktor", "Symmetrie Strom und Spannung",
-                                      "Flicker Kurzzeit", "Flicker Langzeit", "Oberschwingungsspannung",
-                                      "Oberschwingungsstrom", "THD"};
+    const char* const continuous[] = {"Spannung",
+                                      "Strom",
+                                      "Frequenz",
+                                      "Wirkleistung",
+                                      "Blindleistung",
+                                      "Scheinleistung",
+                                      "Leistungsfaktor",
+                                      "Symmetrie Strom und Spannung",
+                                      "Flicker Kurzzeit",
+                                      "Flicker Langzeit",
+                                      "Oberschwingungsspannung",
+                                      "Oberschwingungsstrom",
+                                      "THD"};
     const int32_t continuousTypes[] = {1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     for (size_t i = 0; i < std::size(continuous); ++i)
         expected.push_back({2, continuous[i], "KorContinuousRecording", continuousTypes[i]});

@@ -17,7 +17,8 @@ std::string Bytes(const std::string& file)
     return bytes;
 }
 
-class RoundTripTest : public plat::testing::TempDirTest, public ::testing::WithParamInterface<bool> {
+class RoundTripTest : public plat::testing::TempDirTest,
+                      public ::testing::WithParamInterface<bool> {
 protected:
     RoundTripTest()
     {

@@ -13,7 +13,8 @@ TEST(TimeBaseTest, CodesAreUniquePerTableAndTheTablesHaveTheirRows)
     for (const auto& [frequency, rows] : {std::pair{1, 30u}, std::pair{2, 31u}}) {
         std::set<int32_t> codes;
         for (const TimeBaseRow& row : TimeBaseTable(frequency))
-            EXPECT_TRUE(codes.insert(row.code).second) << "code " << row.code << " at " << frequency;
+            EXPECT_TRUE(codes.insert(row.code).second)
+                << "code " << row.code << " at " << frequency;
         EXPECT_EQ(TimeBaseTable(frequency).size(), rows);
     }
     EXPECT_EQ(TimeBaseTable(0).size(), 31u) << "every other code selects 60 Hz";
@@ -41,8 +42,8 @@ TEST(TimeBaseTest, LookupsTakeTheFirstMatchingRow)
     };
     const Case cases[] = {
         {1, 600000, 26, 60000},  // before the flicker row 30
-        {2, 600000, 26, 72000},  {1, 10000, 19, 1000}, {2, 10000, 19, 1200},
-        {2, 8, 1, 1},            {1, 1000, 15, 100},   {2, 1000, 15, 120},
+        {2, 600000, 26, 72000}, {1, 10000, 19, 1000}, {2, 10000, 19, 1200},
+        {2, 8, 1, 1},           {1, 1000, 15, 100},   {2, 1000, 15, 120},
     };
     for (const Case& c : cases) {
         const TimeBaseRow* row = TimeBaseByMilliseconds(c.frequency, c.milliseconds);

@@ -28,10 +28,16 @@ TEST_F(WorkRecordingTest, KeysChannelsAndPrintLines)
     };
     const Case cases[] = {
         {{0, 0, 0, 0, 0}, 27, {}, {}, 0},
-        {{1, 0, 0, 0, 1}, 22, {"EPI=SUM", "EPITime=60", "ES=SUM", "ESTime=60"}, {440u << 16, 442u << 16}, 60000},
-        {{0, 1, 1, 1, 0}, 27,
+        {{1, 0, 0, 0, 1},
+         22,
+         {"EPI=SUM", "EPITime=60", "ES=SUM", "ESTime=60"},
+         {440u << 16, 442u << 16},
+         60000},
+        {{0, 1, 1, 1, 0},
+         27,
          {"EPE=SUM", "EPETime=900", "EQI=SUM", "EQITime=900", "EQC=SUM", "EQCTime=900"},
-         {440u << 16 | 1, 441u << 16 | 1, 441u << 16}, 900000},
+         {440u << 16 | 1, 441u << 16 | 1, 441u << 16},
+         900000},
         // A code without a row: the quantities are sent, their times are not.
         {{1, 0, 0, 0, 0}, 32, {"EPI=SUM"}, {440u << 16}, 0},
     };
@@ -63,7 +69,9 @@ TEST_F(WorkRecordingTest, ReadingTheKeys)
     };
     const Case cases[] = {
         {{{"EQC", "x"}, {"EQCTime", "900"}}, {0, 0, 0, 1, 0}, 27},
-        {{{"EPI", "SUM"}, {"EPITime", "60"}, {"ES", "SUM"}, {"ESTime", "300"}}, {1, 0, 0, 0, 1}, 24},
+        {{{"EPI", "SUM"}, {"EPITime", "60"}, {"ES", "SUM"}, {"ESTime", "300"}},
+         {1, 0, 0, 0, 1},
+         24},
         {{{"EPI", "SUM"}, {"EPITime", "45"}}, {1, 0, 0, 0, 0}, 19},
         {{{"EPITime", "60"}}, {0, 0, 0, 0, 0}, 19},
     };
