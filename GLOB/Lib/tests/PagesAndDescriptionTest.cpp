@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using namespace korqdev;
@@ -67,6 +70,29 @@ TEST(PageRegistryTest, DataIdsOfTheComponents)
         ASSERT_NE(component, nullptr);
         EXPECT_EQ(component->GetCfgData()->Id(), id) << component->GetName();
     }
+}
+
+TEST(PageRegistryTest, PagesAndStringsServeSeveralThreads)
+{
+    std::vector<std::thread> threads;
+    std::atomic<int> made{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t, &made] {
+            const std::string design = "Design" + std::to_string(t % 2);
+            for (int i = 0; i < 200; ++i) {
+                RegisterPage(design, [&made](int, VkCfgDataMgr*, XCfgManager*) -> XCfgPage* {
+                    ++made;
+                    return nullptr;
+                });
+                MakePage(design, 0, nullptr, nullptr);
+                EXPECT_EQ(LoadResString(kStrDevice), "KORVEN Q");
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(made.load(), 800);
+    RegisterPage("Design0", {});
+    RegisterPage("Design1", {});
 }
 
 class DescriptionTest : public plat::testing::TempDirTest {};
