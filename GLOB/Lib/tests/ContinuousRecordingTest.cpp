@@ -55,6 +55,7 @@ TEST_F(ContinuousRecordingTest, KeysChannelsAndPrintLinesByNetwork)
         Lines keys;
         std::vector<ChannelView> channels;
         Lines printed;  // after the name and the averaging time
+        int32_t frequency = 1;
     };
     const int32_t t10min = 600000;
     const Case cases[] = {
@@ -107,6 +108,13 @@ TEST_F(ContinuousRecordingTest, KeysChannelsAndPrintLinesByNetwork)
           {410u << 16 | 1, "U", 0, 10, t10min},
           {410u << 16 | 2, "U", 0, 10, t10min}},
          {"    Symmetrie Spannung\t:\tEin mit MIN/MAX-Werten", "    Symmetrie Strom\t:\tEin"}},
+        {kStrFrequency,
+         3,
+         {1, 0, 0, 0},
+         {"f=ON", "fMinMaxON=0", "fTime=600"},
+         {{402u << 16 | 0, "", 59.9, 60.1, t10min}},
+         {"    f\t:\tEin"},
+         2},
         // Symmetry is not sent outside four-wire networks, but its channels exist.
         {kStrSymmetry,
          1,
@@ -123,7 +131,7 @@ TEST_F(ContinuousRecordingTest, KeysChannelsAndPrintLinesByNetwork)
     };
     for (const Case& c : cases) {
         rectest::Recorder device;
-        device.SetNetwork(c.netMode, 1);
+        device.SetNetwork(c.netMode, c.frequency);
         KorContinuousRecording& component = device.Continuous(c.name);
         component.Storage().RecordingMode = c.modes;
         const std::string label = component.GetName() + " net " + std::to_string(c.netMode);

@@ -40,6 +40,8 @@ TEST_F(DistortionRecordingTest, KeysByTypeAndNetwork)
         uint32_t name;
         int32_t netMode;
         Lines keys;
+        int32_t frequency = 1;
+        int32_t timebase = 0;  // 0: the new storage's
     };
     const Case cases[] = {
         {kStrVoltage,
@@ -51,6 +53,10 @@ TEST_F(DistortionRecordingTest, KeysByTypeAndNetwork)
          {"U=L12,L23,L31", "UTHL12=207,161,92,23,2.3", "UTHL23=207,161,92,23,2.3",
           "UTHL31=207,161,92,23,2.3", "UTime=1"}},
         {kStrFrequency, 0, {"f=ON", "fTHON=50.5,49.5", "fTime=10"}},
+        // Voltage and current tell half periods of the network, the others seconds.
+        {kStrVoltage, 0, {"U=L1", "UTHL1=207,161,92,23,2.3", "UTime=1500"}, 1, 20},
+        {kStrVoltage, 0, {"U=L1", "UTHL1=207,161,92,23,2.3", "UTime=1800"}, 2, 20},
+        {kStrFrequency, 0, {"f=ON", "fTHON=50.5,49.5", "fTime=15"}, 2, 20},
         {kStrPowerFactor, 3, {}},
         {kStrSymmetry, 3, {"SYMU=ON", "SYMUTHON=2", "SYMUTime=1"}},
         {kStrSymmetry, 1, {}},
@@ -60,7 +66,9 @@ TEST_F(DistortionRecordingTest, KeysByTypeAndNetwork)
     };
     for (const Case& c : cases) {
         rectest::Recorder device;
-        device.SetNetwork(c.netMode, 1);
+        device.SetNetwork(c.netMode, c.frequency);
+        if (c.timebase)
+            device.Event(c.name).Storage().Timebase = c.timebase;
         EXPECT_EQ(Keys(device, c.name), c.keys) << c.name << " net " << c.netMode;
     }
     rectest::Recorder power;
