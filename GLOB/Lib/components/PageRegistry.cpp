@@ -16,15 +16,6 @@ std::map<std::string, PageMaker>& Pages()
     return pages;
 }
 
-// The framework keeps the manager protected; a member pointer taken in a
-// derived class's scope reads it without a cast to a class the object is not.
-struct ManagerAccess : VkCfgComp {
-    static XCfgManager* Of(VkCfgComp* component)
-    {
-        return component->*(&ManagerAccess::m_cfgManager);
-    }
-};
-
 }  // namespace
 
 void RegisterPage(const std::string& design, PageMaker maker)
@@ -51,7 +42,7 @@ XCfgPage* MakePage(const std::string& design, int parent, VkCfgDataMgr* data, XC
 
 XCfgManager* CfgManagerOf(VkCfgComp* component)
 {
-    return component ? ManagerAccess::Of(component) : nullptr;
+    return component ? component->GetCfgManager() : nullptr;
 }
 
 }  // namespace korqdev
