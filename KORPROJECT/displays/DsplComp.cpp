@@ -28,7 +28,6 @@ const QColor kLightGrey(0xC0, 0xC0, 0xC0);
 DsplComp::DsplComp() : m_id(NextId())
 {
     SetBorder(0, 1);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     setAutoFillBackground(true);
     QPalette background = palette();
     background.setColor(QPalette::Window, kLightGrey);
