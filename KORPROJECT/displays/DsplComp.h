@@ -86,6 +86,7 @@ protected:
     bool HasParentWindow() const { return m_parent || m_host; }
     // Attaches the widget to the parent window at rect.
     void AttachWindow();
+    // Repaints when shown; Qt always repaints the background too.
     void Invalidate();
     // The parent component's client origin inside its widget.
     QPoint ParentClientOrigin() const;
@@ -109,7 +110,6 @@ protected:
     int m_hasValue = 0;
     RbUnit* m_unit = nullptr;
     std::string m_name;
-    int m_eraseOnRedraw = 1;
 
 private:
     QWidget* m_host = nullptr;
