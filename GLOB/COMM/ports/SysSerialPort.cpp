@@ -209,6 +209,14 @@ bool CSysSerialPort::OpenPhaseInterrupted()
     return false;
 }
 
+void CSysSerialPort::LineHungUp(short)
+{
+    // What the peer sent before it went is taken in; the line reads 0 from now on.
+    PullInput();
+    zebutil::LogMsgLn("CSysSerialPort::Rcv - the line hung up.");
+    m_BrokenEC = kSerialIoFailure;
+}
+
 void CSysSerialPort::EndOpenPhase(DWORD result)
 {
     if (result != kOk) {
@@ -230,6 +238,10 @@ void CSysSerialPort::Do_Opening()
         CStackCS lock(m_PortCS);
         if (OpenPhaseInterrupted() || GetState() != PortOpening)
             return;
+        if (DWORD code = 0; LineBroken(code)) {
+            EndOpenPhase(code);
+            return;
+        }
         m_CommErrors = 0;
         PullInput();
         for (size_t i = 0; i < m_RxBuffer.size(); ++i) {
@@ -254,6 +266,10 @@ void CSysSerialPort::Do_WaitingForCall()
     CStackCS lock(m_PortCS);
     if (OpenPhaseInterrupted() || GetState() != PortWaitingForCall)
         return;
+    if (DWORD code = 0; LineBroken(code)) {
+        EndOpenPhase(code);
+        return;
+    }
     PullInput();
     DWORD result = CheckCommError();
     bool breakSeen = false;

@@ -55,6 +55,7 @@ protected:
     void Do_WaitingForCall() override;
     void Do_Closing() override;
     void WriteFailed(int err) override;
+    void LineHungUp(short conditions) override;
 
 private:
     // Takes in what the line holds: data to the receive buffer, marks to the
@@ -63,7 +64,7 @@ private:
     void DropInput();
     // Ends an open phase that failed or was refused.
     void EndOpenPhase(DWORD result);
-    // Looks at the trigger bits in an open phase; true when the step must end.
+    // Looks at the trigger bits and the line in an open phase; true when the step must end.
     bool OpenPhaseInterrupted();
 
     std::unique_ptr<plat::SerialLine> m_Line;

@@ -418,13 +418,15 @@ DWORD CTCPPort::Send(void* data, DWORD len, DWORD& sent, COverlapped* ov, int)
     }
 }
 
-void CTCPPort::WriteFailed(int err)
+int CTCPPort::WriteLine(int fd, const BYTE* data, size_t len, size_t& written)
 {
-    const int wsa = net::WsaFromErrno(err);
-    if (wsa == net::kWouldBlock)
-        return;
+    return net::SendSome(fd, data, len, written);
+}
+
+void CTCPPort::WriteFailed(int wsa)
+{
     m_LastSendError = wsa;
-    if (ConnectionLost(wsa)) {
+    if (ConnectionLost(wsa) || wsa == net::kNotConnected) {
         LineLost(kLineBroken, false);
         return;
     }
@@ -437,6 +439,17 @@ void CTCPPort::WriteFailed(int err)
         return;
     }
     CDLSocket::LogError("send", wsa);
+}
+
+void CTCPPort::LineHungUp(short)
+{
+    // A reset or a connection closed both ways: what was unread is gone.
+    CStackCS lock(m_PortCS);
+    int wsa = 0;
+    if (net::PendingError(m_Socket.Handle(), wsa) != 0 || wsa == 0)
+        wsa = net::kConnReset;
+    m_NetFlags |= kPeerClosed;
+    LineLost(wsa == net::kNetDown ? kNetworkDown : kLineBroken, true);
 }
 
 DWORD CTCPPort::Rcv(void* buf, DWORD max, DWORD& got, int)
@@ -483,8 +496,18 @@ DWORD CTCPPort::Flush(bool send, bool receive, int)
     // Sent bytes are the kernel's at once; a send flush has nothing to do.
     if (receive && m_Socket.IsValid()) {
         BYTE scratch[kFlushBlock];
-        int n = 0;
-        while (m_Socket.recv(scratch, sizeof scratch, n) == 0 && n > 0) {
+        for (;;) {
+            int n = 0;
+            const int err = m_Socket.recv(scratch, sizeof scratch, n);
+            if (err == 0 && n > 0)
+                continue;
+            if (err == 0) {
+                m_NetFlags |= kPeerClosed;
+                LineLost(kLineBroken, false);
+            } else if (ConnectionLost(err)) {
+                LineLost(err == net::kNetDown ? kNetworkDown : kLineBroken, true);
+            }
+            break;
         }
         m_ReadArmed = true;
         m_NetFlags &= ~kDataArrived;

@@ -41,6 +41,8 @@ protected:
     void Do_Closing() override;
     void Do_DestroyPort() override;
     void WriteFailed(int err) override;
+    int WriteLine(int fd, const BYTE* data, size_t len, size_t& written) override;
+    void LineHungUp(short conditions) override;
 
     DWORD OnConnectionEstablished();
     int CloseSockHandle();
