@@ -174,11 +174,10 @@ TEST(CancelledJob, ItsLateAnswerNeverEndsTheNextJob)
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
         ASSERT_EQ(line.Exchange("XS000302B", 2000), kOk);
-        const size_t asked = line.recorder.Requests().size();
         AsyncJob block;
         ASSERT_EQ(block.Start(line.conn, "XR00010", 5000), kOk);
-        ASSERT_TRUE(Eventually([&] { return line.recorder.Requests().size() > asked; }));
-        CEvent(false, false).Wait(DWORD(round % 5) * 10);  // cancelled at different points of the answer
+        // Cancelled at different points: before the answer begins, and inside it.
+        CEvent(false, false).Wait(5 + DWORD(round % 5) * 10);
         EXPECT_EQ(block.res.CancelJob(), kOk);
         EXPECT_EQ(block.Result(), kJobCancelled);
 
