@@ -1,6 +1,7 @@
 #pragma once
 
 #include "COMM/config/PropertyMap.h"
+#include "COMM/core/CommResults.h"
 #include "COMM/core/CommTypes.h"
 #include "COMM/jobs/JobHndl.h"
 #include "COMM/ports/PortTypes.h"
@@ -15,6 +16,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class CAutoMode;
@@ -140,6 +142,21 @@ protected:
     // for what a caller asks.
     virtual void LineHungUp(short conditions) {}
 
+    // The open phases (states 2 and 3) of a subclass, under the port lock:
+    // true when the step must end because the thread terminates or the open
+    // was cancelled (the port then goes to closing).
+    bool OpenPhaseInterrupted();
+    // Ends an open phase; a failed one closes the line (state 1).
+    void EndOpenPhase(DWORD result);
+    // What a close step ends its job with: a cancelled open ends as cancelled.
+    DWORD ClosingResult() { return std::exchange(m_OpenCancelled, false) ? comm::kJobCancelled : comm::kOk; }
+    // The line is connected: the port becomes open (a socket port first
+    // selects its events); the result of the open.
+    virtual DWORD LineOpened();
+    virtual void CloseLine() {}
+    // A cancelled open gives up what its phase holds.
+    virtual void OpenPhaseCancelled() {}
+
     void SetJobStatus(DWORD code, JobHndlTp* h);
     void SetJobEndRes(DWORD res);
     int CancelIO(int handle);
@@ -209,6 +226,7 @@ private:
     CConnection* m_pLineClosedConn = nullptr;
     DWORD m_LineClosedValue = 0;
     bool m_LineClosedSent = false;
+    bool m_OpenCancelled = false;  // port lock
 
     // What the port thread serves right now; a leaf lock, so a connection
     // that goes away can wait for it without holding any other lock.

@@ -121,6 +121,7 @@ DWORD CPort::StartOpenJob(CommResTp& res, const char* cfg)
         return error;
     }
     ClearTriggerBits(kTriggerCloseRequest | kTriggerCancelOpen);
+    m_OpenCancelled = false;
     m_BrokenEC = 0;
     m_PretendedEC = 0;
     return kOk;
@@ -159,6 +160,37 @@ DWORD CPort::StartCloseJob(CommResTp& res)
     if (error != kOk)
         SetJobEndRes(error);
     return error;
+}
+
+bool CPort::OpenPhaseInterrupted()
+{
+    if (TriggerFlags() & kTriggerTerminate)
+        return true;
+    if (!(TriggerFlags() & kTriggerCancelOpen))
+        return false;
+    ClearTriggerBits(kTriggerCancelOpen);
+    OpenPhaseCancelled();
+    m_OpenCancelled = true;
+    SetState(PortClosing);
+    SetJobStatus(kProgressClosing, nullptr);
+    return true;
+}
+
+void CPort::EndOpenPhase(DWORD result)
+{
+    if (result == kOk)
+        result = LineOpened();
+    if (result != kOk) {
+        CloseLine();
+        SetState(PortClosed);
+    }
+    SetJobEndRes(result);
+}
+
+DWORD CPort::LineOpened()
+{
+    SetState(PortOpen);
+    return kOk;
 }
 
 void CPort::PortThread()
