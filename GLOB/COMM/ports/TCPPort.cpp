@@ -482,6 +482,8 @@ DWORD CTCPPort::Flush(bool send, bool receive, int)
 
 void CTCPPort::SetBufferSizes(int send, int receive)
 {
+    // The port thread may close the socket meanwhile.
+    CStackCS lock(m_PortCS);
     const int fd = m_Socket.Handle();
     if (fd < 0)
         return;
