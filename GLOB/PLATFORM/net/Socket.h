@@ -46,8 +46,9 @@ ZEB_EXPORT int Listen(int fd, int backlog);
 ZEB_EXPORT int Accept(int fd, int& accepted, uint32_t* fromAddress, uint16_t* fromPort);
 // A connect under way gives kWouldBlock, as a non-blocking WinSock connect does.
 ZEB_EXPORT int Connect(int fd, uint16_t port, uint32_t address);
-ZEB_EXPORT int Send(int fd, const void* data, size_t len, size_t& sent);
-ZEB_EXPORT int SendTo(int fd, const void* data, size_t len, uint16_t port, uint32_t address);
+// Sends never raise SIGPIPE; flags are WinSock's send flags (OOB, DONTROUTE).
+ZEB_EXPORT int Send(int fd, const void* data, size_t len, size_t& sent, int flags = 0);
+ZEB_EXPORT int SendTo(int fd, const void* data, size_t len, uint16_t port, uint32_t address, int flags = 0);
 // got 0 with result 0: the peer closed.
 ZEB_EXPORT int Recv(int fd, void* buf, size_t max, size_t& got);
 // The peer closed (true) or data waits (false); result as Recv.
