@@ -1,4 +1,5 @@
 #include "PLATFORM/testing/FdIo.h"
+#include "PLATFORM/testing/LoopbackListener.h"
 #include "SIM/recorder/SimTelegram.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +14,65 @@
 
 namespace {
 
+std::string ProgramPath()
+{
+    return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zeb-simrecorder").string();
+}
+
+// Everything a descriptor gives until its writer closes it.
+std::string ReadToEnd(int fd)
+{
+    std::string all;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0)
+        all.append(buf, size_t(n));
+    return all;
+}
+
+struct Finished {
+    int exitCode = -1;  // -1: ended by a signal
+    std::string out, err;
+};
+
+// Runs the program to its end (for switches it refuses or answers at once).
+Finished RunToEnd(std::vector<std::string> args)
+{
+    const std::string path = ProgramPath();
+    int out[2], err[2];
+    Finished f;
+    if (::pipe(out) != 0 || ::pipe(err) != 0)
+        return f;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(out[1], 1);
+        ::dup2(err[1], 2);
+        std::vector<char*> argv{const_cast<char*>(path.c_str())};
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(path.c_str(), argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    // Small outputs: the pipes hold them, so reading one after the other is safe.
+    f.err = ReadToEnd(err[0]);
+    f.out = ReadToEnd(out[0]);
+    ::close(out[0]);
+    ::close(err[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    f.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return f;
+}
+
 // The program, started with its output on a pipe; stopped with SIGTERM.
 class Program {
 public:
     explicit Program(std::vector<std::string> args)
     {
-        const std::string path =
-            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zeb-simrecorder").string();
+        const std::string path = ProgramPath();
         int out[2];
         if (::pipe(out) != 0)
             return;
@@ -81,8 +134,57 @@ TEST(SimRecorderProgram, ServesAPseudoTerminalWithItsSwitches)
     ::close(fd);
 }
 
-TEST(SimRecorderProgram, RefusesBadArguments)
+TEST(SimRecorderProgram, NamesEveryBadSwitchAndEndsWithTwo)
 {
-    Program program({"--pty", "--tcp"});
-    EXPECT_EQ(program.FirstLine(), "");
+    struct Case {
+        std::vector<std::string> args;
+        const char* named;  // in the message on standard error
+    };
+    const Case cases[] = {
+        {{"--pty", "--tcp"}, "--pty and --tcp"},
+        {{}, "--pty or --tcp"},
+        {{"--pty", "--address", "xyz"}, "--address: xyz"},
+        {{"--pty", "--address", "300"}, "--address: 300"},
+        {{"--pty", "--address", "2x"}, "--address: 2x"},
+        {{"--pty", "--pace", "-5"}, "--pace: -5"},
+        {{"--pty", "--pace", ""}, "--pace: "},
+        {{"--pty", "--digits", "5"}, "--digits: 5"},
+        {{"--pty", "--block", "0"}, "--block: 0"},
+        {{"--pty", "--busy", "99999999999999999999"}, "--busy"},
+        {{"--pty", "--chunk", "0"}, "--chunk: 0"},
+        {{"--pty", "--gap"}, "--gap needs a value"},
+        {{"--pty", "--file", "3"}, "--file: 3"},
+        {{"--pty", "--file", "x=/dev/null"}, "--file: x=/dev/null"},
+        {{"--pty", "--file", "3=/no/such/file"}, "/no/such/file"},
+        {{"--pty", "--loud"}, "unknown switch --loud"},
+    };
+    for (const Case& c : cases) {
+        const Finished f = RunToEnd(c.args);
+        EXPECT_EQ(f.exitCode, 2) << c.named;
+        EXPECT_NE(f.err.find(c.named), std::string::npos) << f.err;
+        EXPECT_NE(f.err.find("usage: zeb-simrecorder"), std::string::npos) << c.named;
+        EXPECT_EQ(f.out, "") << c.named;
+    }
+}
+
+TEST(SimRecorderProgram, HelpGoesToStandardOutput)
+{
+    const Finished f = RunToEnd({"--help"});
+    EXPECT_EQ(f.exitCode, 0);
+    EXPECT_EQ(f.out.rfind("usage: zeb-simrecorder", 0), 0u) << f.out;
+    EXPECT_EQ(f.err, "");
+}
+
+TEST(SimRecorderProgram, ServesTcpOneCallerAfterAnother)
+{
+    Program program({"--tcp", "--address", "0x11"});
+    const std::string port = program.FirstLine();
+    ASSERT_FALSE(port.empty());
+    const std::string answer = sim::Frame(0x11, "g00062SIMULATED RECORDER" + std::string(44, ' '));
+    for (int caller = 0; caller < 2; ++caller) {
+        plat::testing::UniqueFd fd = plat::testing::ConnectLoopback(uint16_t(std::stoi(port)));
+        ASSERT_TRUE(fd.IsOpen());
+        plat::testing::WriteAll(fd.Get(), sim::Frame(0x11, "G00000"));
+        EXPECT_EQ(plat::testing::ReadFor(fd.Get(), answer.size(), 5000), answer) << caller;
+    }
 }
