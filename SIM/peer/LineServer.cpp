@@ -33,10 +33,13 @@ Clock::duration LineTime(size_t bytes, unsigned baud)
 
 bool Line::SleepUntil(Clock::time_point t)
 {
-    const auto now = Clock::now();
-    if (t <= now)
-        return !Stopped();
-    return m_stop.Wait(uint32_t(std::chrono::ceil<std::chrono::milliseconds>(t - now).count())) != WAIT_OBJECT_0;
+    // Whole milliseconds on the stop event, the rest to the microsecond, so
+    // that a paced line keeps its rate.
+    const auto wholeMs = std::chrono::floor<std::chrono::milliseconds>(t - Clock::now()).count();
+    if (wholeMs > 0 && m_stop.Wait(uint32_t(wholeMs)) == WAIT_OBJECT_0)
+        return false;
+    std::this_thread::sleep_until(t);
+    return !Stopped();
 }
 
 bool Line::Write(const std::string& bytes, const Pacing& pacing)
