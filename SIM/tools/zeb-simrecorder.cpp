@@ -36,8 +36,9 @@ void AddFile(sim::ProgramArgs& args, sim::RecorderConfig& config)
 {
     const std::string spec = args.Text();
     const size_t eq = spec.find('=');
+    const std::string typeText = spec.substr(0, eq);
     char* end = nullptr;
-    const long type = eq == std::string::npos ? -1 : std::strtol(spec.substr(0, eq).c_str(), &end, 10);
+    const long type = std::strtol(typeText.c_str(), &end, 10);
     if (eq == 0 || eq == std::string::npos || *end != '\0' || type < 0 || type > 99)
         args.Fail("bad value for --file: " + spec + " (TYPE=PATH, TYPE 0..99)");
     std::string contents;

@@ -84,6 +84,17 @@ std::string ChildProcess::NextLine(int ms)
     }
 }
 
+bool ChildProcess::Running()
+{
+    if (m_pid <= 0)
+        return false;
+    int status = 0;
+    if (::waitpid(m_pid, &status, WNOHANG) == 0)
+        return true;
+    m_pid = -1;
+    return false;
+}
+
 int ChildProcess::Kill(int signal)
 {
     if (m_pid <= 0)

@@ -19,9 +19,12 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    // Started and not ended yet.
+    bool Running();
     // The next line the program prints, empty when none comes within ms.
     std::string NextLine(int ms = 5000);
-    // Sends signal and waits for the end; the exit code, or -1 after a signal.
+    // Sends signal and waits for the end; the exit code, or -1 after a signal
+    // (also when it had ended before).
     int Kill(int signal);
 
 private:
