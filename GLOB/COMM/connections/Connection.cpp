@@ -64,15 +64,19 @@ void CConnection::LeavePort()
 CConnection::~CConnection()
 {
     LeavePort();
-    CStackCS lock(m_ConnCS);
     CancelAllJobs();
-    m_pProtocol.reset();
-    if (m_OwnsAutoMode)
-        delete m_pAutoMode;
-    m_pAutoMode = nullptr;
+    CConnection* sharedWith = nullptr;
+    {
+        CStackCS lock(m_ConnCS);
+        m_pProtocol.reset();
+        if (m_OwnsAutoMode)
+            delete m_pAutoMode;
+        m_pAutoMode = nullptr;
+        sharedWith = m_pSharedWith;
+    }
+    // Other connections and the shared table are called without our lock.
     if (CSharedDeviceTable* table = g_sharedDevices)
         table->RemoveConn(this);
-    CConnection* sharedWith = m_pSharedWith;
     UseIfValid(sharedWith, [&] {
         if (CRedirLink* link = AsRedirLink(sharedWith))
             link->UnregisterSharedDevice(this);
@@ -180,6 +184,11 @@ DWORD CConnection::StartJob(void* request, DWORD length, const char* fileName, C
         res.SetEndResult(kWrongState);  // every start ends with a set event
         return kWrongState;
     }
+    if (DWORD code = 0; m_pPort->RefusesJobs(code)) {
+        // Nothing would ever run it; the port thread ends what slips in meanwhile.
+        res.SetEndResult(code);
+        return code;
+    }
 
     const JobHndlTp handle(m_ObjectId, JobHndlTp::kConnection);
     res.SetJobHndl(handle);
@@ -192,8 +201,7 @@ DWORD CConnection::StartJob(void* request, DWORD length, const char* fileName, C
         res.m_EndResult = kStatusBusy;
         res.SetCallerWord(kStatusBusy);
         try {
-            m_Jobs.push_back({handle, job.get()});
-            job.release();
+            m_Jobs.push_back({handle, std::move(job)});
         } catch (const std::bad_alloc&) {
             code = kOutOfMemory;
         }
@@ -279,7 +287,6 @@ DWORD CConnection::CancelJob(JobHndlTp h)
         for (auto it = m_Jobs.begin(); it != m_Jobs.end(); ++it) {
             if (it->hndl == h) {
                 it->job->GetRecord()->SetEndResult(kJobCancelled);
-                delete it->job;
                 m_Jobs.erase(it);
                 return kOk;
             }
@@ -293,8 +300,12 @@ DWORD CConnection::CancelJob(JobHndlTp h)
 
 DWORD CConnection::CancelRedirectedJob(JobHndlTp h)
 {
-    CStackCS lock(m_ConnCS);
-    CConnection* redir = m_pRedirectedTo;
+    CConnection* redir = nullptr;
+    {
+        CStackCS lock(m_ConnCS);
+        redir = m_pRedirectedTo;
+    }
+    // The redirector connection is called without our lock.
     DWORD result = kCannotCancel;
     UseIfValid(redir, [&] {
         JobHndlTp rpc = h;
@@ -306,14 +317,17 @@ DWORD CConnection::CancelRedirectedJob(JobHndlTp h)
     return result;
 }
 
-void CConnection::CancelAllJobs()
+void CConnection::CancelAllJobs() { EndQueuedJobs(kJobCancelled); }
+
+void CConnection::EndQueuedJobs(DWORD code)
 {
-    CStackCS lock(m_ConnCS);
-    for (JobEntryTp& e : m_Jobs) {
-        e.job->GetRecord()->SetEndResult(kJobCancelled);
-        delete e.job;
+    std::deque<JobEntryTp> ended;
+    {
+        CStackCS lock(m_ConnCS);
+        ended.swap(m_Jobs);
     }
-    m_Jobs.clear();
+    for (JobEntryTp& e : ended)
+        e.job->GetRecord()->SetEndResult(code);
 }
 
 bool CConnection::GetFirstJobEntry(JobEntryTp& e)
@@ -323,7 +337,7 @@ bool CConnection::GetFirstJobEntry(JobEntryTp& e)
         e = JobEntryTp();
         return false;
     }
-    e = m_Jobs.front();
+    e = std::move(m_Jobs.front());
     m_Jobs.pop_front();
     return true;
 }

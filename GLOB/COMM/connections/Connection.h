@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <functional>
 #include <memory>
 
@@ -22,7 +23,7 @@ struct CommResTp;
 // A queued job: its handle and the job, which the queue owns.
 struct JobEntryTp {
     JobHndlTp hndl;
-    CJob* job = nullptr;
+    std::unique_ptr<CJob> job;
 };
 
 // The link to one device over one port with one telegram protocol. Callers
@@ -63,6 +64,8 @@ public:
 
     DWORD CancelJob(JobHndlTp h);
     void CancelAllJobs();
+    // Ends every queued job with code.
+    void EndQueuedJobs(DWORD code);
     DWORD NrOfJobsWaiting();
 
     DWORD Lock();

@@ -223,7 +223,8 @@ int CDLSocket::send(const void* data, int len, int& sent, COverlapped* ov, int f
     }
     if (flags)
         return Track(net::kOpNotSupported);
-    // The port's write queue is what completes records in this library.
+    // The port's write queue is what completes records in this library; the
+    // record's port is the socket's (a TCP port), whose writer gives WinSock numbers.
     CPort* port = ov->Port();
     if (!port)
         return Track(net::kInvalid);
@@ -238,7 +239,7 @@ int CDLSocket::send(const void* data, int len, int& sent, COverlapped* ov, int f
     case CWriteQueue::Result::Failed:
         break;
     }
-    return Track(net::WsaFromErrno(err));
+    return Track(err);
 }
 
 int CDLSocket::sendto(const void* data, int len, WORD port, const char* host, int flags)

@@ -61,9 +61,9 @@ public:
     int connect(WORD port, DWORD address);
     // A dotted address, else a host name.
     int connect(WORD port, const char* host);
-    // With a record the bytes the socket does not take now wait in the
-    // record's port write queue, in order, and the call gives 997 (the
-    // record completes when they are out); sent counts an immediate
+    // With a record, the bytes the socket does not take now wait in order in
+    // the write queue of the record's port (the socket's), and the call gives
+    // 997; the record completes when they are out. sent counts an immediate
     // completion only. Queued sends take no flags (10045). Never SIGPIPE.
     int send(const void* data, int len, int& sent, COverlapped* ov = nullptr, int flags = 0);
     // The host as connect reads it.

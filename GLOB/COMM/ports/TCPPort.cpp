@@ -4,12 +4,11 @@
 #include "COMM/ports/SerialResults.h"
 #include "COMM/ports/TcpResults.h"
 #include "PLATFORM/net/Socket.h"
+#include "PLATFORM/text/Ascii.h"
 #include "WVS/log/Log.h"
 #include "WVS/sync/StackCS.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <span>
 #include <utility>
@@ -24,14 +23,7 @@ constexpr WORD kHardClosePort = 2010;
 constexpr int kMinBufferSize = 4200;
 constexpr size_t kFlushBlock = 16384;
 
-std::string Upper(std::string s)
-{
-    for (char& c : s)
-        c = char(std::toupper((unsigned char)c));
-    return s;
-}
-
-bool StartsWithDigit(const std::string& s) { return !s.empty() && std::isdigit((unsigned char)s[0]); }
+bool StartsWithDigit(const std::string& s) { return !s.empty() && plat::IsAsciiDigit(s[0]); }
 
 bool ConnectionLost(int wsa)
 {
@@ -61,13 +53,12 @@ CTCPPort::~CTCPPort()
 
 WORD CTCPPort::GetDefaultServiceID(const std::string& service, const char* protocol)
 {
-    const std::string p = Upper(protocol ? protocol : "");
-    if (!p.empty() && p != "TCP")
+    const std::string_view p = protocol ? protocol : "";
+    if (!p.empty() && !plat::EqualsNoCase(p, "TCP"))
         return 0;
-    const std::string s = Upper(service);
-    if (s == "ZEBREDIR")
+    if (plat::EqualsNoCase(service, "ZebRedir"))
         return 5100;
-    if (s == "KORVENR")
+    if (plat::EqualsNoCase(service, "KorvenR"))
         return 2010;
     return 0;
 }
@@ -151,7 +142,6 @@ DWORD CTCPPort::StartOpenJob(CommResTp& res, const char* host)
     CStackCS lock(m_PortCS);
     if (DWORD err = CPort::StartOpenJob(res, host))
         return err;
-    m_OpenCancelled = false;
     DWORD result = kOk;
     if (!host || !*host) {
         result = CDLSocket::GetSSM()->GetSrvSocket(m_TcpPort, m_pSrvSocket, m_LocalAddr, m_CloseOnRelease);
@@ -200,33 +190,12 @@ DWORD CTCPPort::StartOpenJob(CommResTp& res, const char* host)
     return result;
 }
 
-bool CTCPPort::OpenPhaseInterrupted()
+void CTCPPort::ReleaseListener()
 {
-    if (TriggerFlags() & kTriggerTerminate)
-        return true;
-    if (TriggerFlags() & kTriggerCancelOpen) {
-        ClearTriggerBits(kTriggerCancelOpen);
-        if (m_pSrvSocket) {
-            CDLSocket::GetSSM()->ReleaseSrvSocket(m_TcpPort);
-            m_pSrvSocket.reset();
-        }
-        m_OpenCancelled = true;
-        SetState(PortClosing);
-        SetJobStatus(kProgressClosing, nullptr);
-        return true;
+    if (m_pSrvSocket) {
+        CDLSocket::GetSSM()->ReleaseSrvSocket(m_TcpPort);
+        m_pSrvSocket.reset();
     }
-    return false;
-}
-
-void CTCPPort::EndOpenPhase(DWORD result)
-{
-    if (result == kOk)
-        result = OnConnectionEstablished();
-    if (result != kOk) {
-        CloseSockHandle();
-        SetState(PortClosed);
-    }
-    SetJobEndRes(result);
 }
 
 void CTCPPort::Do_Opening()
@@ -279,8 +248,7 @@ void CTCPPort::Do_WaitingForCall()
             break;
         }
     }
-    CDLSocket::GetSSM()->ReleaseSrvSocket(m_TcpPort);
-    m_pSrvSocket.reset();
+    ReleaseListener();
     EndOpenPhase(result);
 }
 
@@ -313,16 +281,13 @@ void CTCPPort::Do_Closing()
         CDLSocket::LogError("closesocket", err, "CTCPPort::Do_Closing - close-operation failed");
     ClearTriggerBits(kTriggerCloseRequest);
     SetState(PortClosed);
-    SetJobEndRes(std::exchange(m_OpenCancelled, false) ? kJobCancelled : kOk);
+    SetJobEndRes(ClosingResult());
 }
 
 void CTCPPort::Do_DestroyPort()
 {
     CStackCS lock(m_PortCS);
-    if (m_pSrvSocket) {
-        CDLSocket::GetSSM()->ReleaseSrvSocket(m_TcpPort);
-        m_pSrvSocket.reset();
-    }
+    ReleaseListener();
 }
 
 int CTCPPort::CloseSockHandle()
@@ -418,13 +383,15 @@ DWORD CTCPPort::Send(void* data, DWORD len, DWORD& sent, COverlapped* ov, int)
     }
 }
 
-void CTCPPort::WriteFailed(int err)
+int CTCPPort::WriteLine(int fd, const BYTE* data, size_t len, size_t& written)
 {
-    const int wsa = net::WsaFromErrno(err);
-    if (wsa == net::kWouldBlock)
-        return;
+    return net::SendSome(fd, data, len, written);
+}
+
+void CTCPPort::WriteFailed(int wsa)
+{
     m_LastSendError = wsa;
-    if (ConnectionLost(wsa)) {
+    if (ConnectionLost(wsa) || wsa == net::kNotConnected) {
         LineLost(kLineBroken, false);
         return;
     }
@@ -437,6 +404,17 @@ void CTCPPort::WriteFailed(int err)
         return;
     }
     CDLSocket::LogError("send", wsa);
+}
+
+void CTCPPort::LineHungUp(short)
+{
+    // A reset or a connection closed both ways: what was unread is gone.
+    CStackCS lock(m_PortCS);
+    int wsa = 0;
+    if (net::PendingError(m_Socket.Handle(), wsa) != 0 || wsa == 0)
+        wsa = net::kConnReset;
+    m_NetFlags |= kPeerClosed;
+    LineLost(wsa == net::kNetDown ? kNetworkDown : kLineBroken, true);
 }
 
 DWORD CTCPPort::Rcv(void* buf, DWORD max, DWORD& got, int)
@@ -483,8 +461,18 @@ DWORD CTCPPort::Flush(bool send, bool receive, int)
     // Sent bytes are the kernel's at once; a send flush has nothing to do.
     if (receive && m_Socket.IsValid()) {
         BYTE scratch[kFlushBlock];
-        int n = 0;
-        while (m_Socket.recv(scratch, sizeof scratch, n) == 0 && n > 0) {
+        for (;;) {
+            int n = 0;
+            const int err = m_Socket.recv(scratch, sizeof scratch, n);
+            if (err == 0 && n > 0)
+                continue;
+            if (err == 0) {
+                m_NetFlags |= kPeerClosed;
+                LineLost(kLineBroken, false);
+            } else if (ConnectionLost(err)) {
+                LineLost(err == net::kNetDown ? kNetworkDown : kLineBroken, true);
+            }
+            break;
         }
         m_ReadArmed = true;
         m_NetFlags &= ~kDataArrived;

@@ -61,7 +61,7 @@ int WsaFromErrno(int err)
     case ENOBUFS:
     case ENOMEM: return kNoBufs;
     case EISCONN: return 10056;
-    case ENOTCONN: return 10057;
+    case ENOTCONN: return kNotConnected;
     case ESHUTDOWN: return 10058;
     case ETIMEDOUT: return kTimedOut;
     case ECONNREFUSED: return kConnRefused;
@@ -136,6 +136,25 @@ int Send(int fd, const void* data, size_t len, size_t& sent, int flags)
     if (n < 0)
         return WsaFromErrno(errno);
     sent = size_t(n);
+    return 0;
+}
+
+int SendSome(int fd, const void* data, size_t len, size_t& sent)
+{
+    sent = 0;
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    while (sent < len) {
+        const ssize_t n = ::send(fd, bytes + sent, len - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return 0;
+        return n < 0 ? WsaFromErrno(errno) : kConnReset;
+    }
     return 0;
 }
 
