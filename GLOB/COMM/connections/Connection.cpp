@@ -176,9 +176,11 @@ DWORD CConnection::StartJob(void* request, DWORD length, const char* fileName, C
             return kAutoModeRunning;
         }
     }
-    if (m_pRedirectedTo)
+    if (m_pRedirectedTo) {
+        lock.Unlock();  // the redirector connection is called without our lock
         return StartRedirectedJob(request, length, fileName, res, timeout, progress, deviceAddress,
                                   portAddress);
+    }
     if (!m_pPort) {
         zebutil::LogMsgLn(1, "CConnection::StartJob - Connection not initialized");
         res.SetEndResult(kWrongState);  // every start ends with a set event
@@ -218,20 +220,26 @@ DWORD CConnection::StartJob(void* request, DWORD length, const char* fileName, C
 DWORD CConnection::StartRedirectedJob(void* request, DWORD length, const char* fileName, CommResTp& res,
                                       DWORD timeout, WndMsgTp* progress, int deviceAddress, int portAddress)
 {
-    DWORD code = kInvalidArgument;
-    if (!ConnValid(m_pRedirectedTo)) {
-        zebutil::LogMsgLn(1, "CConnection::StartJob - RedirConnection not valid!");
-    } else if (deviceAddress > 0xFFFF) {
-        zebutil::LogMsgLn(1, "CConnection::StartJob - sizeof(DevAddr) > 16 Bit!");
-    } else {
+    CConnection* redir = nullptr;
+    int remoteProtocol = -1;
+    {
+        CStackCS lock(m_ConnCS);
+        redir = m_pRedirectedTo;
+        remoteProtocol = m_RemoteProtocolId;
         if (deviceAddress == -1)
             deviceAddress = m_DevAddr;
         if (portAddress == -1)
             portAddress = m_PortAddr;
-        CConnection* redir = m_pRedirectedTo;
+    }
+    DWORD code = kInvalidArgument;
+    if (!ConnValid(redir)) {
+        zebutil::LogMsgLn(1, "CConnection::StartJob - RedirConnection not valid!");
+    } else if (deviceAddress > 0xFFFF) {
+        zebutil::LogMsgLn(1, "CConnection::StartJob - sizeof(DevAddr) > 16 Bit!");
+    } else {
         const bool valid = UseIfValid(redir, [&] {
             code = AsRedirLink(redir)->StartPTDevJob(request, length, fileName, res, timeout, progress,
-                                                     m_RemoteProtocolId, deviceAddress, portAddress);
+                                                     remoteProtocol, deviceAddress, portAddress);
         });
         if (!valid)
             code = kInvalidArgument;

@@ -5,9 +5,11 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/seams/RedirLink.h"
 #include "COMM/seams/SharedDeviceTable.h"
+#include "WVS/sync/StackCS.h"
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 using namespace comm;
@@ -40,6 +42,29 @@ public:
     DWORD RegisterSharedDevice(CConnection*, int) override { return kOk; }
     void UnregisterSharedDevice(CConnection* conn) override { unregistered.push_back(conn); }
     void SendNotification(WORD, DWORD, uint64_t) override {}
+};
+
+// A redirector that, as the real one, takes its own lock in the calls a
+// connection makes, and calls the connections it serves under that lock.
+class LockingRedir : public FakeRedir {
+public:
+    DWORD StartPTDevJob(void* data, DWORD len, const char* file, CommResTp& res, DWORD timeout, WndMsgTp* progress,
+                        int remoteProtocolId, int deviceAddress, int portAddress) override
+    {
+        CStackCS lock(m_ConnCS);
+        return FakeRedir::StartPTDevJob(data, len, file, res, timeout, progress, remoteProtocolId, deviceAddress,
+                                        portAddress);
+    }
+    DWORD CancelRPC(JobHndlTp h) override
+    {
+        CStackCS lock(m_ConnCS);
+        return FakeRedir::CancelRPC(h);
+    }
+    DWORD JobsWaitingOf(CConnection* served)
+    {
+        CStackCS lock(m_ConnCS);
+        return served->NrOfJobsWaiting();
+    }
 };
 
 class RecordingTable : public CSharedDeviceTable {
@@ -114,6 +139,27 @@ TEST(ConnectionTest, DefaultDeviceAddressIsTakenWhenTheJobRuns)
     ASSERT_EQ(explicitly.Start(conn, "b", 5000, 3), kOk);
     EXPECT_EQ(explicitly.Result(), kOk);
     EXPECT_EQ(protocol->LastDeviceAddress(), 3);
+}
+
+// Lock order: a connection never holds its lock while it calls another one;
+// under ThreadSanitizer an inversion with the redirector's lock is reported.
+TEST(ConnectionTest, CallsIntoTheRedirectorHoldNoLockOfTheCaller)
+{
+    auto* redir = new LockingRedir;
+    auto* conn = new TestConnection;
+    ASSERT_EQ(conn->Init(redir, DWORD(97), 1, 0), kOk);
+    std::thread caller([&] {
+        for (int i = 0; i < 200; ++i) {
+            AsyncJob job;
+            EXPECT_EQ(job.Start(conn, "q", 100), kOk);
+            EXPECT_EQ(conn->CancelJob(JobHndlTp(conn->ObjectId(), JobHndlTp::kRedirected)), kOk);
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(redir->JobsWaitingOf(conn), 0u);
+    caller.join();
+    conn->Destroy();
+    redir->Destroy();
 }
 
 TEST(ConnectionTest, RedirectedConnectionChecksAndForwards)
