@@ -68,8 +68,7 @@ CConnection::~CConnection()
     CConnection* sharedWith = nullptr;
     {
         CStackCS lock(m_ConnCS);
-        delete m_pProtocol;
-        m_pProtocol = nullptr;
+        m_pProtocol.reset();
         if (m_OwnsAutoMode)
             delete m_pAutoMode;
         m_pAutoMode = nullptr;
@@ -86,12 +85,20 @@ CConnection::~CConnection()
 
 DWORD CConnection::Init(CPort* port, CProtocol* protocol, int deviceAddress, int portAddress)
 {
-    if (!port)
-        return kWrongState;
     {
         CStackCS lock(m_ConnCS);
+        // The protocol is ours from here on, also when refused.
+        const bool held = protocol && protocol == m_pProtocol.get();
+        std::unique_ptr<CProtocol> given(held ? nullptr : protocol);
+        if (!port)
+            return kWrongState;
+        // A running job may use the protocol we hold: it is never replaced.
+        // Calling again with the same port and protocol only sets the addresses.
+        if (Initialised() && (!held || port != m_pPort))
+            return kUnknownPortClass;
         m_pPort = port;
-        m_pProtocol = protocol;
+        if (!held)
+            m_pProtocol = std::move(given);
         m_DevAddr = deviceAddress;
         m_PortAddr = portAddress;
     }
@@ -121,14 +128,16 @@ DWORD CConnection::Init(CConnection* redir, DWORD protocolId, int deviceAddress,
         return kWrongState;
     }
     CStackCS lock(m_ConnCS);
-    m_pPort = nullptr;
-    m_pProtocol = nullptr;
+    if (Initialised())
+        return kUnknownPortClass;
     m_DevAddr = deviceAddress;
     m_PortAddr = portAddress;
     m_pRedirectedTo = redir;
     m_RemoteProtocolId = int(protocolId);
     return kOk;
 }
+
+bool CConnection::Initialised() const { return m_pPort || m_pRedirectedTo; }
 
 CJob* CConnection::CreateJob(bool jobFlag) { return new (std::nothrow) CJob(jobFlag); }
 
@@ -401,7 +410,7 @@ void CConnection::GetInfo(CPort*& port, CProtocol*& protocol, int& deviceAddress
 {
     CStackCS lock(m_ConnCS);
     port = m_pPort;
-    protocol = m_pProtocol;
+    protocol = m_pProtocol.get();
     deviceAddress = m_DevAddr;
     portAddress = m_PortAddr;
 }
@@ -415,7 +424,7 @@ void CConnection::GetInfo(CPort*& port)
 void CConnection::GetInfo(CProtocol*& protocol)
 {
     CStackCS lock(m_ConnCS);
-    protocol = m_pProtocol;
+    protocol = m_pProtocol.get();
 }
 
 void CConnection::GetInfo(int& protocolId)

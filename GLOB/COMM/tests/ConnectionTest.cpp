@@ -368,3 +368,59 @@ TEST(EchoRemovalTest, DropsTheSentBytesFromWhatComesBack)
         EXPECT_EQ(nextLen, c.copyLeft ? 0u : 1u) << c.received;
     }
 }
+
+TEST(ConnectionTest, SecondInitIsRefusedAndKeepsTheFirstProtocol)
+{
+    SocketPairPort port;
+    auto* first = new ScriptedProtocol;
+    CConnection* conn = TestConnection::Make(&port, first);
+    // The refused protocols are freed by Init (the leak check sees them).
+    EXPECT_EQ(conn->Init(&port, new ScriptedProtocol, 2, 0), kUnknownPortClass);
+    EXPECT_EQ(conn->Init(&port, DWORD(15), 2, 0), kUnknownPortClass);
+    FakeRedir redir;
+    EXPECT_EQ(conn->Init(&redir, DWORD(15), 2, 0), kUnknownPortClass);
+    CProtocol* kept = nullptr;
+    conn->GetInfo(kept);
+    EXPECT_EQ(kept, first);
+    int deviceAddress = 0, portAddress = 0;
+    conn->GetInfo(deviceAddress, portAddress);
+    EXPECT_EQ(deviceAddress, 1);
+    conn->Destroy();
+}
+
+TEST(AutoModeTest, OutlivesAConnectionThatDidNotOwnIt)
+{
+    SocketPairPort port;
+    CConnection* conn = TestConnection::Make(&port);
+    auto* am = new CAutoMode(conn);
+    ASSERT_EQ(conn->ActivateAutoMode(am, false), kOk);
+    conn->Destroy();
+    // The address sanitizer build sees any use of the gone connection.
+    EXPECT_EQ(am->EnableTransfer(OptNone), kOk);
+    EXPECT_EQ(am->DisableTransfer(nullptr), kOk);
+    EXPECT_EQ(am->Destroy(), kOk);
+}
+
+TEST(AutoModeTest, StopBeforeItRanReleasesTheQueuedJobsAtOnce)
+{
+    SocketPairPort port;
+    ASSERT_EQ(port.Init(nullptr), kOk);
+    CConnection* conn = TestConnection::Make(&port);
+    auto* holding = new CAutoMode(conn);
+    ASSERT_EQ(conn->ActivateAutoMode(holding, true), kOk);
+    ASSERT_EQ(holding->EnableTransfer(OptNone), kOk);
+    AsyncJob job;
+    ASSERT_EQ(job.Start(conn, "J", 20000), kOk);
+    ASSERT_EQ(port.Open(nullptr), kOk);
+    EchoPeer peer(port.PeerFd());
+    EXPECT_FALSE(job.Ended(300));  // held back by the enabled auto mode
+
+    // Far below the port's 5000 ms idle wake: the stop itself wakes the port.
+    const DWORD stopped = Millis();
+    ASSERT_EQ(holding->DisableTransfer(nullptr), kOk);
+    ASSERT_TRUE(job.Ended(2500));
+    EXPECT_LT(Millis() - stopped, 2500u);
+    EXPECT_EQ(job.res.m_EndResult, kOk);
+    EXPECT_EQ(job.Reply(), "J");
+    conn->Destroy();
+}

@@ -23,6 +23,9 @@ sockaddr_in Address(uint16_t port, uint32_t address)
 
 int Result(int rc) { return rc < 0 ? WsaFromErrno(errno) : 0; }
 
+// A peer that went away gives an error code, never SIGPIPE.
+int SendFlags(int wsaFlags) { return MSG_NOSIGNAL | (wsaFlags & (MSG_OOB | MSG_DONTROUTE)); }
+
 }  // namespace
 
 int WsaFromErrno(int err)
@@ -126,10 +129,10 @@ int Connect(int fd, uint16_t port, uint32_t address)
     return errno == EINPROGRESS ? kWouldBlock : WsaFromErrno(errno);
 }
 
-int Send(int fd, const void* data, size_t len, size_t& sent)
+int Send(int fd, const void* data, size_t len, size_t& sent, int flags)
 {
     sent = 0;
-    const ssize_t n = ::send(fd, data, len, MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd, data, len, SendFlags(flags));
     if (n < 0)
         return WsaFromErrno(errno);
     sent = size_t(n);
@@ -155,10 +158,10 @@ int SendSome(int fd, const void* data, size_t len, size_t& sent)
     return 0;
 }
 
-int SendTo(int fd, const void* data, size_t len, uint16_t port, uint32_t address)
+int SendTo(int fd, const void* data, size_t len, uint16_t port, uint32_t address, int flags)
 {
     const sockaddr_in a = Address(port, address);
-    return ::sendto(fd, data, len, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&a), sizeof a) < 0
+    return ::sendto(fd, data, len, SendFlags(flags), reinterpret_cast<const sockaddr*>(&a), sizeof a) < 0
                ? WsaFromErrno(errno)
                : 0;
 }

@@ -48,11 +48,12 @@ ZEB_EXPORT int Accept(int fd, int& accepted, uint32_t* fromAddress, uint16_t* fr
 // A connect under way gives kWouldBlock, as a non-blocking WinSock connect does.
 ZEB_EXPORT int Connect(int fd, uint16_t port, uint32_t address);
 // Never raises SIGPIPE: a send to a reset peer gives its error number.
-ZEB_EXPORT int Send(int fd, const void* data, size_t len, size_t& sent);
+// flags are WinSock's send flags (OOB, DONTROUTE).
+ZEB_EXPORT int Send(int fd, const void* data, size_t len, size_t& sent, int flags = 0);
 // Sends what the socket takes now: 0 with sent < len when it takes no more
 // at the moment, else the error number.
 ZEB_EXPORT int SendSome(int fd, const void* data, size_t len, size_t& sent);
-ZEB_EXPORT int SendTo(int fd, const void* data, size_t len, uint16_t port, uint32_t address);
+ZEB_EXPORT int SendTo(int fd, const void* data, size_t len, uint16_t port, uint32_t address, int flags = 0);
 // got 0 with result 0: the peer closed.
 ZEB_EXPORT int Recv(int fd, void* buf, size_t max, size_t& got);
 // The peer closed (true) or data waits (false); result as Recv.
