@@ -22,6 +22,7 @@ constexpr DWORD kPhaseWaitMs = 5000;
 constexpr WORD kHardClosePort = 2010;
 constexpr int kMinBufferSize = 4200;
 constexpr size_t kFlushBlock = 16384;
+constexpr DWORD kNoAddress = 0xFFFFFFFF;      // what inet_addr gives for no address
 
 bool StartsWithDigit(const std::string& s) { return !s.empty() && plat::IsAsciiDigit(s[0]); }
 
@@ -72,8 +73,8 @@ DWORD CTCPPort::Init(const char* config)
     if (DWORD err = m_Socket.Init(1))
         return err;
     m_PropertyFlags |= kPropTcp;
-    uint32_t local = 0;
-    if (!net::ParseDotted(m_Properties.Get("LocalAddr").c_str(), local))
+    DWORD local = CDLSocket::inet_addr(m_Properties.Get("LocalAddr").c_str());
+    if (local == kNoAddress)
         local = 0;
     std::string service;
     for (const char* key : {"Service", "ServiceID", "Port", "PortID"}) {
@@ -108,9 +109,9 @@ DWORD CTCPPort::InitTCP(const char* service, const char* protocol, int localAddr
     const std::string name = service ? service : "";
     if (StartsWithDigit(name))
         return InitTCP(WORD(std::strtoul(name.c_str(), nullptr, 10)), localAddress, closeOnRelease);
-    uint16_t known = 0;
+    CDLSocket::servent* entry = nullptr;
     DWORD result = kOk;
-    switch (const int err = net::ServicePort(name.c_str(), protocol, known)) {
+    switch (const int err = CDLSocket::getservbyname(name.c_str(), protocol, entry)) {
     case 0:
         break;
     case net::kNetDown:
@@ -134,7 +135,7 @@ DWORD CTCPPort::InitTCP(const char* service, const char* protocol, int localAddr
     if (result != kOk && (result != kServiceUnknown || fallback == 0))
         return result;
     // The default wins even over a service the system knows.
-    return InitTCP(fallback ? fallback : known, localAddress, closeOnRelease);
+    return InitTCP(fallback ? fallback : entry->port, localAddress, closeOnRelease);
 }
 
 DWORD CTCPPort::StartOpenJob(CommResTp& res, const char* host)
@@ -385,7 +386,21 @@ DWORD CTCPPort::Send(void* data, DWORD len, DWORD& sent, COverlapped* ov, int)
 
 int CTCPPort::WriteLine(int fd, const BYTE* data, size_t len, size_t& written)
 {
-    return net::SendSome(fd, data, len, written);
+    // The queue may drain a socket other than the port's own (CDLSocket::send
+    // with a record of this port), so the descriptor it gives is used.
+    written = 0;
+    while (written < len) {
+        size_t n = 0;
+        const int err = net::Send(fd, data + written, len - written, n);
+        if (err == net::kWouldBlock)
+            return 0;
+        if (err == net::kInterrupted)
+            continue;
+        if (err)
+            return err;
+        written += n;
+    }
+    return 0;
 }
 
 void CTCPPort::WriteFailed(int wsa)
@@ -411,7 +426,8 @@ void CTCPPort::LineHungUp(short)
     // A reset or a connection closed both ways: what was unread is gone.
     CStackCS lock(m_PortCS);
     int wsa = 0;
-    if (net::PendingError(m_Socket.Handle(), wsa) != 0 || wsa == 0)
+    int size = sizeof wsa;
+    if (m_Socket.getsockopt(net::kSolSocket, net::kSoError, &wsa, size) != 0 || wsa == 0)
         wsa = net::kConnReset;
     m_NetFlags |= kPeerClosed;
     LineLost(wsa == net::kNetDown ? kNetworkDown : kLineBroken, true);
@@ -484,14 +500,15 @@ void CTCPPort::SetBufferSizes(int send, int receive)
 {
     // The port thread may close the socket meanwhile.
     CStackCS lock(m_PortCS);
-    const int fd = m_Socket.Handle();
-    if (fd < 0)
+    if (!m_Socket.IsValid())
         return;
-    for (const auto& [isSend, wanted] : {std::pair{true, send}, std::pair{false, receive}}) {
+    for (const auto& [option, wanted] : {std::pair{net::kSoSndBuf, send}, std::pair{net::kSoRcvBuf, receive}}) {
         int current = 0;
-        if (wanted <= 0 || net::GetBufferSize(fd, isSend, current) != 0)
+        int size = sizeof current;
+        if (wanted <= 0 || m_Socket.getsockopt(net::kSolSocket, option, &current, size) != 0)
             continue;
-        net::SetBufferSize(fd, isSend, std::max({current, wanted, kMinBufferSize}));
+        const int chosen = std::max({current, wanted, kMinBufferSize});
+        m_Socket.setsockopt(net::kSolSocket, option, &chosen, sizeof chosen);
     }
 }
 

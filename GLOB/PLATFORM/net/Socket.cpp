@@ -32,7 +32,7 @@ int WsaFromErrno(int err)
 {
     switch (err) {
     case 0: return 0;
-    case EINTR: return 10004;
+    case EINTR: return kInterrupted;
     case EBADF: return 10009;
     case EACCES: return 10013;
     case EFAULT: return 10014;
@@ -136,25 +136,6 @@ int Send(int fd, const void* data, size_t len, size_t& sent, int flags)
     if (n < 0)
         return WsaFromErrno(errno);
     sent = size_t(n);
-    return 0;
-}
-
-int SendSome(int fd, const void* data, size_t len, size_t& sent)
-{
-    sent = 0;
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    while (sent < len) {
-        const ssize_t n = ::send(fd, bytes + sent, len - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += size_t(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return 0;
-        return n < 0 ? WsaFromErrno(errno) : kConnReset;
-    }
     return 0;
 }
 

@@ -10,6 +10,7 @@
 namespace plat::net {
 
 // WinSock numbers the callers test for.
+constexpr int kInterrupted = 10004;
 constexpr int kWouldBlock = 10035;
 constexpr int kInProgress = 10036;
 constexpr int kInvalid = 10022;
@@ -50,9 +51,6 @@ ZEB_EXPORT int Connect(int fd, uint16_t port, uint32_t address);
 // Never raises SIGPIPE: a send to a reset peer gives its error number.
 // flags are WinSock's send flags (OOB, DONTROUTE).
 ZEB_EXPORT int Send(int fd, const void* data, size_t len, size_t& sent, int flags = 0);
-// Sends what the socket takes now: 0 with sent < len when it takes no more
-// at the moment, else the error number.
-ZEB_EXPORT int SendSome(int fd, const void* data, size_t len, size_t& sent);
 ZEB_EXPORT int SendTo(int fd, const void* data, size_t len, uint16_t port, uint32_t address, int flags = 0);
 // got 0 with result 0: the peer closed.
 ZEB_EXPORT int Recv(int fd, void* buf, size_t max, size_t& got);
