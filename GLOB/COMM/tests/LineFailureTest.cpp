@@ -9,6 +9,7 @@
 #include "COMM/ports/SerialResults.h"
 #include "COMM/ports/SysSerialPort.h"
 #include "COMM/ports/TCPPort.h"
+#include "PLATFORM/net/SocketOption.h"
 #include "PLATFORM/sync/Event.h"
 #include "PLATFORM/testing/FdIo.h"
 #include "PLATFORM/testing/LoopbackListener.h"
@@ -17,8 +18,6 @@
 #include "SIM/recorder/SimRecorder.h"
 
 #include <gtest/gtest.h>
-
-#include <sys/socket.h>
 
 #include <memory>
 #include <string>
@@ -143,8 +142,8 @@ TEST(TcpReset, NextJobsEndWithTheResetsCodeAndTheProcessLivesOn)
     plat::testing::UniqueFd peer = listener.Accept(5000);
     ASSERT_TRUE(peer.IsOpen());
     plat::testing::WriteAll(peer.Get(), "\x02" "0");  // unasked bytes, then a reset
-    linger hard{1, 0};
-    ::setsockopt(peer.Get(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+    const plat::net::Linger hard{1, 0};
+    ASSERT_EQ(plat::net::SetOption(peer.Get(), plat::net::kSolSocket, plat::net::kSoLinger, &hard, sizeof hard), 0);
     peer.Close();
 
     // The second job would write to the reset socket again, which raises
