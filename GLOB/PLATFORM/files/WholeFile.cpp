@@ -1,5 +1,7 @@
 #include "PLATFORM/files/WholeFile.h"
 
+#include "PLATFORM/files/FileSnapshot.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,23 +31,6 @@ int OpenRegular(const std::string& path, FileRead& result, off_t& size)
     return fd;
 }
 
-FileRead ReadAll(int fd, std::string& bytes, size_t maxBytes)
-{
-    char block[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return FileRead::Failed;
-        if (n == 0)
-            return FileRead::Ok;
-        if (static_cast<size_t>(n) > maxBytes - bytes.size())
-            return FileRead::TooLarge;  // it grew while we read
-        bytes.append(block, static_cast<size_t>(n));
-    }
-}
-
 }  // namespace
 
 FileRead ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes)
@@ -58,13 +43,11 @@ FileRead ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBy
         return result;
     if (static_cast<uintmax_t>(size) > maxBytes)
         result = FileRead::TooLarge;
-    else {
-        bytes.reserve(static_cast<size_t>(size));
-        result = ReadAll(fd, bytes, maxBytes);
-    }
+    else if (std::optional<std::string> read = ReadFileSnapshot(fd, maxBytes))
+        bytes = std::move(*read);
+    else
+        result = errno == EFBIG ? FileRead::TooLarge : FileRead::Failed;
     ::close(fd);
-    if (result != FileRead::Ok)
-        bytes.clear();
     return result;
 }
 
