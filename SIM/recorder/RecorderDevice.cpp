@@ -243,10 +243,10 @@ std::string RecorderDevice::StartSending(const std::string& request)
         ++announced;
     const int answeredType = m_fault == TransferFault::kHeaderType ? type + 1 : type;
     const char marker = request.size() > 8 ? request[8] : 'B';
-    std::string answer = Telegram("xF", Digits(size_t(answeredType), 2) + marker + Digits(announced, 7));
+    std::string header = Digits(size_t(answeredType), 2) + marker + Digits(announced, 7);
     if (m_fault == TransferFault::kHeaderLength)
-        answer.pop_back();
-    return answer;
+        header.pop_back();
+    return Telegram("xF", header);
 }
 
 std::string RecorderDevice::NextBlock(const std::string& request)

@@ -9,6 +9,7 @@ sim::RecorderConfig RecorderAt3()
     sim::RecorderConfig config;
     config.address = 3;
     config.channels = {{400, 0}, {401, 2}};
+    config.blockSize = 216;  // whole records, within the PC's smallest block
     return config;
 }
 
