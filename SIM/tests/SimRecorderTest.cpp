@@ -127,3 +127,71 @@ TEST_F(SimRecorderOnPty, PacesAtTheLineRateAndSplitsAnswers)
     // about 75 ms on the line, and the three gaps 90 ms.
     EXPECT_GE(took, std::chrono::milliseconds(150));
 }
+
+TEST(RecorderDevice, KeepsStateRecordsAndAddress)
+{
+    RecorderConfig config;
+    config.address = 3;
+    config.channels = {{400, 0}};
+    config.recordCapacity = 4;
+    RecorderDevice device(config);
+    EXPECT_TRUE(device.Answers(3));
+    EXPECT_TRUE(device.Answers(0xFF));
+    EXPECT_FALSE(device.Answers(4));
+
+    EXPECT_EQ(device.Answer("K0001407032025140509"), "k00000");
+    EXPECT_EQ(device.Clock(), "07032025140509");
+    device.Record(2);
+    EXPECT_EQ(device.StoredRecords(), 0u);  // not measuring
+    EXPECT_EQ(device.Answer("M30014070320251406"), "m30000");
+    EXPECT_EQ(device.State(), MeasuringState::kWaiting);
+    device.Record(3);
+    EXPECT_EQ(device.State(), MeasuringState::kRunning);
+    EXPECT_EQ(device.StoredRecords(), 3u);
+    device.Record(2);
+    EXPECT_EQ(device.StoredRecords(), 4u);  // the oldest went
+    EXPECT_EQ(device.Answer("XS000304B").substr(0, 9), "xF001004B");
+    std::string text;
+    for (char counter = '0';; ++counter) {
+        const std::string block = device.Answer(std::string("XR0001") + counter);
+        if (block == "xE0000")
+            break;
+        text += block.substr(12);
+    }
+    EXPECT_NE(text.find("MeasState=Running\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Buffer=Overrun\r\n"), std::string::npos);
+    EXPECT_NE(text.find("MeasRecordingType=StartAtTime\r\n"), std::string::npos);
+
+    // Measured values: a repeated counter resends, the end takes them out.
+    EXPECT_EQ(device.Answer("XS000303B"), "xF001003B0000048");
+    const std::string first = device.Answer("XR00010");
+    EXPECT_EQ(device.Answer("XR00010"), first);
+    EXPECT_EQ(first.size(), 12u + 48u);
+    // The record of minute 7 after the clock: PNU 400, little-endian minutes.
+    EXPECT_EQ(first.substr(12, 3), std::string("\x90\x01\x00", 3));
+    EXPECT_EQ(device.Answer("XR00011"), "xE0000");
+    EXPECT_EQ(device.StoredRecords(), 0u);
+
+    EXPECT_EQ(device.Answer("M40000"), "m40000");
+    EXPECT_EQ(device.State(), MeasuringState::kStopped);
+    EXPECT_EQ(device.Answer("R00000"), "r00000");
+    EXPECT_EQ(device.State(), MeasuringState::kNotStarted);
+    EXPECT_EQ(device.Answer("P00003007"), "p00000");
+    EXPECT_EQ(device.Address(), 3);  // until the answer went out
+    device.ApplyPendingAddress();
+    EXPECT_EQ(device.Address(), 7);
+}
+
+TEST(RecorderDevice, ServesBackTheTextsItReceivedAndCountsFirmware)
+{
+    RecorderDevice device(RecorderConfig{});
+    EXPECT_EQ(device.Answer("XF001002B0000005"), "xF0000");
+    EXPECT_EQ(device.Answer("XD0011000000a=1\rb"), "xD0000");
+    EXPECT_EQ(device.Answer("XE0000"), "a00000");
+    EXPECT_EQ(device.Answer("XS000302B"), "xF001002B0000005");
+    EXPECT_EQ(device.Answer("XR00010"), "xD0011000000a=1\rb");
+    EXPECT_EQ(device.Answer("XF001000A0000003"), "xF0000");
+    EXPECT_EQ(device.Answer("XD0009000000fw!"), "xD0000");
+    EXPECT_EQ(device.Answer("XE0000"), "a00000");
+    EXPECT_EQ(device.FirmwareBytes(), 3u);
+}
