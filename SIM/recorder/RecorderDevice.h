@@ -22,10 +22,8 @@ struct RecorderConfig {
     std::string onlineValues;      // answer data of "E00000", padded or cut to 30 bytes
     std::map<int, std::string> files;  // file type -> contents served through "XS"/"XR"
     size_t blockSize = 512;        // data bytes per "xD" block
-    std::string password = "00000000";
     std::vector<RecorderChannel> channels;  // recorded once a minute while running
     size_t recordCapacity = 1000;  // records the memory holds
-    int networkFrequency = 50;
 };
 
 // How a file transfer goes wrong on demand, one per answer check of the PC.
