@@ -23,7 +23,9 @@ namespace {
 
 constexpr uint32_t kNoSelection = 0xFFFFFFFF;
 
-// Calls the check on every focus loss of the control it belongs to.
+// Calls the check on every focus loss of the control it belongs to while the
+// control is shown: a window that closes or is destroyed takes the focus
+// from its controls too, and then there is nothing to check.
 class FocusOutFilter : public QObject {
 public:
     FocusOutFilter(QWidget* control, std::function<void()> check)
@@ -35,7 +37,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::FocusOut) m_check();
+        if (event->type() == QEvent::FocusOut && static_cast<QWidget*>(watched)->isVisible()) m_check();
         return QObject::eventFilter(watched, event);
     }
 
@@ -171,12 +173,12 @@ void KorPage::FitSize()
     resize(Grid()->sizeHint());
 }
 
-void KorPage::OnFocusOut(QWidget* control, std::function<void()> check)
+void OnFocusOut(QWidget* control, std::function<void()> check)
 {
     new FocusOutFilter(control, std::move(check));
 }
 
-void KorPage::Refuse(QLineEdit* edit, const std::string& lastAccepted)
+void Refuse(QLineEdit* edit, const std::string& lastAccepted)
 {
     edit->setText(UiText(lastAccepted));
     QMetaObject::invokeMethod(edit, [edit] { edit->setFocus(Qt::OtherFocusReason); }, Qt::QueuedConnection);

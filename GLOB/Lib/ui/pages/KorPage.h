@@ -31,6 +31,12 @@ QString UiText(uint32_t stringId);
 QString UiText(const char* cp1252);
 QString UiText(const std::string& cp1252);
 
+// Runs the check when the control loses the focus.
+void OnFocusOut(QWidget* control, std::function<void()> check);
+// A refused entry: the edit shows the last accepted text and gets the focus
+// back once the message's box is gone.
+void Refuse(QLineEdit* edit, const std::string& lastAccepted);
+
 // What the recorder's pages share: controls built in a grid with their ids as
 // object names, the storage and component behind the page, the checks when an
 // edit loses the focus, and the exchange of codes that keeps a stored value
@@ -72,11 +78,6 @@ protected:
     // Gives the page the size its controls want.
     void FitSize();
 
-    // Runs the check when the control loses the focus.
-    static void OnFocusOut(QWidget* control, std::function<void()> check);
-    // A refused entry: the edit shows the last accepted text and gets the
-    // focus back once the message's box is gone.
-    static void Refuse(QLineEdit* edit, const std::string& lastAccepted);
     static void ShowOrHide(QWidget* control, bool show);
 
     // The combo box's code by item data; saving with no selection keeps the
