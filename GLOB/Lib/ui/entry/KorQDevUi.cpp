@@ -4,6 +4,7 @@
 #include "Lib/ui/pages/KorBinOutDlg.h"
 #include "Lib/ui/pages/KorCfPrConDlg.h"
 #include "Lib/ui/pages/KorCommonDlg.h"
+#include "Lib/ui/pages/KorContinuousRecordingDlg.h"
 #include "Lib/ui/pages/KorDescriptionDlg.h"
 #include "Lib/ui/pages/KorDevConnectionDlg.h"
 #include "Lib/ui/pages/KorWorkRecordingDlg.h"
@@ -29,6 +30,7 @@ void InitKorQDevUi()
     Enter<KorBinOutDlg>("KorBinOutDlg");
     Enter<KorCommonDlg>("KorCommonDlg");
     Enter<KorWorkRecordingDlg>("KorWorkRecordingDlg");
+    Enter<KorContinuousRecordingDlg>("KorContinuousRecordingDlg");
     korqdev::RegisterModalRunner([](XCfgPage* page) {
         auto* dialog = dynamic_cast<XCfgDlg*>(page);
         return dialog ? dialog->DoModal() : -1;

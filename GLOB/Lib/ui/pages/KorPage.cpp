@@ -168,6 +168,14 @@ QButtonGroup* KorPage::AddRadios(std::initializer_list<std::pair<int, const char
     return group;
 }
 
+QGroupBox* KorPage::AddHarmonicChecks(int row, int column, int columnSpan, QGridLayout*& inner)
+{
+    QGroupBox* group = AddGroup(kHarmonicGroupId, "Harmonische", row, column, 1, columnSpan, inner);
+    for (int index = 0; index < 40; ++index)
+        AddCheck(HarmonicCheckId(index), QString("%1.").arg(index + 1), index / 8, index % 8, inner);
+    return group;
+}
+
 void KorPage::FitSize()
 {
     resize(Grid()->sizeHint());

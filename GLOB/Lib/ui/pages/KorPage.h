@@ -75,6 +75,12 @@ protected:
     // A radio row: the buttons' ids and texts; their index in the row is their id in the group.
     QButtonGroup* AddRadios(std::initializer_list<std::pair<int, const char*>> buttons, int row,
                             int column, QGridLayout* grid = nullptr, bool vertical = false);
+    // The group box "Harmonische" (11168) with the check boxes of orders 1 to
+    // 40, eight to a line; `inner` is the group's grid, its rows from 5 on free.
+    QGroupBox* AddHarmonicChecks(int row, int column, int columnSpan, QGridLayout*& inner);
+    // The check box of order index + 1 (index 0 to 39).
+    static int HarmonicCheckId(int index) { return index < 16 ? 11124 + index : 11125 + index; }
+    static constexpr int kHarmonicGroupId = 11168;
     // Gives the page the size its controls want.
     void FitSize();
 
