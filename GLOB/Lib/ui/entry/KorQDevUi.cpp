@@ -7,6 +7,7 @@
 #include "Lib/ui/pages/KorContinuousRecordingDlg.h"
 #include "Lib/ui/pages/KorDescriptionDlg.h"
 #include "Lib/ui/pages/KorDevConnectionDlg.h"
+#include "Lib/ui/pages/KorDistortionRecordingDlg.h"
 #include "Lib/ui/pages/KorWorkRecordingDlg.h"
 
 namespace {
@@ -31,6 +32,7 @@ void InitKorQDevUi()
     Enter<KorCommonDlg>("KorCommonDlg");
     Enter<KorWorkRecordingDlg>("KorWorkRecordingDlg");
     Enter<KorContinuousRecordingDlg>("KorContinuousRecordingDlg");
+    Enter<KorDistortionRecordingDlg>("KorDistortionRecordingDlg");
     korqdev::RegisterModalRunner([](XCfgPage* page) {
         auto* dialog = dynamic_cast<XCfgDlg*>(page);
         return dialog ? dialog->DoModal() : -1;
