@@ -17,14 +17,13 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 using namespace korqdev;
 using pagetest::PageTest;
 
 namespace {
-
-constexpr uint32_t kNoneYet = 0;
 
 std::vector<VkCfgComp*> ConfigurableComponents(VkCfgComp& node)
 {
@@ -55,11 +54,11 @@ TEST_F(PageTest, EveryPageOpensAndOkKeepsTheSettings)
         const std::string before = Exported();
         const auto components = ConfigurableComponents(*root);
         ASSERT_GT(components.size(), 30u);
-        int pages = 0;
         for (VkCfgComp* component : components) {
-            if (Open(*component)) ++pages;
+            VkCfgDlg* page = Open(*component);
+            ASSERT_NE(page, nullptr) << component->GetName();
+            EXPECT_FALSE(page->findChildren<QWidget*>(QRegularExpression("^1\\d{4}$")).isEmpty()) << component->GetName();
         }
-        EXPECT_GE(pages, 8) << "offered " << offered;
         EXPECT_TRUE(PressOk());
         EXPECT_EQ(Exported(), before) << "offered " << offered;
         EXPECT_TRUE(boxes.Boxes().empty());
