@@ -124,9 +124,9 @@ void KorCfPrConDlg::DoDataExchange(CDataExchange* dx)
                                 {kCurrentSecondaryId, &m_currentSecondaryText}})
             DDX_Text(dx, id, *text);
     }
-    DDX_Radio(dx, kFrequencyId, m_frequency);
-    DDX_Radio(dx, kCurrentRadioId, m_currentTransformer);
-    DDX_Radio(dx, kVoltageRadioId, m_voltageTransformer);
+    ExchangeRadio(dx, kFrequencyId, m_frequency);
+    ExchangeRadio(dx, kCurrentRadioId, m_currentTransformer);
+    ExchangeRadio(dx, kVoltageRadioId, m_voltageTransformer);
     if (!dx->m_bSaveAndValidate) return;
 
     // The edits' accepted texts are in the members already.

@@ -107,10 +107,10 @@ void KorCommonDlg::DoDataExchange(CDataExchange* dx)
     }
     ExchangeCode(dx, kBaseTimeUIId, m_baseTimeUI);
     ExchangeCode(dx, kBaseTimeId, m_baseTime);
-    DDX_Radio(dx, kFlickerId, m_flicker);
-    DDX_Radio(dx, kPowerId, m_power);
-    DDX_Radio(dx, kRecordingId, m_recording);
-    DDX_Radio(dx, kOverwriteId, m_overwrite);
+    ExchangeRadio(dx, kFlickerId, m_flicker);
+    ExchangeRadio(dx, kPowerId, m_power);
+    ExchangeRadio(dx, kRecordingId, m_recording);
+    ExchangeRadio(dx, kOverwriteId, m_overwrite);
     if (!dx->m_bSaveAndValidate) return;
 
     storage.FlickerMode = m_flicker;

@@ -68,7 +68,7 @@ void KorDevConnectionDlg::DoDataExchange(CDataExchange* dx)
     DDX_Text(dx, kPasswordId, m_password);
     DDV_MaxChars(dx, m_password, kPasswordLength);
     DDX_Text(dx, kModemInitId, m_modemInit);
-    DDX_Radio(dx, kModemId, m_connection);
+    ExchangeRadio(dx, kModemId, m_connection);
 }
 
 int KorDevConnectionDlg::OnInitDialog()

@@ -211,6 +211,13 @@ void KorPage::ExchangeCode(CDataExchange* dx, int id, int32_t& value)
     value = static_cast<int32_t>(code);
 }
 
+void KorPage::ExchangeRadio(CDataExchange* dx, int firstId, int& value)
+{
+    int index = value;
+    DDX_Radio(dx, firstId, index);
+    if (!dx->m_bSaveAndValidate || index >= 0) value = index;
+}
+
 void KorPage::FillCodes(QComboBox* combo, std::initializer_list<std::pair<QString, uint32_t>> items)
 {
     combo->clear();

@@ -90,6 +90,9 @@ protected:
     // stored value, so a code the list lacks survives the page.
     static void ExchangeCode(CDataExchange* dx, int id, uint32_t& value);
     static void ExchangeCode(CDataExchange* dx, int id, int32_t& value);
+    // A radio row's index; saving with no button checked (a stored index the
+    // row does not have) keeps the value.
+    static void ExchangeRadio(CDataExchange* dx, int firstId, int& value);
     // Fills a combo box with texts and codes.
     static void FillCodes(QComboBox* combo, std::initializer_list<std::pair<QString, uint32_t>> items);
 

@@ -4,7 +4,6 @@
 #include "Lib/components/KorWorkRecording.h"
 #include "Lib/components/Network.h"
 #include "Lib/components/TimeBase.h"
-#include "VASKO32/ui/dialog/DDX.h"
 
 #include <QComboBox>
 
@@ -49,13 +48,10 @@ void KorWorkRecordingDlg::DoDataExchange(CDataExchange* dx)
         for (int i = 0; i < 5; ++i) m_recorded[i] = storage.RecordingMode[i];
     }
     ExchangeCode(dx, kTimeBaseId, m_timebase);
-    for (int i = 0; i < 5; ++i) DDX_Radio(dx, kRows[i].first, m_recorded[i]);
+    for (int i = 0; i < 5; ++i) ExchangeRadio(dx, kRows[i].first, m_recorded[i]);
     if (!dx->m_bSaveAndValidate) return;
     storage.Timebase = static_cast<int32_t>(m_timebase);
-    for (int i = 0; i < 5; ++i) {
-        // A row the user left without a choice keeps its flag.
-        if (m_recorded[i] >= 0) storage.RecordingMode[i] = m_recorded[i];
-    }
+    for (int i = 0; i < 5; ++i) storage.RecordingMode[i] = m_recorded[i];
 }
 
 int KorWorkRecordingDlg::OnInitDialog()

@@ -49,6 +49,9 @@ TEST_F(PageTest, EveryPageOpensAndOkKeepsTheSettings)
             Find<KorCommon>(kStrBasics, kStrCommon).Storage().TimebaseContinuous = 2;
             Find<KorWorkRecording>(kStrContinuous, kStrWork).Storage().Timebase = 16;
             Find<KorPrConnection>(kStrBasics, kStrNetwork).Storage().NetMode = 2;
+            Find<KorPrConnection>(kStrBasics, kStrNetwork).Storage().Frequency = 3;
+            Find<KorCommon>(kStrBasics, kStrCommon).Storage().FlickerMode = 4;
+            Find<KorWorkRecording>(kStrContinuous, kStrWork).Storage().RecordingMode[1] = 5;
             Find<KorBinaryOutput>(kStrBasics, kStrBinaryOutput, " 1").Storage().BinaryOpMode = 0;
         }
         const std::string before = Exported();
