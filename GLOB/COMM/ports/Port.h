@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -123,6 +124,10 @@ protected:
     virtual bool OptAutoModeActive() { return false; }
     // A queued write failed with errno err; a subclass records its line code.
     virtual void WriteFailed(int err) {}
+
+    // Calls fn for each connection; the caller holds the port lock. fn runs
+    // with the connection's lock held, so its auto mode stays attached meanwhile.
+    void ForEachConnection(const std::function<void(CConnection&)>& fn);
 
     void SetJobStatus(DWORD code, JobHndlTp* h);
     void SetJobEndRes(DWORD res);
