@@ -42,6 +42,7 @@ struct Board {
     uint8_t baudCode = 6;
     uint32_t targetRotation = 0;
     uint32_t resets = 0;
+    std::vector<uint8_t> marks;  // of the last dpn_init
     std::map<uint8_t, Slave> slaves;
 };
 
@@ -54,6 +55,7 @@ struct Sim {
     std::mutex lock;
     Board boards[kBoards + 1];
     Failure failures[SIMDP_ENTRY_COUNT];
+    uint32_t calls[SIMDP_ENTRY_COUNT] = {};
 };
 
 Sim& S()
@@ -164,6 +166,7 @@ template <class Fn>
 uint16_t Entry(int entry, dpn_interface* r, Fn body)
 {
     std::lock_guard guard(S().lock);
+    ++S().calls[entry];
     uint16_t result = 0;
     if (Failing(entry, result))
         return result;
@@ -209,6 +212,7 @@ uint16_t dpn_init(dpn_interface* r)
         if (request.board_ref[1] != kBoardMarker || !board)
             return SIMDP_RESULT_BAD_BOARD;
         board->initialised = true;
+        board->marks.assign(request.data, request.data + request.length);
         request.board_ref[1] = kReferenceHigh;
         return 0;
     });
@@ -314,6 +318,7 @@ void simdp_clear(void)
         board = Board();
     for (Failure& failure : S().failures)
         failure = Failure();
+    std::fill(std::begin(S().calls), std::end(S().calls), 0);
 }
 
 void simdp_set_bus(uint8_t board, uint8_t baudCode, uint32_t targetRotation)
@@ -425,6 +430,22 @@ void simdp_hold_replies(uint8_t board, uint8_t address, int hold)
     s->hold = hold != 0;
     if (!s->hold && s->unanswered)
         Answer(*s);
+}
+
+size_t simdp_init_marks(uint8_t board, uint8_t* marks, size_t room)
+{
+    std::lock_guard guard(S().lock);
+    Board* b = BoardOf(board);
+    if (!b)
+        return 0;
+    std::copy(b->marks.begin(), b->marks.begin() + long(std::min(room, b->marks.size())), marks);
+    return b->marks.size();
+}
+
+uint32_t simdp_calls(int entry)
+{
+    std::lock_guard guard(S().lock);
+    return entry >= 0 && entry < SIMDP_ENTRY_COUNT ? S().calls[entry] : 0;
 }
 
 }  // extern "C"

@@ -51,6 +51,8 @@ typedef void simdp_set_value_header_function(uint8_t board, uint8_t address, uin
                                              uint8_t year);
 typedef void simdp_queue_value_function(uint8_t board, uint8_t address, const uint8_t* entry);
 typedef void simdp_hold_replies_function(uint8_t board, uint8_t address, int hold);
+typedef size_t simdp_init_marks_function(uint8_t board, uint8_t* marks, size_t room);
+typedef uint32_t simdp_calls_function(int entry);
 
 // Forgets every board's slaves, bus parameters, failures and counts.
 simdp_clear_function simdp_clear;
@@ -76,5 +78,9 @@ simdp_set_value_header_function simdp_set_value_header;
 simdp_queue_value_function simdp_queue_value;
 // While held, written telegrams are not answered.
 simdp_hold_replies_function simdp_hold_replies;
+// The slave marks of the board's last dpn_init; returns the length given then.
+simdp_init_marks_function simdp_init_marks;
+// Calls of an entry since the last simdp_clear.
+simdp_calls_function simdp_calls;
 
 }  // extern "C"

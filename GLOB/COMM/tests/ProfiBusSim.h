@@ -1,0 +1,44 @@
+#pragma once
+
+#include "PLATFORM/system/Library.h"
+#include "SIM/dpboard/SimDPControl.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace commtest {
+
+// The simulated DP board library as the port loads it, set up through its
+// control entries; cleared on construction and destruction.
+struct SimDPLib {
+    SimDPLib();
+    ~SimDPLib();
+    void AddSlave(uint8_t address, const std::vector<uint8_t>& config, uint16_t ident = 0x0815, uint8_t board = 1);
+    void SetInput(uint8_t address, const std::string& bytes, uint8_t board = 1);
+    std::string Output(uint8_t address, uint8_t board = 1);
+
+    plat::Library library;
+    simdp_clear_function* clear = nullptr;
+    simdp_set_bus_function* set_bus = nullptr;
+    simdp_add_slave_function* add_slave = nullptr;
+    simdp_set_state_function* set_state = nullptr;
+    simdp_set_input_function* set_input = nullptr;
+    simdp_get_output_function* get_output = nullptr;
+    simdp_count_function* in_reads = nullptr;
+    simdp_fail_function* fail = nullptr;
+    simdp_resets_function* resets = nullptr;
+    simdp_set_recorder_function* set_recorder = nullptr;
+    simdp_set_value_header_function* set_value_header = nullptr;
+    simdp_queue_value_function* queue_value = nullptr;
+    simdp_hold_replies_function* hold_replies = nullptr;
+    simdp_init_marks_function* init_marks = nullptr;
+    simdp_calls_function* calls = nullptr;
+};
+
+// Waits until done() holds, for at most ms; false when it never did.
+bool WaitUntil(const std::function<bool()>& done, unsigned ms = 10000);
+
+std::string Bytes(std::initializer_list<int> bytes);
+
+}  // namespace commtest
