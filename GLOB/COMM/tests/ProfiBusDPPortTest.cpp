@@ -2,7 +2,7 @@
 // loads it.
 #include "AsyncJob.h"
 #include "CommTestSupport.h"
-#include "ProfiBusSim.h"
+#include "ProfiBusDPFixture.h"
 
 #include "COMM/core/CommResults.h"
 #include "COMM/ports/ProfiBusDPDLL.h"
@@ -18,48 +18,6 @@ using namespace comm;
 using namespace commtest;
 
 namespace {
-
-constexpr uint8_t kRecorder = 5;
-// 8 output bytes; 16 + 8 input bytes.
-const std::vector<uint8_t> kRecorderConfig = {0x27, 0x57, 0x17};
-
-class DPPort : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        sim.set_bus(1, 2, 93750);  // one second of idle time
-        sim.AddSlave(kRecorder, kRecorderConfig);
-    }
-    void TearDown() override
-    {
-        ports.clear();
-        CProfiBusDPPort::ReleaseAPI();
-        CProfiBusDPPort::UseBoardLibrary(nullptr);
-    }
-
-    CProfiBusDPPort* MakePort(const char* config, DWORD expected = kOk)
-    {
-        ports.push_back(std::make_unique<CProfiBusDPPort>());
-        EXPECT_EQ(ports.back()->Init(config), expected) << config;
-        return ports.back().get();
-    }
-    CProfiBusDPPort* OpenPort(const char* config)
-    {
-        CProfiBusDPPort* port = MakePort(config);
-        EXPECT_EQ(port->Open(nullptr), kOk);
-        return port;
-    }
-    static TestConnection* Connect(CPort* port, int slave)
-    {
-        auto* conn = new TestConnection;
-        EXPECT_EQ(conn->Init(port, DWORD(98), slave, slave), kOk);
-        port->AddConn(conn);
-        return conn;
-    }
-
-    SimDPLib sim;
-    std::vector<std::unique_ptr<CProfiBusDPPort>> ports;
-};
 
 TEST_F(DPPort, InitCases)
 {
