@@ -69,6 +69,44 @@ std::string SimDPLib::Output(uint8_t address, uint8_t board)
     return std::string(reinterpret_cast<const char*>(buffer), n);
 }
 
+SimDPC2Lib::SimDPC2Lib()
+{
+    if (!library.Load("DPC2Lib")) {
+        ADD_FAILURE() << library.Error();
+        return;
+    }
+    Resolve(library, clear, "simdpc2_clear");
+    Resolve(library, add_access_point, "simdpc2_add_access_point");
+    Resolve(library, add_slave, "simdpc2_add_slave");
+    Resolve(library, set_data, "simdpc2_set_data");
+    Resolve(library, get_data, "simdpc2_get_data");
+    Resolve(library, fail, "simdpc2_fail");
+    Resolve(library, activations, "simdpc2_activations");
+    Resolve(library, resets, "simdpc2_resets");
+    Resolve(library, connections, "simdpc2_connections");
+    if (clear)
+        clear();
+}
+
+SimDPC2Lib::~SimDPC2Lib()
+{
+    if (clear)
+        clear();
+}
+
+void SimDPC2Lib::SetData(uint8_t address, int slotIndex, const std::string& bytes, uint16_t board)
+{
+    set_data(board, address, uint8_t(slotIndex >> 8), uint8_t(slotIndex), reinterpret_cast<const uint8_t*>(bytes.data()),
+             bytes.size());
+}
+
+std::string SimDPC2Lib::Data(uint8_t address, int slotIndex, uint16_t board)
+{
+    uint8_t buffer[255];
+    const size_t n = get_data(board, address, uint8_t(slotIndex >> 8), uint8_t(slotIndex), buffer, sizeof buffer);
+    return std::string(reinterpret_cast<const char*>(buffer), n);
+}
+
 bool WaitUntil(const std::function<bool()>& done, unsigned ms)
 {
     const DWORD start = Millis();

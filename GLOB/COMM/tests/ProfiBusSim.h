@@ -2,6 +2,7 @@
 
 #include "PLATFORM/system/Library.h"
 #include "SIM/dpboard/SimDPControl.h"
+#include "SIM/dpc2board/SimDPC2Control.h"
 
 #include <functional>
 #include <string>
@@ -34,6 +35,25 @@ struct SimDPLib {
     simdp_hold_replies_function* hold_replies = nullptr;
     simdp_init_marks_function* init_marks = nullptr;
     simdp_calls_function* calls = nullptr;
+};
+
+// The simulated class-2 library as the port loads it.
+struct SimDPC2Lib {
+    SimDPC2Lib();
+    ~SimDPC2Lib();
+    void SetData(uint8_t address, int slotIndex, const std::string& bytes, uint16_t board = 1);
+    std::string Data(uint8_t address, int slotIndex, uint16_t board = 1);
+
+    plat::Library library;
+    simdpc2_clear_function* clear = nullptr;
+    simdpc2_add_access_point_function* add_access_point = nullptr;
+    simdpc2_add_slave_function* add_slave = nullptr;
+    simdpc2_set_data_function* set_data = nullptr;
+    simdpc2_get_data_function* get_data = nullptr;
+    simdpc2_fail_function* fail = nullptr;
+    simdpc2_count_function* activations = nullptr;
+    simdpc2_count_function* resets = nullptr;
+    simdpc2_connections_function* connections = nullptr;
 };
 
 // Waits until done() holds, for at most ms; false when it never did.
