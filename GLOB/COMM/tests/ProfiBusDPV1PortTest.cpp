@@ -26,6 +26,8 @@ constexpr int kSlotIndex = 0x0307;
 
 // Shows what the tests look at of a port's board.
 struct DPV1Probe : CProfiBusDPV1Port {
+    // The port thread calls into this object: it stops before this part goes.
+    ~DPV1Probe() override { Destroy(); }
     int BoardPorts() { return PBBoardPorts(m_BoardHandle); }
     DWORD Handle() const { return m_BoardHandle; }
 };
