@@ -311,6 +311,21 @@ TEST_F(DPPort, PBJobReadsAgainUntilItsAnswerComes)
     EXPECT_EQ((job.res.m_Value >> 8) & 0xFFFF, 0x2003u);
 }
 
+TEST_F(DPPort, PBJobEndsWhenItsAnswerNeverComes)
+{
+    CProfiBusDPPort* port = OpenPort("ReadWriteDevices=5");
+    ScriptedRecorder recorder;
+    recorder.status = 0x10;  // never the answer, though the input area is always there
+    sim.set_recorder(1, kRecorder, &ScriptedRecorder::Answer, &recorder);
+    TestConnection* conn = Connect(port, kRecorder);
+    AsyncJob job;
+    const DWORD start = Millis();
+    ASSERT_EQ(job.Start(conn, Bytes({0xAA}), 200), kOk);
+    EXPECT_EQ(job.Result(30000), kReplyTimeout);
+    // The time-out plus twice the idle time, with room for a loaded machine.
+    EXPECT_LT(Millis() - start, 15000u);
+}
+
 TEST_F(DPPort, GetSlaveAddresses)
 {
     sim.AddSlave(6, {0x17}, 0x1234);
