@@ -175,6 +175,9 @@ DWORD CProfiBusDPPort::InitDP(const std::vector<BYTE>* readOnly, const std::vect
 {
     if (board == 0 || board > kMaxBoard)
         return kDPBadBoard;
+    // Before the board is touched: the request block belongs to the board in use.
+    if (IsInitialized())
+        return kPortAlreadyInitialized;
     if (!ClaimBoard(board))
         return kDPBoardInUse;
     CStackCS lock(m_PortCS);

@@ -202,6 +202,9 @@ DWORD CProfiBusDPV1Port::InitDPV1(const char* accessPoint, int board)
     if (!accessPoint && (board < 1 || board > kMaxBoard))
         return kDPBadBoard;
     CStackCS lock(m_PortCS);
+    // Before a board counts this port a second time.
+    if (IsInitialized())
+        return kPortAlreadyInitialized;
     if (DWORD err = LoadDPC2DLL())
         return err;
     if (DWORD err = PBBoardAddPort(board, accessPoint, m_BoardHandle))

@@ -47,6 +47,14 @@ TEST_F(DPPort, OnePortPerBoard)
     ports.pop_back();
     MakePort("BoardNr=2", kDPBoardInUse);
     MakePort("BoardNr=3");
+    // A second init keeps the board it has and claims no other.
+    CProfiBusDPPort* port = MakePort("BoardNr=1,ReadWriteDevices=5");
+    EXPECT_EQ(port->InitDP(nullptr, nullptr, 4, 0), kPortAlreadyInitialized);
+    MakePort("BoardNr=4");
+    ASSERT_EQ(port->Open(nullptr), kOk);
+    BYTE byte = 1;
+    DWORD sent = 0;
+    EXPECT_EQ(port->Send(&byte, 1, sent, nullptr, kRecorder), kOk);
 }
 
 TEST_F(DPPort, InitListsTheSlavesToTheBoard)

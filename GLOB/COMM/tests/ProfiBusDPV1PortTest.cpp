@@ -283,6 +283,8 @@ TEST_F(DPV1Port, PortsShareTheirBoardsActivation)
     EXPECT_EQ(sim.activations(1), 1u);
     EXPECT_EQ(first->Handle(), second->Handle());
     EXPECT_EQ(first->BoardPorts(), 2);
+    EXPECT_EQ(first->InitDPV1(nullptr, 1), kPortAlreadyInitialized);
+    EXPECT_EQ(first->BoardPorts(), 2);
     EXPECT_NE(third->Handle(), first->Handle());
     MakePort("BoardNr=3");
 
