@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AsyncJob.h"
 #include "CommTestSupport.h"
 #include "ProfiBusSim.h"
 
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <memory>
 #include <vector>
 
@@ -52,7 +54,11 @@ protected:
         return conn;
     }
 
+    // A job's record outlives the ports, which may still run the job.
+    AsyncJob& NewJob() { return jobs.emplace_back(); }
+
     SimDPLib sim;
+    std::list<AsyncJob> jobs;
     std::vector<std::unique_ptr<CProfiBusDPPort>> ports;
 };
 

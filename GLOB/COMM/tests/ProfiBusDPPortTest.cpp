@@ -301,7 +301,7 @@ TEST_F(DPPort, PBJobReadsAgainUntilItsAnswerComes)
     sim.set_recorder(1, kRecorder, &ScriptedRecorder::Answer, &recorder);
     TestConnection* conn = Connect(port, kRecorder);
 
-    AsyncJob job;
+    AsyncJob& job = NewJob();
     job.res.m_Value = 0x200400;  // caller-value bytes 1-2: 04 20
     ASSERT_EQ(job.Start(conn, Bytes({0xAA, 0xBB}), 10000), kOk);
     ASSERT_EQ(recorder.requested.Wait(10000), WAIT_OBJECT_0);
@@ -326,7 +326,7 @@ TEST_F(DPPort, PBJobEndsWhenItsAnswerNeverComes)
     recorder.status = 0x10;  // never the answer, though the input area is always there
     sim.set_recorder(1, kRecorder, &ScriptedRecorder::Answer, &recorder);
     TestConnection* conn = Connect(port, kRecorder);
-    AsyncJob job;
+    AsyncJob& job = NewJob();
     const DWORD start = Millis();
     ASSERT_EQ(job.Start(conn, Bytes({0xAA}), 200), kOk);
     EXPECT_EQ(job.Result(30000), kReplyTimeout);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <list>
 #include <memory>
 
 using namespace comm;
@@ -61,7 +62,11 @@ protected:
         return port;
     }
 
+    // A job's record outlives the ports, which may still run the job.
+    AsyncJob& NewJob() { return jobs.emplace_back(); }
+
     SimDPC2Lib sim;
+    std::list<AsyncJob> jobs;
     std::vector<std::unique_ptr<DPV1Probe>> ports;
 
 private:
@@ -134,7 +139,7 @@ TEST_F(DPV1Port, JobWritesAndReadsASlotAndIndex)
     auto* conn = new TestConnection;
     ASSERT_EQ(conn->Init(port, DWORD(15), kSlave, kSlotIndex), kOk);
     port->AddConn(conn);
-    AsyncJob job;
+    AsyncJob& job = NewJob();
     ASSERT_EQ(job.Start(conn, "measure", 5000), kOk);
     EXPECT_EQ(job.Result(), kOk);
     EXPECT_EQ(job.Reply(), "measure");
