@@ -8,8 +8,8 @@
 #include "COMM/ports/ProfiBusDPDLL.h"
 #include "COMM/ports/ProfiBusDPPort.h"
 #include "COMM/ports/ProfiBusResults.h"
+#include "COMM/ports/ProfiBusValueReply.h"
 #include "COMM/ports/ProfiBusWaits.h"
-#include "PLATFORM/time/Civil.h"
 #include "WVS/log/Log.h"
 #include "WVS/sync/StackCS.h"
 
@@ -37,22 +37,6 @@ constexpr int kRunningState = 1;
 // The request: counter, then command bytes 0x04 0x20.
 constexpr BYTE kRequestCommand[2] = {0x04, 0x20};
 constexpr BYTE kReplyHeader = 3;
-// Reply layout: date header at bytes 9-11, 12-byte value entries from byte 12.
-constexpr int kHeaderDay = 9;
-constexpr int kHeaderMonth = 10;
-constexpr int kHeaderYear = 11;
-constexpr int kFirstEntry = 12;
-constexpr int kEntrySize = 12;
-constexpr int kRecordSize = 13;
-constexpr int kMaxEntries = (sizeof(dpn_interface::data) - kFirstEntry) / kEntrySize;
-
-WORD Le16(const BYTE* p) { return WORD(p[0] | p[1] << 8); }
-
-void PutLe(BYTE* p, uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        p[i] = BYTE(value >> (8 * i));
-}
 
 // Ticks until a tick count, negative when it has passed.
 int64_t Until(DWORD tick) { return int32_t(tick - Now()); }
@@ -272,8 +256,7 @@ DWORD CProfiBusDPPort::KorQA_ReadReply(KorQAMStateTp& record, BYTE slave, bool& 
     const DWORD now = Now();
     const DWORD elapsed = now - record.sentAt;
     record.sentAt = 0;
-    const bool noValue = length < kFirstEntry + 2 || Le16(m_Interface.data + kFirstEntry) == 0;
-    if (noValue) {
+    if (ValueReplyEmpty(m_Interface.data, length)) {
         record.pauseUntil = now + m_IdleDelay;
         if (record.pauseUntil == 0)
             record.pauseUntil = 1;
@@ -296,45 +279,10 @@ DWORD CProfiBusDPPort::KorQA_ReadReply(KorQAMStateTp& record, BYTE slave, bool& 
 
 void CProfiBusDPPort::KorQA_PostResult(KorQAMStateTp& record)
 {
-    const BYTE* in = m_Interface.data;
-    const int length = m_Interface.length;
-    const int headerDay = in[kHeaderDay] & 0x1F;
-    const int headerMonth = in[kHeaderMonth] & 0x0F;
-    const int yearCode = in[kHeaderYear] & 0x7F;
-    const int headerYear = yearCode + (yearCode < 80 ? 2000 : 1900);
-
-    BYTE records[kMaxEntries * kRecordSize];
-    int count = 0;
-    // An entry counts only when it lies wholly inside the reply.
-    for (int k = 0; k < kMaxEntries && kFirstEntry + kEntrySize * (k + 1) <= length; ++k) {
-        const BYTE* entry = in + kFirstEntry + kEntrySize * k;
-        if (Le16(entry) == 0)
-            break;
-        const WORD ms = Le16(entry + 7);
-        plat::CivilTime time;
-        time.year = headerYear;
-        time.month = headerMonth;
-        time.day = entry[11] & 0x1F;
-        time.hour = entry[10] & 0x1F;
-        time.minute = entry[9] & 0x3F;
-        time.second = ms / 1000;
-        // Entries of the last days under a header of the 1st are from the month before.
-        if (time.day > 27 && headerDay == 1 && --time.month == 0) {
-            time.month = 12;
-            --time.year;
-        }
-        int64_t seconds = plat::SecondsFromCivil(time);
-        if (seconds < 0 || seconds > int64_t(UINT32_MAX)) {
-            zebutil::LogMsgLn("CProfiBusDPPort::KorQA_PostResult - invalid Timestamp!");
-            seconds = 0;
-        }
-        BYTE* out = records + kRecordSize * count++;
-        std::copy(entry, entry + 7, out);  // id, sub-index, value
-        PutLe(out + 7, uint32_t(seconds), 4);
-        PutLe(out + 11, ms % 1000, 2);
-    }
+    BYTE records[kMaxValueRecords * kValueRecordSize];
+    const int count = DecodeValueReply(m_Interface.data, m_Interface.length, records);
     if (count > 0)
-        record.autoMode->PostMeasuredValues(records, DWORD(count * kRecordSize));
+        record.autoMode->PostMeasuredValues(records, DWORD(count * kValueRecordSize));
 }
 
 void CProfiBusDPPort::KorQA_Finalize(KorQAMStateTp& record, DWORD& waitMs, bool notOnline)

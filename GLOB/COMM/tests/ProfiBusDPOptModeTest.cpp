@@ -5,6 +5,7 @@
 #include "COMM/connections/AutoMode.h"
 #include "COMM/core/Timing.h"
 #include "COMM/ports/ProfiBusResults.h"
+#include "COMM/ports/ProfiBusValueReply.h"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,46 @@ TEST_F(DPOptMode, BoardGoneEndsThePass)
     sim.fail(SIMDP_OUT_SLV, 0, 0);
     Stop(first);
     Stop(second);
+}
+
+TEST(DPValueReply, DecodesOnlyWholeEntriesInBounds)
+{
+    // Header: 1 January 1980; entries: id 1..n, 1 s past midnight of the 1st.
+    auto reply = [](int entries, int length) {
+        std::string r(size_t(std::max(length, 12 + 12 * entries)), '\0');
+        r[9] = 1;
+        r[10] = 1;
+        r[11] = 80;
+        for (int k = 0; k < entries; ++k) {
+            std::string entry = Bytes({k + 1, 0, 0, 0, 0, 0, 0, 0xE8, 0x03, 0, 0, 1});
+            r.replace(size_t(12 + 12 * k), 12, entry);
+        }
+        return r.substr(0, size_t(length));
+    };
+    const struct {
+        const char* what;
+        std::string bytes;
+        int records;
+    } cases[] = {
+        {"one entry", reply(1, 24), 1},
+        {"entry cut short", reply(1, 23), 0},
+        {"header only", reply(0, 12), 0},
+        {"shorter than the header", reply(0, 5), 0},
+        {"second entry has id 0", reply(1, 36), 1},
+        {"the whole data area", reply(20, 255), 20},
+        {"more than fits in 255 bytes", reply(25, 12 + 12 * 25), 21},
+    };
+    for (const auto& c : cases) {
+        BYTE records[kMaxValueRecords * kValueRecordSize] = {};
+        EXPECT_EQ(DecodeValueReply(reinterpret_cast<const BYTE*>(c.bytes.data()), int(c.bytes.size()), records),
+                  c.records)
+            << c.what;
+    }
+    BYTE records[kMaxValueRecords * kValueRecordSize] = {};
+    const std::string first = reply(1, 24);
+    ASSERT_EQ(DecodeValueReply(reinterpret_cast<const BYTE*>(first.data()), 24, records), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(records), 13),
+              Bytes({1, 0, 0, 0, 0, 0, 0, 0x01, 0xA6, 0xCE, 0x12, 0, 0}));
 }
 
 // The port's wait after a pass, from one slave's record.
