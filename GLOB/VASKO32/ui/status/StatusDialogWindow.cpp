@@ -18,12 +18,9 @@ constexpr QSize kButtonSize(80, 25);
 // cap the oldest lines go in batches instead.
 constexpr int kDropBatch = 500;
 
-QPushButton* AddButton(QWidget* window, int id, const char* text, int left)
+QRect ButtonPlace(int left)
 {
-    auto* button = new QPushButton(plat::Cp1252ToQString(text), window);
-    button->setObjectName(QString::number(id));
-    button->setGeometry(QRect(QPoint(left, kWindowSize.height() - kMargin - kButtonSize.height()), kButtonSize));
-    return button;
+    return QRect(QPoint(left, kWindowSize.height() - kMargin - kButtonSize.height()), kButtonSize);
 }
 
 }  // namespace
@@ -43,8 +40,8 @@ StatusDialogWindow::StatusDialogWindow(QWidget* parent) : CDialog(parent)
     m_edit->setGeometry(kMargin, kMargin, kWindowSize.width() - 2 * kMargin,
                         kWindowSize.height() - 3 * kMargin - kButtonSize.height());
 
-    QPushButton* clear = AddButton(this, kClearId, "L\xF6schen", kMargin);
-    QPushButton* ok = AddButton(this, kOkId, "OK", kWindowSize.width() - kMargin - kButtonSize.width());
+    QPushButton* clear = AddButton(kClearId, "L\xF6schen", ButtonPlace(kMargin));
+    QPushButton* ok = AddButton(kOkId, "OK", ButtonPlace(kWindowSize.width() - kMargin - kButtonSize.width()));
     ok->setDefault(true);
     connect(clear, &QPushButton::clicked, m_edit, &QPlainTextEdit::clear);
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
