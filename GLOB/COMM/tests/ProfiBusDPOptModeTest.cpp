@@ -6,6 +6,7 @@
 #include "COMM/core/Timing.h"
 #include "COMM/ports/ProfiBusResults.h"
 #include "COMM/ports/ProfiBusValueReply.h"
+#include "COMM/ports/ProfiBusWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,21 @@ TEST_F(DPOptMode, BoardGoneEndsThePass)
     sim.fail(SIMDP_OUT_SLV, 0, 0);
     Stop(first);
     Stop(second);
+}
+
+TEST_F(DPOptMode, StopCompletesWhileTheSlaveIsGone)
+{
+    const DWORD offlineReset = ProfiBusWaits().offlineResetMs.exchange(50);
+    CProfiBusDPPort* port = OpenPort("ReadWriteDevices=5");
+    // The first request stays unanswered, and then the slave leaves data exchange.
+    sim.hold_replies(1, kRecorder, 1);
+    RequestLog log;
+    ValueAutoMode* am = Start(port, kRecorder, log);
+    ASSERT_TRUE(WaitUntil([&] { return sim.calls(SIMDP_OUT_SLV) >= 1; }));
+    sim.set_state(1, kRecorder, 1, 0);
+    Stop(am);
+    EXPECT_EQ(am->Posts(), 0);
+    ProfiBusWaits().offlineResetMs = offlineReset;
 }
 
 TEST(DPValueReply, DecodesOnlyWholeEntriesInBounds)
