@@ -383,3 +383,27 @@ TEST_F(PageTest, DeviceInterfaceRefusesALongPassword)
     EXPECT_EQ(boxes.Boxes()[0].text, "Geben Sie nicht mehr als 8 Zeichen ein.");
     EXPECT_EQ(device.Storage().Password, "30571946");
 }
+
+// A date check that starts while the message of another is shown (its box
+// takes the focus from a second edit) shows no message of its own.
+TEST_F(PageTest, CommonSettingsNestedDateCheckShowsOneMessage)
+{
+    auto& common = Find<KorCommon>(kStrBasics, kStrCommon);
+    common.Storage().RecordingMode = 2;
+    ASSERT_NE(Open(common), nullptr);
+    Ctrl<QLineEdit>(11037)->setText("32");  // start day
+    Ctrl<QLineEdit>(11048)->setText("0");   // end day
+    std::vector<std::string> shown;
+    const plat::MessageBoxHandler before = plat::SetMessageBoxHandler(
+        [&](const std::string& text, const std::string&, uint32_t) {
+            shown.push_back(text);
+            if (shown.size() == 1) LeaveControl(Ctrl<QLineEdit>(11048));
+            return IDOK;
+        });
+    LeaveControl(Ctrl<QLineEdit>(11037));
+    plat::SetMessageBoxHandler(before);
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_NE(Ctrl<QLineEdit>(11048)->text(), "0") << "the inner check still refuses";
+    LeaveControl(Ctrl<QLineEdit>(11048));
+    EXPECT_TRUE(boxes.Boxes().empty());
+}
