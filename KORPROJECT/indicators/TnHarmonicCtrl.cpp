@@ -138,7 +138,7 @@ void TnHarmonicCtrl::DrawBarPicture(CDC* dc)
     dc->SetTextColor(kWhite);
     if (m_hasValue) {
         for (int i = 1; i < kPhases * kValuesPerPhase; ++i) {
-            const VkTime& stamp = m_values[static_cast<size_t>(i)].GetTimestamp();
+            const VkTime stamp = GetValue(i).GetTimestamp();
             if (indicators::IsZeroTime(stamp)) continue;
             dc->TextOut(areas.labels.left, areas.labels.bottom,
                         indicators::DateText(stamp) + " " + indicators::TimeText(stamp));

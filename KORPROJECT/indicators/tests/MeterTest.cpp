@@ -193,6 +193,8 @@ TEST(MeterDrawing, SpanBelowHalfAUnitStillDrawsTheScale)
     EXPECT_EQ(Texts(dc), (std::vector<std::string>{"lo", "hi", "V"}));
     EXPECT_EQ(dc.Ops("Ellipse").size(), 1u);
     EXPECT_EQ(dc.Ops("FillRect").size(), 1u);
+    Shown shown(&m.ctrl, 320, 180);
+    EXPECT_EQ(PixelAt(shown.Render(), 300, 20), "#FFFFFA");
 }
 
 TEST(MeterDrawing, NeedlePoints)
