@@ -266,3 +266,37 @@ TEST(MeterPixels, ValueNeverSetDrawsNoNeedle)
 }
 
 }  // namespace
+
+namespace {
+
+// The dial of a power factor shows 1 in the middle (no text) and falls to 0
+// at both ends; fine ticks only within a tenth of the middle.
+TEST(MeterDrawing, PowerFactorLabelsAndFineTicks)
+{
+    TnAnaCtrl ctrl(ShownRangeFromPowerFactor({0, 1}), VkValue(1.0f, kStamp), nullptr, 1);
+    ctrl.SetRect(CRect(0, 0, 320, 180));
+    ScreenDC dc;
+    ctrl.DrawScale(&dc, 8);
+    EXPECT_EQ(Texts(dc), (std::vector<std::string>{"0", "-0.2", "-0.4", "-0.6", "-0.8", "0.8", "0.6", "0.4", "0.2",
+                                                   "0"}));
+    int fineTicks = 0;
+    for (const auto& c : dc.calls)
+        if (c.op == "LineTo" && c.pen && c.pen->color == RGB(64, 0, 0)) ++fineTicks;
+    EXPECT_EQ(fineTicks, 8);
+}
+
+// The cached scale follows a change of colour and of size.
+TEST(MeterPixels, ScaleRebuiltOnChanges)
+{
+    TnAnaCtrl ctrl({0, 230}, VkValue(), nullptr, 0);
+    Shown shown(&ctrl, 320, 180);
+    EXPECT_EQ(PixelAt(shown.Render(), 300, 20), "#FFFFFA");
+    ctrl.SetColor(0, RGB(200, 200, 200));
+    EXPECT_EQ(PixelAt(shown.Render(), 300, 20), "#C8C8C8");
+    ctrl.resize(400, 200);
+    const QImage bigger = shown.Render();
+    EXPECT_EQ(bigger.width(), 400);
+    EXPECT_EQ(PixelAt(bigger, 390, 20), "#C8C8C8");
+}
+
+}  // namespace
