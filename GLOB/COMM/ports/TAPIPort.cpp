@@ -327,11 +327,11 @@ void CTAPIPort::PullInput()
             CStackCS recordLock(m_pLine->m_CS);
             n = m_pLine->m_Serial->Read(raw, sizeof raw);
         }
-        if (n < 0 && plat::ClassifyLineError(int(-n)) == plat::LineError::NothingYet)
+        // A tty in raw mode reads 0 when it holds nothing; a hang-up shows in the wait.
+        if (n == 0 || (n < 0 && plat::ClassifyLineError(int(-n)) == plat::LineError::NothingYet))
             return;
-        if (n <= 0) {
-            // End of file or an I/O error: the carrier is gone.
-            CarrierLost(true);
+        if (n < 0) {
+            CarrierLost(true);  // an I/O error: the carrier is gone
             return;
         }
         uint32_t errors = 0;
@@ -356,6 +356,13 @@ void CTAPIPort::LineHungUp(short)
 {
     // What came before the hang-up is taken in first.
     PullInput();
+    CStackCS lock(m_PortCS);
+    CarrierLost(true);
+}
+
+void CTAPIPort::WriteFailed(int err)
+{
+    zebutil::LogMsgLn("CTAPIPort::Send - failed with SysErrCode %i.", err);
     CStackCS lock(m_PortCS);
     CarrierLost(true);
 }

@@ -55,6 +55,7 @@ protected:
     void Do_Closing() override;
     void Do_DestroyPort() override;
     void LineHungUp(short conditions) override;
+    void WriteFailed(int err) override;
 
     DWORD Do_OpenLastActions();
     // Gives the tty back and closes the line: state becomes 1, or 5 while the

@@ -6,7 +6,10 @@ namespace comm {
 
 bool ModemLineReader::Take(uint8_t byte, std::string& line)
 {
-    if (byte != '\r' && byte != '\n') {
+    // A result ends with CR LF: nothing of it is left for the call's data.
+    if (byte == '\r')
+        return false;
+    if (byte != '\n') {
         if (m_line.size() < kMaxLine)
             m_line += char(byte);
         else

@@ -20,9 +20,10 @@ enum class ModemReply {
     NoAnswer,
 };
 
-// Collects a modem's result lines from received bytes: a line ends at CR or
-// LF, empty lines are skipped, and a line longer than any result is dropped
-// up to its end.
+// Collects a modem's result lines from received bytes: a line ends at LF
+// (results end with CR LF; CRs are dropped, so an echoed command joins the
+// line after it and reads as noise), empty lines are skipped, and a line
+// longer than any result is dropped up to its end.
 class ZEB_EXPORT ModemLineReader {
 public:
     static constexpr size_t kMaxLine = 80;

@@ -354,6 +354,7 @@ void CTAPIApp::TAPIEvents()
 {
     for (;;) {
         std::vector<plat::WaitFd> fds;
+        std::vector<std::shared_ptr<CTAPILine>> watched;
         DWORD waitMs = INFINITE;
         {
             CStackCS lock(m_CS);
@@ -362,6 +363,7 @@ void CTAPIApp::TAPIEvents()
                 if (!Conversing(*record))
                     continue;
                 fds.push_back({record->m_Serial->Fd(), plat::kFdReadable, 0});
+                watched.push_back(record);
                 if (record->m_StepMs != INFINITE) {
                     const DWORD elapsed = Elapsed(record->m_StepStart);
                     waitMs = std::min(waitMs, elapsed >= record->m_StepMs ? 0 : record->m_StepMs - elapsed);
@@ -376,8 +378,27 @@ void CTAPIApp::TAPIEvents()
         }
         if (result == WAIT_FAILED)
             zebutil::LogMsgLn(kLogError, "CTAPIApp::TAPIEvents : Defaultwert erhalten");
+        for (size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].ready & (plat::kFdHangup | plat::kFdError))
+                HungUp(watched[i], fds[i].fd);
+        }
         AnalyseTAPIEvent();
     }
+}
+
+void CTAPIApp::HungUp(const std::shared_ptr<CTAPILine>& record, int fd)
+{
+    CStackCS lock(m_CS);
+    {
+        CStackCS recordLock(record->m_CS);
+        if (!Conversing(*record) || record->m_Serial->Fd() != fd)
+            return;
+        // What the modem said before is read first.
+        Pump(*record);
+        if (Conversing(*record))
+            TtyFailed(*record);
+    }
+    record->m_Event.SetEvent();
 }
 
 void CTAPIApp::AnalyseTAPIEvent()
@@ -412,16 +433,12 @@ void CTAPIApp::Pump(CTAPILine& record)
     // that follow CONNECT stay in the tty for the port.
     while (Conversing(record)) {
         uint8_t raw = 0;
+        // A tty in raw mode reads 0 when it holds nothing; a hang-up shows in the wait.
         const ssize_t n = record.m_Serial->Read(&raw, 1);
-        if (n < 0 && plat::ClassifyLineError(int(-n)) == plat::LineError::NothingYet)
+        if (n == 0 || (n < 0 && plat::ClassifyLineError(int(-n)) == plat::LineError::NothingYet))
             break;
-        if (n <= 0) {
-            // The tty hung up or failed: the modem can no longer be reached.
-            record.m_HungUp = true;
-            if (record.m_State == TLS_Closing)
-                EndConversation(record, 0);
-            else
-                EndConversation(record, DisconnectEC(LINEDISCONNECTMODE_UNKNOWN));
+        if (n < 0) {
+            TtyFailed(record);
             return;
         }
         uint8_t data = 0;
@@ -434,6 +451,13 @@ void CTAPIApp::Pump(CTAPILine& record)
     }
     if (Conversing(record) && record.m_StepMs != INFINITE && Elapsed(record.m_StepStart) >= record.m_StepMs)
         StepTimedOut(record);
+}
+
+void CTAPIApp::TtyFailed(CTAPILine& record)
+{
+    // The modem can no longer be reached: a call is gone, a hang-up is done.
+    record.m_HungUp = true;
+    EndConversation(record, record.m_State == TLS_Closing ? 0 : DisconnectEC(LINEDISCONNECTMODE_UNKNOWN));
 }
 
 void CTAPIApp::GoTo(CTAPILine& record, Step step, DWORD ms)

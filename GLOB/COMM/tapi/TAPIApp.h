@@ -62,6 +62,8 @@ private:
     DWORD RemoveLine(const std::shared_ptr<CTAPILine>& record);
     void TAPIEvents();
     void AnalyseTAPIEvent();
+    void HungUp(const std::shared_ptr<CTAPILine>& record, int fd);
+    void TtyFailed(CTAPILine& record);
     // One line's conversation, under both locks.
     void Pump(CTAPILine& record);
     void Reply(CTAPILine& record, comm::ModemReply reply);

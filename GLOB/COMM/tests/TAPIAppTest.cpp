@@ -161,7 +161,7 @@ TEST(TAPIApp, MapsLineErrorsAndDisconnectModes)
 
 TEST(ModemReplies, ReadsResultLinesAndSkipsEchoAndNoise)
 {
-    const std::string bytes = "ATE0V1Q0\r\r\nOK\r\n\r\nCONNECT 115200/V42\r\nCONNECT\rRING\n"
+    const std::string bytes = "ATE0V1Q0\r\r\nOK\r\n\r\nCONNECT 115200/V42\r\nCONNECT\n\rRING\r\n"
                               "NO DIAL TONE\r\nNO DIALTONE\r\nBUSY\r\nNO ANSWER\r\nNO CARRIER\r\nERROR\r\n"
                               "CONNECTED\r\nOK \r\n" + std::string(200, 'x') + "\r\nOK\r\n";
     const ModemReply expected[] = {
