@@ -1,5 +1,6 @@
 // The modem manager: its modem list, its maps of line errors, and the result
 // lines of a modem.
+#include "CommTestSupport.h"
 #include "ModemTestSupport.h"
 
 #include "COMM/ports/TAPIPort.h"
@@ -9,6 +10,7 @@
 #include "COMM/tapi/TAPIResults.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
+#include "WVS/sync/StackCS.h"
 
 #include <gtest/gtest.h>
 
@@ -177,4 +179,71 @@ TEST(ModemReplies, ReadsResultLinesAndSkipsEchoAndNoise)
             got.push_back(ClassifyModemLine(line));
     }
     EXPECT_EQ(got, std::vector<ModemReply>(std::begin(expected), std::end(expected)));
+}
+
+TEST_F(ModemList, ARemovedLineStaysWithItsHolderAndReadsAsBroken)
+{
+    WriteModemKeys(0, "Fake", "/dev/fake");
+    auto fake = std::make_shared<FakeSerialLine>();
+    CTAPIApp app;
+    app.SetLineFactory([fake] { return ForwardTo(fake); });
+    DWORD line = 0;
+    ASSERT_EQ(app.MakeCall(line, 0, nullptr), kOk);
+    ASSERT_NE(line, 0u);
+    DWORD again = line;
+    EXPECT_EQ(app.MakeCall(again, 0, nullptr), kTapiNoLine);  // the handle must be free
+    Peer modem(fake->PeerFd());
+    EXPECT_EQ(modem.Read(9), "ATE0V1Q0\r");
+    modem.Write("ATE0V1Q0\r\r\nOK\r\n");
+
+    std::shared_ptr<CTAPILine> held;
+    ASSERT_EQ(app.GetLine(line, held), kOk);
+    EXPECT_TRUE(Eventually([&] {
+        CStackCS lock(held->m_CS);
+        return held->m_Step == CTAPILine::Step::Wait;
+    }));
+    const DWORD removed = line;
+    EXPECT_EQ(app.ReleaseLine(line), kOk);
+    EXPECT_EQ(line, 0u);
+    // The holder still waits on a record that lives; the line reads as broken.
+    EXPECT_EQ(held->m_Event.Wait(0), WAIT_OBJECT_0);
+    TAPILineStateTp state = TLS_Connected;
+    DWORD error = 0;
+    EXPECT_EQ(app.GetLineState(removed, state, error), kOk);
+    EXPECT_EQ(state, TLS_Idle);
+    EXPECT_EQ(error, kTapiInvalLineHandle);
+    int handle = 5;
+    EXPECT_EQ(app.GetFileHandle(removed, handle), kTapiNoLine);
+    EXPECT_EQ(handle, -1);
+    DWORD closing = removed;
+    state = TLS_Closing;
+    EXPECT_EQ(app.CloseLine(closing, state, true), kOk);
+    EXPECT_EQ(closing, 0u);
+    EXPECT_EQ(state, TLS_Idle);
+}
+
+TEST_F(ModemList, TheFirstErrorOfACallStays)
+{
+    WriteModemKeys(0, "Fake", "/dev/fake");
+    auto fake = std::make_shared<FakeSerialLine>();
+    CTAPIApp app;
+    app.SetLineFactory([fake] { return ForwardTo(fake); });
+    DWORD line = 0;
+    ASSERT_EQ(app.MakeCall(line, 0, "99"), kOk);
+    Peer modem(fake->PeerFd());
+    EXPECT_EQ(modem.Read(9), "ATE0V1Q0\r");
+    modem.Write("\r\nOK\r\n");
+    EXPECT_EQ(modem.Read(5), "ATD99");
+    modem.Write("\r\nBUSY\r\n\r\nNO CARRIER\r\n");
+    TAPILineStateTp state = TLS_Idle;
+    DWORD error = 0;
+    EXPECT_TRUE(Eventually([&] {
+        app.GetLineState(line, state, error);
+        return error != 0;
+    }));
+    EXPECT_EQ(error, kTapiBusy);
+    EXPECT_EQ(state, TLS_Opening);  // errors do not change the state; the owner closes
+    TAPILineStateTp closed = TLS_Connected;
+    EXPECT_EQ(app.CloseLine(line, closed, false), kOk);
+    EXPECT_EQ(closed, TLS_Idle);
 }
