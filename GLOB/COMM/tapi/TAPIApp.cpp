@@ -279,7 +279,7 @@ DWORD CTAPIApp::ReleaseLine(DWORD& line)
     return kOk;
 }
 
-DWORD CTAPIApp::RemoveLine(const std::shared_ptr<CTAPILine>& record)
+DWORD CTAPIApp::RemoveLine(std::shared_ptr<CTAPILine> record)
 {
     CStackCS lock(m_CS);
     {

@@ -59,7 +59,8 @@ public:
     static DWORD DisconnectEC(DWORD mode);
 
 private:
-    DWORD RemoveLine(const std::shared_ptr<CTAPILine>& record);
+    // By value: the caller's pointer may be the map's own entry.
+    DWORD RemoveLine(std::shared_ptr<CTAPILine> record);
     void TAPIEvents();
     void AnalyseTAPIEvent();
     void HungUp(const std::shared_ptr<CTAPILine>& record, int fd);
