@@ -53,18 +53,22 @@ void SimModem::AddNumber(const std::string& number, PhoneBookEntry entry)
 
 void SimModem::Start(int fd)
 {
-    {
-        std::lock_guard guard(m_lock);
-        m_fd = fd;
-    }
     m_server.Start(fd, Handler());
+    std::lock_guard guard(m_lock);
+    m_fd = fd;
 }
 
 void SimModem::Stop() { m_server.Stop(); }
 
 LineHandler SimModem::Handler()
 {
-    return [this](Line& line, const char* bytes, size_t n) { return Take(line.Fd(), bytes, n); };
+    // The serving ends with its handler's last copy: the call goes before the line closes.
+    std::shared_ptr<SimModem> gone(this, [](SimModem* modem) {
+        modem->HangUpQuietly();
+        std::lock_guard guard(modem->m_lock);
+        modem->m_fd = -1;
+    });
+    return [this, gone](Line& line, const char* bytes, size_t n) { return Take(line.Fd(), bytes, n); };
 }
 
 bool SimModem::Online()

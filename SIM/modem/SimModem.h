@@ -54,7 +54,7 @@ public:
     void Start(int fd);
     void Stop();
     // A handler for a LineServer of the caller's; the line it serves becomes
-    // the modem's line.
+    // the modem's line, and the call ends when the serving ends.
     LineHandler Handler();
 
     // An incoming call from a simulated recorder: n RING results; ATA (or
