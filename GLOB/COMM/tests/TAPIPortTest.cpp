@@ -341,7 +341,13 @@ TEST(TAPIPortFake, HangsUpByDroppingDTRAndSeesTheCarrierGo)
 
     WordJob close;
     ASSERT_EQ(port.StartCloseJob(close.res), kOk);
-    EXPECT_EQ(modem.Read(3), "AT\r");
+    // The job's telegram may have gone out before the carrier was checked.
+    std::string heard;
+    while (heard.size() < 3 || heard.substr(heard.size() - 3) != "AT\r") {
+        const std::string more = modem.Read(1);
+        ASSERT_FALSE(more.empty()) << "no AT after " << heard;
+        heard += more;
+    }
     modem.Write("\r\nOK\r\n");
     EXPECT_EQ(close.Result(), kOk);
     EXPECT_EQ(fake->DtrChanges(), (std::vector<bool>{true, false, true, false}));
