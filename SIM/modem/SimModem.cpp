@@ -138,10 +138,10 @@ void SimModem::TakeDataBytes(const char* bytes, size_t n, Far& far)
             m_pluses = 0;
             m_escapeDue.reset();
         }
+        m_lastByte = now;  // the next byte of this read follows without silence
     }
     if (m_pluses == 3 && !m_escapeDue)
         m_escapeDue = now + guard;
-    m_lastByte = now;
     m_relayed.append(bytes, n);
     far = m_far;
 }

@@ -144,11 +144,14 @@ TEST(SimModem, CarriesACallToTheRecorderAndEscapesBetweenGuardTimes)
     EXPECT_TRUE(t.Await(Frame(1, "g00062ESCAPED" + std::string(55, ' '))));
     EXPECT_EQ(modem.Modem().Relayed(), request);
 
-    // Pluses inside data do not escape.
-    t.Take();
-    t.Type("a+++b");
-    EXPECT_FALSE(t.Await("OK", 4 * kGuardMs));
-    EXPECT_TRUE(modem.Modem().Online());
+    // Pluses right after data, or followed by data, do not escape.
+    for (const char* data : {"a+++", "+++b"}) {
+        CEvent(false, false).Wait(2 * kGuardMs);
+        t.Take();
+        t.Type(data);
+        EXPECT_FALSE(t.Await("OK", 4 * kGuardMs)) << data;
+        EXPECT_TRUE(modem.Modem().Online()) << data;
+    }
 
     CEvent(false, false).Wait(2 * kGuardMs);
     t.Take();

@@ -296,9 +296,10 @@ DWORD CTAPIPort::Send(void* data, DWORD len, DWORD& sent, COverlapped* ov, int)
 
 DWORD CTAPIPort::WriteBytesBlocking(const void* data, DWORD len, DWORD ms)
 {
-    if (m_DataHandle < 0)
+    const int handle = ConvertToHndl();
+    if (handle < 0)
         return kPortNotOpen;
-    return WriteFileBlocking(m_DataHandle, data, len, ms);
+    return WriteFileBlocking(handle, data, len, ms);
 }
 
 DWORD CTAPIPort::Rcv(void* buf, DWORD max, DWORD& got, int)

@@ -57,7 +57,7 @@ LoweredModemWaits::LoweredModemWaits(DWORD dialMs)
     w.dialMs = dialMs;
     w.dtrDropMs = 50;
     w.hangUpReplyMs = 300;
-    w.guardMs = 150;
+    w.guardMs = 400;  // well above the simulated modem's, so the escape is over before ATH
 }
 
 LoweredModemWaits::~LoweredModemWaits()

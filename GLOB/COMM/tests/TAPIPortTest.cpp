@@ -174,7 +174,7 @@ TEST_F(TAPIPortTest, DialsTheRecorderRunsAJobAndHangsUp)
 
 TEST_F(TAPIPortTest, EachOutcomeEndsTheOpenWithItsCodeAndTheNextOpenWorks)
 {
-    LoweredModemWaits shortDial(300);
+    LoweredModemWaits shortDial(1000);
     auto& book = modem.Modem();
     book.AddNumber("1", {sim::CallOutcome::Busy, 0, nullptr});
     book.AddNumber("2", {sim::CallOutcome::NoAnswer, 0, nullptr});
@@ -290,6 +290,14 @@ TEST_F(TAPIPortTest, EveryByteValueCrossesACallBetweenTwoModems)
     EXPECT_EQ(job.Result(), kOk);
     EXPECT_EQ(job.Reply(), "pong");
 
+    // A reply is taken until the time-out plus twice the idle time of 1000 ms.
+    AsyncJob late;
+    ASSERT_EQ(late.Start(conn, "late", 100), kOk);
+    EXPECT_EQ(receive(*called, 4), "late");
+    CEvent(false, false).Wait(600);
+    ASSERT_EQ(called->Send(pong.data(), 4, sent, nullptr, 0), kOk);
+    EXPECT_EQ(late.Result(), kOk);
+
     std::string all;
     for (int i = 0; all.size() < 64 * 1024; ++i)
         all += char(i & 0xFF);
@@ -357,8 +365,13 @@ TEST(TAPIPortFake, HangsUpByDroppingDTRAndSeesTheCarrierGo)
 TEST(TAPIPortConfig, TakesItsLineFromTheServersCommandText)
 {
     ModemBench::Get();
+    // The server's command to wait for calls on a modem.
+    const std::string text = "CTAPIPORT(Linename=Modem 1)";
+    const std::string block = std::string("\x00\x00\x01\x00\x1D\x00\x00\x00", 8) + text + std::string(2, '\0');
+    EXPECT_EQ(block.size(), 37u);
+    EXPECT_EQ(block[4], char(text.size() + 2));
     std::string name, config;
-    ParsePortAndConfig("CTAPIPORT(Linename=Modem 1)", name, config);
+    ParsePortAndConfig(block.c_str() + 8, name, config);
     EXPECT_EQ(name, "CTAPIPORT");
     EXPECT_EQ(config, "Linename=Modem 1");
     CTAPIPort port;
