@@ -514,6 +514,9 @@ void CTCPPort::SetBufferSizes(int send, int receive)
 
 DWORD CTCPPort::WriteBytesBlocking(const void* data, DWORD len, DWORD ms)
 {
+    // The port thread closes the socket under the port lock; a caller's
+    // write holds it for at most ms.
+    CStackCS lock(m_PortCS);
     if (!m_Socket.IsValid())
         return kPortNotOpen;
     return WriteFileBlocking(m_Socket.Handle(), data, len, ms);

@@ -133,6 +133,27 @@ TEST(SerialHangUp, EndsJobsWithTheIoFailureAndLeavesTheThreadIdle)
     }
 }
 
+TEST(SerialHangUp, EndsAnOpenPhaseAtOnce)
+{
+    struct Case {
+        const char* name;
+        const char* call;  // null: wait for a call
+    };
+    for (const Case& c : {Case{"waiting for a call", nullptr}, Case{"calling", "1"}}) {
+        SCOPED_TRACE(c.name);
+        plat::testing::PtyPair pty;
+        CSysSerialPort port;
+        ASSERT_EQ(port.Init(("PortID=" + pty.SlavePath() + ",Baudrate=9600,DeviceType=TIRON 16 BIT").c_str()), kOk);
+        PortJob open;
+        ASSERT_EQ(port.StartOpenJob(open.res, c.call), kOk);
+        pty.CloseMaster();
+        const DWORD start = Millis();
+        EXPECT_EQ(open.Result(), kSerialIoFailure);
+        EXPECT_LT(Millis() - start, 2000u);  // the phase's own limit is 10 s
+        EXPECT_FALSE(port.IsOpen());
+    }
+}
+
 TEST(TcpReset, NextJobsEndWithTheResetsCodeAndTheProcessLivesOn)
 {
     plat::testing::LoopbackListener listener;
