@@ -198,16 +198,15 @@ void SimModem::Execute(const std::string& line, Actions& after)
             m_quiet = TakeDigit(line, i) != 0;
             break;
         case 'Z':
+            EndCall(after);
+            FactorySettings();
+            break;
         case '&':
-            if (c == '&' && (i >= line.size() || Upper(line[i++]) != 'F')) {
+            if (i >= line.size() || Upper(line[i++]) != 'F') {
                 Result("ERROR", RcError);
                 return;
             }
-            if (c == 'Z')
-                EndCall(after);
-            m_echo = m_verbose = true;
-            m_quiet = false;
-            m_autoAnswer = 0;
+            FactorySettings();
             break;
         case 'S': {
             // Only the auto-answer register.
@@ -250,6 +249,13 @@ void SimModem::Execute(const std::string& line, Actions& after)
         }
     }
     Result("OK", RcOk);
+}
+
+void SimModem::FactorySettings()
+{
+    m_echo = m_verbose = true;
+    m_quiet = false;
+    m_autoAnswer = 0;
 }
 
 void SimModem::Dial(std::string number)

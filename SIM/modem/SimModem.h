@@ -82,6 +82,7 @@ private:
     void TakeCommandByte(char c, Actions& after);
     void TakeDataBytes(const char* bytes, size_t n, Far& far);
     void Execute(const std::string& line, Actions& after);
+    void FactorySettings();
     void Dial(std::string number);
     void Answer(Actions& after);
     void Connected();

@@ -6,16 +6,11 @@
 // errors and disconnect modes that TAPIEC and DisconnectEC map to them.
 namespace comm {
 
-constexpr DWORD kTapiNoDataHandle = 0xC0000;     // the connected call has no data handle
 constexpr DWORD kTapiNoLine = 0xC0001;           // no record for the line; a wrong call
 constexpr DWORD kTapiNoSuchDevice = 0xC0002;     // device index out of range
 constexpr DWORD kTapiDeviceUnusable = 0xC0003;
 constexpr DWORD kTapiNoLineName = 0xC0004;       // no line device of that name
-constexpr DWORD kTapiSettingsFailed = 0xC0005;
-constexpr DWORD kTapiCallIdle = 0xC0008;
 constexpr DWORD kTapiBusy = 0xC0009;
-constexpr DWORD kTapiSpecialInfo = 0xC000A;
-constexpr DWORD kTapiWriteFailed = 0xC000B;
 constexpr DWORD kTapiUnknownError = 0xC0064;      // also: no configuration interface
 constexpr DWORD kTapiOperationFailed = 0xC0065;
 constexpr DWORD kTapiNoDevice = 0xC006B;          // a missing tty, a missing name

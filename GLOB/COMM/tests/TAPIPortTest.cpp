@@ -384,3 +384,29 @@ TEST(TAPIPortConfig, TakesItsLineFromTheServersCommandText)
     EXPECT_EQ(CTAPIPort::ConfigDialog(std::string("Modem 1"), nullptr), kTapiUnknownError);
     EXPECT_FALSE(port.ConnectedToISDN());
 }
+
+TEST_F(TAPIPortTest, ADestroyedPortGivesItsModemUpAtOnce)
+{
+    modem.Modem().AddNumber("777", {sim::CallOutcome::Busy, 600000, nullptr});
+    struct Case {
+        const char* number;  // waiting, dialling, connected
+        DWORD result;
+    };
+    for (const Case& c : {Case{nullptr, kPortDestroyed}, Case{"777", kPortDestroyed}, Case{"0815", kOk}}) {
+        auto port = MakePort();
+        WordJob open;
+        ASSERT_EQ(port->StartOpenJob(open.res, c.number), kOk);
+        if (c.result == kOk) {
+            EXPECT_EQ(open.Result(), kOk);
+        }
+        const DWORD start = Millis();
+        port.reset();  // no hang-up: the tty is released without waiting for the modem
+        EXPECT_LT(Millis() - start, 3000u);
+        EXPECT_EQ(open.Result(0), c.result);
+        // The next port has the tty (else its open would find it in use).
+        modem.Modem().HangUpQuietly();
+        auto next = MakePort();
+        WordJob again;
+        EXPECT_EQ(next->StartOpenJob(again.res, nullptr), kOk) << (c.number ? c.number : "waiting");
+    }
+}
