@@ -9,6 +9,8 @@ namespace {
 
 constexpr size_t kIdentificationSize = 62;
 constexpr size_t kOnlineValuesSize = 30;
+constexpr size_t kCalibrationAt = 48;  // in the identification's data
+constexpr size_t kCalibrationDigits = 12;
 constexpr unsigned kBlocksPerGroup = 999;
 constexpr size_t kHeadSize = 6;  // two command characters and four length digits
 constexpr size_t kClockDigits = 14;
@@ -118,9 +120,9 @@ std::string RecorderDevice::Answer(const std::string& request)
         return {};
     const std::string command = request.substr(0, 2);
     if (command == "G0")
-        return Telegram("g0", Fitted(m_config.identification, kIdentificationSize));
+        return Telegram("g0", Identification());
     if (command == "E0")
-        return Telegram("e0", Fitted(m_config.onlineValues, kOnlineValuesSize));
+        return Telegram("e0", PresentValues());
     if (command == "XS")
         return StartSending(request);
     if (command == "XR")
@@ -158,12 +160,38 @@ std::string RecorderDevice::Command(const std::string& command, const std::strin
         m_overrun = false;
     } else if (command == "R0") {
         Reset();
+    } else if (command == "B0" && AllDigits(request, kHeadSize + 3, kCalibrationDigits)) {
+        m_calibrationDate = request.substr(kHeadSize + 3, kCalibrationDigits);
     } else if (command == "P0") {
         m_pendingAddress = Number(request, kHeadSize, 3);
     }
     std::string answer = command;
-    answer[0] = char(tolower((unsigned char)answer[0]));
+    // A lower-case "b" would read as busy: the calibration answer keeps its letter.
+    if (command != "B0")
+        answer[0] = char(tolower((unsigned char)answer[0]));
     return answer + "0000";
+}
+
+std::string RecorderDevice::Identification() const
+{
+    std::string data = Fitted(m_config.identification, kIdentificationSize);
+    if (!m_calibrationDate.empty())
+        data.replace(kCalibrationAt, kCalibrationDigits, m_calibrationDate);
+    if (m_config.networkFrequency)
+        data.replace(kIdentificationSize - 2, 2, Digits(size_t(m_config.networkFrequency), 2));
+    return data;
+}
+
+std::string RecorderDevice::PresentValues() const
+{
+    if (!m_config.onlineValues.empty())
+        return Fitted(m_config.onlineValues, kOnlineValuesSize);
+    std::string values;
+    for (int u : m_config.voltages)
+        values += Digits(size_t(u), 5);
+    for (int i : m_config.currents)
+        values += Digits(size_t(i), 5);
+    return values;
 }
 
 void RecorderDevice::Record(int minutes)

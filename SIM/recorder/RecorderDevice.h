@@ -18,8 +18,16 @@ struct RecorderChannel {
 struct RecorderConfig {
     int address = 1;
     int lengthDigits = 4;          // width of the payload's length field
-    std::string identification;    // answer data of "G00000", padded or cut to 62 bytes
-    std::string onlineValues;      // answer data of "E00000", padded or cut to 30 bytes
+    // Answer data of "G00000", padded or cut to 62 bytes; a "B0" puts its
+    // date into the last calibration (data bytes 48-59), a frequency other
+    // than 0 goes into the last two.
+    std::string identification;
+    int networkFrequency = 0;
+    // Answer data of "E00000"; when empty, made of U in 0.01 V and I in
+    // 0.0001 A, five digits each.
+    std::string onlineValues;
+    int voltages[3] = {23000, 23010, 22990};
+    int currents[3] = {10000, 10100, 9900};
     std::map<int, std::string> files;  // file type -> contents served through "XS"/"XR"
     size_t blockSize = 512;        // data bytes per "xD" block
     std::vector<RecorderChannel> channels;  // recorded once a minute while running
@@ -77,6 +85,8 @@ private:
     std::string TakeBlock(const std::string& request);
     std::string FinishReceiving();
     std::string StatusText() const;
+    std::string Identification() const;
+    std::string PresentValues() const;
     // The contents of a file type, or false when there is none.
     bool FileOf(int type, std::string& contents) const;
     void Reset();
@@ -84,6 +94,7 @@ private:
     RecorderConfig m_config;
     int m_address;
     int m_pendingAddress = -1;
+    std::string m_calibrationDate;  // as the last "B0" set it
     TransferFault m_fault = TransferFault::kNone;
     // Device state.
     MeasuringState m_state = MeasuringState::kNotStarted;

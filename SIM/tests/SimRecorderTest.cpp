@@ -35,7 +35,9 @@ TEST(RecorderDevice, AnswersRequestsAndTransfersFiles)
     RecorderDevice device(config);
 
     EXPECT_EQ(device.Answer("G00000"), "g00062ID" + std::string(60, ' '));
-    EXPECT_EQ(device.Answer("E00000").size(), 6u + 30u);
+    EXPECT_EQ(device.Answer("E00000"), "e00030230002301022990100001010009900");
+    EXPECT_EQ(device.Answer("B00015100070320251405"), "B00000");
+    EXPECT_EQ(device.Answer("G00000").substr(54, 12), "070320251405");
     EXPECT_EQ(device.Answer("P00003001"), "p00000");
     EXPECT_EQ(device.Answer("M20000"), "m20000");
     EXPECT_EQ(device.Answer("XS000301B"), "xE0000");  // no such file
@@ -134,7 +136,9 @@ TEST(RecorderDevice, KeepsStateRecordsAndAddress)
     config.address = 3;
     config.channels = {{400, 0}};
     config.recordCapacity = 4;
+    config.networkFrequency = 60;
     RecorderDevice device(config);
+    EXPECT_EQ(device.Answer("G00000").substr(66), "60");
     EXPECT_TRUE(device.Answers(3));
     EXPECT_TRUE(device.Answers(0xFF));
     EXPECT_FALSE(device.Answers(4));
