@@ -15,6 +15,7 @@ constexpr unsigned kBlocksPerGroup = 999;
 constexpr size_t kHeadSize = 6;  // two command characters and four length digits
 constexpr size_t kClockDigits = 14;
 constexpr size_t kPartialBlock = 25;
+constexpr int kSettings = 2;
 constexpr int kMeasuredValues = 3;
 constexpr int kDeviceStatus = 4;
 
@@ -70,6 +71,21 @@ void PutLittle(std::string& out, uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i, value >>= 8)
         out += char(value & 0xFF);
+}
+
+// "Baudrate=" of a settings text with CR or CR LF lines; 0 without one.
+unsigned BaudrateOf(const std::string& text)
+{
+    const std::string key = "Baudrate=";
+    for (size_t at = text.find(key); at != std::string::npos; at = text.find(key, at + 1)) {
+        if (at != 0 && text[at - 1] != '\r' && text[at - 1] != '\n')
+            continue;
+        const size_t digits = at + key.size();
+        const size_t end = text.find_first_not_of("0123456789", digits);
+        const std::string number = text.substr(digits, end == std::string::npos ? end : end - digits);
+        return number.empty() || number.size() > 7 ? 0 : unsigned(std::stoul(number));
+    }
+    return 0;
 }
 
 const char* StateName(MeasuringState state)
@@ -322,6 +338,8 @@ std::string RecorderDevice::FinishReceiving()
 {
     if (m_receivingType == 0)
         m_firmwareBytes += m_receiving.size();
+    if (m_receivingType == kSettings)
+        m_lineBaud = BaudrateOf(m_receiving);
     if (m_receivingType >= 0)
         m_received[m_receivingType] = m_receiving;
     m_receivingType = -1;

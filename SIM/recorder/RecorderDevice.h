@@ -73,6 +73,8 @@ public:
     MeasuringState State() const { return m_state; }
     const std::string& Clock() const { return m_clock; }
     size_t FirmwareBytes() const { return m_firmwareBytes; }
+    // The line rate of the last settings text received (0: none).
+    unsigned LineBaud() const { return m_lineBaud; }
     size_t StoredRecords() const { return m_records.size() / kRecordSize; }
 
     static constexpr size_t kRecordSize = 12;
@@ -104,6 +106,7 @@ private:
     std::string m_records;
     bool m_overrun = false;
     size_t m_firmwareBytes = 0;
+    unsigned m_lineBaud = 0;
     // Sending a file ("XS"/"XR").
     bool m_sending = false;
     int m_sendingType = -1;

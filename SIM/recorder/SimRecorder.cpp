@@ -12,6 +12,14 @@ const std::string kGarbage = "\x55\xAA#";
 
 Pacing PacingOf(const RecorderFaults& faults) { return {faults.chunkSize, faults.chunkGapMs, faults.paceBaud}; }
 
+// The faults, with the line rate a received settings text chose unless one is switched on.
+RecorderFaults WithLineRate(RecorderFaults faults, const RecorderDevice& device)
+{
+    if (!faults.paceBaud)
+        faults.paceBaud = device.LineBaud();
+    return faults;
+}
+
 }  // namespace
 
 SimRecorder::SimRecorder(RecorderConfig config, RecorderFaults faults)
@@ -85,7 +93,7 @@ bool SimRecorder::Take(Line& line, RequestState& state, const char* bytes, size_
     RecorderFaults faults;
     {
         std::lock_guard guard(m_lock);
-        faults = m_faults;
+        faults = WithLineRate(m_faults, m_device);
     }
     if (faults.echo && !line.Write(std::string(bytes, n)))
         return false;
@@ -120,10 +128,12 @@ void SimRecorder::Handle(Line& line, const std::string& payload, int address)
         m_requests.push_back(payload);
         if (!m_device.Answers(address))
             return;
-        faults = m_faults;
+        faults = WithLineRate(m_faults, m_device);
         m_device.SetTransferFault(faults.transfer);
         if (m_faults.busyAnswers > 0) {
             --m_faults.busyAnswers;
+            answer = "b00000";
+        } else if (!faults.busyCommand.empty() && payload.compare(0, 2, faults.busyCommand) == 0) {
             answer = "b00000";
         } else {
             answer = m_device.Answer(payload);

@@ -79,7 +79,7 @@ TEST(SimRecorderProgram, HelpGoesToStandardOutput)
     EXPECT_EQ(f.exitCode, 0);
     EXPECT_EQ(f.out.rfind("usage: zeb-simrecorder", 0), 0u) << f.out;
     for (const char* fault : {"header-length", "header-type", "header-address", "partial-records", "bad-end",
-                              "total-too-low", "total-too-high", "--slow"})
+                              "total-too-low", "total-too-high", "--slow", "--busy-command"})
         EXPECT_NE(f.out.find(fault), std::string::npos) << fault;
     EXPECT_EQ(f.err, "");
 }

@@ -198,4 +198,9 @@ TEST(RecorderDevice, ServesBackTheTextsItReceivedAndCountsFirmware)
     EXPECT_EQ(device.Answer("XD0009000000fw!"), "xD0000");
     EXPECT_EQ(device.Answer("XE0000"), "a00000");
     EXPECT_EQ(device.FirmwareBytes(), 3u);
+    EXPECT_EQ(device.LineBaud(), 0u);
+    EXPECT_EQ(device.Answer("XF001002B0000025"), "xF0000");
+    EXPECT_EQ(device.Answer("XD0031000000[Settings]\rBaudrate=19200\r"), "xD0000");
+    EXPECT_EQ(device.Answer("XE0000"), "a00000");
+    EXPECT_EQ(device.LineBaud(), 19200u);
 }

@@ -14,7 +14,7 @@ namespace {
 const char* const kUsage =
     "usage: zeb-simrecorder (--pty | --tcp) [--address N] [--digits 3|4]\n"
     "  [--ident TEXT] [--online TEXT] [--frequency 50|60] [--file TYPE=PATH] [--block N]\n"
-    "  [--busy N] [--bad-checksum] [--space-checksum] [--garbage] [--no-etx]\n"
+    "  [--busy N] [--busy-command XX] [--bad-checksum] [--space-checksum] [--garbage] [--no-etx]\n"
     "  [--silent] [--other-address] [--echo] [--chunk N --gap MS] [--pace BAUD]\n"
     "  [--slow MS] [--transfer-fault FAULT]\n"
     "  --address 0..255 (0x.. for hex), --block 1..9993, --pace 1..4000000\n"
@@ -89,6 +89,7 @@ int main(int argc, char** argv)
         else if (args.Is("--block")) config.blockSize = size_t(args.Number(1, kMaxBlock));
         else if (args.Is("--file")) AddFile(args, config);
         else if (args.Is("--busy")) faults.busyAnswers = int(args.Number(0, 1'000'000));
+        else if (args.Is("--busy-command")) faults.busyCommand = args.Text();
         else if (args.Is("--bad-checksum")) faults.wrongChecksum = true;
         else if (args.Is("--space-checksum")) faults.spaceInChecksum = true;
         else if (args.Is("--garbage")) faults.garbageBeforeStx = true;

@@ -91,12 +91,12 @@ TEST(DeviceTelegram, YearOfCenturyCountsFrom1980)
 
 TEST_F(TelegramTest, AFailedStopIsReportedAndClearsNothing)
 {
-    recorder.SetFaults({.busyAnswers = 1000});
+    recorder.SetFaults({.busyCommand = "M4"});
     EXPECT_EQ(conn->StopMeasuring(true), comm::kDeviceBusy);
     const std::vector<std::string> sent = NewRequests();
     ASSERT_FALSE(sent.empty());
     for (const std::string& payload : sent)
-        EXPECT_EQ(payload, "M40000");
+        EXPECT_EQ(payload, "M40000");  // no clear
     recorder.SetFaults({});
     EXPECT_EQ(conn->Restart(), comm::kOk);  // the connection stays usable
 }

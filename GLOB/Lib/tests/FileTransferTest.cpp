@@ -219,11 +219,18 @@ TEST_F(FileTransfer, CancelEndsWithAnAbort)
 
     ASSERT_EQ(conn->StartMeasuring(nullptr, nullptr), comm::kOk);
     recorder.Record(50);
+    ScriptedProgress cancelReceive(1);
+    NewRequests();
+    EXPECT_EQ(conn->ReceiveFile(3, &image, 0, 0, &cancelReceive), comm::kJobCancelled);
+    sent = NewRequests();
+    EXPECT_EQ(sent, (std::vector<std::string>{"XS000303B", "XR00010", "XA000200"}));
+
+    recorder.Record(50);  // the records of the cancelled fetch stay in the recorder
     NewRequests();
     conn->WakeBackgroundJob();  // a cancel signalled before the transfer is taken back by it
     CMemFile values;
     EXPECT_EQ(conn->ReceiveFile(3, &values, 0, 0, nullptr), comm::kOk);
-    EXPECT_EQ(values.GetLength(), 50u * 2u * 12u);
+    EXPECT_EQ(values.GetLength(), 100u * 2u * 12u);
 }
 
 // A reservation held elsewhere refuses the transfer and leaves a stop signal
