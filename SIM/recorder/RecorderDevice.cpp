@@ -163,12 +163,17 @@ std::string RecorderDevice::Command(const std::string& command, const std::strin
     } else if (command == "M2") {
         m_state = MeasuringState::kRunning;
         m_recordingType = "Infinite";
-    } else if (command == "M3") {
+        m_minutesLeft = -1;
+    } else if (command == "M3" && AllDigits(request, kHeadSize, kClockDigits)) {
         m_state = MeasuringState::kWaiting;
         m_recordingType = "StartAtTime";
-    } else if (command == "M6") {
+        m_startMinute = MinutesOf(request.substr(kHeadSize, kClockDigits));
+        m_minutesLeft = -1;
+    } else if (command == "M6" && AllDigits(request, kHeadSize, kClockDigits + 5)) {
         m_state = MeasuringState::kWaiting;
         m_recordingType = "Interval";
+        m_startMinute = MinutesOf(request.substr(kHeadSize, kClockDigits));
+        m_minutesLeft = Number(request, kHeadSize + kClockDigits, 5);
     } else if (command == "M4") {
         m_state = MeasuringState::kStopped;
     } else if (command == "M5") {
@@ -213,10 +218,14 @@ std::string RecorderDevice::PresentValues() const
 void RecorderDevice::Record(int minutes)
 {
     for (int i = 0; i < minutes; ++i, ++m_minute) {
-        if (m_state == MeasuringState::kWaiting)
+        if (m_state == MeasuringState::kWaiting && m_minute >= m_startMinute)
             m_state = MeasuringState::kRunning;
+        if (m_state == MeasuringState::kRunning && m_minutesLeft == 0)
+            m_state = MeasuringState::kStopped;  // the interval is over
         if (m_state != MeasuringState::kRunning)
             continue;
+        if (m_minutesLeft > 0)
+            --m_minutesLeft;
         for (const RecorderChannel& channel : m_config.channels) {
             std::string record;
             PutLittle(record, channel.pnu, 2);

@@ -65,7 +65,8 @@ public:
     void ApplyPendingAddress();
 
     void SetTransferFault(TransferFault fault) { m_fault = fault; }
-    // Records as if the recorder had run that many minutes.
+    // Lets that many minutes of the clock pass: a start time comes, an
+    // interval ends, a running measurement records each channel once a minute.
     void Record(int minutes);
 
     const std::map<int, std::string>& ReceivedFiles() const { return m_received; }
@@ -103,6 +104,8 @@ private:
     std::string m_recordingType = "NoMeasRecording";
     std::string m_clock = "01011999000000";  // as "K0" set it: DDMMYYYYhhmmss
     uint32_t m_minute = 0;                     // recording time, minutes since 1999
+    uint32_t m_startMinute = 0;                // of a start at a time
+    int m_minutesLeft = -1;                    // of an interval; -1 without one
     std::string m_records;
     bool m_overrun = false;
     size_t m_firmwareBytes = 0;

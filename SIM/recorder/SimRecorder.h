@@ -15,7 +15,7 @@ namespace sim {
 // Misbehaviour on demand, to test the line and the protocol against it.
 struct RecorderFaults {
     int busyAnswers = 0;         // answer "b00000" to this many requests first
-    std::string busyCommand;     // answer "b00000" to every request with these two letters
+    std::string busyCommand{};   // answer "b00000" to every request with these two letters
     bool wrongChecksum = false;
     bool spaceInChecksum = false;  // a leading "0" of the checksum sent as a space
     bool garbageBeforeStx = false;

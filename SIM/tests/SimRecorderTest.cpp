@@ -147,12 +147,14 @@ TEST(RecorderDevice, KeepsStateRecordsAndAddress)
     EXPECT_EQ(device.Clock(), "07032025140509");
     device.Record(2);
     EXPECT_EQ(device.StoredRecords(), 0u);  // not measuring
-    EXPECT_EQ(device.Answer("M30014070320251406"), "m30000");
+    EXPECT_EQ(device.Answer("M3001407032025140800"), "m30000");  // three minutes later
     EXPECT_EQ(device.State(), MeasuringState::kWaiting);
-    device.Record(3);
-    EXPECT_EQ(device.State(), MeasuringState::kRunning);
-    EXPECT_EQ(device.StoredRecords(), 3u);
+    device.Record(1);
+    EXPECT_EQ(device.State(), MeasuringState::kWaiting);
     device.Record(2);
+    EXPECT_EQ(device.State(), MeasuringState::kRunning);
+    EXPECT_EQ(device.StoredRecords(), 2u);
+    device.Record(3);
     EXPECT_EQ(device.StoredRecords(), 4u);  // the oldest went
     EXPECT_EQ(device.Answer("XS000304B").substr(0, 9), "xF001004B");
     std::string text;
@@ -171,13 +173,23 @@ TEST(RecorderDevice, KeepsStateRecordsAndAddress)
     const std::string first = device.Answer("XR00010");
     EXPECT_EQ(device.Answer("XR00010"), first);
     EXPECT_EQ(first.size(), 12u + 48u);
-    // The record of minute 7 after the clock: PNU 400, little-endian minutes.
+    // Each record starts with the channel's PNU, little-endian.
     EXPECT_EQ(first.substr(12, 3), std::string("\x90\x01\x00", 3));
     EXPECT_EQ(device.Answer("XR00011"), "xE0000");
     EXPECT_EQ(device.StoredRecords(), 0u);
 
     EXPECT_EQ(device.Answer("M40000"), "m40000");
     EXPECT_EQ(device.State(), MeasuringState::kStopped);
+    // Over an interval: waiting, running for it, then stopped.
+    EXPECT_EQ(device.Answer("M600190703202514160000002"), "m60000");
+    device.Record(3);  // up to 14:15
+    EXPECT_EQ(device.State(), MeasuringState::kWaiting);
+    device.Record(2);
+    EXPECT_EQ(device.State(), MeasuringState::kRunning);
+    EXPECT_EQ(device.StoredRecords(), 2u);
+    device.Record(1);
+    EXPECT_EQ(device.State(), MeasuringState::kStopped);
+    EXPECT_EQ(device.StoredRecords(), 2u);
     EXPECT_EQ(device.Answer("R00000"), "r00000");
     EXPECT_EQ(device.State(), MeasuringState::kNotStarted);
     EXPECT_EQ(device.Answer("P00003007"), "p00000");
