@@ -230,6 +230,28 @@ DWORD KorvenFile::StartTransferRcv(CKorQDevConnection* conn, void** outHandle)
     return result;
 }
 
+DWORD KorvenFile::CheckHeader(const std::string& answer, int address) const
+{
+    if (answer.size() != kHeaderAnswerSize)
+        return kUnexpectedLength;
+    if (answer.compare(0, 2, "xF") != 0 || answer.compare(6, 2, Digits(uint64_t(m_FileType), 2)) != 0 ||
+        !AllDigits(answer, 9, 7))
+        return kWrongAnswer;
+    return FromOtherDevice(address) ? kOtherAddress : comm::kOk;
+}
+
+DWORD KorvenFile::CheckBlock(const std::string& answer) const
+{
+    if (answer.size() == kPayloadHeadSize)
+        return kUnexpectedEnd;
+    if (answer.size() < kBlockHeadSize + 1)
+        return kUnexpectedLength;
+    if (answer.compare(0, 2, "xD") != 0 || !AllDigits(answer, 2, 4) ||
+        std::stoul(answer.substr(2, 4)) != answer.size() - kPayloadHeadSize)
+        return kWrongAnswer;
+    return comm::kOk;
+}
+
 DWORD KorvenFile::Receive(CKorQDevConnection* conn, std::string& data)
 {
     if (m_pProgress) {
@@ -243,13 +265,9 @@ DWORD KorvenFile::Receive(CKorQDevConnection* conn, std::string& data)
         return result;
     if (answer == kEndAnswer)
         return comm::kOk;
-    if (answer.size() != kHeaderAnswerSize)
-        return kUnexpectedLength;
-    if (answer.compare(0, 2, "xF") != 0 || answer.compare(6, 2, Digits(uint64_t(m_FileType), 2)) != 0 ||
-        !AllDigits(answer, 9, 7))
-        return kWrongAnswer;
-    if (FromOtherDevice(address))
-        return kOtherAddress;
+    result = CheckHeader(answer, address);
+    if (result != comm::kOk)
+        return result;
     const DWORD total = DWORD(std::stoul(answer.substr(9, 7)));
     zebutil::LogMsgLn(1, "KorvenFile::StartTransferRcv:Gerät lieferte als Gesamtlänge: %i", int(total));
     if (m_pProgress)
@@ -266,19 +284,9 @@ DWORD KorvenFile::Receive(CKorQDevConnection* conn, std::string& data)
                 result = kWrongAnswer;
             break;
         }
-        if (answer.size() == kPayloadHeadSize) {
-            result = kUnexpectedEnd;
+        result = CheckBlock(answer);
+        if (result != comm::kOk)
             break;
-        }
-        if (answer.size() < kBlockHeadSize + 1) {
-            result = kUnexpectedLength;
-            break;
-        }
-        if (answer.compare(0, 2, "xD") != 0 || !AllDigits(answer, 2, 4) ||
-            std::stoul(answer.substr(2, 4)) != answer.size() - kPayloadHeadSize) {
-            result = kWrongAnswer;
-            break;
-        }
         const std::string block = answer.substr(kBlockHeadSize);
         // More than announced: the device would never stop.
         if (data.size() + block.size() > total) {

@@ -56,6 +56,9 @@ private:
     DWORD Send(CKorQDevConnection* conn);
     DWORD StartTransferRcv(CKorQDevConnection* conn, void** outHandle);
     DWORD Receive(CKorQDevConnection* conn, std::string& data);
+    // The "xF" answer to a start of receive, and an "xD" answer to "XR".
+    DWORD CheckHeader(const std::string& answer, int address) const;
+    DWORD CheckBlock(const std::string& answer) const;
     // One telegram; the answer's payload and the address it came from.
     DWORD Exchange(CKorQDevConnection* conn, const std::string& payload, DWORD timeoutMs, std::string& answer,
                    int& address);
