@@ -41,9 +41,11 @@ void Unpack(CASCIIBinConv& conv, const Bytes& line, int change)
 {
     Bytes source = line;
     Bytes target(Room(conv.BinSize(int(line.size())), change));
-    const int n = conv.ASCIIToBin(source.data(), int(source.size()), target.data(), int(target.size()));
-    if (n > int(target.size()))
-        __builtin_trap();
+    if (!target.empty()) {  // an empty one has no address: that asks for unpacking in place
+        const int n = conv.ASCIIToBin(source.data(), int(source.size()), target.data(), int(target.size()));
+        if (n > int(target.size()))
+            __builtin_trap();
+    }
     Bytes inPlace = line;
     conv.ASCIIToBin(inPlace.data(), int(inPlace.size()), nullptr, 0);
 }
