@@ -26,8 +26,15 @@ struct Choice {
 // The protocols a job on a serial line checks answers with.
 constexpr Choice kChoices[] = {{97, "G00000"}, {96, "G0000"}, {15, "any"}, {97, "P00003001"}};
 
-// Short enough for many inputs a second; answers come at once.
-constexpr DWORD kJobTimeoutMs = 30;
+// Short enough for many inputs a second; answers come at once, in one piece.
+constexpr DWORD kJobTimeoutMs = 10;
+
+// A serial port that waits 1 ms instead of 100 for the rest of a reply.
+class QuickSerialPort : public CSysSerialPort {
+public:
+    using CSysSerialPort::CSysSerialPort;
+    DWORD MaxIdleTime() override { return 1; }
+};
 
 }  // namespace
 
@@ -42,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     auto owned = std::make_unique<commtest::FakeSerialLine>();
     const int peer = owned->PeerFd();
-    CSysSerialPort port(std::move(owned));
+    QuickSerialPort port(std::move(owned));
     const char* config = parity ? "PortID=COM1,Baudrate=9600,Framing=8e1" : "PortID=COM1,Baudrate=9600";
     if (port.Init(config) != 0 || port.Open(nullptr) != 0)
         __builtin_trap();

@@ -21,17 +21,18 @@ namespace {
 
 constexpr size_t kMaxObjects = 8;
 
+// Units are read inside quantities only: a unit read here could be a back
+// reference to one a quantity owns, and freeing it here would be this
+// target's fault, not the loader's.
 const CRuntimeClass* ExpectedClass(uint8_t choice)
 {
     switch (choice & 3) {
-    case 0:
-        return &RbQuantity::runtimeClass;
     case 1:
-        return &RbUnit::runtimeClass;
-    case 2:
         return &VkRange::runtimeClass;
-    default:
+    case 2:
         return &VkResultValue::runtimeClass;
+    default:
+        return &RbQuantity::runtimeClass;
     }
 }
 
