@@ -2,10 +2,10 @@
 // manager loads the rest (whole, defaults, dynamic list, or the manager as an
 // object). A failed load throws CArchiveException and nothing else.
 //
-// Loaded nodes belong to the caller, except the default map's (the manager's
-// FreeAllDefCfgData). This target frees every node it can reach exactly once
-// itself, so a node the archive shares between places is not freed twice here:
-// what remains unfreed was lost by the loader.
+// Loaded nodes belong to the caller, except those the default map takes (the
+// manager frees them). A load makes trees: this target frees every node below
+// the lists' roots that the map does not hold, each once, so what stays
+// unfreed was lost by the loader and what is freed twice had two owners.
 
 #include "VASKO32/config/XCfgData.h"
 #include "VASKO32/config/XCfgManager.h"
@@ -20,47 +20,43 @@
 
 namespace {
 
-using Nodes = std::unordered_set<XCfgData*>;
-
 // The default map's nodes: every id in it was read from the input, so it
 // stands there as two little-endian bytes.
-void AddMapNodes(const XCfgManager& manager, const std::vector<uint8_t>& bytes, std::vector<XCfgData*>& out)
+std::unordered_set<XCfgData*> MapNodes(const XCfgManager& manager, const std::vector<uint8_t>& bytes)
 {
+    std::unordered_set<XCfgData*> nodes;
     std::unordered_set<uint16_t> tried;
     for (size_t i = 0; i + 1 < bytes.size(); ++i) {
         const uint16_t id = uint16_t(bytes[i] | bytes[i + 1] << 8);
         if (tried.insert(id).second) {
             if (XCfgData* node = manager.GetDefCfgData(id))
-                out.push_back(node);
+                nodes.insert(node);
         }
     }
+    return nodes;
 }
 
-// Every node reachable from the roots through children and parents, each once
-// (an archive may make any graph of them).
-Nodes Reachable(std::vector<XCfgData*> pending)
+// Frees the loaded nodes that are the caller's: the lists' trees, and the
+// children of the map's nodes, but not the map's nodes themselves.
+void FreeLoaded(XCfgManager& manager, const std::vector<uint8_t>& bytes)
 {
-    Nodes seen;
+    const std::unordered_set<XCfgData*> mapNodes = MapNodes(manager, bytes);
+    std::vector<XCfgData*> pending(manager.GetDefList().begin(), manager.GetDefList().end());
+    pending.insert(pending.end(), manager.GetDynList().begin(), manager.GetDynList().end());
+    pending.insert(pending.end(), mapNodes.begin(), mapNodes.end());
+    manager.UnRegisterAll();
+    std::unordered_set<XCfgData*> seen;
     while (!pending.empty()) {
         XCfgData* node = pending.back();
         pending.pop_back();
         if (!node || !seen.insert(node).second)
             continue;
-        pending.push_back(node->GetParent());
-        for (XCfgData* child : node->GetChildren())
-            pending.push_back(child);
+        pending.insert(pending.end(), node->GetChildren().begin(), node->GetChildren().end());
     }
-    return seen;
-}
-
-void FreeLoaded(XCfgManager& manager, const std::vector<uint8_t>& bytes)
-{
-    std::vector<XCfgData*> roots(manager.GetDefList().begin(), manager.GetDefList().end());
-    roots.insert(roots.end(), manager.GetDynList().begin(), manager.GetDynList().end());
-    AddMapNodes(manager, bytes, roots);
-    manager.UnRegisterAll();
-    for (XCfgData* node : Reachable(roots))
-        delete node;
+    for (XCfgData* node : seen) {
+        if (!mapNodes.count(node))
+            delete node;
+    }
 }
 
 }  // namespace
