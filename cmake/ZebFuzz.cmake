@@ -8,7 +8,8 @@
 # fuzz_replay.<name>, which feeds every seed once. With ZEB_FUZZ (clang) the
 # build makes the libFuzzer program fuzz_<name> instead, and writes
 # fuzz/<name>.run with the corpus and the options (libFuzzer flags such as
-# -max_len) that scripts/fuzz reads.
+# -max_len) that scripts/fuzz reads; they follow its defaults (-timeout=10
+# -rss_limit_mb=2048), so a target may change those too.
 
 option(ZEB_FUZZ "Build the fuzz targets as libFuzzer programs (needs clang)" OFF)
 if(ZEB_FUZZ)
