@@ -28,7 +28,7 @@ endif()
 function(zeb_fuzz_target name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LINK;OPTIONS" ${ARGN})
   foreach(lib ${ARG_LINK})
-    if(lib MATCHES "^(Platform|Zeb_|Vasko)" AND NOT TARGET ${lib})
+    if(lib MATCHES "^(Platform|Zeb_|Vasko|KorQ|Sim)" AND NOT TARGET ${lib})
       return()  # the library has no code yet
     endif()
   endforeach()
