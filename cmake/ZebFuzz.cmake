@@ -21,8 +21,9 @@ if(ZEB_FUZZ)
   set(zeb_fuzz_sanitizers -fsanitize=address,undefined -fno-sanitize-recover=undefined)
   add_compile_options(-fsanitize=fuzzer-no-link ${zeb_fuzz_sanitizers} -fno-omit-frame-pointer)
   add_link_options(${zeb_fuzz_sanitizers})
+  file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/fuzz)  # run files of targets that are gone
 else()
-  add_library(ZebFuzzReplay STATIC ${CMAKE_CURRENT_LIST_DIR}/../GLOB/PLATFORM/tests/fuzz/ReplayMain.cpp)
+  add_library(ZebFuzzReplay STATIC ${CMAKE_SOURCE_DIR}/GLOB/PLATFORM/tests/fuzz/ReplayMain.cpp)
 endif()
 
 function(zeb_fuzz_target name)
