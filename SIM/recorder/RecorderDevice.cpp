@@ -157,6 +157,10 @@ std::string RecorderDevice::Command(const std::string& command, const std::strin
     if (command == "XA") {
         m_sending = false;
         m_receivingType = -1;
+    } else if (command == "L0") {
+        m_loggedIn = m_config.password.empty() || request.substr(kHeadSize) == m_config.password;
+    } else if (command == "L1") {
+        m_loggedIn = false;
     } else if (command == "K0" && AllDigits(request, kHeadSize, kClockDigits)) {
         m_clock = request.substr(kHeadSize, kClockDigits);
         m_minute = MinutesOf(m_clock);

@@ -30,6 +30,7 @@ struct RecorderConfig {
     int currents[3] = {10000, 10100, 9900};
     std::map<int, std::string> files;  // file type -> contents served through "XS"/"XR"
     size_t blockSize = 512;        // data bytes per "xD" block
+    std::string password;          // "L0" logs in with it; empty: any password
     std::vector<RecorderChannel> channels;  // recorded once a minute while running
     size_t recordCapacity = 1000;  // records the memory holds
 };
@@ -72,6 +73,7 @@ public:
     const std::map<int, std::string>& ReceivedFiles() const { return m_received; }
     const RecorderConfig& Config() const { return m_config; }
     MeasuringState State() const { return m_state; }
+    bool LoggedIn() const { return m_loggedIn; }
     const std::string& Clock() const { return m_clock; }
     size_t FirmwareBytes() const { return m_firmwareBytes; }
     // The line rate of the last settings text received (0: none).
@@ -98,6 +100,7 @@ private:
     int m_address;
     int m_pendingAddress = -1;
     std::string m_calibrationDate;  // as the last "B0" set it
+    bool m_loggedIn = false;
     TransferFault m_fault = TransferFault::kNone;
     // Device state.
     MeasuringState m_state = MeasuringState::kNotStarted;

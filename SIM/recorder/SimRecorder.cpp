@@ -70,6 +70,12 @@ MeasuringState SimRecorder::State()
     return m_device.State();
 }
 
+bool SimRecorder::LoggedIn()
+{
+    std::lock_guard guard(m_lock);
+    return m_device.LoggedIn();
+}
+
 size_t SimRecorder::StoredRecords()
 {
     std::lock_guard guard(m_lock);

@@ -58,6 +58,7 @@ public:
     // Lets the recorder run for that many minutes of its clock.
     void Record(int minutes);
     MeasuringState State();
+    bool LoggedIn();
     size_t StoredRecords();
     size_t FirmwareBytes();
     int Address();

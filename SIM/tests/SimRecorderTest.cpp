@@ -137,8 +137,15 @@ TEST(RecorderDevice, KeepsStateRecordsAndAddress)
     config.channels = {{400, 0}};
     config.recordCapacity = 4;
     config.networkFrequency = 60;
+    config.password = "30571946";
     RecorderDevice device(config);
     EXPECT_EQ(device.Answer("G00000").substr(66), "60");
+    EXPECT_EQ(device.Answer("L000083057194X"), "l00000");
+    EXPECT_FALSE(device.LoggedIn());
+    EXPECT_EQ(device.Answer("L0000830571946"), "l00000");
+    EXPECT_TRUE(device.LoggedIn());
+    EXPECT_EQ(device.Answer("L10000"), "l10000");
+    EXPECT_FALSE(device.LoggedIn());
     EXPECT_TRUE(device.Answers(3));
     EXPECT_TRUE(device.Answers(0xFF));
     EXPECT_FALSE(device.Answers(4));

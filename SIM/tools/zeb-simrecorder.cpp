@@ -13,7 +13,7 @@ namespace {
 
 const char* const kUsage =
     "usage: zeb-simrecorder (--pty | --tcp) [--address N] [--digits 3|4]\n"
-    "  [--ident TEXT] [--online TEXT] [--frequency 50|60] [--file TYPE=PATH] [--block N]\n"
+    "  [--ident TEXT] [--online TEXT] [--frequency 50|60] [--password TEXT] [--file TYPE=PATH] [--block N]\n"
     "  [--busy N] [--busy-command XX] [--bad-checksum] [--space-checksum] [--garbage] [--no-etx]\n"
     "  [--silent] [--other-address] [--echo] [--chunk N --gap MS] [--pace BAUD]\n"
     "  [--slow MS] [--transfer-fault FAULT]\n"
@@ -85,6 +85,7 @@ int main(int argc, char** argv)
         else if (args.Is("--digits")) config.lengthDigits = int(args.Number(3, 4));
         else if (args.Is("--ident")) config.identification = args.Text();
         else if (args.Is("--online")) config.onlineValues = args.Text();
+        else if (args.Is("--password")) config.password = args.Text();
         else if (args.Is("--frequency")) config.networkFrequency = int(args.Number(50, 60));
         else if (args.Is("--block")) config.blockSize = size_t(args.Number(1, kMaxBlock));
         else if (args.Is("--file")) AddFile(args, config);
