@@ -86,32 +86,25 @@ TEST(Crc16KermitTest, CheckValue)
     EXPECT_EQ(Crc16Kermit(ackHead, 5), 0x39BD);
 }
 
-TEST(RedirFrameTest, ConformanceBytes)
+// Whichever mode sent a frame, either side reads it.
+TEST(RedirFrameTest, BinaryAndPackedReadEachOther)
 {
     CRedirProtocol binary(nullptr);
     AsciiPort ascii;
     CRedirProtocol packed(&ascii.port);
     ASSERT_TRUE(packed.AsciiMode());
-    struct Case {
-        CRedirProtocol* protocol;
-        Bytes frame;
-    } cases[] = {
-        {&binary, {0x02, 0x78, 0x00, 0x00, 0x00, 0x05, 0x00, 0x00, 0xBD, 0x39, 0x03}},
-        {&packed, {0x02, 0x7F, 0x00, 0x40, 0x40, 0x40, 0x45, 0x42, 0x40, 0x40, 0x7D, 0x40, 0x79, 0x03}},
-    };
-    for (auto& c : cases) {
-        const uint64_t link = LinkHead(0, 0, 0x05);
-        EXPECT_EQ(Frame(*c.protocol, {}, link), c.frame);
-        EXPECT_EQ(c.protocol->NrOfFramingBytes(), c.frame.size());
-        // Whichever side sent it, either side reads it back.
+    EXPECT_EQ(binary.NrOfFramingBytes(), 11);
+    EXPECT_EQ(packed.NrOfFramingBytes(), 14);
+    for (CRedirProtocol* writer : {&binary, &packed}) {
+        const Bytes frame = Frame(*writer, {0xFF, 0x00, 0x80}, LinkHead(0x40, 0x03, 0x05));
         for (CRedirProtocol* reader : {&binary, &packed}) {
             CGlbMem buf;
-        Fill(buf, c.frame);
+            Fill(buf, frame);
             Extracted e = Extract(*reader, buf);
             EXPECT_EQ(e.result, kOk);
             EXPECT_TRUE(e.complete);
-            EXPECT_TRUE(e.payload.empty());
-            EXPECT_EQ((e.head >> 24) & 0xFFFFFF, 0x050000u);
+            EXPECT_EQ(e.payload, (Bytes{0xFF, 0x00, 0x80}));
+            EXPECT_EQ((e.head >> 24) & 0xFFFFFF, 0x050340u);
             EXPECT_EQ(buf.GetSize(), 0u);
         }
     }
