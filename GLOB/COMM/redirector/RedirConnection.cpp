@@ -450,11 +450,9 @@ DWORD CRedirConnection::SendNotification(WORD kind, DWORD value, uint64_t value6
 
 DWORD CRedirConnection::ForwardRPCRequest(std::unique_ptr<CRPCRequest> request)
 {
-    DWORD code = kOk;
-    if (!m_pSendQueue || !m_pPort)
-        code = kWrongState;
-    else if (m_pPort->LineBroken(code))
-        ;
+    DWORD code = kWrongState;
+    if (m_pSendQueue && m_pPort && !m_pPort->LineBroken(code))
+        code = kOk;
     if (code != kOk) {
         CRPCRequest::EndRequest(request.release(), code);
         return code;

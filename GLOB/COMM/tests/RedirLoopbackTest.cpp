@@ -1,0 +1,140 @@
+#include "COMM/core/CommResults.h"
+#include "COMM/jobs/CommRes.h"
+#include "COMM/ports/Port.h"
+#include "COMM/redirector/RedirConnection.h"
+#include "COMM/redirector/RedirConnTable.h"
+#include "COMM/redirector/RedirPort.h"
+#include "COMM/redirector/RedirResults.h"
+#include "COMM/redirector/RedirShared.h"
+#include "CommTestSupport.h"
+#include "PLATFORM/testing/LoopbackListener.h"
+#include "PLATFORM/testing/PtyPair.h"
+#include "PLATFORM/testing/ScopedEnv.h"
+#include "PLATFORM/testing/TempDir.h"
+#include "SIM/commsrv/TestCommServer.h"
+#include "SIM/recorder/SimRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <thread>
+
+using namespace comm;
+
+namespace {
+
+// A free port number for the redirector service of this test program.
+WORD FreePort()
+{
+    plat::testing::LoopbackListener probe;
+    return probe.Port();
+}
+
+// A client of the test server over loopback TCP, as the programs make one.
+struct Client {
+    Client()
+    {
+        CPort* made = nullptr;
+        EXPECT_EQ(CPort::CreateAndInitPort("CREDIRPORT", "UseRemoteRedirSrv=1", made), kOk);
+        port.reset(made);
+        if (!port)
+            return;
+        EXPECT_EQ(port->Open("127.0.0.1"), kOk);
+        EXPECT_EQ(port->CreateRedirConn(conn, 0, 0, -1), kOk);
+        if (conn)
+            EXPECT_EQ(conn->StartDataTransfer(0), kOk);
+    }
+    ~Client()
+    {
+        if (conn)
+            conn->StopDataTransfer();
+    }
+    std::unique_ptr<CPort> port;  // deletes the connection with it
+    CRedirConnection* conn = nullptr;
+};
+
+std::string Reply(const CommResTp& res)
+{
+    return std::string(reinterpret_cast<const char*>(res.m_Reply.GetPtr()), res.m_Reply.GetSize());
+}
+
+// A server command block {0, command, length, parameters}.
+std::string Block(WORD command, const std::string& params)
+{
+    std::string b(8, '\0');
+    b[2] = char(command);
+    b[4] = char(params.size());
+    b[5] = char(params.size() >> 8);
+    return b + params;
+}
+
+}  // namespace
+
+class RedirLoopbackTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { CRedirPort::SetRedirServiceID(FreePort()); }
+
+    void SetUp() override
+    {
+        CConnection::SetSharedDeviceTable(&redir::DevConnsShared());
+        ASSERT_TRUE(server.Start());
+    }
+
+    plat::testing::TempDir runtime;
+    plat::testing::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", runtime.Path()};
+    plat::testing::TempDir registry;
+    plat::testing::ScopedEnv registryDir{"ZEB_REGISTRY_DIR", registry.Path()};
+    sim::TestCommServer server;
+};
+
+TEST_F(RedirLoopbackTest, AliveReportAndWaitForCall)
+{
+    Client client;
+    ASSERT_NE(client.conn, nullptr);
+    EXPECT_EQ(client.conn->RedirSrv_ReportAliveState(), kOk);
+    DWORD id = 0;
+    EXPECT_EQ(client.conn->RedirSrv_WaitForCall("CTCPPORT", "Service=5000", id), kOk);
+    EXPECT_EQ(id, 0xFFFFFFFFu);
+    EXPECT_EQ(client.conn->RedirSrv_RevokeWait(id, 1), kOk);
+
+    CommResTp res;
+    std::string unknown = Block(7, "x");
+    EXPECT_EQ(client.conn->DoSWDevJob(unknown.data(), DWORD(unknown.size()), res, 5000, nullptr, -17, 0, -1),
+              kRedirUnknownCommand);
+    std::string broken = Block(5, "x") + "y";
+    EXPECT_EQ(client.conn->DoSWDevJob(broken.data(), DWORD(broken.size()), res, 5000, nullptr, -17, 0, -1),
+              kRedirMalformed);
+}
+
+TEST_F(RedirLoopbackTest, UnknownTargetsAreAnsweredAtOnce)
+{
+    Client client;
+    ASSERT_NE(client.conn, nullptr);
+    CommResTp res;
+    std::string data = "x";
+    EXPECT_EQ(client.conn->DoSWDevJob(data.data(), 1, res, 5000, nullptr, -5, 0, -1), kRedirAppNotShared);
+    EXPECT_EQ(client.conn->DoSWDevJob(data.data(), 1, res, 5000, nullptr, 98, 1, -1), kRedirDeviceNotShared);
+}
+
+TEST_F(RedirLoopbackTest, RemoteDeviceJobReachesTheSharedRecorder)
+{
+    plat::testing::PtyPair pty;
+    sim::RecorderConfig config;
+    config.identification = "KORVEN SIMULATED";
+    sim::SimRecorder recorder(config);
+    recorder.Start(pty.Master());
+    ASSERT_EQ(server.ShareRecorder(pty.SlavePath(), 1), kOk);
+
+    Client client;
+    ASSERT_NE(client.conn, nullptr);
+    commtest::TestConnection device;
+    ASSERT_EQ(device.Init(client.conn, 97, 1, 0), kOk);
+    CommResTp res;
+    std::string request = "G00000";
+    ASSERT_EQ(device.DoJob(request.data(), DWORD(request.size()), nullptr, res, 3000, nullptr, 1, 0), kOk);
+    const std::string reply = Reply(res);
+    EXPECT_EQ(reply.substr(0, 6), "g00062");
+    EXPECT_EQ(reply.size(), 6u + 62u);
+    EXPECT_EQ(reply.substr(6, 16), "KORVEN SIMULATED");
+}
