@@ -168,7 +168,10 @@ void TestCommServer::AcceptCaller()
     CPort* port = m_pListener;
     m_pListener = nullptr;
     CRedirConnection* conn = nullptr;
-    if (port && m_ListenRes->m_EndResult == kOk && port->CreateRedirConn(conn, 0, 0, -1) == kOk &&
+    // Made with the server's own target as its share, so that a request that
+    // arrives before ShareApp below is queued for the server, not refused.
+    if (port && m_ListenRes->m_EndResult == kOk &&
+        port->CreateRedirConn(conn, short(CRedirConnection::kServerShareId), 0, -1) == kOk &&
         conn->StartDataTransfer(0) == kOk && conn->ShareApp(CRedirConnection::kServerShareId, 0, &m_AppEvent) == kOk) {
         m_Conns->AddConn(conn);
         ++m_Clients;

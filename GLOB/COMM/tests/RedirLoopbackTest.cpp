@@ -138,3 +138,77 @@ TEST_F(RedirLoopbackTest, RemoteDeviceJobReachesTheSharedRecorder)
     EXPECT_EQ(reply.size(), 6u + 62u);
     EXPECT_EQ(reply.substr(6, 16), "KORVEN SIMULATED");
 }
+
+namespace {
+
+// Client B's application: answers every request with its own data.
+class EchoApp {
+public:
+    static constexpr WORD kShareId = 0xFFF0;  // application -16
+    // Key 0: a client's server commands carry its share key, which the
+    // server's own share (key 0) would not match.
+    static constexpr DWORD kKey = 0;
+
+    explicit EchoApp(CRedirConnection* conn, bool answer = true) : m_conn(conn), m_answer(answer)
+    {
+        EXPECT_EQ(conn->ShareApp(kShareId, kKey, &m_event), kOk);
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~EchoApp()
+    {
+        m_stop = true;
+        m_event.SetEvent();
+        m_thread.join();
+    }
+    int Taken() const { return m_taken; }
+    CEvent& Event() { return m_event; }
+
+private:
+    void Run()
+    {
+        while (!m_stop) {
+            m_event.Wait(INFINITE);
+            for (;;) {
+                WORD id = 0;
+                std::unique_ptr<CGlbMem> data;
+                if (m_conn->GetRequestToProcess(id, data) != kOk || id == 0)
+                    break;
+                ++m_taken;
+                if (m_answer)
+                    m_conn->SendReply(id, kOk, std::move(data));
+            }
+        }
+    }
+
+    CRedirConnection* m_conn;
+    bool m_answer;
+    CEvent m_event{false, false};
+    std::atomic<bool> m_stop{false};
+    std::atomic<int> m_taken{0};
+    std::thread m_thread;
+};
+
+// The shared application is registered on the server once the share packet
+// went through: an alive report behind it in the same queue proves that.
+void Settle(Client& c) { EXPECT_EQ(c.conn->RedirSrv_ReportAliveState(), kOk); }
+
+}  // namespace
+
+TEST_F(RedirLoopbackTest, RequestsRouteThroughTheServerToAnotherClient)
+{
+    Client a, b;
+    ASSERT_TRUE(a.conn && b.conn);
+    EchoApp app(b.conn);
+    Settle(b);
+    for (size_t size : {size_t(1), size_t(32762), size_t(1) << 20}) {
+        std::string data(size, '\0');
+        for (size_t k = 0; k < size; ++k)
+            data[k] = char(k * 31 + 7);
+        CommResTp res;
+        ASSERT_EQ(a.conn->DoSWDevJob(data.data(), DWORD(size), res, 20000, nullptr, int16_t(EchoApp::kShareId),
+                                     EchoApp::kKey, -1),
+                  kOk)
+            << size;
+        EXPECT_TRUE(Reply(res) == data) << size;
+    }
+}
