@@ -6,6 +6,7 @@
 #include "COMM/redirector/RedirPort.h"
 #include "COMM/redirector/RedirResults.h"
 #include "COMM/redirector/RedirShared.h"
+#include "COMM/redirector/RedirTiming.h"
 #include "CommTestSupport.h"
 #include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/PtyPair.h"
@@ -16,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -211,4 +214,123 @@ TEST_F(RedirLoopbackTest, RequestsRouteThroughTheServerToAnotherClient)
             << size;
         EXPECT_TRUE(Reply(res) == data) << size;
     }
+}
+
+namespace {
+
+// Polls a condition that another thread brings about, within a bound.
+bool Eventually(const std::function<bool()>& condition, int ms = 10000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+struct LoweredWaits {
+    LoweredWaits() { redir::RedirWaits().replyMarginMs = 0; }
+    ~LoweredWaits() { redir::RedirWaits().replyMarginMs = 10000; }
+};
+
+}  // namespace
+
+TEST_F(RedirLoopbackTest, CancelAwaitedRequestEndsItOnBothSides)
+{
+    Client a, b;
+    ASSERT_TRUE(a.conn && b.conn);
+    EchoApp app(b.conn, false);
+    Settle(b);
+    CEvent event(false, true);
+    CommResTp res(&event);
+    std::string data = "wait";
+    ASSERT_EQ(a.conn->StartSWDevJob(data.data(), 4, res, 20000, nullptr, int16_t(EchoApp::kShareId), 0, -1), kOk);
+    ASSERT_TRUE(Eventually([&] { return app.Taken() == 1; }));
+    EXPECT_EQ(a.conn->CancelRPC(res.JobHndl()), kOk);
+    ASSERT_EQ(event.Wait(10000), WAIT_OBJECT_0);
+    EXPECT_EQ(res.m_EndResult, kJobCancelled);
+}
+
+TEST_F(RedirLoopbackTest, TimedOutRequestEndsWith10022AndCancelsAtThePeer)
+{
+    LoweredWaits lowered;
+    Client a, b;
+    ASSERT_TRUE(a.conn && b.conn);
+    EchoApp app(b.conn, false);
+    Settle(b);
+    CommResTp res;
+    std::string data = "late";
+    EXPECT_EQ(a.conn->DoSWDevJob(data.data(), 4, res, 100, nullptr, int16_t(EchoApp::kShareId), 0, -1),
+              kRequestTimedOut);
+    // The cancel without reply reached B: nothing of the request is left there.
+    DWORD reason = 0;
+    EXPECT_TRUE(Eventually([&] { return b.conn->CanBeDestroyed(reason); }));
+    EXPECT_TRUE(a.conn->CanBeDestroyed(reason));
+}
+
+TEST_F(RedirLoopbackTest, ServerGoneEndsRequestsWithTheLineCodeAndWakesTheApplication)
+{
+    Client a, b;
+    ASSERT_TRUE(a.conn && b.conn);
+    EchoApp silent(b.conn, false);
+    Settle(b);
+    CEvent appEvent(false, true);
+    ASSERT_EQ(a.conn->ShareApp(0xFFE0, 0, &appEvent), kOk);
+    Settle(a);
+    CEvent event(false, true);
+    CommResTp res(&event);
+    std::string data = "x";
+    ASSERT_EQ(a.conn->StartSWDevJob(data.data(), 1, res, 20000, nullptr, int16_t(EchoApp::kShareId), 0, -1), kOk);
+    ASSERT_TRUE(Eventually([&] { return silent.Taken() == 1; }));
+    server.Stop();
+    ASSERT_EQ(event.Wait(10000), WAIT_OBJECT_0);
+    EXPECT_NE(res.m_EndResult, kOk);
+    EXPECT_NE(res.m_EndResult, kStatusBusy);
+    EXPECT_EQ(appEvent.Wait(10000), WAIT_OBJECT_0);
+    WORD id = 1;
+    std::unique_ptr<CGlbMem> none;
+    EXPECT_EQ(a.conn->GetRequestToProcess(id, none), res.m_EndResult);
+    EXPECT_EQ(id, 0);
+}
+
+TEST_F(RedirLoopbackTest, DestroyWhileTheTransferRuns)
+{
+    Client a;
+    ASSERT_TRUE(a.conn);
+    Settle(a);
+    CEvent event(false, true);
+    CommResTp res(&event);
+    std::string data(1 << 20, 'd');
+    ASSERT_EQ(a.conn->StartSWDevJob(data.data(), DWORD(data.size()), res, 20000, nullptr, -17, 0, -1), kOk);
+    EXPECT_EQ(a.conn->Destroy(), kOk);
+    a.conn = nullptr;
+    ASSERT_EQ(event.Wait(10000), WAIT_OBJECT_0);
+    EXPECT_NE(res.m_EndResult, kStatusBusy);
+}
+
+// A transfer job that never ran is taken out of the queue by the stop; a
+// later transfer on the open port works.
+TEST_F(RedirLoopbackTest, StopWhileTheTransferIsQueued)
+{
+    CPort* made = nullptr;
+    ASSERT_EQ(CPort::CreateAndInitPort("CREDIRPORT", "UseRemoteRedirSrv=1", made), kOk);
+    std::unique_ptr<CPort> port(made);
+    CRedirConnection* conn = nullptr;
+    ASSERT_EQ(port->CreateRedirConn(conn, 0, 0, -1), kOk);
+    ASSERT_EQ(conn->StartDataTransfer(0), kOk);
+    EXPECT_EQ(conn->StartDataTransfer(0), kRedirTransferStarted);
+    CommResTp queued;
+    std::string data = "q";
+    ASSERT_EQ(conn->StartSWDevJob(data.data(), 1, queued, 1000, nullptr, -17, 0, -1), kOk);
+    EXPECT_EQ(conn->CancelRPC(queued.JobHndl()), kOk);
+    EXPECT_EQ(queued.m_EndResult, kJobCancelled);
+    EXPECT_EQ(conn->StopDataTransfer(), kOk);
+    EXPECT_FALSE(conn->DataTransferStarted());
+
+    ASSERT_EQ(port->Open("127.0.0.1"), kOk);
+    ASSERT_EQ(conn->StartDataTransfer(0), kOk);
+    EXPECT_EQ(conn->RedirSrv_ReportAliveState(), kOk);
+    EXPECT_EQ(conn->StopDataTransfer(), kOk);
 }
