@@ -2,12 +2,17 @@
 // key, it runs until it is killed or its lifetime ends.
 // Environment: ZEB_TESTSRV_DELAY_MS (the discovery socket appears this late),
 // ZEB_TESTSRV_PORT (the redirector's service port), ZEB_TESTSRV_LIFETIME_MS.
+// It leaves its process id in "testcommsrv.pid" in the runtime folder, so
+// that a test can end it.
 #include "COMM/redirector/RedirPort.h"
+#include "PLATFORM/system/InstanceLock.h"
 #include "PLATFORM/system/ModulePath.h"
 #include "SIM/commsrv/TestCommServer.h"
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <unistd.h>
 #include <thread>
 
 namespace {
@@ -30,6 +35,7 @@ int main()
     sim::TestCommServer server(options);
     if (!server.Start())
         return 1;  // a second instance ends at once
+    std::ofstream(plat::InstanceLock::RuntimeDir() + "/testcommsrv.pid") << ::getpid() << "\n";
     std::this_thread::sleep_for(std::chrono::milliseconds(EnvInt("ZEB_TESTSRV_LIFETIME_MS", 600000)));
     return 0;
 }
