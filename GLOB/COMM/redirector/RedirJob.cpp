@@ -286,15 +286,20 @@ void CRedirJob::SendNextPart()
         m_pRedir->SetSending(m_pCurReq.get(), true);
 }
 
-void CRedirJob::FinishCurrent()
+void CRedirJob::HandOverCurrent()
 {
-    if (!m_pCurReq || !m_LastPartSent || m_Outstanding != 0)
-        return;
     if (m_pCurReq->Record())
         m_pRedir->NotifyRequestForwarded(std::move(m_pCurReq), m_RcvReplyId, m_RcvStart);
     m_pCurReq.reset();
     m_ReplyId = 0;
     m_pRedir->SetSending(nullptr, false);
+}
+
+void CRedirJob::FinishCurrent()
+{
+    if (!m_pCurReq || !m_LastPartSent || m_Outstanding != 0)
+        return;
+    HandOverCurrent();
     if (!m_pRedir->NewRPCRequestAvailable())
         SendAck();
 }
@@ -528,7 +533,16 @@ void CRedirJob::TakeParts()
 
 void CRedirJob::Dispatch(std::unique_ptr<CRPCPacket> packet)
 {
-    switch (packet->GetType()) {
+    const BYTE type = packet->GetType();
+    // The answer can overtake the acknowledgement of the request's last
+    // frame: the request awaits its reply from now on.
+    if ((type == kRPCReply || type == kRPCReplyAborted) && m_pCurReq && m_LastPartSent) {
+        const WORD id = type == kRPCReply ? packet->GetRequestID()
+                        : packet->GetSize() >= 8 ? packet->Read16(RPCPacketTp::kSize) : 0;
+        if (id == m_pCurReq->GetRequestID())
+            HandOverCurrent();
+    }
+    switch (type) {
     case kRPCRequest:
         m_pRedir->ProcessRcvdRequest(std::move(packet));
         break;

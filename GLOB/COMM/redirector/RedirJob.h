@@ -64,6 +64,8 @@ private:
     void FailSend(DWORD code);
     void SendNextPart();
     void FinishCurrent();
+    // The current request, all parts sent, now awaits its reply.
+    void HandOverCurrent();
     void SendControl(BYTE type, WORD id);
 
     void ReadLine();
