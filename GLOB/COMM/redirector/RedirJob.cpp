@@ -152,7 +152,11 @@ DWORD CRedirJob::SendPart(std::unique_ptr<CRPCPacket> part)
 
 void CRedirJob::SendAck()
 {
-    if (Framed() && m_AckDue && SlotFree()) {
+    // Only while no data frame is due that could carry it. A packet whose
+    // last frame went out counts as sent: both ends may wait for the
+    // acknowledgement of such a frame at once.
+    const bool partsDue = m_pCurReq && !m_LastPartSent;
+    if (Framed() && m_AckDue && !partsDue && SlotFree()) {
         DWORD result = SendPart(nullptr);
         if (result != kOk)
             FailSend(result);
@@ -347,7 +351,10 @@ void CRedirJob::Do_SendingRequest()
         SendNextPart();
     CollectSends(0);
     FinishCurrent();
-    if (!(m_pCurReq && !m_LastPartSent && SlotFree()))
+    // Parts remain, or the next packet waits: a wake-up for it may have
+    // been taken already while this one was finishing.
+    const bool more = m_pCurReq ? !m_LastPartSent : m_pRedir->NewRPCRequestAvailable();
+    if (!(more && SlotFree()))
         SetState(ReceivingReply);
 }
 
@@ -361,6 +368,10 @@ void CRedirJob::ReadLine()
         CRedirOverlapped* slot = m_Outstanding > 0 ? Oldest() : nullptr;
         if (slot && Framed() && slot->FrameNumber() >= 0)
             wait = std::min(wait, RemainingTime());
+        // A completed write keeps its event set: waiting for it again would spin.
+        DWORD bytes = 0;
+        if (slot && slot->GetResult(bytes, 0) != kIoPending)
+            slot = nullptr;
         bool dataReady = false;
         if (read == 0)
             m_pPort->WaitForPortEv(wait, slot, &dataReady);
@@ -594,6 +605,7 @@ void CRedirJob::Do_ReceivingReply()
     if (Framed())
         TakeFrames();
     TakeParts();
+    SendAck();
     if (GetState() != ReceivingReply || m_LineBroken)
         return;
     if (!SlotsBlocked())

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -162,6 +163,30 @@ TEST_P(RedirFramedTest, CutLineEndsTheRequestWith0xE0068)
     std::string data = "lost";
     EXPECT_EQ(client.conn->DoSWDevJob(data.data(), 4, res, 60000, nullptr, int16_t(EchoApp::kShareId), 0, -1),
               kRedirFrameNotDelivered);
+}
+
+// Both ends send a packet of one frame at once and wait for its
+// acknowledgement: each acknowledges the other's frame without waiting for a
+// resend (which would come only after the request's time-out here), and the
+// reply queued meanwhile goes out as soon as the share is through.
+TEST_P(RedirFramedTest, CrossingFramesAreAcknowledgedAtOnce)
+{
+    redir::RedirWaits().sendExtraMs = 30000;
+    sim::RelayFaults slow;
+    slow.delay = 1;
+    slow.delayMs = 50;
+    relay.SetFaults(slow);
+    LineEnd server(serverLine.SlavePath(), GetParam());
+    LineEnd client(clientLine.SlavePath(), GetParam());
+    ASSERT_TRUE(server.conn && client.conn);
+    EchoApp app(server.conn);
+    CommResTp res;
+    std::string data = "cross";
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(client.conn->DoSWDevJob(data.data(), 5, res, 2000, nullptr, int16_t(EchoApp::kShareId), 0, -1), kOk);
+    EXPECT_EQ(Reply(res), data);
+    // Nor does the reply wait behind the share for the transfer's idle wake-up (5 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
 }
 
 INSTANTIATE_TEST_SUITE_P(BinaryAndPacked, RedirFramedTest, ::testing::Values("", ",ASCIIConversionNeeded=1"));
