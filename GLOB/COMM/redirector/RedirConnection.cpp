@@ -161,8 +161,7 @@ DWORD CRedirConnection::StartDataTransfer(DWORD waitMs)
         if (result != kOk)
             return result;
         try {
-            m_Jobs.push_back({handle, job.get()});
-            job.release();
+            m_Jobs.push_back({handle, std::move(job)});
         } catch (const std::bad_alloc&) {
             zebutil::LogMsgLn(1, "CRedirConnection::StartDataTransfer failed - no memory available!");
             return kOutOfMemory;
@@ -191,7 +190,6 @@ DWORD CRedirConnection::StopDataTransfer()
         // out here; left behind it would run later and never stop.
         for (auto it = m_Jobs.begin(); it != m_Jobs.end(); ++it) {
             if (it->hndl.type == JobHndlTp::kDataTransfer) {
-                delete it->job;
                 m_Jobs.erase(it);
                 m_DataTransferRes.SetEndResult(kJobCancelled);
                 wasQueued = true;
