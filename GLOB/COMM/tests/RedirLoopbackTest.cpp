@@ -9,6 +9,7 @@
 #include "COMM/redirector/RedirTiming.h"
 #include "CommTestSupport.h"
 #include "RedirTestSupport.h"
+#include "PLATFORM/profile/KeyStore.h"
 #include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/PtyPair.h"
 #include "PLATFORM/testing/ScopedEnv.h"
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,10 +40,10 @@ WORD FreePort()
 
 // A client of the test server over loopback TCP, as the programs make one.
 struct Client {
-    Client()
+    explicit Client(const char* config = "UseRemoteRedirSrv=1")
     {
         CPort* made = nullptr;
-        EXPECT_EQ(CPort::CreateAndInitPort("CREDIRPORT", "UseRemoteRedirSrv=1", made), kOk);
+        EXPECT_EQ(CPort::CreateAndInitPort("CREDIRPORT", config, made), kOk);
         port.reset(made);
         if (!port)
             return;
@@ -289,4 +292,65 @@ TEST_F(RedirLoopbackTest, StopWhileTheTransferIsQueued)
     ASSERT_EQ(conn->StartDataTransfer(0), kOk);
     EXPECT_EQ(conn->RedirSrv_ReportAliveState(), kOk);
     EXPECT_EQ(conn->StopDataTransfer(), kOk);
+}
+
+// The server program in a process of its own, started by the first client
+// through the key store: the process-wide target tables of the clients are
+// then not the server's.
+class RedirServerProgramTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { CRedirPort::SetRedirServiceID(FreePort()); }
+    void SetUp() override
+    {
+        ASSERT_TRUE(plat::RegWriteString(plat::Hive::LocalMachine, CRedirPort::kLocationKey, "", ZEB_TESTCOMMSRV));
+    }
+    void TearDown() override
+    {
+        int pid = 0;
+        std::ifstream(runtime.Path() + "/testcommsrv.pid") >> pid;
+        if (pid > 0)
+            ::kill(pid, SIGTERM);
+    }
+
+    plat::testing::TempDir runtime;
+    plat::testing::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", runtime.Path()};
+    plat::testing::TempDir registry;
+    plat::testing::ScopedEnv registryDir{"ZEB_REGISTRY_DIR", registry.Path()};
+    plat::testing::ScopedEnv servicePort{"ZEB_TESTSRV_PORT", std::to_string(CRedirPort::RedirServiceID())};
+};
+
+// A client shares its own device connection; another client's remote job
+// goes through the server to it and back.
+TEST_F(RedirServerProgramTest, DeviceSharedByAClientServesAnotherClient)
+{
+    plat::testing::PtyPair pty;
+    sim::RecorderConfig config;
+    config.identification = "SHARED BY B";
+    config.address = 3;
+    sim::SimRecorder recorder(config);
+    recorder.Start(pty.Master());
+    CPort* made = nullptr;
+    const std::string deviceConfig = "PortID=" + pty.SlavePath() + ",Baudrate=115200";
+    ASSERT_EQ(CPort::CreateAndInitPort("SysSerial", deviceConfig.c_str(), made), kOk);
+    std::unique_ptr<CPort> devicePort(made);
+    ASSERT_EQ(devicePort->Open(nullptr), kOk);
+    CConnection* device = nullptr;
+    ASSERT_EQ(devicePort->CreateConn(97, 3, 0, device), kOk);
+
+    Client a(""), b("");
+    ASSERT_TRUE(a.conn && b.conn);
+    EXPECT_EQ(b.conn->ShareDevice(nullptr, 3), kInvalidArgument);
+    ASSERT_EQ(b.conn->ShareDevice(device, 0), kOk);  // key 0: the device address
+    Settle(b);
+    commtest::TestConnection remote;
+    ASSERT_EQ(remote.Init(a.conn, 97, 3, 0), kOk);
+    CommResTp res;
+    std::string request = "G00000";
+    ASSERT_EQ(remote.DoJob(request.data(), DWORD(request.size()), nullptr, res, 3000, nullptr, 3, 0), kOk);
+    EXPECT_EQ(Reply(res).substr(6, 11), "SHARED BY B");
+
+    ASSERT_EQ(b.conn->RevokeShare(device, 0), kOk);
+    Settle(b);
+    EXPECT_EQ(remote.DoJob(request.data(), DWORD(request.size()), nullptr, res, 3000, nullptr, 3, 0),
+              kRedirDeviceNotShared);
 }
