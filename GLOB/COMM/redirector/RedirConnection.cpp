@@ -49,10 +49,9 @@ CRedirConnection::~CRedirConnection()
 {
     // The transfer job uses everything below on the port thread: it ends first.
     LeavePort();
-    {
-        std::lock_guard<std::mutex> guard(m_FwdJobsLock);
-        m_FwdJobs.clear();
-    }
+    // A transfer job still queued would end its record, a member, after it went.
+    TakeQueuedTransfer();
+    EndForwardedDevJobs();
     if (m_pOwnShares) {
         redir::DevConnsShared().RemoveAllOf(*m_pOwnShares);
         m_pOwnShares.reset();
@@ -188,14 +187,7 @@ DWORD CRedirConnection::StopDataTransfer()
         CStackCS lock(m_ConnCS);
         // Still queued: a transfer job cannot be cancelled, so it is taken
         // out here; left behind it would run later and never stop.
-        for (auto it = m_Jobs.begin(); it != m_Jobs.end(); ++it) {
-            if (it->hndl.type == JobHndlTp::kDataTransfer) {
-                m_Jobs.erase(it);
-                m_DataTransferRes.SetEndResult(kJobCancelled);
-                wasQueued = true;
-                break;
-            }
-        }
+        wasQueued = TakeQueuedTransfer();
         if (!wasQueued)
             m_StopTransfer = true;
     }
@@ -210,6 +202,37 @@ DWORD CRedirConnection::StopDataTransfer()
     m_TransferStarted = false;
     m_DataTransferRes.Recycle();
     return kOk;
+}
+
+bool CRedirConnection::TakeQueuedTransfer()
+{
+    CStackCS lock(m_ConnCS);
+    for (auto it = m_Jobs.begin(); it != m_Jobs.end(); ++it) {
+        if (it->hndl.type == JobHndlTp::kDataTransfer) {
+            m_Jobs.erase(it);
+            m_DataTransferRes.SetEndResult(kJobCancelled);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CRedirConnection::EndForwardedDevJobs()
+{
+    std::vector<std::unique_ptr<FwdDevJobTp>> records;
+    {
+        std::lock_guard<std::mutex> guard(m_FwdJobsLock);
+        records.swap(m_FwdJobs);
+    }
+    // A device job still running writes into its record: it is cancelled
+    // and its end awaited (every job ends in bounded time).
+    for (auto& record : records) {
+        if (record->Ended())
+            continue;
+        record->res.CancelJob();
+        while (!record->Ended())
+            m_pPort->GetPortEvent()->Wait(redir::RedirWaits().portWaitMs);
+    }
 }
 
 bool CRedirConnection::DataTransferStarted()

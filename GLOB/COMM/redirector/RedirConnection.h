@@ -106,6 +106,9 @@ private:
     DWORD ForwardRPCReply(std::unique_ptr<CRPCPacket>& packet, WORD id);
     void SendCancelRPC(CRPCRequest& request, bool replyWanted, DWORD result);
     void RemoveRoutes(WORD id);
+    // Takes a transfer job out of the queue that never ran; true when there was one.
+    bool TakeQueuedTransfer();
+    void EndForwardedDevJobs();
     CRedirConnTable& OwnShares();
     void ReleaseAll(DWORD result);
 

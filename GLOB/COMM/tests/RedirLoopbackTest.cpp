@@ -292,6 +292,13 @@ TEST_F(RedirLoopbackTest, StopWhileTheTransferIsQueued)
     ASSERT_EQ(conn->StartDataTransfer(0), kOk);
     EXPECT_EQ(conn->RedirSrv_ReportAliveState(), kOk);
     EXPECT_EQ(conn->StopDataTransfer(), kOk);
+
+    // Gone with its port while its transfer is still queued.
+    ASSERT_EQ(CPort::CreateAndInitPort("CREDIRPORT", "UseRemoteRedirSrv=1", made), kOk);
+    std::unique_ptr<CPort> closed(made);
+    ASSERT_EQ(closed->CreateRedirConn(conn, 0, 0, -1), kOk);
+    ASSERT_EQ(conn->StartDataTransfer(0), kOk);
+    closed.reset();
 }
 
 // The server program in a process of its own, started by the first client
