@@ -2,6 +2,7 @@
 #include "COMM/jobs/CommRes.h"
 #include "COMM/ports/Port.h"
 #include "COMM/redirector/RedirConnection.h"
+#include "COMM/redirector/RedirConnArray.h"
 #include "COMM/redirector/RedirConnTable.h"
 #include "COMM/redirector/RedirPort.h"
 #include "COMM/redirector/RedirResults.h"
@@ -26,6 +27,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace comm;
 
@@ -360,4 +362,84 @@ TEST_F(RedirServerProgramTest, DeviceSharedByAClientServesAnotherClient)
     Settle(b);
     EXPECT_EQ(remote.DoJob(request.data(), DWORD(request.size()), nullptr, res, 3000, nullptr, 3, 0),
               kRedirDeviceNotShared);
+}
+
+namespace {
+
+// The client ends of the served connections and their records, kept while a test runs.
+std::vector<std::unique_ptr<Client>> s_clients;
+std::vector<std::unique_ptr<CommResTp>> s_pending;
+
+// A serving end accepted on a listening redirector port, as the server makes it.
+CRedirConnection* AcceptOne(CEvent& appEvent)
+{
+    CPort* made = nullptr;
+    EXPECT_EQ(CPort::CreateAndInitPort("CREDIRPORT", "UseRemoteRedirSrv=1", made), kOk);
+    CEvent opened(false, true);
+    CommResTp res(&opened);
+    EXPECT_EQ(made->StartOpenJob(res, nullptr), kOk);
+    auto client = std::make_unique<Client>();
+    EXPECT_EQ(opened.Wait(10000), WAIT_OBJECT_0);
+    CRedirConnection* conn = nullptr;
+    EXPECT_EQ(made->CreateRedirConn(conn, int16_t(CRedirConnection::kServerShareId), 0, -1), kOk);
+    EXPECT_EQ(conn->StartDataTransfer(0), kOk);
+    EXPECT_EQ(conn->ShareApp(CRedirConnection::kServerShareId, 0, &appEvent), kOk);
+    s_clients.push_back(std::move(client));
+    return conn;
+}
+
+}  // namespace
+
+// Three served connections, a request on the third, then on the first and
+// the third: the search goes on from the connection after the last one found.
+TEST(RedirConnArrayTest, NextActiveConnectionRoundRobin)
+{
+    plat::testing::TempDir runtime;
+    plat::testing::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", runtime.Path()};
+    CRedirPort::SetRedirServiceID(FreePort());
+    CEvent appEvent(false, false);
+    CRedirConnArray array;
+    CRedirConnection* served[3];
+    for (auto& conn : served) {
+        conn = AcceptOne(appEvent);
+        array.AddConn(conn);
+    }
+    auto request = [&](int k) {
+        CEvent event(false, true);
+        auto res = std::make_unique<CommResTp>(&event);
+        std::string data = "r";
+        EXPECT_EQ(s_clients[size_t(k)]->conn->StartSWDevJob(data.data(), 1, *res, 5000, nullptr, -17, 0, -1), kOk);
+        s_pending.push_back(std::move(res));
+    };
+    auto next = [&](DWORD expectedWaiting) {
+        CRedirConnection* conn = nullptr;
+        DWORD result = 1;
+        WORD id = 0;
+        std::unique_ptr<CGlbMem> data;
+        // The requests arrive on the port threads; wait until all are there.
+        EXPECT_TRUE(Eventually([&] {
+            DWORD waiting = 0;
+            for (CRedirConnection* c : served) {
+                DWORD reason = 0;
+                waiting += c->CanBeDestroyed(reason) ? 0 : 1;
+            }
+            return waiting == expectedWaiting;
+        }));
+        array.GetNextActiveConn(conn, result, id, data);
+        EXPECT_EQ(result, kOk);
+        if (conn)
+            conn->SendReply(id, kOk, nullptr);
+        return conn;
+    };
+    request(2);
+    EXPECT_EQ(next(1), served[2]);
+    request(0);
+    request(2);
+    EXPECT_EQ(next(2), served[0]);
+    EXPECT_EQ(next(1), served[2]);
+    EXPECT_EQ(next(0), nullptr);
+    for (auto& client : s_clients)
+        client->conn->StopDataTransfer();
+    s_pending.clear();
+    s_clients.clear();
 }
