@@ -368,7 +368,11 @@ namespace {
 
 // The client ends of the served connections and their records, kept while a test runs.
 std::vector<std::unique_ptr<Client>> s_clients;
-std::vector<std::unique_ptr<CommResTp>> s_pending;
+struct Pending {
+    CEvent event{false, true};
+    CommResTp res{&event};
+};
+std::vector<std::unique_ptr<Pending>> s_pending;
 
 // A serving end accepted on a listening redirector port, as the server makes it.
 CRedirConnection* AcceptOne(CEvent& appEvent)
@@ -405,11 +409,11 @@ TEST(RedirConnArrayTest, NextActiveConnectionRoundRobin)
         array.AddConn(conn);
     }
     auto request = [&](int k) {
-        CEvent event(false, true);
-        auto res = std::make_unique<CommResTp>(&event);
+        auto pending = std::make_unique<Pending>();
         std::string data = "r";
-        EXPECT_EQ(s_clients[size_t(k)]->conn->StartSWDevJob(data.data(), 1, *res, 5000, nullptr, -17, 0, -1), kOk);
-        s_pending.push_back(std::move(res));
+        EXPECT_EQ(s_clients[size_t(k)]->conn->StartSWDevJob(data.data(), 1, pending->res, 5000, nullptr, -17, 0, -1),
+                  kOk);
+        s_pending.push_back(std::move(pending));
     };
     auto next = [&](DWORD expectedWaiting) {
         CRedirConnection* conn = nullptr;
@@ -438,8 +442,6 @@ TEST(RedirConnArrayTest, NextActiveConnectionRoundRobin)
     EXPECT_EQ(next(2), served[0]);
     EXPECT_EQ(next(1), served[2]);
     EXPECT_EQ(next(0), nullptr);
-    for (auto& client : s_clients)
-        client->conn->StopDataTransfer();
+    s_clients.clear();  // ends what is still pending before the records go
     s_pending.clear();
-    s_clients.clear();
 }
