@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -164,6 +165,10 @@ protected:
     virtual void CloseLine() {}
     // A cancelled open gives up what its phase holds.
     virtual void OpenPhaseCancelled() {}
+
+    // Calls fn for each connection; the caller holds the port lock. fn runs
+    // with the connection's lock held, so its auto mode stays attached meanwhile.
+    void ForEachConnection(const std::function<void(CConnection&)>& fn);
 
     void SetJobStatus(DWORD code, JobHndlTp* h);
     void SetJobEndRes(DWORD res);
