@@ -1,5 +1,7 @@
 #include "SIM/relay/FrameRelay.h"
 
+#include "SIM/peer/LineServer.h"
+
 #include <bit>
 #include <cerrno>
 #include <chrono>
@@ -22,8 +24,6 @@ int Unpacked(const std::string& b, size_t group, int k)
     const int low = static_cast<unsigned char>(b[group + 1 + k]);
     return ((head >> (4 - 2 * k)) & 3) << 6 | (low & 0x3F);
 }
-
-using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
@@ -55,7 +55,6 @@ struct FrameRelay::Direction {
     int to;
     std::string buffer;
     std::string held;          // a frame held back to be reordered
-    Clock::time_point paced = Clock::now();
 };
 
 FrameRelay::FrameRelay(int fdA, int fdB, RelayFaults faults) : m_faults(faults), m_random(faults.seed)
@@ -86,25 +85,12 @@ FrameRelay::Counts FrameRelay::Stats()
 
 void FrameRelay::Write(Direction& d, const std::string& bytes)
 {
-    unsigned baud = 0;
+    Pacing pacing;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        baud = m_faults.paceBaud;
+        pacing.baud = m_faults.paceBaud;
     }
-    if (baud != 0) {
-        d.paced = std::max(d.paced, Clock::now()) +
-                  std::chrono::microseconds(uint64_t(bytes.size()) * 10 * 1000000 / baud);
-        std::this_thread::sleep_until(d.paced);
-    }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(d.to, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        done += size_t(n);
-    }
+    Line(d.to, m_stop).Write(bytes, pacing);
 }
 
 void FrameRelay::Pass(Direction& d, std::string frame)
@@ -152,7 +138,7 @@ void FrameRelay::Pass(Direction& d, std::string frame)
 
 void FrameRelay::Pump(int from, int to)
 {
-    Direction d{from, to, {}, {}, Clock::now()};
+    Direction d{from, to, {}, {}};
     char chunk[4096];
     for (;;) {
         plat::WaitFd fd{from, plat::kFdReadable, 0};
