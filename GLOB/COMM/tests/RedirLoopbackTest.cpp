@@ -414,21 +414,15 @@ TEST(RedirConnArrayTest, NextActiveConnectionRoundRobin)
         EXPECT_EQ(s_clients[size_t(k)]->conn->StartSWDevJob(data.data(), 1, pending->res, 5000, nullptr, -17, 0, -1),
                   kOk);
         s_pending.push_back(std::move(pending));
+        // The request arrives on a port thread, which sets the application's
+        // event once it is queued for processing.
+        EXPECT_EQ(appEvent.Wait(10000), WAIT_OBJECT_0);
     };
-    auto next = [&](DWORD expectedWaiting) {
+    auto next = [&]() {
         CRedirConnection* conn = nullptr;
         DWORD result = 1;
         WORD id = 0;
         std::unique_ptr<CGlbMem> data;
-        // The requests arrive on the port threads; wait until all are there.
-        EXPECT_TRUE(Eventually([&] {
-            DWORD waiting = 0;
-            for (CRedirConnection* c : served) {
-                DWORD reason = 0;
-                waiting += c->CanBeDestroyed(reason) ? 0 : 1;
-            }
-            return waiting == expectedWaiting;
-        }));
         array.GetNextActiveConn(conn, result, id, data);
         EXPECT_EQ(result, kOk);
         if (conn)
@@ -436,12 +430,12 @@ TEST(RedirConnArrayTest, NextActiveConnectionRoundRobin)
         return conn;
     };
     request(2);
-    EXPECT_EQ(next(1), served[2]);
+    EXPECT_EQ(next(), served[2]);
     request(0);
     request(2);
-    EXPECT_EQ(next(2), served[0]);
-    EXPECT_EQ(next(1), served[2]);
-    EXPECT_EQ(next(0), nullptr);
+    EXPECT_EQ(next(), served[0]);
+    EXPECT_EQ(next(), served[2]);
+    EXPECT_EQ(next(), nullptr);
     s_clients.clear();  // ends what is still pending before the records go
     s_pending.clear();
 }
