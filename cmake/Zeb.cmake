@@ -82,18 +82,28 @@ set(ZEB_PCH_QT <QApplication> <QString> <QWidget> <QPainter> <QPushButton>
     <QTimer> <QImage>)
 
 # zeb_precompile(<target> TEST|LIBRARY <link>...)
+# Targets of one kind share the first one's header (each costs ~100 MB and a
+# compile): test programs, test programs with Qt, libraries with Qt.
 function(zeb_precompile target kind)
   set(headers ${ZEB_PCH_STD})
+  set(group ${kind})
   if(kind STREQUAL "TEST")
     list(APPEND headers ${ZEB_PCH_TEST})
   endif()
   zeb_links_qt(qt ${ARGN})
   if(qt)
     list(APPEND headers ${ZEB_PCH_QT})
+    string(APPEND group "_QT")
   elseif(kind STREQUAL "LIBRARY")
     return()  # a plain library's files share too little to pay for a header
   endif()
-  target_precompile_headers(${target} PRIVATE ${headers})
+  get_property(first GLOBAL PROPERTY ZEB_PCH_${group})
+  if(first)
+    target_precompile_headers(${target} REUSE_FROM ${first})
+  else()
+    target_precompile_headers(${target} PRIVATE ${headers})
+    set_property(GLOBAL PROPERTY ZEB_PCH_${group} ${target})
+  endif()
 endfunction()
 
 # zeb_library(<name> SHARED|STATIC DIR <dir> [EXCLUDE ...] [LINK ...])
@@ -106,6 +116,9 @@ function(zeb_library name kind)
     return()  # a target appears once it has code
   endif()
   add_library(${name} ${kind} ${srcs})
+  # No <name>_EXPORTS define: exports are marked by attribute, and libraries
+  # can share one precompiled header only with the same defines.
+  set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/GLOB ${CMAKE_SOURCE_DIR})
   zeb_present_links(links ${ARG_LINK})
   target_link_libraries(${name} PUBLIC ${links})
