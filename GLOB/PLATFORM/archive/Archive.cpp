@@ -305,7 +305,31 @@ uint32_t CArchive::NextStoreIndex()
 
 CObject* CArchive::ReadObject(const CRuntimeClass* expected)
 {
+    bool isNew = false;
+    return ReadReference(expected, Reference::any, isNew);
+}
+
+CObject* CArchive::ReadKnownObject(const CRuntimeClass* expected)
+{
+    bool isNew = false;
+    return ReadReference(expected, Reference::known, isNew);
+}
+
+CObject* CArchive::ReadNewObject(const CRuntimeClass* expected, const HeldTest& held)
+{
+    bool isNew = false;
+    CObject* object = ReadReference(expected, Reference::any, isNew);
+    if (object && !isNew && !(held && held(object)))
+        Fail(CArchiveException::generic, std::string("object of class ") +
+                                             object->GetRuntimeClass()->m_name +
+                                             " referred to where a new one belongs");
+    return object;
+}
+
+CObject* CArchive::ReadReference(const CRuntimeClass* expected, Reference allowed, bool& isNew)
+{
     RequireMode(load);
+    isNew = false;
     const uint16_t tag = ReadLittle<uint16_t>();
     const CRuntimeClass* cls = nullptr;
     if (tag == kNullTag) {
@@ -322,6 +346,10 @@ CObject* CArchive::ReadObject(const CRuntimeClass* expected)
     } else {
         return LoadedObject(tag, expected);
     }
+    isNew = true;
+    if (allowed == Reference::known)
+        Fail(CArchiveException::generic, std::string("new object of class ") + cls->m_name +
+                                             " where only one read before belongs");
     if (expected && !cls->IsDerivedFrom(expected))
         Fail(CArchiveException::badClass, std::string("unexpected object of class ") + cls->m_name);
     return LoadNewObject(cls);

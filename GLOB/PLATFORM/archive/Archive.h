@@ -7,6 +7,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -126,11 +127,32 @@ public:
         requires std::derived_from<T, CObject>
     T* ReadObjectOf()
     {
-        CObject* object = ReadObject(&T::runtimeClass);
-        T* typed = dynamic_cast<T*>(object);
-        if (object && !typed)
-            throw CArchiveException(CArchiveException::badClass, "object of an unexpected class");
-        return typed;
+        return Typed<T>(ReadObject(&T::runtimeClass));
+    }
+
+    // For a Serialize that takes ownership of what it reads: null, or an object
+    // new in this archive. A back reference would give an object a second
+    // owner (or make a node its own descendant) and throws CArchiveException
+    // (generic); only one for which `held` returns true passes: an object the
+    // caller holds already and takes over itself.
+    using HeldTest = std::function<bool(const CObject*)>;
+    CObject* ReadNewObject(const CRuntimeClass* expected, const HeldTest& held = {});
+    template <class T>
+        requires std::derived_from<T, CObject>
+    T* ReadNewObjectOf(const HeldTest& held = {})
+    {
+        return Typed<T>(ReadNewObject(&T::runtimeClass, held));
+    }
+
+    // For a reference that owns nothing (a node's parent, say): null, or an
+    // object read before. A new object here would be owned by nobody and
+    // throws CArchiveException (generic) before it is made.
+    CObject* ReadKnownObject(const CRuntimeClass* expected);
+    template <class T>
+        requires std::derived_from<T, CObject>
+    T* ReadKnownObjectOf()
+    {
+        return Typed<T>(ReadKnownObject(&T::runtimeClass));
     }
 
     // While an object is being loaded: the schema its class was stored with.
@@ -143,6 +165,20 @@ private:
         CObject* object;           // an object entry: both set; a failed one: both null
     };
     class Nesting;
+
+    // A class that reports its base's run-time class (as VkQuantity does) passes
+    // the class check; this catches the rest.
+    template <class T>
+    static T* Typed(CObject* object)
+    {
+        T* typed = dynamic_cast<T*>(object);
+        if (object && !typed)
+            throw CArchiveException(CArchiveException::badClass, "object of an unexpected class");
+        return typed;
+    }
+    enum class Reference { any, known };
+    // Reads a tag; a back reference comes back with isNew false.
+    CObject* ReadReference(const CRuntimeClass* expected, Reference allowed, bool& isNew);
 
     void RequireMode(Mode mode) const;
     template <class T> void WriteLittle(T value);

@@ -56,6 +56,16 @@ void CFile::SetFilePath(const char* path) { m_strFileName = path ? path : ""; }
 
 bool CFile::Open(const char* path, unsigned flags, CFileException* error)
 {
+    // An open object lets go of its file first, so reopening leaks nothing.
+    if (IsOpen()) {
+        try {
+            Close();
+        } catch (const CFileException& e) {
+            if (error)
+                *error = e;
+            return false;
+        }
+    }
     int oflags = O_CLOEXEC;
     if (flags & modeReadWrite)
         oflags |= O_RDWR;

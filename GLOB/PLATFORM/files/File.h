@@ -43,7 +43,8 @@ public:
     virtual std::string GetFileTitle() const;
     virtual std::string GetFilePath() const;
     virtual void SetFilePath(const char* path);
-    // Returns false on failure and fills error when given.
+    // Closes a file that is open, then opens. Returns false on failure and
+    // fills error when given.
     virtual bool Open(const char* path, unsigned flags, CFileException* error = nullptr);
     // Returns the new position.
     virtual uint32_t Seek(int32_t offset, unsigned from);

@@ -25,7 +25,6 @@ int CFileException::OsErrorToCause(int error)
     case EBADF:
         return invalidFile;
     case ESPIPE:
-    case EINVAL:
         return badSeek;
     case EIO:
         return hardIO;

@@ -33,7 +33,8 @@ public:
     }
     const char* what() const noexcept override { return "file exception"; }
 
-    // The cause that fits an errno value.
+    // The cause that fits an errno value. EINVAL is generic: a seek that fails
+    // names badSeek itself.
     static int OsErrorToCause(int error);
 
     int m_cause;

@@ -73,25 +73,6 @@ void SyncFolderOf(const std::string& target)
 
 }  // namespace
 
-FileRead ReadWholeFile(const std::string& path, std::string& bytes)
-{
-    bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? FileRead::Missing : FileRead::Failed;
-    char block[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ::close(fd);
-            return n == 0 ? FileRead::Ok : FileRead::Failed;
-        }
-        bytes.append(block, static_cast<size_t>(n));
-    }
-}
-
 bool ReplaceFileContents(const std::string& path, std::string_view bytes)
 {
     const std::string target = ResolveTarget(path);

@@ -1,15 +1,11 @@
 #pragma once
 
+#include "PLATFORM/Export.h"
+
 #include <string>
 #include <string_view>
 
 namespace plat {
-
-enum class FileRead { Ok, Missing, Failed };
-
-// Reads a whole file into bytes; a file that is not there is told apart from
-// one that cannot be read, so a writer never mistakes the latter for empty.
-FileRead ReadWholeFile(const std::string& path, std::string& bytes);
 
 // Replaces the file's contents so that no reader and no crash ever sees a mix
 // of old and new: the bytes go to a new file in the same folder, are synced,
@@ -17,7 +13,7 @@ FileRead ReadWholeFile(const std::string& path, std::string& bytes);
 // bits; a symbolic link stays and its target is replaced. A writer killed
 // half-way may leave its hidden temporary file (".name.tmp...") behind.
 // Needs the right to create files in the folder.
-bool ReplaceFileContents(const std::string& path, std::string_view bytes);
+ZEB_EXPORT bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // Holds an exclusive lock on the folder of a file while it lives, so that the
 // read-modify-write cycles of several processes on files there do not lose

@@ -1,9 +1,11 @@
 #include "PLATFORM/profile/PrivateProfile.h"
 
+#include "PLATFORM/files/WholeFile.h"
 #include "PLATFORM/profile/AtomicFile.h"
 #include "PLATFORM/profile/IniDocument.h"
 #include "PLATFORM/profile/ProfileFolder.h"
 #include "PLATFORM/text/Ascii.h"
+#include "PLATFORM/text/Numbers.h"
 
 #include <algorithm>
 #include <cstring>
@@ -55,27 +57,12 @@ bool Modify(const std::string& file, const std::function<bool(IniDocument&)>& ed
     if (!otherProcesses.Locked())
         return false;
     std::string bytes;
-    if (ReadWholeFile(path, bytes) == FileRead::Failed)
+    if (const FileRead read = ReadWholeFile(path, bytes); read != FileRead::Ok && read != FileRead::Missing)
         return false;  // never replace a file we could not read
     IniDocument doc(bytes);
     if (!edit(doc))
         return true;
     return ReplaceFileContents(path, doc.Text());
-}
-
-// atoi's reading, with the digits taken modulo 2^32 as the original's reader did.
-int32_t ParseInt(std::string_view text)
-{
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
-        ++i;
-    const bool negative = i < text.size() && text[i] == '-';
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-        ++i;
-    uint32_t value = 0;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + static_cast<uint32_t>(text[i] - '0');
-    return static_cast<int32_t>(negative ? 0u - value : value);
 }
 
 }  // namespace
@@ -113,7 +100,7 @@ int32_t GetPrivateProfileInt(std::string_view section, std::string_view key, int
     const auto value = FindPrivateProfileString(section, key, file);
     if (!value || value->empty())
         return defaultValue;
-    return ParseInt(*value);
+    return ParseInt(*value, IntOverflow::Wrap);  // as the original's reader did
 }
 
 std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file)

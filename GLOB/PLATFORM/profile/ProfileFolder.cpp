@@ -1,7 +1,11 @@
 #include "PLATFORM/profile/ProfileFolder.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace plat {
 
@@ -13,6 +17,19 @@ std::string FromEnvironment(const char* name)
     return value ? value : "";
 }
 
+// $HOME, else the home folder of the user's account (services start without HOME).
+std::string HomeFolder()
+{
+    if (std::string home = FromEnvironment("HOME"); !home.empty())
+        return home;
+    std::vector<char> buffer(16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->pw_dir)
+        return {};
+    return found->pw_dir;
+}
+
 }  // namespace
 
 std::string ProfileFolder()
@@ -21,7 +38,7 @@ std::string ProfileFolder()
         return dir;
     std::string config = FromEnvironment("XDG_CONFIG_HOME");
     if (config.empty())
-        config = FromEnvironment("HOME") + "/.config";
+        config = HomeFolder() + "/.config";
     return config + "/zeb";
 }
 

@@ -8,7 +8,8 @@ namespace plat {
 
 // The folder of the key store and of profile files named without a path:
 // $ZEB_REGISTRY_DIR when set, else $XDG_CONFIG_HOME/zeb (XDG_CONFIG_HOME
-// defaulting to ~/.config). Read at every call, so a test may switch it.
+// defaulting to ~/.config, with the home folder of the user's account when
+// $HOME is unset). Read at every call, so a test may switch it.
 ZEB_EXPORT std::string ProfileFolder();
 
 // Where a profile file lies: a name without a "/" lies in the profile folder,

@@ -1,5 +1,7 @@
 #include "PLATFORM/system/InstanceLock.h"
 
+#include "PLATFORM/files/PrivateFolder.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -17,8 +19,11 @@ InstanceLock::~InstanceLock()
 bool InstanceLock::Acquire(const std::string& name)
 {
     Release();
+    const std::string path = LockPath(name);
+    if (path.empty())
+        return false;
     // Close-on-exec, so a program started by the holder does not keep the lock alive.
-    const int fd = open(LockPath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
         return false;
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -40,15 +45,21 @@ void InstanceLock::Release()
 
 std::string InstanceLock::RuntimeDir()
 {
-    const char* dir = std::getenv("XDG_RUNTIME_DIR");
-    return dir && *dir ? dir : "/tmp";
+    if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir && *dir)
+        return dir;
+    // /tmp is everyone's: a lock file there could be taken or replaced by another user.
+    const std::string own = "/tmp/zeb-" + std::to_string(geteuid());
+    return MakePrivateFolder(own) ? own : std::string();
 }
 
 std::string InstanceLock::LockPath(const std::string& name)
 {
+    const std::string folder = RuntimeDir();
+    if (folder.empty())
+        return {};
     std::string file = name;
     std::replace(file.begin(), file.end(), '/', '_');
-    return RuntimeDir() + "/" + file + ".lock";
+    return folder + "/" + file + ".lock";
 }
 
 }  // namespace plat

@@ -22,9 +22,11 @@ public:
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
 
-    // $XDG_RUNTIME_DIR when set, else /tmp.
+    // $XDG_RUNTIME_DIR when set, else the user's own /tmp/zeb-<uid> (made with
+    // mode 0700); empty when that folder is another user's or no folder.
     static std::string RuntimeDir();
-    // The lock file of a name; a '/' in the name becomes '_'.
+    // The lock file of a name; a '/' in the name becomes '_'. Empty without a
+    // runtime folder.
     static std::string LockPath(const std::string& name);
 
 private:

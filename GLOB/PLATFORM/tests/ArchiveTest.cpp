@@ -345,6 +345,73 @@ TEST(Archive, RejectsMalformedArchives)
     }
 }
 
+TEST(Archive, AnOwnerReadsOnlyNewObjects)
+{
+    const Bytes node = Hex("FF FF 01 00 08 00") + Ascii("XCfgData") + Hex("00 | 00 00 | 00 00");  // object 2
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool held;    // the caller holds object 2 already
+        bool loads;   // else refused as malformed
+        bool isNew;
+    };
+    const Case cases[] = {
+        {"null", node + Hex("00 00"), false, true, false},
+        {"new object of a known class", node + Hex("01 80 | 00 00 00 00 00"), false, true, true},
+        {"back reference", node + Hex("02 00"), false, false, false},
+        {"escaped back reference", node + Hex("FF 7F 02 00 00 00"), false, false, false},
+        {"back reference the caller holds", node + Hex("02 00"), true, true, false},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = c.bytes;
+        CArchive ar(bytes, CArchive::load);
+        std::unique_ptr<XCfgData> first(ar.ReadObjectOf<XCfgData>());
+        const CArchive::HeldTest held = [&](const CObject* object) { return c.held && object == first.get(); };
+        try {
+            XCfgData* second = ar.ReadNewObjectOf<XCfgData>(held);
+            EXPECT_TRUE(c.loads) << c.what;
+            EXPECT_EQ(second != nullptr && second != first.get(), c.isNew) << c.what;
+            if (second != first.get())
+                delete second;
+        } catch (const CArchiveException& e) {
+            EXPECT_FALSE(c.loads) << c.what;
+            EXPECT_EQ(e.m_cause, CArchiveException::generic) << c.what;
+        }
+    }
+    EXPECT_EQ(XCfgData::live, 0);
+}
+
+TEST(Archive, AReferenceThatOwnsNothingReadsOnlyKnownObjects)
+{
+    const Bytes node = Hex("FF FF 01 00 08 00") + Ascii("XCfgData") + Hex("00 | 00 00 | 00 00");  // object 2
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool loads;  // else refused as malformed, nothing made
+    };
+    const Case cases[] = {
+        {"null", node + Hex("00 00"), true},
+        {"back reference", node + Hex("02 00"), true},
+        {"new object", node + Hex("01 80 | 00 00 00 00 00"), false},
+        {"new object of a new class", node + Hex("FF FF 01 00 08 00") + Ascii("XCfgLeaf") + Hex("00 00 00 00 00"),
+         false},
+    };
+    for (const Case& c : cases) {
+        Bytes bytes = c.bytes;
+        CArchive ar(bytes, CArchive::load);
+        std::unique_ptr<XCfgData> first(ar.ReadObjectOf<XCfgData>());
+        try {
+            XCfgData* second = ar.ReadKnownObjectOf<XCfgData>();
+            EXPECT_TRUE(c.loads) << c.what;
+            EXPECT_TRUE(second == nullptr || second == first.get()) << c.what;
+        } catch (const CArchiveException& e) {
+            EXPECT_FALSE(c.loads) << c.what;
+            EXPECT_EQ(e.m_cause, CArchiveException::generic) << c.what;
+        }
+        EXPECT_EQ(XCfgData::live, 1) << c.what;
+    }
+}
+
 TEST(Archive, StoresOnlyWhatCanBeLoadedBack)
 {
     Bytes bytes;

@@ -1,12 +1,15 @@
 #include "PLATFORM/files/File.h"
+#include "PLATFORM/files/FileSnapshot.h"
 #include "PLATFORM/files/TempFile.h"
 
+#include "PLATFORM/testing/OpenDescriptors.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <functional>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -104,6 +107,63 @@ TEST_F(FileTest, WrappedDescriptorStaysOpenAfterTheObject)
     EXPECT_EQ(::read(fd, &c, 1), 1);
     EXPECT_EQ(c, 'b');
     ::close(fd);
+}
+
+// Only a seek that fails is a bad seek; EINVAL elsewhere is generic.
+TEST_F(FileTest, FailureCauses)
+{
+    const std::string path = tmp.Write("ro.txt", "abc");
+    CFile readOnly(path.c_str(), CFile::modeRead);
+    const struct {
+        const char* what;
+        std::function<void()> call;
+        int cause;
+        int osError;
+    } cases[] = {
+        {"length of a read-only file", [&] { readOnly.SetLength(0); }, CFileException::generic, EINVAL},
+        {"seek before the start", [&] { readOnly.Seek(-1, CFile::begin); }, CFileException::badSeek, EINVAL},
+        {"write to a read-only file", [&] { readOnly.Write("x", 1); }, CFileException::invalidFile, EBADF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.call();
+            ADD_FAILURE() << "no exception";
+        } catch (const CFileException& e) {
+            EXPECT_EQ(e.m_cause, c.cause);
+            EXPECT_EQ(e.m_lOsError, c.osError);
+            EXPECT_EQ(e.m_strFileName, path);
+        }
+    }
+    CFile unnamed;
+    CFileException error;
+    EXPECT_FALSE(unnamed.Open(nullptr, CFile::modeRead, &error));
+    EXPECT_EQ(error.m_cause, CFileException::generic);
+    EXPECT_EQ(error.m_lOsError, EINVAL);
+}
+
+TEST_F(FileTest, ReopeningClosesTheOldDescriptor)
+{
+    const std::string path = tmp.Write("r.txt", "abc");
+    CFile file;
+    ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+    const size_t open = plat::testing::OpenDescriptorCount();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(file.Open(path.c_str(), CFile::modeRead));
+    EXPECT_EQ(plat::testing::OpenDescriptorCount(), open);
+    char c = 0;
+    EXPECT_EQ(file.Read(&c, 1), 1u);
+    EXPECT_EQ(c, 'a');
+}
+
+TEST_F(FileTest, SnapshotReadsFromTheStartAndLeavesThePosition)
+{
+    CFile file(tmp.Write("s.txt", "0123456789").c_str(), CFile::modeRead);
+    file.Seek(4, CFile::begin);
+    EXPECT_EQ(plat::ReadFileSnapshot(file.m_hFile, 10), "0123456789");
+    EXPECT_EQ(file.GetPosition(), 4u);
+    EXPECT_EQ(plat::ReadFileSnapshot(file.m_hFile, 9), std::nullopt) << "longer than the limit";
+    EXPECT_EQ(plat::ReadFileSnapshot(-1, 10), std::nullopt);
 }
 
 TEST_F(FileTest, ConstructorThrowsWithCauseAndName)

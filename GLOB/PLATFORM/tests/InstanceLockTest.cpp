@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 class InstanceLockTest : public plat::testing::TempDirTest {
@@ -43,4 +44,17 @@ TEST_F(InstanceLockTest, SecondHolderIsRefusedUntilReleased)
     lock.Release();
     EXPECT_FALSE(lock.IsHeld());
     ExpectOtherProcessGets(true);
+}
+
+// Without a runtime folder of the session, the user's own under /tmp.
+TEST_F(InstanceLockTest, RuntimeFolderFallsBackToAPrivateOne)
+{
+    plat::testing::ScopedEnv unset("XDG_RUNTIME_DIR", "");
+    const std::string own = "/tmp/zeb-" + std::to_string(geteuid());
+    EXPECT_EQ(plat::InstanceLock::RuntimeDir(), own);
+    struct stat st {};
+    ASSERT_EQ(lstat(own.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+    EXPECT_EQ(plat::InstanceLock::LockPath("x"), own + "/x.lock");
 }

@@ -4,6 +4,9 @@
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
 using namespace plat;
 using plat::testing::ScopedEnv;
 using plat::testing::TempDir;
@@ -84,6 +87,8 @@ TEST_F(KeyStore, FolderFollowsTheEnvironment)
         ScopedEnv noConfig{"XDG_CONFIG_HOME", ""};
         ScopedEnv home{"HOME", "/home/u"};
         EXPECT_EQ(ProfileFolder(), "/home/u/.config/zeb");
+        ScopedEnv noHome{"HOME", ""};  // as a service starts
+        EXPECT_EQ(ProfileFolder(), std::string(getpwuid(geteuid())->pw_dir) + "/.config/zeb");
     }
     EXPECT_EQ(ProfileFilePath("Redirector.ini"), tmp.File("registry/Redirector.ini"));
     EXPECT_EQ(ProfileFilePath("./Redirector.ini"), "./Redirector.ini");

@@ -31,4 +31,25 @@ TEST(LocaleSeparatorsTest, OneCharacterFromUtf8ToWindows1252)
         EXPECT_EQ(plat::SeparatorToWindows1252(c.utf8), c.windows1252) << testing::PrintToString(c.utf8);
 }
 
+TEST(LocaleSeparatorsTest, ThousandsSeparatorIsNeverEmptyNorTheDecimalOne)
+{
+    struct Case {
+        plat::NumericSeparators given;
+        std::string thousands;
+    };
+    const Case cases[] = {
+        {{",", ""}, "."},
+        {{",", ","}, "."},
+        {{".", ""}, ","},
+        {{".", "."}, ","},
+        {{",", "\xA0"}, "\xA0"},
+        {{".", "'"}, "'"},
+    };
+    for (const Case& c : cases) {
+        const plat::NumericSeparators usable = plat::UsableSeparators(c.given);
+        EXPECT_EQ(usable.decimal, c.given.decimal);
+        EXPECT_EQ(usable.thousands, c.thousands) << c.given.decimal << " " << c.given.thousands;
+    }
+}
+
 }  // namespace

@@ -4,37 +4,44 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 namespace {
 
 void CheckIntegerPrefixes()
 {
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
     struct Case {
         const char* text;
         int32_t asInt;
+        int32_t wrapped;
         uint32_t asUnsigned;
     };
     const Case cases[] = {
-        {"", 0, 0},
-        {"abc", 0, 0},
-        {"-", 0, 0},
-        {" \t\n+42xyz", 42, 42},
-        {"  -12,5", -12, 4294967284u},
-        {"2147483647", 2147483647, 2147483647u},
-        {"-2147483648", std::numeric_limits<int32_t>::min(), 2147483648u},
-        {"2147483648", 2147483647, 2147483648u},
-        {"99999999999999999999", 2147483647, 4294967295u},
-        {"-99999999999999999999", std::numeric_limits<int32_t>::min(), 4294967295u},
-        {"4294967295", 2147483647, 4294967295u},
-        {"-1", -1, 4294967295u},
+        {"", 0, 0, 0},
+        {"abc", 0, 0, 0},
+        {"-", 0, 0, 0},
+        {" \t\n+42xyz", 42, 42, 42},
+        {"  -12,5", -12, -12, 4294967284u},
+        {"2147483647", 2147483647, 2147483647, 2147483647u},
+        {"-2147483648", kMin, kMin, 2147483648u},
+        {"2147483648", 2147483647, kMin, 2147483648u},
+        {"99999999999999999999", 2147483647, 1661992959, 4294967295u},
+        {"-99999999999999999999", kMin, -1661992959, 4294967295u},
+        {"4294967295", 2147483647, -1, 4294967295u},
+        {"-1", -1, -1, 4294967295u},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(plat::AtoI(c.text), c.asInt) << c.text;
         EXPECT_EQ(plat::AtoL(c.text), c.asInt) << c.text;
+        EXPECT_EQ(plat::ParseInt(c.text, plat::IntOverflow::Wrap), c.wrapped) << c.text;
         EXPECT_EQ(plat::StrToUL(c.text), c.asUnsigned) << c.text;
     }
+    // A view is read to its end, not to a terminating zero.
+    EXPECT_EQ(plat::ParseInt(std::string_view("123456", 3), plat::IntOverflow::Saturate), 123);
     EXPECT_EQ(plat::AtoI(nullptr), 0);
 }
 
@@ -102,7 +109,94 @@ void CheckGcvtAndEcvt()
     }
 }
 
-TEST(NumbersTest, IntegerPrefixesSaturate)
+double Below(double value)
+{
+    return std::nextafter(value, 0.0);
+}
+
+double FloatBelow(float value)
+{
+    return std::nextafter(value, 0.0f);
+}
+
+// Exact decimal ties round away from zero, as the original run-time did: it
+// rounds the exact value half up to 17 digits, then that string by its next
+// digit. The values just beside a tie round to the nearer side.
+void CheckRunTimeRounding()
+{
+    struct GcvtCase {
+        double value;
+        int digits;
+        const char* text;
+    };
+    const GcvtCase gcvt[] = {
+        {2.5, 1, "3"},
+        {Below(2.5), 1, "2"},
+        {-2.5, 1, "-3"},
+        {0.125, 2, "0.13"},
+        {Below(0.125), 2, "0.12"},
+        {1234.125f, 6, "1234.13"},
+        {FloatBelow(1234.125f), 6, "1234.12"},
+        {1234.125f, 7, "1234.125"},
+        {1234565.0f, 6, "1.23457e+006"},
+        {FloatBelow(1234565.0f), 6, "1.23456e+006"},
+        {100000000000000.5, 15, "100000000000001"},
+        {Below(100000000000000.5), 15, "100000000000000"},
+    };
+    for (const GcvtCase& c : gcvt)
+        EXPECT_EQ(plat::Gcvt(c.value, c.digits), c.text) << c.text;
+
+    struct EcvtCase {
+        double value;
+        int count;
+        const char* digits;
+        int point;
+    };
+    const EcvtCase ecvt[] = {
+        {0.5, 1, "5", 0},
+        {2.5, 1, "3", 1},
+        {9.5, 1, "1", 2},
+        {0.125, 2, "13", 0},
+        {1234565.0f, 6, "123457", 7},
+        {100000000000000.5, 15, "100000000000001", 15},
+        // 0.1 is 0.1000000000000000055511...: 17 digits, then "0"s.
+        {0.1, 20, "10000000000000001000", 0},
+    };
+    for (const EcvtCase& c : ecvt) {
+        const plat::EcvtDigits result = plat::Ecvt(c.value, c.count);
+        EXPECT_EQ(result.digits, c.digits);
+        EXPECT_EQ(result.decimalPoint, c.point) << c.digits;
+    }
+
+    struct FixedCase {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const FixedCase fixed[] = {
+        {0.5, 0, "1"},
+        {1.5, 0, "2"},
+        {2.5, 0, "3"},
+        {Below(2.5), 0, "2"},
+        {0.125, 2, "0.13"},
+        {Below(0.125), 2, "0.12"},
+        {-0.125, 2, "-0.13"},
+        {1234.125f, 2, "1234.13"},
+        {0.005, 2, "0.01"},
+        {0.0049, 2, "0.00"},
+        {-0.001, 2, "-0.00"},
+        {0.0, 2, "0.00"},
+        {9.995, 2, "9.99"},    // 9.99499999999999921...
+        {999.995, 2, "1000.00"},  // 999.99500000000000454...
+        {7.0, 3, "7.000"},
+        // 2^70 = 1180591620717411303424: 17 digits, then "0"s.
+        {1180591620717411303424.0, 0, "1180591620717411300000"},
+    };
+    for (const FixedCase& c : fixed)
+        EXPECT_EQ(plat::FixedText(c.value, c.decimals), c.text) << c.text;
+}
+
+TEST(NumbersTest, IntegerPrefixesSaturateOrWrap)
 {
     CheckIntegerPrefixes();
 }
@@ -117,6 +211,35 @@ TEST(NumbersTest, GcvtAndEcvtWriteAsTheOriginalRunTime)
     CheckGcvtAndEcvt();
 }
 
+TEST(NumbersTest, NarrowingToFloatIsDefinedBeyondItsRange)
+{
+    constexpr float kLargest = std::numeric_limits<float>::max();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        double value;
+        float narrowed;
+    };
+    const Case cases[] = {
+        {1.5, 1.5f},
+        {0.1, 0.1f},
+        {kLargest, kLargest},
+        {3.4028235e38, kLargest},       // within half a unit: rounds down
+        {-3.4028235e38, -kLargest},
+        {0x1.ffffffp127, kInf},         // half a unit past: infinite
+        {std::numeric_limits<double>::max(), kInf},
+        {-1e300, -kInf},
+        {1e-50, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::NarrowToFloat(c.value), c.narrowed) << c.value;
+    EXPECT_TRUE(std::isnan(plat::NarrowToFloat(std::nan(""))));
+}
+
+TEST(NumbersTest, TiesRoundAwayFromZeroAsTheOriginalRunTime)
+{
+    CheckRunTimeRounding();
+}
+
 TEST(NumbersTest, GermanNumericLocaleChangesNothing)
 {
     plat::testing::GermanLocale german;
@@ -124,6 +247,7 @@ TEST(NumbersTest, GermanNumericLocaleChangesNothing)
     CheckIntegerPrefixes();
     CheckFloatingPrefixes();
     CheckGcvtAndEcvt();
+    CheckRunTimeRounding();
 }
 
 }  // namespace

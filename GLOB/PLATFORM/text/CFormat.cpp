@@ -1,6 +1,7 @@
 #include "PLATFORM/text/CFormat.h"
 
 #include "PLATFORM/text/CLocale.h"
+#include "PLATFORM/text/RunTimeFormat.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +12,7 @@ namespace plat {
 int VFormatC(char* buffer, size_t size, const char* format, va_list args)
 {
     const locale_t previous = uselocale(CLocaleHandle());
-    const int length = std::vsnprintf(buffer, size, format, args);
+    const int length = VFormatRunTimeFixed(buffer, size, format, args);
     uselocale(previous);
     return length;
 }

@@ -8,7 +8,8 @@
 
 namespace plat {
 
-// vsnprintf in the C locale, whatever locale the thread or process has.
+// vsnprintf in the C locale, whatever locale the thread or process has, with
+// "%f" rounded as the original run-time did (VFormatRunTimeFixed).
 ZEB_EXPORT int VFormatC(char* buffer, size_t size, const char* format, va_list args);
 
 // The formatted text in the C locale, cut to at most `limit` characters.

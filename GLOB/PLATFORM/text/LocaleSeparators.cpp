@@ -46,7 +46,7 @@ std::optional<std::string> SeparatorToWindows1252(const std::string& utf8)
 
 NumericSeparators EnvironmentNumericSeparators()
 {
-    NumericSeparators separators{".", ","};
+    NumericSeparators separators{".", ""};
     const locale_t locale = newlocale(LC_NUMERIC_MASK, "", locale_t(0));
     if (locale == locale_t(0))
         return separators;
@@ -57,6 +57,14 @@ NumericSeparators EnvironmentNumericSeparators()
         separators.decimal = *decimal;
     if (thousands)
         separators.thousands = *thousands;
+    return separators;
+}
+
+NumericSeparators UsableSeparators(NumericSeparators separators)
+{
+    if (!separators.thousands.empty() && separators.thousands != separators.decimal)
+        return separators;
+    separators.thousands.assign(1, separators.decimal == "," ? '.' : ',');
     return separators;
 }
 

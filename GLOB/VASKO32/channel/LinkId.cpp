@@ -1,5 +1,7 @@
 #include "VASKO32/channel/LinkId.h"
 
+#include "VASKO32/channel/MeasurementId.h"
+
 namespace {
 
 // How a row turns the index into the numbers packed.
@@ -30,8 +32,6 @@ constexpr ReMapRow kReMapRows[] = {
     {500, 500, Rule::Harmonic},   {501, 500, Rule::Harmonic},   {502, 500, Rule::Harmonic},
     {510, 510, Rule::Harmonic},   {511, 510, Rule::Harmonic},   {512, 510, Rule::Harmonic},
 };
-
-constexpr uint32_t kVariantOffset = 1000;
 
 struct Packing {
     uint32_t h = 0;
@@ -94,11 +94,11 @@ Packing Pack(const ReMapRow& row, uint32_t type, uint32_t index)
 
 uint32_t fnReMapID(uint32_t id)
 {
-    uint32_t type = id >> 16;
-    const uint32_t index = id & 0xFFFF;
+    uint32_t type = vasko32::TypeCode(id);
+    const uint32_t index = vasko32::TypeIndex(id);
     uint32_t variant = 0;
-    if (type > kVariantOffset) {
-        type -= kVariantOffset;
+    if (type > vasko32::kVariantOffset) {  // 1000 itself stays as it is
+        type -= vasko32::kVariantOffset;
         variant = 1;
     }
 

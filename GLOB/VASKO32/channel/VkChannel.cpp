@@ -1,5 +1,6 @@
 #include "VASKO32/channel/VkChannel.h"
 
+#include "VASKO32/channel/MeasurementId.h"
 #include "VASKO32/log/Log.h"
 #include "VASKO32/quantity/VkQuantity.h"
 #include "VASKO32/update/RbUpdateSender.h"
@@ -10,13 +11,10 @@ ZEB_IMPLEMENT_DYNAMIC(VkChannel, RbUpdateGenerator)
 
 namespace {
 
-constexpr uint32_t kVariantOffset = 1000;
-constexpr int kUpdateNewValue = 1;
+using vasko32::kVariantOffset;
+using vasko32::TypeCode;
 
-uint32_t TypeCode(uint32_t id)
-{
-    return id >> 16;
-}
+constexpr int kUpdateNewValue = 1;
 
 // "%Y %m %d %H:%M:%S" of the time's UTC fields.
 std::string LogTimeText(const VkTime& time)
@@ -33,10 +31,7 @@ VkChannel::VkChannel(VkQuantity* quantity, VkRange range) : m_quantity(quantity)
 {
 }
 
-VkChannel::~VkChannel()
-{
-    delete m_quantity;
-}
+VkChannel::~VkChannel() = default;
 
 uint32_t VkChannel::GetValueType() const
 {
@@ -57,10 +52,8 @@ std::string VkChannel::Description() const
 
 void VkChannel::SetQuantity(VkQuantity* quantity)
 {
-    if (quantity == m_quantity)
-        return;
-    delete m_quantity;
-    m_quantity = quantity;
+    if (quantity != m_quantity.get())
+        m_quantity.reset(quantity);
 }
 
 void VkChannel::SetRange(double min, double max)

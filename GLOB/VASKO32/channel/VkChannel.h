@@ -6,6 +6,7 @@
 #include "VASKO32/value/VkValue.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class VkQuantity;
@@ -23,7 +24,7 @@ public:
     ~VkChannel() override;
 
     virtual uint32_t GetID() const { return m_id; }
-    virtual VkQuantity* GetQuantity() const { return m_quantity; }
+    virtual VkQuantity* GetQuantity() const { return m_quantity.get(); }
     virtual std::string GetExtraQuantity() const { return m_extraQuantity; }
     virtual VkRange GetRange() const { return m_range; }
     // 3 for harmonics (type 500 and above), 5 for types 440-442, else 1.
@@ -55,7 +56,7 @@ private:
 
     VkValue m_value;
     uint32_t m_id = 0;
-    VkQuantity* m_quantity;
+    std::unique_ptr<VkQuantity> m_quantity;
     std::string m_extraQuantity;
     VkRange m_range;
     int32_t m_averageTime = 0;

@@ -29,8 +29,9 @@ public:
     virtual void Expand(XCfgData* node) = 0;
     // The node or its children changed.
     virtual void Notify(XCfgData* node) = 0;
-    // The node leaves the tree: drop it from the nodes whose pages were shown.
-    virtual void ForgetUsedNode(XCfgData* node) = 0;
+    // The node leaves the tree (and may be deleted next): its items go, its
+    // page closes when shown, and it is no longer one whose page was shown.
+    virtual void RemoveNode(XCfgData* node) = 0;
     virtual void SetHelpFile(const std::string& file) = 0;
     virtual void SetHelpID(uint32_t id) = 0;
 

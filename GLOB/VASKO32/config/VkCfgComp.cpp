@@ -13,16 +13,13 @@ VkCfgComp::VkCfgComp(XCfgManager* manager) : m_cfgManager(manager)
 
 VkCfgComp::~VkCfgComp()
 {
-    if (m_cfgData) {
-        if (m_registered && m_cfgManager)
-            m_cfgManager->UnRegister(m_cfgData);
-        delete m_cfgData;
-    }
-    if (m_caliData) {
-        if (m_cfgManager)
-            m_cfgManager->UnRegister(m_caliData);
-        delete m_caliData;
-    }
+    // Out of the manager's tree (and its frames) before they go.
+    if (m_cfgData && m_registered && m_cfgManager)
+        m_cfgManager->UnRegister(m_cfgData.get());
+    m_cfgData.reset();
+    if (m_caliData && m_cfgManager)
+        m_cfgManager->UnRegister(m_caliData.get());
+    m_caliData.reset();
 }
 
 void VkCfgComp::Import(const std::string&)
@@ -51,23 +48,21 @@ VkCfgDataMgr* VkCfgComp::MakeCfgData()
 
 VkCfgDataMgr* VkCfgComp::GetCfgData()
 {
-    return m_cfgData;
+    return m_cfgData.get();
 }
 
 void VkCfgComp::Initialize()
 {
     if (m_initialised)
         return;
-    VkCfgDataMgr* data = MakeCfgData();
+    std::unique_ptr<VkCfgDataMgr> data(MakeCfgData());
     if (!data)
         return;
-    VkCfgDataStorage* storage = data->MakeCfgDataStorage();
-    if (!storage) {
-        delete data;
+    std::unique_ptr<VkCfgDataStorage> storage(data->MakeCfgDataStorage());
+    if (!storage)
         return;
-    }
-    data->SetStorage(storage);
-    m_cfgData = data;
+    data->SetStorage(std::move(storage));
+    m_cfgData = std::move(data);
     m_initialised = 1;
 }
 
@@ -77,16 +72,16 @@ void VkCfgComp::Configure(const std::string& file, int show)
         return;
     if (!m_registered) {
         VkCfgDataMgr* parentData = m_parent ? m_parent->GetCfgData() : nullptr;
-        m_cfgManager->RegisterDyn(m_cfgData, parentData, m_name.c_str());
+        m_cfgManager->RegisterDyn(m_cfgData.get(), parentData, m_name.c_str());
     }
     if (show) {
         m_cfgManager->SetConfigFileName(file.c_str());
         XCfgFrameFactory* factory = m_cfgManager->GetFrameFactory();
         XCfgFrame* frame =
-            factory ? factory->MakeDeviceFrame(m_cfgManager, m_cfgData, nullptr) : nullptr;
+            factory ? factory->MakeDeviceFrame(m_cfgManager, m_cfgData.get(), nullptr) : nullptr;
         // Never the general frame instead: it would accept values out of range.
         m_cfgManager->StartFrame(frame);
-        m_cfgManager->Expand(m_cfgData);
+        m_cfgManager->Expand(m_cfgData.get());
     }
     m_registered = 1;
 }
@@ -118,7 +113,7 @@ VkCfgDataMgr* VkCfgComp::MakeCaliData()
 
 VkCfgDataMgr* VkCfgComp::GetCaliData()
 {
-    return m_caliData;
+    return m_caliData.get();
 }
 
 void VkCfgComp::Calibrate(int)

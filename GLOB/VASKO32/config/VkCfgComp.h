@@ -3,6 +3,7 @@
 #include "PLATFORM/Export.h"
 #include "PLATFORM/archive/Object.h"
 
+#include <memory>
 #include <string>
 
 class Connection;
@@ -57,7 +58,7 @@ protected:
     int m_registered = 0;
     std::string m_name = "VkCfgComp";
     VkCfgComp* m_parent = nullptr;
-    VkCfgDataMgr* m_cfgData = nullptr;
-    VkCfgDataMgr* m_caliData = nullptr;  // set by components that calibrate
+    std::unique_ptr<VkCfgDataMgr> m_cfgData;
+    std::unique_ptr<VkCfgDataMgr> m_caliData;  // set by components that calibrate
     XCfgManager* m_cfgManager;
 };

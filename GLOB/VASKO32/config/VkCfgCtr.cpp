@@ -9,8 +9,9 @@ VkCfgCtr::VkCfgCtr(XCfgManager* manager) : VkCfgComp(manager)
 
 VkCfgCtr::~VkCfgCtr()
 {
-    for (VkCfgComp* child : m_children)
-        delete child;
+    // In list order, before the component part goes.
+    for (auto& child : m_children)
+        child.reset();
     m_children.clear();
 }
 
@@ -19,18 +20,26 @@ void VkCfgCtr::Add(VkCfgComp* child)
     if (!child)
         return;
     child->SetParent(this);
-    m_children.push_back(child);
+    m_children.emplace_back(child);
+}
+
+std::vector<VkCfgComp*> VkCfgCtr::GetChildren() const
+{
+    std::vector<VkCfgComp*> children;
+    for (const auto& child : m_children)
+        children.push_back(child.get());
+    return children;
 }
 
 void VkCfgCtr::Import(const std::string& file)
 {
-    for (VkCfgComp* child : m_children)
+    for (const auto& child : m_children)
         child->Import(file);
 }
 
 int VkCfgCtr::Export(const std::string& file)
 {
-    for (VkCfgComp* child : m_children)
+    for (const auto& child : m_children)
         if (!child->Export(file))
             return 0;
     return 1;
@@ -45,7 +54,7 @@ VkCfgComp* VkCfgCtr::GetComp(const std::string& name)
 {
     if (VkCfgComp* own = VkCfgComp::GetComp(name))
         return own;
-    for (VkCfgComp* child : m_children)
+    for (const auto& child : m_children)
         if (VkCfgComp* found = child->GetComp(name))
             return found;
     return nullptr;
@@ -54,20 +63,20 @@ VkCfgComp* VkCfgCtr::GetComp(const std::string& name)
 void VkCfgCtr::Initialize()
 {
     VkCfgComp::Initialize();
-    for (VkCfgComp* child : m_children)
+    for (const auto& child : m_children)
         child->Initialize();
 }
 
 void VkCfgCtr::Configure(const std::string& file, int show)
 {
-    for (VkCfgComp* child : m_children)
+    for (const auto& child : m_children)
         child->Configure(file, 0);
     VkCfgComp::Configure(file, show);
 }
 
 int VkCfgCtr::SendCfgPar(Connection* connection)
 {
-    for (VkCfgComp* child : m_children)
+    for (const auto& child : m_children)
         if (child->HasConfigData() && !child->SendCfgPar(connection))
             return 0;
     return 1;
@@ -75,7 +84,7 @@ int VkCfgCtr::SendCfgPar(Connection* connection)
 
 int VkCfgCtr::ReceiveCfgPar(Connection* connection)
 {
-    for (VkCfgComp* child : m_children)
+    for (const auto& child : m_children)
         if (child->HasConfigData() && !child->ReceiveCfgPar(connection))
             return 0;
     return 1;
@@ -84,12 +93,12 @@ int VkCfgCtr::ReceiveCfgPar(Connection* connection)
 void VkCfgCtr::Calibrate(int mode)
 {
     VkCfgComp::Calibrate(mode);
-    for (VkCfgComp* child : m_children)
+    for (const auto& child : m_children)
         child->Calibrate(0);
 }
 
 void VkCfgCtr::GetPrintLines(LinePrinter* printer)
 {
-    for (VkCfgComp* child : m_children)
+    for (const auto& child : m_children)
         child->GetPrintLines(printer);
 }

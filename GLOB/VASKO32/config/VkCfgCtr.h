@@ -2,6 +2,7 @@
 
 #include "VASKO32/config/VkCfgComp.h"
 
+#include <memory>
 #include <vector>
 
 // A component made of components: every operation runs over the children in
@@ -15,7 +16,7 @@ public:
 
     // Takes the child and becomes its parent; null is ignored.
     void Add(VkCfgComp* child);
-    const std::vector<VkCfgComp*>& GetChildren() const { return m_children; }
+    std::vector<VkCfgComp*> GetChildren() const;
 
     void Import(const std::string& file) override;
     // Stops at the first child that fails.
@@ -32,5 +33,5 @@ public:
     void GetPrintLines(LinePrinter* printer) override;
 
 private:
-    std::vector<VkCfgComp*> m_children;
+    std::vector<std::unique_ptr<VkCfgComp>> m_children;
 };

@@ -13,36 +13,30 @@ VkCfgDataMgr::VkCfgDataMgr(uint32_t id, const char* name, VkCfgComp* owner)
 {
 }
 
-VkCfgDataMgr::~VkCfgDataMgr()
-{
-    delete m_storage;
-    delete m_backup;
-}
+VkCfgDataMgr::~VkCfgDataMgr() = default;
 
-void VkCfgDataMgr::SetStorage(VkCfgDataStorage* storage)
+void VkCfgDataMgr::SetStorage(std::unique_ptr<VkCfgDataStorage> storage)
 {
-    delete m_storage;
-    m_storage = storage;
+    m_storage = std::move(storage);
 }
 
 void VkCfgDataMgr::Update(int mode)
 {
     if (mode == 0 && m_storage) {
         if (!m_backup) {
-            CObject* made = m_storage->GetRuntimeClass()->CreateObject();
+            std::unique_ptr<CObject> made(m_storage->GetRuntimeClass()->CreateObject());
             // A storage class without its own run-time class would give a
             // backup of its base class, which cannot hold its parameters.
             if (made && typeid(*made) == typeid(*m_storage)) {
-                m_backup = static_cast<VkCfgDataStorage*>(made);
+                m_backup.reset(static_cast<VkCfgDataStorage*>(made.release()));
             } else {
-                delete made;
                 vasko32::LogMsgLn("VkCfgDataMgr::Update - storage class %s cannot be made, "
                                   "no backup",
                                   m_storage->GetRuntimeClass()->m_name);
             }
         }
         if (m_backup)
-            m_backup->Clone(m_storage);
+            m_backup->Clone(m_storage.get());
     }
     XCfgData::Update(mode);
 }
@@ -50,11 +44,8 @@ void VkCfgDataMgr::Update(int mode)
 void VkCfgDataMgr::Canceled()
 {
     // Without a backup there is nothing to go back to: the record stays.
-    if (m_backup) {
-        delete m_storage;
-        m_storage = m_backup;
-        m_backup = nullptr;
-    }
+    if (m_backup)
+        m_storage = std::move(m_backup);
     XCfgData::Canceled();
 }
 

@@ -30,16 +30,16 @@ public:
     // The first parameter outside its range; null when all are fine.
     virtual std::unique_ptr<VkCfgDataCheck> CheckParams();
 
-    VkCfgDataStorage* GetStorage() const { return m_storage; }
+    VkCfgDataStorage* GetStorage() const { return m_storage.get(); }
     VkCfgComp* GetOwner() const { return m_owner; }
     // This node's check, else the first of its children's subtrees, depth first.
     std::unique_ptr<VkCfgDataCheck> CheckParamsAndPropagate();
 
 private:
     friend class VkCfgComp;
-    void SetStorage(VkCfgDataStorage* storage);
+    void SetStorage(std::unique_ptr<VkCfgDataStorage> storage);
 
-    VkCfgDataStorage* m_storage = nullptr;
-    VkCfgDataStorage* m_backup = nullptr;
+    std::unique_ptr<VkCfgDataStorage> m_storage;
+    std::unique_ptr<VkCfgDataStorage> m_backup;
     VkCfgComp* m_owner;
 };

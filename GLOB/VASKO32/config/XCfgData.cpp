@@ -41,14 +41,41 @@ void XCfgData::Serialize(CArchive& ar)
         for (XCfgData* child : m_children)
             ar << child;
     } else {
-        ar >> m_name >> m_parent;
+        ar >> m_name;
+        // The parent encloses this node in the archive: read before it.
+        m_parent = ar.ReadKnownObjectOf<XCfgData>();
         m_nameText.clear();
+        LoadChildren(ar);
+    }
+}
+
+void XCfgData::LoadChildren(CArchive& ar)
+{
+    // A child is new in the archive: one read before would be this node, one
+    // of its ancestors (a tree that never ends) or a child of another node.
+    const size_t first = m_children.size();
+    try {
         for (uint32_t n = ar.ReadCount(); n > 0; --n) {
-            XCfgData* child = nullptr;
-            ar >> child;
-            if (child)  // a null entry in a file is no child
+            if (XCfgData* child = ar.ReadNewObjectOf<XCfgData>())  // a null entry is no child
                 m_children.push_back(child);
         }
+    } catch (...) {
+        // Nobody else holds what this node read: it goes with the failure.
+        for (size_t i = first; i < m_children.size(); ++i)
+            DeleteTree(m_children[i]);
+        m_children.resize(first);
+        throw;
+    }
+}
+
+void XCfgData::DeleteTree(XCfgData* root)
+{
+    std::vector<XCfgData*> left{root};
+    while (!left.empty()) {
+        XCfgData* node = left.back();
+        left.pop_back();
+        left.insert(left.end(), node->m_children.begin(), node->m_children.end());
+        delete node;
     }
 }
 
@@ -113,8 +140,7 @@ XCfgPage* XCfgData::MakeDialog(int)
 
 void XCfgData::DeleteDialog()
 {
-    delete m_dialog;
-    m_dialog = nullptr;
+    m_dialog.reset();
 }
 
 void XCfgData::TransferChildren(XCfgData* from)

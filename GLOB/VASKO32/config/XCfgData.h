@@ -2,18 +2,21 @@
 
 #include "PLATFORM/Export.h"
 #include "PLATFORM/archive/Object.h"
+#include "VASKO32/config/CfgFrame.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 class XCfgManager;
-class XCfgPage;
 
 // A named node of a configuration tree, shown as a page in the frame. A name
 // that begins with the byte 0xFF refers to a string of the resources: the next
 // two bytes are the low and the high byte of its id. The node does not own its
-// children; it owns its page.
+// children; it owns its page. Loaded from an archive, every child is a node
+// new in it (a loaded tree has no cycles and no node under two parents) and
+// the parent one read before; a load that fails deletes the children it read.
 class ZEB_EXPORT XCfgData : public CObject {
     ZEB_DECLARE_CLASS(XCfgData)
 public:
@@ -47,7 +50,7 @@ public:
     int HasChildren() const { return m_children.empty() ? 0 : 1; }
     XCfgManager* GetManager() const { return m_manager; }
     // The page when one has been made, else null.
-    XCfgPage* GetDialog() const { return m_dialog; }
+    XCfgPage* GetDialog() const { return m_dialog.get(); }
     void DeleteDialog();
     // This node's children become those of `from`, which keeps its own list.
     void TransferChildren(XCfgData* from);
@@ -59,10 +62,13 @@ protected:
 private:
     friend class XCfgManager;
 
+    void LoadChildren(CArchive& ar);
+    // Deletes the node and every node below it.
+    static void DeleteTree(XCfgData* root);
     bool IsStringReference() const;
     void NameChanged();
 
-    XCfgPage* m_dialog = nullptr;
+    std::unique_ptr<XCfgPage> m_dialog;
     XCfgData* m_parent = nullptr;
     std::string m_name;
     std::string m_nameText;  // text of a string reference, once loaded

@@ -1,6 +1,5 @@
 #include "VASKO32/config/XCfgManager.h"
 
-#include "PLATFORM/archive/Archive.h"
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "VASKO32/config/CfgFrame.h"
 #include "VASKO32/config/XCfgData.h"
@@ -92,7 +91,7 @@ int XCfgManager::UnRegister(XCfgData* node, XCfgData*)
     for (XCfgData* child : children)
         UnRegister(child);
     NotifyAllFrames(node->m_parent);
-    ForgetInFrames(node);
+    RemoveFromFrames(node);
     node->m_manager = nullptr;
     node->m_parent = nullptr;
     return list ? 1 : 0;
@@ -120,7 +119,7 @@ XCfgData* XCfgManager::Replace(XCfgData* old, XCfgData* newNode)
     newNode->m_manager = this;
     newNode->m_parent = old->m_parent;
     NotifyAllFrames(newNode->m_parent);
-    ForgetInFrames(old);
+    RemoveFromFrames(old);
     old->m_manager = nullptr;
     old->m_parent = nullptr;
     return old;
@@ -129,24 +128,30 @@ XCfgData* XCfgManager::Replace(XCfgData* old, XCfgData* newNode)
 int XCfgManager::SetDefCfgData(int id, XCfgData* node, XCfgData* parent)
 {
     const auto key = static_cast<uint16_t>(id);
-    if (m_defMap.count(key))
+    if (m_defMap.count(key) || IsDefault(node))
         return 0;
-    m_defMap[key] = node;
+    m_defMap[key].reset(node);
     return RegisterDef(node, parent, vasko32::LoadResString(key).c_str());
 }
 
 XCfgData* XCfgManager::GetDefCfgData(int id) const
 {
     const auto it = m_defMap.find(static_cast<uint16_t>(id));
-    return it != m_defMap.end() ? it->second : nullptr;
+    return it != m_defMap.end() ? it->second.get() : nullptr;
+}
+
+bool XCfgManager::IsDefault(const XCfgData* node) const
+{
+    return node && std::any_of(m_defMap.begin(), m_defMap.end(),
+                               [node](const auto& entry) { return entry.second.get() == node; });
 }
 
 void XCfgManager::FreeAllDefCfgData()
 {
-    for (auto& [id, node] : m_defMap)
-        delete node;
-    m_defMap.clear();
     m_defList.clear();
+    // Taken out first: a node's destructor finds the map empty.
+    std::map<uint16_t, std::unique_ptr<XCfgData>> nodes = std::move(m_defMap);
+    m_defMap.clear();
 }
 
 void XCfgManager::Configure(XCfgData* root, void* parent, XCfgFrame* frame)
@@ -183,10 +188,10 @@ void XCfgManager::NotifyAllFrames(XCfgData* node)
         frame->Notify(node);
 }
 
-void XCfgManager::ForgetInFrames(XCfgData* node)
+void XCfgManager::RemoveFromFrames(XCfgData* node)
 {
     for (XCfgFrame* frame : std::vector<XCfgFrame*>(m_frames))
-        frame->ForgetUsedNode(node);
+        frame->RemoveNode(node);
 }
 
 void XCfgManager::RemoveFrame(XCfgFrame* frame)
@@ -197,70 +202,14 @@ void XCfgManager::RemoveFrame(XCfgFrame* frame)
 XCfgPage* XCfgManager::Dialog(XCfgData* node)
 {
     if (!node->m_dialog) {
-        node->m_dialog = node->MakeDialog(0);
+        node->m_dialog.reset(node->MakeDialog(0));
         if (node->m_dialog)
             node->Update(0);
     }
-    return node->m_dialog;
+    return node->m_dialog.get();
 }
 
 void XCfgManager::SetConfigFileName(const char* title)
 {
     m_title = title ? title : "";
-}
-
-void XCfgManager::Serialize(CArchive& ar)
-{
-    CObject::Serialize(ar);
-    SerializeList(ar, m_defList);
-    SerializeList(ar, m_dynList);
-    SerializeMap(ar);
-}
-
-void XCfgManager::SerializeDef(CArchive& ar)
-{
-    if (ar.IsLoading())
-        FreeAllDefCfgData();
-    SerializeList(ar, m_defList);
-    SerializeMap(ar);
-}
-
-void XCfgManager::SerializeDyn(CArchive& ar)
-{
-    if (ar.IsLoading())
-        m_dynList.clear();
-    SerializeList(ar, m_dynList);
-}
-
-void XCfgManager::SerializeList(CArchive& ar, std::vector<XCfgData*>& list)
-{
-    if (ar.IsStoring()) {
-        ar.WriteCount(static_cast<uint32_t>(list.size()));
-        for (XCfgData* node : list)
-            ar << node;
-        return;
-    }
-    for (uint32_t n = ar.ReadCount(); n > 0; --n) {
-        XCfgData* node = nullptr;
-        ar >> node;
-        list.push_back(node);
-    }
-}
-
-void XCfgManager::SerializeMap(CArchive& ar)
-{
-    if (ar.IsStoring()) {
-        ar.WriteCount(static_cast<uint32_t>(m_defMap.size()));
-        for (auto& [id, node] : m_defMap)
-            ar << id << node;
-        return;
-    }
-    for (uint32_t n = ar.ReadCount(); n > 0; --n) {
-        uint16_t id = 0;
-        XCfgData* node = nullptr;
-        ar >> id >> node;
-        // A second node under one id would be owned by nobody.
-        if (!m_defMap.emplace(id, node).second)
-            throw CArchiveException(CArchiveException::generic, "default node id given twice");
-    }
 }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <map>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +18,8 @@ class XCfgPage;
 // Keeps the registered configuration trees and starts the frames that show
 // them. One manager serves all devices; it runs on the GUI thread only.
 // Registered nodes are not owned, except those of the default map
-// (FreeAllDefCfgData deletes them); frames delete themselves when they end.
+// (FreeAllDefCfgData and the destructor delete them); frames delete
+// themselves when they end.
 class ZEB_EXPORT XCfgManager : public CObject {
     ZEB_DECLARE_CLASS(XCfgManager)
 public:
@@ -25,6 +28,9 @@ public:
     XCfgManager(const XCfgManager&) = delete;
     XCfgManager& operator=(const XCfgManager&) = delete;
 
+    // Loaded nodes belong to the caller, except those the default map takes.
+    // A load that fails (CArchiveException) frees every node it read and
+    // leaves the lists and the map as they were before it.
     void Serialize(CArchive& ar) override;
     // Loading first frees the default nodes (or empties the dynamic list);
     // storing changes nothing.
@@ -45,7 +51,8 @@ public:
     XCfgData* Replace(XCfgData* old, XCfgData* newNode);
 
     // Enters the node under id in the default map (owned) and registers it as
-    // a default node named by the string id. 0 when the id is taken.
+    // a default node named by the string id. 0, and nothing changed, when the
+    // id is taken or the node is in the map already.
     int SetDefCfgData(int id, XCfgData* node, XCfgData* parent);
     XCfgData* GetDefCfgData(int id) const;
     void FreeAllDefCfgData();
@@ -91,16 +98,24 @@ private:
     // The list that holds the node: its parent's children, else the dynamic,
     // else the default list; null when none does.
     std::vector<XCfgData*>* ListHolding(XCfgData* node);
-    void ForgetInFrames(XCfgData* node);
-    void SerializeList(CArchive& ar, std::vector<XCfgData*>& list);
-    void SerializeMap(CArchive& ar);
+    void RemoveFromFrames(XCfgData* node);
+    bool IsDefault(const XCfgData* node) const;
+
+    struct Loading;
+    // Stores or loads the lists, then the map when asked. A load that fails
+    // leaves the lists and the map as they were and frees what it read.
+    void Transfer(CArchive& ar, std::initializer_list<std::vector<XCfgData*>*> lists, bool withMap);
+    void StoreList(CArchive& ar, const std::vector<XCfgData*>& list);
+    void StoreMap(CArchive& ar);
+    void LoadList(CArchive& ar, std::vector<XCfgData*>& list, Loading& loading);
+    void LoadMap(CArchive& ar, Loading& loading);
 
     std::string m_title;
     XCfgFrame* m_frame = nullptr;
     std::vector<XCfgData*> m_defList;
     std::vector<XCfgData*> m_dynList;
     std::vector<XCfgFrame*> m_frames;
-    std::map<uint16_t, XCfgData*> m_defMap;
+    std::map<uint16_t, std::unique_ptr<XCfgData>> m_defMap;
     uint32_t m_helpId = 0;
     std::string m_helpFile;
     XCfgFrameFactory* m_factory = nullptr;

@@ -20,7 +20,10 @@ VkDeviceInfo* VkDeviceList::GetNext()
 
 void VkDeviceList::GetTypedSubList(uint32_t type, VkDeviceList* out) const
 {
+    // Collected first: `out` may be this list.
+    std::vector<std::shared_ptr<VkDeviceInfo>> typed;
     for (const auto& entry : m_entries)
         if (entry->m_type == type)
-            out->m_entries.push_back(entry);
+            typed.push_back(entry);
+    out->m_entries.insert(out->m_entries.end(), typed.begin(), typed.end());
 }

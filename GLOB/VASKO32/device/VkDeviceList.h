@@ -33,7 +33,7 @@ public:
     // Null when empty / at the end.
     VkDeviceInfo* GetFirst();
     VkDeviceInfo* GetNext();
-    // Appends to `out` every entry of that type, in order.
+    // Appends to `out` (which may be this list) every entry of that type, in order.
     void GetTypedSubList(uint32_t type, VkDeviceList* out) const;
 
 private:

@@ -6,6 +6,9 @@
 #include "VASKO32/entry/Resources.h"
 #include "VASKO32/log/Log.h"
 #include "VASKO32/num/CNumString.h"
+#include "VASKO32/quantity/QuantityRecords.h"
+
+#include <map>
 
 void InitVasko32DLL(const std::string& suffix)
 {
@@ -26,6 +29,13 @@ void InitVasko32From(const std::string& folder, const std::string& suffix)
     } else {
         for (const std::string& key : file->rejectedKeys)
             LogMsgLn("InitVasko32DLL - \"%s\": entry %s ignored.", path.c_str(), key.c_str());
+        // A record of the wrong layout would hide the built-in one.
+        std::erase_if(file->tables.data, [&path](const auto& entry) {
+            if (HasBuiltInLayout(entry.first, entry.second))
+                return false;
+            LogMsgLn("InitVasko32DLL - \"%s\": record %u ignored.", path.c_str(), entry.first);
+            return true;
+        });
         plat::SetLanguageTable(kModuleName, std::move(file->tables));
     }
     const plat::NumericSeparators separators = plat::EnvironmentNumericSeparators();

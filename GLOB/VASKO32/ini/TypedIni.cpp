@@ -4,11 +4,13 @@
 #include "PLATFORM/text/Numbers.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
 constexpr int kFloatDigits = 6;
 constexpr int kDoubleDigits = 15;
+constexpr int kRoundTripDigits = 17;  // enough for every double to read back
 
 int Write(const char* file, const char* section, const char* key, const std::string& text)
 {
@@ -58,7 +60,10 @@ int IniExport(const char* file, const char* section, const char* key, float valu
 
 int IniExport(const char* file, const char* section, const char* key, double value)
 {
-    return Write(file, section, key, plat::Gcvt(value, kDoubleDigits));
+    std::string text = plat::Gcvt(value, kDoubleDigits);
+    if (std::isfinite(value) && plat::AtoF(text.c_str()) != value)
+        text = plat::Gcvt(value, kRoundTripDigits);  // DBL_MAX with 15 digits reads back as inf
+    return Write(file, section, key, text);
 }
 
 int IniExport(const char* file, const char* section, const char* key, const int32_t* values,
@@ -102,7 +107,8 @@ void IniImport(const char* file, const char* section, const char* key, uint32_t&
 void IniImport(const char* file, const char* section, const char* key, float& value,
                float defaultValue)
 {
-    ImportScalar(file, section, key, value, defaultValue, plat::AtoF);
+    ImportScalar(file, section, key, value, defaultValue,
+                 [](const char* text) { return plat::NarrowToFloat(plat::AtoF(text)); });
 }
 
 void IniImport(const char* file, const char* section, const char* key, double& value,

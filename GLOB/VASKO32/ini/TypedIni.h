@@ -9,7 +9,8 @@
 // the private-profile layer, so every caller stores the same text for a type:
 // integers in decimal, floats with 6 and doubles with 15 significant digits in
 // the original run-time's form ("50.", "5.e-002", "1.23457e+006"), lists as
-// decimals joined by ",". Every import reads the whole stored value.
+// decimals joined by ",". A double whose 15 digits do not read back as the
+// same value is written with 17. Every import reads the whole stored value.
 //
 // int and long are both 32 bits here, so the int32_t overloads serve both.
 

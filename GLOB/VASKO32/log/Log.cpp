@@ -1,13 +1,12 @@
 #include "VASKO32/log/Log.h"
 
+#include "PLATFORM/files/AppendFile.h"
 #include "PLATFORM/text/CFormat.h"
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
-#include <fcntl.h>
 #include <mutex>
-#include <unistd.h>
 
 namespace vasko32 {
 namespace {
@@ -35,16 +34,12 @@ Switches Snapshot()
 
 void WriteDebugOutput(const std::string& text)
 {
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, text.data(), text.size());
+    plat::WriteToStandardError(text);
 }
 
 void AppendToFile(const std::string& path, const std::string& text)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-    if (fd < 0)
-        return;  // this text is lost; later ones try again
-    [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
-    ::close(fd);
+    plat::AppendToFile(path, text, false);  // a text that fails is lost; later ones try again
 }
 
 void Trace(size_t limit, const char* lineEnd, const char* format, va_list args)
@@ -105,10 +100,8 @@ void EnableLogOutput(const char* path)
         g_switches.fileLog = !g_switches.path.empty();
         return;
     }
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
+    if (!plat::AppendToFile(path, {}))  // creates it when missing
         return;
-    ::close(fd);
     g_switches.path = path;
     g_switches.fileLog = true;
 }

@@ -1,5 +1,6 @@
 #include "VASKO32/num/CNumString.h"
 
+#include "PLATFORM/text/LocaleSeparators.h"
 #include "PLATFORM/text/Numbers.h"
 
 #include <cmath>
@@ -72,7 +73,7 @@ std::string FormatDigits(double value, const Separators& separators, bool group)
 
 void ApplyDecimals(std::string& text, const std::string& separator, int decimals)
 {
-    const size_t at = text.find(separator);
+    const size_t at = text.rfind(separator);  // never one of the thousands
     if (at == std::string::npos) {
         text += separator + std::string(static_cast<size_t>(decimals), '0');
         return;
@@ -129,8 +130,11 @@ int CNumString::CvtToFloat(float* out) const
     }
     if (!digitSeen)
         return 0;  // a lone sign or separator is no number
+    const float value = plat::NarrowToFloat(plat::AtoF(number.c_str()));
+    if (std::isinf(value))
+        return 0;  // no float holds it
     if (out)
-        *out = static_cast<float>(plat::AtoF(number.c_str()));
+        *out = value;
     return 1;
 }
 
@@ -143,8 +147,9 @@ namespace vasko32 {
 
 void SetSystemSeparators(const std::string& decimal, const std::string& thousands)
 {
+    const plat::NumericSeparators usable = plat::UsableSeparators({decimal, thousands});
     std::lock_guard lock(g_separatorsMutex);
-    g_systemSeparators = {decimal, thousands};
+    g_systemSeparators = {usable.decimal, usable.thousands};
 }
 
 }  // namespace vasko32

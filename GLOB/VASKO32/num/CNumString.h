@@ -23,7 +23,8 @@ public:
     CNumString(int32_t value, bool systemSeparators);  // decimal, no separators
 
     // 1 when the text is a plain decimal number (blanks before it, a sign, digits
-    // with at most one "." or ","), storing it through `out` when not null; else 0.
+    // with at most one "." or ",") within float's range, storing it through `out`
+    // when not null; else 0, and `*out` stays.
     int CvtToFloat(float* out) const;
 
     operator int32_t() const;  // atoi of the text
@@ -32,7 +33,9 @@ public:
 namespace vasko32 {
 
 // The separators CNumString uses for "system separators"; read from the
-// environment by InitVasko32DLL, "." and "," before that.
+// environment by InitVasko32DLL, "." and "," before that. A thousands
+// separator that is empty or equals the decimal one is replaced
+// (plat::UsableSeparators).
 ZEB_EXPORT void SetSystemSeparators(const std::string& decimal, const std::string& thousands);
 
 }  // namespace vasko32

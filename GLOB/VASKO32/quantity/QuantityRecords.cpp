@@ -2,6 +2,9 @@
 
 #include "PLATFORM/text/Numbers.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vasko32 {
 namespace {
 
@@ -213,6 +216,16 @@ std::map<uint32_t, plat::ResourceBytes> QuantityRecords()
             PutText(bytes, text);
     }
     return records;
+}
+
+bool HasBuiltInLayout(uint32_t id, const plat::ResourceBytes& bytes)
+{
+    const auto sameId = [id](const auto& row) { return row.id == id; };
+    if (std::any_of(std::begin(kQuantities), std::end(kQuantities), sameId))
+        return ParseQuantityRecord(bytes).has_value();
+    if (std::any_of(std::begin(kUnits), std::end(kUnits), sameId))
+        return ParseUnitRecord(bytes).has_value();
+    return true;
 }
 
 }  // namespace vasko32

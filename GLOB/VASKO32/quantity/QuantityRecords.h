@@ -31,6 +31,10 @@ struct UnitRecord {
 std::optional<QuantityRecord> ParseQuantityRecord(const plat::ResourceBytes& bytes);
 std::optional<UnitRecord> ParseUnitRecord(const plat::ResourceBytes& bytes);
 
+// Whether the bytes hold a whole record of the kind the framework has built in
+// under that id (quantity or unit); true for an id it has none under.
+bool HasBuiltInLayout(uint32_t id, const plat::ResourceBytes& bytes);
+
 // The framework's 28 quantities (6000-6028) and 61 units (6110-6300).
 std::map<uint32_t, plat::ResourceBytes> QuantityRecords();
 

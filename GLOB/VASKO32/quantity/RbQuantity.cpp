@@ -4,7 +4,6 @@
 #include "VASKO32/entry/Resources.h"
 #include "VASKO32/quantity/QuantityRecords.h"
 
-#include <algorithm>
 
 ZEB_IMPLEMENT_SERIAL(RbQuantity, CObject, 1)
 
@@ -62,14 +61,16 @@ void RbQuantity::Serialize(CArchive& ar)
     m_currentUnit = nullptr;
     m_position = 0;
     ar >> m_longName >> m_shortName;
-    // Ours until the list names it; freed if it never does.
-    std::unique_ptr<RbUnit> current(ar.ReadObjectOf<RbUnit>());
+    // Every unit is new in the archive: the quantity owns it. Only the list's
+    // entry for the current unit refers back to it.
+    std::unique_ptr<RbUnit> current(ar.ReadNewObjectOf<RbUnit>());
     RbUnit* const currentUnit = current.get();
+    const CArchive::HeldTest isCurrent = [&](const CObject* unit) {
+        return current && unit == currentUnit;
+    };
     for (uint32_t n = ar.ReadCount(); n > 0; --n) {
-        RbUnit* unit = ar.ReadObjectOf<RbUnit>();
-        const bool listed = std::any_of(m_units.begin(), m_units.end(),
-                                        [&](const auto& known) { return known.get() == unit; });
-        if (!unit || listed)
+        RbUnit* unit = ar.ReadNewObjectOf<RbUnit>(isCurrent);
+        if (!unit)
             throw CArchiveException(CArchiveException::generic, "bad unit list of a quantity");
         if (unit == currentUnit)
             current.release();

@@ -36,7 +36,8 @@ public:
     // Long name, short name, the current unit as an object, then the unit list;
     // the current unit is stored once and referred to from the list. Loading
     // replaces names and units; a current unit that is not one of the list's,
-    // or a unit listed twice, throws CArchiveException.
+    // a unit listed twice or a unit read before (another object's) throws
+    // CArchiveException.
     void Serialize(CArchive& ar) override;
 
 protected:

@@ -90,6 +90,12 @@ void CheckReading()
         {".", 0, 0},
         {",", 0, 0},
         {" -.", 0, 0},
+        // Beyond float's range: no value, rather than inf. 3.4028235e38 still
+        // rounds to the largest float; 3.40282357e38 is past half a unit.
+        {"340282350000000000000000000000000000000", 1, 3.4028235e38f},
+        {"-340282350000000000000000000000000000000", 1, -3.4028235e38f},
+        {"340282357000000000000000000000000000000", 0, 0},
+        {"-1000000000000000000000000000000000000000", 0, 0},
     };
     for (const Case& c : cases) {
         float value = 99.0f;
@@ -115,6 +121,32 @@ TEST(CNumStringTest, GermanNumericLocaleChangesNothing)
     ZEB_REQUIRE_GERMAN_NUMERIC(german);
     CheckFormatting();
     CheckReading();
+}
+
+// Locales such as pt_PT and bg_BG have the decimal separator "," and no
+// thousands separator: grouping must not use a second ",".
+TEST(CNumStringTest, SystemThousandsSeparatorNeverEqualsTheDecimalOne)
+{
+    struct Case {
+        const char* decimal;
+        const char* thousands;
+        int decimals;
+        const char* text;
+    };
+    const Case cases[] = {
+        {",", "", 2, "1.234.567,89"},
+        {",", "", -1, "1.234.567,891"},
+        {",", ",", 2, "1.234.567,89"},
+        {".", "", 2, "1,234,567.89"},
+        {".", ".", 2, "1,234,567.89"},
+        {",", "\xA0", 2, "1\xA0" "234\xA0" "567,89"},
+    };
+    for (const Case& c : cases) {
+        vasko32::SetSystemSeparators(c.decimal, c.thousands);
+        _CNumStringFlags flags{c.decimals, true};
+        EXPECT_EQ(CNumString(1234567.891, true, &flags), c.text) << c.text;
+    }
+    vasko32::SetSystemSeparators(".", ",");
 }
 
 TEST(CNumStringTest, SystemSeparatorsComeFromTheEnvironmentAtStartUp)

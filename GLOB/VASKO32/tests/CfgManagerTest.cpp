@@ -63,7 +63,7 @@ TEST_F(CfgManagerTest, UnRegisterTakesOutTheWholeSubtree)
         EXPECT_EQ(node->GetParent(), nullptr) << node->GetName();
         EXPECT_TRUE(node->GetChildren().empty()) << node->GetName();
     }
-    EXPECT_EQ(frame.forgotten, (Nodes{&c, &b, &d, &a}));
+    EXPECT_EQ(frame.removed, (Nodes{&c, &b, &d, &a}));
     EXPECT_EQ(manager.UnRegister(&a), 0) << "registered nowhere";
 }
 
@@ -123,6 +123,11 @@ TEST_F(CfgManagerTest, DefaultMapTakesEachIdOnce)
     EXPECT_EQ(manager.GetDefList(), Nodes{first});
     EXPECT_EQ(second->GetManager(), nullptr);
     delete second;
+
+    // One node under a second id would be deleted twice.
+    EXPECT_EQ(manager.SetDefCfgData(4712, first, nullptr), 0);
+    EXPECT_EQ(manager.GetDefCfgData(4712), nullptr);
+    EXPECT_EQ(manager.GetDefList(), Nodes{first});
 
     manager.FreeAllDefCfgData();
     EXPECT_EQ(manager.GetDefCfgData(vasko32::kStrCfgTitle), nullptr);

@@ -113,7 +113,7 @@ public:
     void End() override;
     void Expand(XCfgData* node) override { expanded.push_back(node); }
     void Notify(XCfgData* node) override { notified.push_back(node); }
-    void ForgetUsedNode(XCfgData* node) override { forgotten.push_back(node); }
+    void RemoveNode(XCfgData* node) override { removed.push_back(node); }
     void SetHelpFile(const std::string& file) override { helpFile = file; }
     void SetHelpID(uint32_t id) override { helpId = id; }
 
@@ -126,7 +126,7 @@ public:
     uint32_t helpId = 0xFFFFFFFF;
     std::vector<XCfgData*> expanded;
     std::vector<XCfgData*> notified;
-    std::vector<XCfgData*> forgotten;
+    std::vector<XCfgData*> removed;
 };
 
 class FakeFactory : public XCfgFrameFactory {

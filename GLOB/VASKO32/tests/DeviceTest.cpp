@@ -197,6 +197,23 @@ TEST(VkDeviceListTest, TypedSubListSharesEntriesWhicheverListGoesFirst)
     }
 }
 
+TEST(VkDeviceListTest, SubListIntoTheListItselfAppendsItsOwnEntries)
+{
+    // Some of these sizes fill the list's storage, so that appending moves it.
+    for (uint32_t count : {1u, 2u, 3u, 8u, 31u, 32u, 33u}) {
+        VkDeviceList list;
+        std::vector<uint32_t> expected;
+        for (uint32_t id = 1; id <= count; ++id) {
+            list.Add(Info(id % 2, id));
+            expected.push_back(id);
+        }
+        for (uint32_t id = 1; id <= count; id += 2)
+            expected.push_back(id);
+        list.GetTypedSubList(1, &list);
+        EXPECT_EQ(Ids(list), expected) << count;
+    }
+}
+
 TEST(VkDeviceListTest, SubListOfAbsentTypeLeavesTheOutputAsItWas)
 {
     VkDeviceList full, sub;

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace {
@@ -22,14 +24,41 @@ protected:
     }
 };
 
-// Runs first in this program: no path has been given yet.
+// Only whole files in the current folder, each as "<name>:<content>;".
+std::string FolderContents()
+{
+    std::string listing;
+    for (const auto& entry : std::filesystem::directory_iterator("."))
+        listing += entry.path().filename().string() + ":" + TempDir::Read(entry.path()) + ";";
+    return listing;
+}
+
+// Before any path is given, switching the log on leaves it off: the line goes
+// to no file, not even one of a default name. Other tests here give the log
+// paths, so this runs in a process of its own.
+TEST(LogStartTest, WithoutAPathSwitchingOnLeavesTheLogOff)
+{
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // a new process, not a fork of this one
+    EXPECT_EXIT(
+        {
+            const TempDir tmp;
+            std::filesystem::current_path(tmp.Path());
+            vasko32::EnableLogOutput(nullptr);
+            vasko32::LogMsgLn("lost");
+            vasko32::EnableLogOutput("given.log");
+            vasko32::LogMsgLn("kept");
+            const bool onlyKept = FolderContents() == "given.log:kept\r\n;";
+            std::filesystem::current_path("/");
+            std::filesystem::remove_all(tmp.Path());
+            std::exit(onlyKept ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
+}
+
 TEST_F(LogTest, SwitchesOnOffAndOnAgain)
 {
-    const std::string path = tmp.Write("vasko.log", "");
-    vasko32::EnableLogOutput(nullptr);  // no path kept: stays off
-    vasko32::LogMsgLn("lost");
-    EXPECT_EQ(TempDir::Read(path), "");
-
     const std::string created = tmp.File("new.log");
     vasko32::EnableLogOutput(created.c_str());
     vasko32::LogMsg("a%d", 1);

@@ -109,4 +109,51 @@ TEST(QuantityArchiveTest, CurrentUnitOutsideTheListIsRefused)
     EXPECT_EQ(loaded.GetCurrentUnit(), nullptr);
 }
 
+TEST(QuantityArchiveTest, UnitsOfAnotherQuantityAreRefused)
+{
+    // After the voltage the archive holds: 1 class RbQuantity, 2 the voltage,
+    // 3 class RbUnit, 4 its volt, 5 its kilovolt. A second quantity follows
+    // that refers back to the first one's units.
+    constexpr uint16_t kNewQuantity = 0x8001;
+    constexpr uint16_t kNewUnit = 0x8003;
+    constexpr uint16_t kVolt = 4;
+    struct Case {
+        const char* what;
+        std::vector<uint16_t> current;  // tag, then a unit's data when new
+        std::vector<uint16_t> listed;
+    };
+    const Case cases[] = {
+        {"current unit and list shared", {kVolt}, {kVolt}},
+        {"list shared", {kNewUnit}, {kVolt}},
+        {"current unit shared", {kVolt}, {kNewUnit}},
+    };
+    RbQuantity voltage(6011);
+    RbUnit own("Volt", "V", 1, 0);
+    for (const Case& c : cases) {
+        Bytes stored;
+        {
+            CArchive ar(stored, CArchive::store);
+            ar << &voltage << kNewQuantity << std::string("Zweite") << std::string("Z");
+            for (const std::vector<uint16_t>* tags : {&c.current, &c.listed}) {
+                if (tags == &c.listed)
+                    ar.WriteCount(1);
+                ar << tags->front();
+                if (tags->front() == kNewUnit)
+                    own.Serialize(ar);
+            }
+            ar.Close();
+        }
+        CArchive ar(stored, CArchive::load);
+        std::unique_ptr<RbQuantity> first(ar.ReadObjectOf<RbQuantity>());
+        ASSERT_NE(first, nullptr);
+        try {
+            std::unique_ptr<RbQuantity> second(ar.ReadObjectOf<RbQuantity>());
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const CArchiveException& e) {
+            EXPECT_EQ(e.m_cause, CArchiveException::generic) << c.what;
+        }
+        EXPECT_EQ(first->GetCurrentUnit()->GetLongName(), "Volt") << c.what;
+    }
+}
+
 }  // namespace

@@ -181,11 +181,14 @@ TEST(TimerServiceDefaultTest, WithoutADriverNoTimerRunsAndTheLogSaysSo)
         VkTimerSrv service;
         int ticks = 0;
         service.AddClient(new CountingClient(1000, &ticks));
+        service.AddClient(new CountingClient(2000, &ticks));
     }
     vasko32::DisableLogOutput();
-    EXPECT_NE(plat::testing::TempDir::Read(log).find(
-                  "VkTimerSrv::VkTimerSrv - no timer driver: no client will tick"),
-              std::string::npos);
+    const std::string text = plat::testing::TempDir::Read(log);
+    const std::string line = "VkTimerSrv::AddClient - no timer driver: no client will tick";
+    const size_t first = text.find(line);
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(text.find(line, first + 1), std::string::npos);  // once, not per client
 }
 
 }  // namespace

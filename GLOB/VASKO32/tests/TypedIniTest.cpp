@@ -38,7 +38,7 @@ TEST_F(TypedIniTest, EachTypeWritesItsTextAndReadsItBack)
     const std::pair<const char*, const char*> texts[] = {
         {"Name", "Ger\xE4t 1"}, {"Word", "65535"},      {"Int", "-1"},
         {"DWord", "4294967295"}, {"F50", "50."},         {"FSmall", "5.e-002"},
-        {"FBig", "1.23457e+006"}, {"DThird", "0.666666666666667"},
+        {"FBig", "1.23457e+006"}, {"DThird", "0.66666666666666663"},
         {"DLong", "-1.23456789012345e+020"},
     };
     for (const auto& [key, text] : texts)
@@ -66,8 +66,45 @@ TEST_F(TypedIniTest, EachTypeWritesItsTextAndReadsItBack)
     EXPECT_EQ(f50, 50.0f);
     EXPECT_EQ(fSmall, 0.05f);
     EXPECT_EQ(fBig, 1234570.0f);
-    EXPECT_EQ(third, 0.666666666666667);
+    EXPECT_EQ(third, 2.0 / 3.0);
     EXPECT_EQ(longDouble, -1.23456789012345e20);  // the whole text, not 15 characters of it
+}
+
+// 15 digits are kept wherever they read back; the others get 17.
+TEST_F(TypedIniTest, DoublesReadBackAsWritten)
+{
+    struct Case {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {-std::numeric_limits<double>::max(), "-1.7976931348623157e+308"},
+        {0.1, "0.1"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {std::numeric_limits<double>::min(), "2.2250738585072014e-308"},
+        {2.0 / 3.0, "0.66666666666666663"},
+        {-1.23456789012345e20, "-1.23456789012345e+020"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(IniExport(f, "Par", "D", c.value), 0);
+        EXPECT_EQ(Stored("D"), c.text);
+        double read = 0;
+        IniImport(f, "Par", "D", read, 1.0);
+        EXPECT_EQ(read, c.value) << c.text;
+    }
+}
+
+TEST_F(TypedIniTest, FloatsBeyondTheirRangeReadAsInfinite)
+{
+    tmp.Write("device.ini", "[Par]\r\nMax=3.4028235e38\r\nOver=1e39\r\nUnder=-1e300\r\n");
+    float value = 0;
+    IniImport(f, "Par", "Max", value, 1.0f);
+    EXPECT_EQ(value, std::numeric_limits<float>::max());
+    IniImport(f, "Par", "Over", value, 1.0f);
+    EXPECT_EQ(value, std::numeric_limits<float>::infinity());
+    IniImport(f, "Par", "Under", value, 1.0f);
+    EXPECT_EQ(value, -std::numeric_limits<float>::infinity());
 }
 
 TEST_F(TypedIniTest, DefaultsOnlyForMissingOrEmptyValues)

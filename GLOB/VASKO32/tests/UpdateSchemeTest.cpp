@@ -269,4 +269,46 @@ TEST_F(UpdateSchemeTest, ConcurrentReportsAndRegistrations)
         EXPECT_LE(visitor->calls.load(), 2 * kReports);
 }
 
+// A port thread reports through a channel while another thread drops a link
+// and destroys the evaluator: no report may reach it half destroyed.
+TEST_F(UpdateSchemeTest, EvaluatorDestroyedWhileAPortThreadReports)
+{
+    class TallyEvaluator : public RbUpdateEvaluator {
+    public:
+        using RbUpdateEvaluator::DestroyUpdateLink;
+        ~TallyEvaluator() override { Detach(); }
+        std::atomic<int> heard{0};
+
+    private:
+        void OnUpdateReceived(int linkId, CObject*, int) override
+        {
+            m_linkIds.push_back(linkId);  // a member the derived destructor frees
+            ++heard;
+        }
+        std::vector<int> m_linkIds;
+    };
+    constexpr int kRounds = 1000;
+
+    TestGenerator channel;
+    std::atomic<bool> stop{false};
+    std::thread port([&] {
+        while (!stop)
+            channel.GetUpdSnd()->ReportUpdate(1);
+    });
+    for (int round = 0; round < kRounds; ++round) {
+        auto evaluator = std::make_unique<TallyEvaluator>();
+        evaluator->CreateUpdateLink(7, channel.GetUpdSnd());
+        evaluator->CreateUpdateLink(9, channel.GetUpdSnd());
+        while (evaluator->heard.load() == 0)
+            std::this_thread::yield();
+        std::thread destroyer([&] {
+            evaluator->DestroyUpdateLink(7);
+            evaluator.reset();
+        });
+        destroyer.join();
+    }
+    stop = true;
+    port.join();
+}
+
 }  // namespace

@@ -4,7 +4,7 @@
 
 namespace {
 
-// Installed while libraries load, read when a service is made.
+// Installed at start-up, read when a service is made.
 struct DefaultFactory {
     std::mutex mutex;
     VkTimerDriver::Factory factory;

@@ -8,7 +8,7 @@
 
 // A periodic timer of the calling thread, as the timer service needs it. The
 // user-interface library's driver (a QTimer on the GUI thread) becomes the
-// default when that library is loaded; tests drive the service by hand.
+// default when the program calls InitVasko32Ui; tests drive the service by hand.
 class ZEB_EXPORT VkTimerDriver {
 public:
     using Callback = std::function<void(uint32_t timerId)>;

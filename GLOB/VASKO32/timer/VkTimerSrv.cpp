@@ -15,8 +15,6 @@ VkTimerSrv::VkTimerSrv() : VkTimerSrv(VkTimerDriver::MakeDefault())
 
 VkTimerSrv::VkTimerSrv(std::unique_ptr<VkTimerDriver> driver) : m_driver(std::move(driver))
 {
-    if (!m_driver)
-        vasko32::LogMsgLn("VkTimerSrv::VkTimerSrv - no timer driver: no client will tick");
 }
 
 VkTimerSrv::~VkTimerSrv()
@@ -40,8 +38,12 @@ void VkTimerSrv::AddClient(VkTimerClient* client)
 
 void VkTimerSrv::RestartTimer()
 {
-    if (!m_driver)
+    if (!m_driver) {
+        if (!m_missingDriverLogged)
+            vasko32::LogMsgLn("VkTimerSrv::AddClient - no timer driver: no client will tick");
+        m_missingDriverLogged = true;
         return;
+    }
     if (m_timerId != 0)
         m_driver->Stop(m_timerId);
     m_timerId = m_driver->Start(static_cast<uint32_t>(m_tick),

@@ -19,7 +19,8 @@ class VkTimerDriver;
 class ZEB_EXPORT VkTimerSrv : public CObject {
     ZEB_DECLARE_CLASS(VkTimerSrv)
 public:
-    // With the default driver (VkTimerDriver::MakeDefault).
+    // With the default driver (VkTimerDriver::MakeDefault). Without one, no
+    // client ever ticks, and the first client added says so in the log.
     VkTimerSrv();
     explicit VkTimerSrv(std::unique_ptr<VkTimerDriver> driver);
     ~VkTimerSrv() override;
@@ -49,4 +50,5 @@ private:
     int m_tick = 0;  // 0 while no client takes part
     std::vector<Entry> m_clients;
     int m_walkDepth = 0;  // events being handled; removed entries wait for 0
+    bool m_missingDriverLogged = false;
 };

@@ -10,9 +10,13 @@ RbUpdateEvaluator::RbUpdateEvaluator() = default;
 
 RbUpdateEvaluator::~RbUpdateEvaluator()
 {
-    // Each link's destructor takes itself off the list.
+    Detach();
+}
+
+void RbUpdateEvaluator::Detach()
+{
     while (!m_links.empty())
-        delete m_links.front();
+        DropLink(m_links.begin());
 }
 
 void RbUpdateEvaluator::CreateUpdateLink(int linkId, RbUpdateSender* sender)
@@ -23,11 +27,15 @@ void RbUpdateEvaluator::CreateUpdateLink(int linkId, RbUpdateSender* sender)
 void RbUpdateEvaluator::DestroyUpdateLink(int linkId)
 {
     const auto entry = SearchLinkId(linkId);
-    if (entry == m_links.end())
-        return;
+    if (entry != m_links.end())
+        DropLink(entry);
+}
+
+void RbUpdateEvaluator::DropLink(std::vector<RbUpdateLink*>::iterator entry)
+{
     RbUpdateLink* link = *entry;
     m_links.erase(entry);
-    link->DisconnectEvaluator();
+    link->DisconnectEvaluator();  // waits for a report in flight over the link
     delete link;
 }
 

@@ -18,8 +18,14 @@ public:
 
 protected:
     RbUpdateEvaluator();
-    // Deletes every link; by then the links reach only the empty OnDeleteReceived.
+    // Detaches, if the derived destructor has not done so.
     ~RbUpdateEvaluator() override;
+
+    // Deletes every link, without OnDeleteReceived, once a report in flight
+    // over it has finished. A derived class that hears senders reporting on
+    // other threads calls it first in its destructor, so that no report
+    // reaches it half destroyed.
+    void Detach();
 
     // Deletes the first link with that id, without OnDeleteReceived; an unknown
     // id does nothing.
@@ -36,6 +42,8 @@ private:
     virtual void OnUpdateReceived(int linkId, CObject* master, int code);
 
     std::vector<RbUpdateLink*>::iterator SearchLinkId(int linkId);
+    // Takes the link off the list and deletes it without calling back.
+    void DropLink(std::vector<RbUpdateLink*>::iterator entry);
 
     std::vector<RbUpdateLink*> m_links;
 };

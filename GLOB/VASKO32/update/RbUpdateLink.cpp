@@ -18,6 +18,16 @@ RbUpdateLink::~RbUpdateLink()
         m_pEvaluator->OnLinkDeleted(this, m_linkId);
 }
 
+void RbUpdateLink::DisconnectEvaluator()
+{
+    if (!m_pSender) {
+        m_pEvaluator = nullptr;
+        return;
+    }
+    std::lock_guard lock(m_pSender->m_mutex);
+    m_pEvaluator = nullptr;
+}
+
 void RbUpdateLink::OnUpdateReceived(RbUpdateMessage* message)
 {
     if (m_pEvaluator)

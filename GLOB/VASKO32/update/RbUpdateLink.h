@@ -17,11 +17,12 @@ public:
     void OnUpdateReceived(RbUpdateMessage* message) override;
     void OnUpdateReceived(int code) override;
 
-    // The link's destruction then no longer calls back.
-    void DisconnectEvaluator() { m_pEvaluator = nullptr; }
+    // Neither reports nor the link's destruction reach the evaluator from
+    // here on; waits for a report in flight to finish.
+    void DisconnectEvaluator();
     int IsLinkId(int id) const { return id == m_linkId ? 1 : 0; }
 
 private:
-    RbUpdateEvaluator* m_pEvaluator;
+    RbUpdateEvaluator* m_pEvaluator;  // guarded by the sender's lock while attached
     int m_linkId;
 };

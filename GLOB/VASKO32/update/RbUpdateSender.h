@@ -36,7 +36,7 @@ protected:
     CObject* GetMasterObject() const { return m_master; }
 
 private:
-    friend class RbUpdateLink;      // forwards the master object to its evaluator
+    friend class RbUpdateLink;      // forwards the master object; disconnects under the lock
     friend class RbUpdateReceiver;  // removes itself on destruction
 
     class WalkScope;

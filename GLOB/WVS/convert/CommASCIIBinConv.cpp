@@ -1,5 +1,8 @@
 #include "WVS/convert/CommASCIIBinConv.h"
 
+#include <climits>
+#include <cstdint>
+
 namespace {
 constexpr unsigned char kBase = 0x40;
 constexpr unsigned char kLow6 = 0x3F;
@@ -15,9 +18,17 @@ bool Overlaps(const unsigned char* a, int aLength, const unsigned char* b, int b
 }
 }  // namespace
 
-int CCommASCIIBinConv::ASCIISize(int n) { return n > 0 ? (kGroupChars * n + kGroupBytes - 1) / kGroupBytes : n; }
+// Sizes are computed in 64 bits: 4n and 3n overflow int long before the
+// results do. A result that does not fit int is -1.
+int CCommASCIIBinConv::ASCIISize(int n)
+{
+    if (n <= 0)
+        return n;
+    const int64_t size = (int64_t{kGroupChars} * n + kGroupBytes - 1) / kGroupBytes;
+    return size > INT_MAX ? -1 : int(size);
+}
 
-int CCommASCIIBinConv::BinSize(int n) { return n > 0 ? kGroupBytes * n / kGroupChars : n; }
+int CCommASCIIBinConv::BinSize(int n) { return n > 0 ? int(int64_t{kGroupBytes} * n / kGroupChars) : n; }
 
 // Works from the last group to the first, so a target at or behind the
 // source never overwrites bytes still to be read.
@@ -26,7 +37,7 @@ int CCommASCIIBinConv::BinToASCII(unsigned char* source, int n, unsigned char* t
     if (n < 1)
         return 0;
     const int size = ASCIISize(n);
-    if (!source || !target || targetLength < size)
+    if (size < 0 || !source || !target || targetLength < size)
         return -1;
     if (target < source && Overlaps(target, size, source, n))
         return -1;

@@ -1,5 +1,6 @@
 #include "WVS/convert/FramedASCIIBinConv.h"
 
+#include <climits>
 #include <cstring>
 
 CFramedASCIIBinConv::CFramedASCIIBinConv(CASCIIBinConv* inner) : m_inner(inner ? inner->Copy(inner) : nullptr) {}
@@ -38,7 +39,9 @@ int CFramedASCIIBinConv::ASCIISize(int n)
     if (!m_inner)
         return -1;
     const int size = m_inner->ASCIISize(n);
-    return size < 0 ? size : size + 2;
+    if (size < 0)
+        return size;
+    return size > INT_MAX - 2 ? -1 : size + 2;
 }
 
 int CFramedASCIIBinConv::BinSize(int n) { return m_inner && n > 1 ? m_inner->BinSize(n - 2) : -1; }

@@ -1,16 +1,18 @@
 #include "WVS/errors/ErrTextRegistry.h"
 
 #include "PLATFORM/files/FileException.h"
+#include "PLATFORM/files/WholeFile.h"
+#include "PLATFORM/text/Ascii.h"
 #include "WVS/errors/Components.h"
 #include "WVS/errors/ErrTextFiles.h"
 #include "WVS/errors/ErrTextKey.h"
 #include "WVS/errors/TxtMap.h"
-
-#include <unistd.h>
+#include "WVS/log/Log.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 
 namespace zebutil {
 namespace {
@@ -32,10 +34,7 @@ std::string WithSlash(std::string folder)
 // path, or empty.
 std::string ErrCodesOfGlob(const std::string& folder)
 {
-    std::string lower(folder);
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : static_cast<char>(c);
-    });
+    const std::string lower = plat::AsciiLower(folder);
     const size_t at = lower.rfind("/glob/");
     if (at == std::string::npos || at == 0)
         return {};
@@ -44,8 +43,9 @@ std::string ErrCodesOfGlob(const std::string& folder)
 
 std::string CurrentFolder()
 {
-    char cwd[4096];
-    return getcwd(cwd, sizeof cwd) ? cwd : ".";
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? "." : folder.string();
 }
 
 }  // namespace
@@ -92,7 +92,7 @@ void ErrTextRegistry::Startup(const char* folderArg)
             return;
     }
     std::string textFolder = folder;
-    if (!FileOpens(textFolder + CompIDToFN(CompGeneric))) {
+    if (!plat::RegularFileOpens(textFolder + CompIDToFN(CompGeneric))) {
         if (std::string glob = ErrCodesOfGlob(folder); !glob.empty())
             textFolder = glob;
     }
@@ -102,8 +102,11 @@ void ErrTextRegistry::Startup(const char* folderArg)
 bool ErrTextRegistry::ReadCombinedFile(const std::string& path)
 {
     std::string bytes;
-    if (!ReadWholeFile(path, bytes) || bytes.empty() || bytes.size() > UINT32_MAX)
-        return false;  // lookups read it as one buffer with a 32-bit length
+    const plat::FileRead read = plat::ReadWholeFile(path, bytes, kMaxErrTextFileSize);
+    if (read != plat::FileRead::Ok && read != plat::FileRead::Missing)
+        LogErr("%s refused (%s); error texts come from the component files", path.c_str(), plat::FileReadText(read));
+    if (read != plat::FileRead::Ok || bytes.empty())
+        return false;
     ApplyErrTextKey(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
     std::lock_guard lock(m_mutex);
     m_combined = std::make_shared<const std::string>(std::move(bytes));
@@ -186,7 +189,7 @@ void ErrTextRegistry::RegisterFromCurrentFolder(int32_t id)
             return;
     }
     const char* file = id < kPredefinedComponents ? CompIDToFN(static_cast<unsigned short>(id)) : nullptr;
-    if (!file || !FileOpens(std::string("./") + file))
+    if (!file || !plat::RegularFileOpens(std::string("./") + file))
         return;
     std::lock_guard lock(m_mutex);
     AddLocked(id, PredefinedComponentName(id), CurrentFolder() + "/" + file, nullptr);

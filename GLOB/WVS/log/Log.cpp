@@ -1,5 +1,6 @@
 #include "WVS/log/Log.h"
 
+#include "PLATFORM/text/CFormat.h"
 #include "WVS/log/LogSink.h"
 #include "WVS/log/LogStuff.h"
 #include "WVS/log/LogSwitches.h"
@@ -12,21 +13,16 @@
 namespace zebutil {
 namespace {
 
-constexpr size_t kMessageSize = 512;          // 511 characters
-constexpr size_t kLineSize = kMessageSize - 2; // 509 characters before "\r\n"
+constexpr size_t kMessageChars = 511;  // of a 512-byte message buffer
+constexpr size_t kLineChars = 509;     // before "\r\n"
 
 enum class Classes { None, Masked };
 
-// Formats into a 512-byte message, cut as the line variants need it.
 std::string Format(bool line, const char* format, va_list args)
 {
-    char text[kMessageSize];
-    size_t n = FormatInC(text, line ? kLineSize : kMessageSize, format, args);
-    if (line) {
-        text[n++] = '\r';
-        text[n++] = '\n';
-    }
-    return std::string(text, n);
+    if (!line)
+        return plat::VFormatCLimited(kMessageChars, format, args);
+    return plat::VFormatCLimited(kLineChars, format, args) + "\r\n";
 }
 
 void Trace(bool line, const char* format, va_list args)

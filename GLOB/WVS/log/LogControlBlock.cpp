@@ -1,49 +1,41 @@
 #include "WVS/log/LogControlBlock.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "PLATFORM/files/AppendFile.h"
+#include "PLATFORM/memory/SharedMemory.h"
+#include "PLATFORM/memory/SharedMemoryLock.h"
+#include "PLATFORM/system/Process.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
 namespace zebutil {
 namespace {
 
+// Others hold the set-up lock for the moments of opening or setting up.
 constexpr auto kSetupWait = std::chrono::seconds(1);
 constexpr const char kMutexName[] = "LSZebUtil_0";
 
 void Complain(const std::string& name, const char* what)
 {
-    std::string line = "Zeb_Util: trace and log control block " + name + " unusable (" + what +
-                       "); running without cross-process control\n";
-    (void)!write(2, line.data(), line.size());
+    plat::WriteToStandardError("Zeb_Util: trace and log control block " + name + " unusable (" + what +
+                               "); running without cross-process control\n");
 }
 
-// Waits, with a short sleep, until `ready` holds or the set-up time is over.
-template <class Pred>
-bool WaitFor(Pred ready)
+bool IsReady(LSSharedTp& block)
 {
-    const auto deadline = std::chrono::steady_clock::now() + kSetupWait;
-    while (!ready()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    return std::atomic_ref<uint8_t>(block.initialised).load(std::memory_order_acquire) != 0;
+}
+
+bool SetUp(LSSharedTp& block)
+{
+    if (!block.mutex.Init())
+        return false;
+    std::memcpy(block.mutexName, kMutexName, sizeof kMutexName);
+    block.writeIndex = -1;
     return true;
-}
-
-bool ProcessGone(uint32_t pid)
-{
-    return kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH;
 }
 
 }  // namespace
@@ -52,102 +44,67 @@ std::string LogControlBlock::DefaultName()
 {
     if (const char* name = std::getenv("ZEB_UTIL_SHM"); name && *name)
         return name;
-    return "/ZebUtilCtl." + std::to_string(getuid());
+    return "/ZebUtilCtl." + std::to_string(plat::CurrentUserId());
 }
 
-LogControlBlock::LogControlBlock(const std::string& name)
+LogControlBlock::LogControlBlock(const std::string& name, const std::function<void()>& beforeReady)
 {
-    for (int attempt = 0; attempt < 2 && !m_block; ++attempt) {
-        int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            if (!Create(fd))
+    plat::SharedMemoryLock setUp;
+    if (!setUp.Acquire(name, kSetupWait))
+        Complain(name, "its set-up lock cannot be taken");
+    else if (!OpenLocked(name, beforeReady))
+        m_memory.reset();
+}
+
+LogControlBlock::~LogControlBlock() = default;
+
+// Runs under the set-up lock: every creator holds it until its block is ready.
+bool LogControlBlock::OpenLocked(const std::string& name, const std::function<void()>& beforeReady)
+{
+    m_memory = std::make_unique<plat::SharedMemory>();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const plat::SharedMemoryResult created = m_memory->Create(name, kLogBlockSize);
+        if (created == plat::SharedMemoryResult::Ok) {
+            auto* block = static_cast<LSSharedTp*>(m_memory->Data());
+            if (beforeReady)
+                beforeReady();
+            if (!SetUp(*block)) {
+                plat::SharedMemory::Remove(name);
                 Complain(name, "cannot set it up");
-            close(fd);
-            return;
+                return false;
+            }
+            std::atomic_ref<uint8_t>(block->initialised).store(1, std::memory_order_release);
+            m_block = block;
+            return true;
         }
-        if (errno != EEXIST)
+        if (created != plat::SharedMemoryResult::NameTaken)
             break;
-        fd = shm_open(name.c_str(), O_RDWR | O_CLOEXEC, 0);
-        if (fd < 0)
-            continue;  // removed meanwhile: create it anew
-        const bool attached = Attach(fd);
-        close(fd);
-        if (!attached) {
-            Complain(name, "not set up by its creator, or not ours");
-            return;
+        const plat::SharedMemoryResult opened = m_memory->Open(name, kLogBlockSize);
+        if (opened == plat::SharedMemoryResult::NotOwn) {
+            Complain(name, "made by another user");  // a block someone else made could name our log file
+            return false;
         }
+        if (opened == plat::SharedMemoryResult::Ok && IsReady(*static_cast<LSSharedTp*>(m_memory->Data()))) {
+            m_block = static_cast<LSSharedTp*>(m_memory->Data());
+            return true;
+        }
+        if (opened == plat::SharedMemoryResult::Failed)
+            break;
+        // Missing, short or not ready: its creator died in the set-up.
+        plat::SharedMemory::Remove(name);
     }
-    if (!m_block)
-        Complain(name, std::strerror(errno));
-}
-
-LogControlBlock::~LogControlBlock()
-{
-    if (m_block)
-        munmap(m_block, kLogBlockSize);
-}
-
-bool LogControlBlock::Create(int fd)
-{
-    if (ftruncate(fd, kLogBlockSize) != 0)
-        return false;
-    void* mem = mmap(nullptr, kLogBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (mem == MAP_FAILED)
-        return false;
-    auto* block = static_cast<LSSharedTp*>(mem);
-    std::memset(block, 0, kLogBlockSize);
-    pthread_mutexattr_t attr;
-    pthread_mutexattr_init(&attr);
-    pthread_mutexattr_setpshared(&attr, PTHREAD_PROCESS_SHARED);
-    pthread_mutexattr_setrobust(&attr, PTHREAD_MUTEX_ROBUST);
-    const int rc = pthread_mutex_init(&block->mutex, &attr);
-    pthread_mutexattr_destroy(&attr);
-    if (rc != 0) {
-        munmap(mem, kLogBlockSize);
-        return false;
-    }
-    std::memcpy(block->mutexName, kMutexName, sizeof kMutexName);
-    block->writeIndex = -1;
-    std::atomic_ref<uint8_t>(block->initialised).store(1, std::memory_order_release);
-    m_block = block;
-    return true;
-}
-
-bool LogControlBlock::Attach(int fd)
-{
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || st.st_uid != geteuid())
-        return false;  // a block someone else made could name our log file
-    const bool sized = WaitFor([&] {
-        return fstat(fd, &st) == 0 && static_cast<size_t>(st.st_size) >= kLogBlockSize;
-    });
-    if (!sized)
-        return false;
-    void* mem = mmap(nullptr, kLogBlockSize, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (mem == MAP_FAILED)
-        return false;
-    auto* block = static_cast<LSSharedTp*>(mem);
-    if (!WaitFor([&] { return std::atomic_ref<uint8_t>(block->initialised).load(std::memory_order_acquire) != 0; })) {
-        munmap(mem, kLogBlockSize);
-        return false;
-    }
-    m_block = block;
-    return true;
+    Complain(name, "cannot create or open it");
+    return false;
 }
 
 bool LogControlBlock::Lock()
 {
-    if (!m_block)
-        return false;
-    const int rc = pthread_mutex_lock(&m_block->mutex);
-    if (rc == EOWNERDEAD)
-        return pthread_mutex_consistent(&m_block->mutex) == 0;
-    return rc == 0;
+    return m_block && m_block->mutex.Lock();
 }
 
 void LogControlBlock::Unlock()
 {
-    pthread_mutex_unlock(&m_block->mutex);
+    m_block->mutex.Unlock();
 }
 
 int LogControlBlock::FindSlot(uint32_t processId) const
@@ -164,7 +121,7 @@ uint32_t LogControlBlock::Join(uint32_t processId)
     if (!lock)
         return 0;
     for (LSProcIDTp& slot : m_block->processes)
-        if (slot.processId != 0 && (slot.processId == processId || ProcessGone(slot.processId)))
+        if (slot.processId != 0 && (slot.processId == processId || !plat::ProcessExists(slot.processId)))
             slot = LSProcIDTp{};
     if (const int free = FindSlot(0); free >= 0)
         m_block->processes[free].processId = processId;

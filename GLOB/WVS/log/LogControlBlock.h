@@ -4,20 +4,29 @@
 #include "WVS/log/LogControlLayout.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+namespace plat {
+class SharedMemory;
+}
 
 namespace zebutil {
 
 // The control block shared by every process of the user that loads the utility
-// library: a POSIX shared-memory object with a process-shared robust mutex.
-// The first process to open the name sets it up; the object outlives its
-// processes and is never unlinked here.
+// library: a shared-memory object with a process-shared robust mutex. The
+// first process to open the name sets it up; the object outlives its
+// processes. Opening and set-up run under the block's lock, which dies with
+// its holder, so a block found unfinished was left by a creator that died: it
+// is removed and made again.
 class ZEB_EXPORT LogControlBlock {
 public:
     // Opens or creates the block. On failure one line goes to stderr and the
     // block stays unusable (IsValid() false); the process runs without it.
-    explicit LogControlBlock(const std::string& name);
+    // Tests stop a creator in `beforeReady` to leave a half-made block.
+    explicit LogControlBlock(const std::string& name, const std::function<void()>& beforeReady = {});
     ~LogControlBlock();
     LogControlBlock(const LogControlBlock&) = delete;
     LogControlBlock& operator=(const LogControlBlock&) = delete;
@@ -56,11 +65,11 @@ public:
     const uint8_t* Bytes() const { return reinterpret_cast<const uint8_t*>(m_block); }
 
 private:
-    bool Create(int fd);
-    bool Attach(int fd);
+    bool OpenLocked(const std::string& name, const std::function<void()>& beforeReady);
     int FindSlot(uint32_t processId) const;
 
-    LSSharedTp* m_block = nullptr;
+    std::unique_ptr<plat::SharedMemory> m_memory;
+    LSSharedTp* m_block = nullptr;  // in m_memory
 };
 
 // Holds the block's mutex for a scope.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <pthread.h>
+#include "PLATFORM/sync/ProcessMutex.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -50,8 +50,8 @@ struct LSSharedTp {
     LSProcIDTp processes[kLogProcessSlots];
     // Behind the known part: the lock and the number of commands ever queued,
     // which lets a process see that it missed ten or more of them.
-    pthread_mutex_t mutex;
-    uint8_t spare[kLogCounterOffset - kLogMutexOffset - sizeof(pthread_mutex_t)];
+    plat::ProcessMutex mutex;
+    uint8_t spare[kLogCounterOffset - kLogMutexOffset - sizeof(plat::ProcessMutex)];
     uint32_t commandCount;
     uint8_t tail[kLogBlockSize - kLogCounterOffset - sizeof(uint32_t)];
 };

@@ -1,16 +1,10 @@
 #pragma once
 
-#include <cstdarg>
-#include <cstddef>
 #include <string>
 #include <string_view>
 
-// Where trace and log text goes, and how it is formatted.
+// Where trace and log text goes.
 namespace zebutil {
-
-// vsnprintf under the C locale, whatever locale the program switched to.
-// Returns the length of what stands in `buffer` (at most size - 1).
-size_t FormatInC(char* buffer, size_t size, const char* format, va_list args);
 
 // The debugger output: stderr, one write per message.
 void WriteToDebugger(std::string_view text);

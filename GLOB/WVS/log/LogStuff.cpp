@@ -1,25 +1,25 @@
 #include "WVS/log/LogStuff.h"
 
+#include "PLATFORM/system/ModulePath.h"
+#include "PLATFORM/system/Process.h"
 #include "WVS/log/Log.h"
 #include "WVS/log/LogControlBlock.h"
 #include "WVS/log/LogSettings.h"
 #include "WVS/log/LogSwitches.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 namespace zebutil {
+namespace {
 
+// The basename of the running program, as far as a process slot holds it.
 std::string ApplicationName()
 {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return {};
-    const std::string full(path, static_cast<size_t>(n));
-    return full.substr(full.rfind('/') + 1, sizeof(LSProcIDTp::appName) - 1);
+    const std::string path = plat::ExecutablePath();
+    return path.substr(path.rfind('/') + 1, sizeof(LSProcIDTp::appName) - 1);
 }
+
+}  // namespace
 
 CLogStuff::CLogStuff() : CLogStuff(LogControlBlock::DefaultName()) {}
 
@@ -27,15 +27,22 @@ CLogStuff::CLogStuff(const std::string& blockName) : m_blockName(blockName) {}
 
 CLogStuff::~CLogStuff()
 {
-    // A forked child that exits must not free its parent's slot.
-    if (m_block && static_cast<uint32_t>(getpid()) == m_processId)
-        m_block->Leave(m_processId);
+    Leave();
 }
 
 CLogStuff& CLogStuff::GetInstance()
 {
-    static CLogStuff instance;
-    return instance;
+    // Never destroyed: static destructors of other libraries and threads that
+    // outlive main may still log while the process ends.
+    static CLogStuff* instance = new CLogStuff;
+    return *instance;
+}
+
+void CLogStuff::Leave()
+{
+    // A forked child that exits must not free its parent's slot.
+    if (m_block && plat::CurrentProcessId() == m_processId)
+        m_block->Leave(m_processId);
 }
 
 void CLogStuff::Init(const char* modulePath)
@@ -51,7 +58,7 @@ void CLogStuff::Init(const char* modulePath)
 
 void CLogStuff::Join()
 {
-    m_processId = static_cast<uint32_t>(getpid());
+    m_processId = plat::CurrentProcessId();
     m_block = std::make_unique<LogControlBlock>(m_blockName);
     m_seen = m_block->Join(m_processId);
 }

@@ -25,6 +25,7 @@ public:
     CLogStuff(const CLogStuff&) = delete;
     CLogStuff& operator=(const CLogStuff&) = delete;
 
+    // Lives until the process ends; the library's unload makes it leave.
     static CLogStuff& GetInstance();
 
     // With the path of the utility library: joins the block, publishes the
@@ -37,6 +38,9 @@ public:
     // True when the command was queued.
     bool SetTrcState(uint32_t processId, int32_t state);
     bool SetLogState(uint32_t processId, int32_t mask, const char* file);
+
+    // Frees this process's slot in the block; trace and log calls go on working.
+    void Leave();
 
     // Applies the queued commands addressed to this process.
     void UpdateLocalState();
@@ -62,8 +66,5 @@ private:
     std::atomic<bool> m_published{false};
     std::mutex m_applyMutex;             // applies commands in their order
 };
-
-// The basename of the running program, at most 115 bytes.
-ZEB_EXPORT std::string ApplicationName();
 
 }  // namespace zebutil

@@ -1,5 +1,6 @@
 #include "WVS/mmfile/MMFile.h"
 
+#include "PLATFORM/files/FileSnapshot.h"
 #include "PLATFORM/files/MemoryMap.h"
 #include "PLATFORM/files/TempFile.h"
 #include "PLATFORM/text/Ascii.h"
@@ -14,6 +15,8 @@
 namespace {
 constexpr unsigned kLineBlock = 1024;   // ReadLn reads this much at a time
 constexpr unsigned kCopyBlock = 32768;  // CopyFromFile copies in blocks of this size
+// INI text is small; a lookup does not read a bigger file into memory.
+constexpr uint64_t kMaxProfileText = 64 << 20;
 
 plat::ViewProtection ProtectionFor(uint32_t access)
 {
@@ -280,6 +283,19 @@ int CMMFile::CopyFromFile(CFile& source)
         zebutil::LogMsgLn("CMMFile::CopyFromFile - Source File Not Open");
         return 0;
     }
+    try {
+        return CopyBlocksFrom(source);
+    } catch (const CFileException& e) {
+        zebutil::LogMsgLn("CMMFile::CopyFromFile - copy failed (cause %d, OS error %d, %s)", e.m_cause,
+                          int(e.m_lOsError), e.m_strFileName.c_str());
+    } catch (const CNotSupportedException&) {
+        zebutil::LogMsgLn("CMMFile::CopyFromFile - copy failed (not supported)");
+    }
+    return 0;
+}
+
+int CMMFile::CopyBlocksFrom(CFile& source)
+{
     const uint32_t position = source.GetPosition();
     if (!IsOpen() && !CreateTempFile("PQ_")) {
         zebutil::LogMsgLn("CMMFile::CopyFromFile - CreateTempFile failed");
@@ -335,17 +351,21 @@ unsigned CMMFile::ReadLn(std::string& line, bool& atEnd)
     return consumed;
 }
 
+// An open file is read afresh for each lookup instead of through a view:
+// another program may have shrunk it, and the view would fault behind the
+// new end. Only a caller's buffer is scanned where it lies.
 uint32_t CMMFile::GetProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                                    uint32_t size)
 {
-    void* view = nullptr;
-    unsigned length = 0;
-    MapIt(FILE_MAP_READ, view, &length);
     std::optional<std::string> found;
-    if (view && length)
-        found = zebutil::FindProfileValue({static_cast<const char*>(view), length}, section, key);
-    if (view)
-        UnMapIt();
+    if (IsOpen()) {
+        if (const std::optional<std::string> text = plat::ReadFileSnapshot(m_hFile, kMaxProfileText))
+            found = zebutil::FindProfileValue(*text, section, key);
+        else
+            zebutil::LogSysErr("CMMFile::GetProfileString - ReadFile failed");
+    } else if (InBufferMode()) {
+        found = zebutil::FindProfileValue({reinterpret_cast<const char*>(m_buffer), m_bufferLength}, section, key);
+    }
 
     const std::string value = zebutil::UnquoteProfileValue(found ? *found : defaultValue ? defaultValue : "");
     if (!buffer || size == 0)

@@ -66,9 +66,10 @@ public:
     // Reads the next line from the position on (line ends skipped before it,
     // not trimmed) and returns the bytes consumed; atEnd once the text is used up.
     unsigned ReadLn(std::string& line, bool& atEnd);
-    // INI lookup over the mapped text. Copies the value (or the default),
-    // trimmed and with one pair of quotes stripped, into buffer with at most
-    // size - 1 characters and a zero; returns the characters copied.
+    // INI lookup over the file's present text (at most 64 MiB) or the buffer.
+    // Copies the value (or the default), trimmed and with one pair of quotes
+    // stripped, into buffer with at most size - 1 characters and a zero;
+    // returns the characters copied.
     uint32_t GetProfileString(const char* section, const char* key, const char* defaultValue, char* buffer,
                               uint32_t size);
 
@@ -84,6 +85,8 @@ private:
     void ReleaseView();
     void EnterBufferMode(const void* data, uint32_t length);
     static bool ReadOnlyFlags(unsigned flags);
+    // CopyFromFile behind its checks; file failures throw.
+    int CopyBlocksFrom(CFile& source);
 
     bool m_bReadOnly = false;
     void* m_view = nullptr;

@@ -1,14 +1,54 @@
 #include "WVS/regexp/RegMatcher.h"
 
 #include "PLATFORM/text/Ascii.h"
+#include "WVS/log/Log.h"
 
 #include <cstring>
+#include <vector>
 
 namespace regexp {
 namespace {
 
+// Bounds the work of one match, so a pattern that backtracks without end
+// cannot freeze the thread that matches (a port thread, say).
+constexpr uint64_t kMaxSteps = 100'000'000;
+
 bool IsWordChar(char c) { return plat::IsAsciiAlnum(c) || c == '_'; }
 
+// Whether a character other than the zero is in the zero-terminated set. A
+// plain loop: the set is short, and this runs once per character tried.
+bool InSet(const char* set, char c)
+{
+    for (; *set; ++set) {
+        if (*set == c)
+            return true;
+    }
+    return false;
+}
+
+// Thrown when a match has used up its steps.
+struct StepLimitReached {};
+
+// A place to go back to when the rest of the match fails.
+struct Choice {
+    // A branch node: its next alternative; a repetition: the node after it.
+    int node;
+    // Undo marker: the length of the mark trail when the choice was made.
+    uint32_t marks;
+    // Branch: where the alternative starts. Repetition: its least end.
+    const char* input;
+    // Repetition: the end to try next, one character further back each time.
+    const char* at;
+};
+
+// A group mark as it was before the match moved over it.
+struct MarkUndo {
+    int* slot;
+    int old;
+};
+
+// Backtracking keeps its state on heap stacks, so the subject's length is
+// bounded by memory and by the step limit, never by the thread's stack.
 class CRegMatcher : CRegProgramAccessor, CRegErrorHandler {
 public:
     CRegMatcher(CRegProgram& program, const char* subject)
@@ -47,127 +87,187 @@ private:
     bool TryAt(const char* at)
     {
         m_program.ClearMatch();
+        m_choices.clear();
+        m_trail.clear();
         m_input = at;
-        if (!MatchFrom(1))
+        if (!MatchFrom(1)) {
+            UndoMarks(0);  // marks made after the last choice stay otherwise
             return false;
+        }
         m_program.start[0] = Offset(at);
         m_program.end[0] = Offset(m_input);
         return true;
     }
 
-    // Runs the node chain from node; on success the input stands behind the match.
-    bool MatchFrom(int node)
+    void Step(uint64_t count = 1)
     {
-        while (node != -1) {
-            int next = Next(node);
-            const uint8_t op = Op(node);
-            switch (op) {
-            case opBol:
-                if (m_input != m_subject)
-                    return false;
-                break;
-            case opEol:
-                if (*m_input)
-                    return false;
-                break;
-            case opWordStart:
-                if (!IsWordChar(*m_input) || (m_input > m_subject && IsWordChar(m_input[-1])))
-                    return false;
-                break;
-            case opWordEnd:
-                if (IsWordChar(*m_input) || m_input == m_subject || !IsWordChar(m_input[-1]))
-                    return false;
-                break;
-            case opAny:
-                if (!*m_input)
-                    return false;
-                ++m_input;
-                break;
-            case opExactly: {
-                const char* text = Text(Operand(node));
-                const size_t len = std::strlen(text);
-                if (std::strncmp(text, m_input, len) != 0)
-                    return false;
-                m_input += len;
-                break;
-            }
-            case opAnyOf:
-            case opAnyBut:
-                if (!*m_input || (std::strchr(Text(Operand(node)), *m_input) != nullptr) != (op == opAnyOf))
-                    return false;
-                ++m_input;
-                break;
-            case opNothing:
-            case opBack:
-                break;
-            case opBranch:
-                if (next == -1 || Op(next) != opBranch) {
-                    next = Operand(node);  // no alternative: no need to recurse
-                    break;
-                }
-                return Alternatives(node);
-            case opStar:
-            case opPlus:
-                return Repetition(node, next);
-            case opEnd:
-                return true;
-            default:
-                return Group(op, next);
-            }
-            node = next;
-        }
-        Fail(errCorruptedPointers);
+        m_steps += count;
+        if (m_steps > kMaxSteps)
+            throw StepLimitReached{};
     }
 
-    bool Alternatives(int node)
+    // Runs the node chain from node, backtracking to the latest choice when a
+    // node fails; on success the input stands behind the match.
+    bool MatchFrom(int node)
     {
-        do {
-            const char* save = m_input;
-            if (MatchFrom(Operand(node)))
+        for (;;) {
+            if (node == -1)
+                Fail(errCorruptedPointers);
+            Step();
+            const int result = Perform(node);
+            if (result == kMatched)
                 return true;
-            m_input = save;
-            node = Next(node);
-        } while (node != -1 && Op(node) == opBranch);
-        return false;
+            if (result != kFailed)
+                node = result;
+            else if ((node = Backtrack()) == kFailed)
+                return false;
+        }
+    }
+
+    // Results besides a node; -1 is a broken chain.
+    static constexpr int kFailed = -2;
+    static constexpr int kMatched = -3;
+
+    // Matches one node; returns the node to go on with, kFailed or kMatched.
+    int Perform(int node)
+    {
+        const int next = Next(node);
+        const uint8_t op = Op(node);
+        switch (op) {
+        case opBol:
+            return m_input == m_subject ? next : kFailed;
+        case opEol:
+            return *m_input ? kFailed : next;
+        case opWordStart:
+            return !IsWordChar(*m_input) || (m_input > m_subject && IsWordChar(m_input[-1])) ? kFailed : next;
+        case opWordEnd:
+            return IsWordChar(*m_input) || m_input == m_subject || !IsWordChar(m_input[-1]) ? kFailed : next;
+        case opAny:
+            if (!*m_input)
+                return kFailed;
+            ++m_input;
+            return next;
+        case opExactly: {
+            const char* text = Text(Operand(node));
+            const size_t len = std::strlen(text);
+            if (std::strncmp(text, m_input, len) != 0)
+                return kFailed;
+            m_input += len;
+            return next;
+        }
+        case opAnyOf:
+        case opAnyBut:
+            if (!*m_input || InSet(Text(Operand(node)), *m_input) != (op == opAnyOf))
+                return kFailed;
+            ++m_input;
+            return next;
+        case opNothing:
+        case opBack:
+            return next;
+        case opBranch:
+            // Only a following branch is an alternative worth coming back to.
+            if (next != -1 && Op(next) == opBranch)
+                m_choices.push_back({next, uint32_t(m_trail.size()), m_input, nullptr});
+            return Operand(node);
+        case opStar:
+        case opPlus:
+            return Repetition(node);
+        case opEnd:
+            return kMatched;
+        default:
+            Mark(op);
+            return next;
+        }
     }
 
     // Greedy: takes as many as possible, then gives back one at a time.
-    bool Repetition(int node, int next)
+    int Repetition(int node)
     {
-        const char nextByte = next != -1 && Op(next) == opExactly ? *Text(Operand(next)) : '\0';
-        const int min = Op(node) == opStar ? 0 : 1;
-        const char* save = m_input;
-        for (int count = Repeat(Operand(node)); count >= min; --count) {
-            m_input = save + count;
-            if ((!nextByte || *m_input == nextByte) && MatchFrom(next))
-                return true;
-        }
-        return false;
+        const char* from = m_input;
+        const char* longest = Repeat(Operand(node));
+        const char* least = from + (Op(node) == opStar ? 0 : 1);
+        if (longest < least)
+            return kFailed;
+        m_choices.push_back({Next(node), uint32_t(m_trail.size()), least, longest});
+        return Backtrack();
     }
 
-    // Group marks are set on the way back from a successful match, so the
-    // innermost (last) pass through a repeated group wins.
-    bool Group(uint8_t op, int next)
+    // Group marks are overwritten on the way, so the last pass through a
+    // repeated group wins; a backtrack restores them from the trail.
+    void Mark(uint8_t op)
     {
+        int* slot = nullptr;
         if (op > opOpen && op < opOpen + kMaxSub)
-            return MarkOnSuccess(m_program.start[op - opOpen], next);
-        if (op > opClose && op < opClose + kMaxSub)
-            return MarkOnSuccess(m_program.end[op - opClose], next);
-        Fail(errCorruption);
+            slot = &m_program.start[op - opOpen];
+        else if (op > opClose && op < opClose + kMaxSub)
+            slot = &m_program.end[op - opClose];
+        else
+            Fail(errCorruption);
+        m_trail.push_back({slot, *slot});
+        *slot = Offset(m_input);
     }
 
-    bool MarkOnSuccess(int& mark, int next)
+    // Resumes at the latest choice that has something left to try; kFailed
+    // when none has.
+    int Backtrack()
     {
-        const char* save = m_input;
-        if (!MatchFrom(next))
-            return false;
-        if (mark < 0)
-            mark = Offset(save);
-        return true;
+        while (!m_choices.empty()) {
+            Choice& choice = m_choices.back();
+            UndoMarks(choice.marks);
+            const int node = choice.at ? ResumeRepetition(choice) : ResumeBranch(choice);
+            if (node != kFailed)
+                return node;
+            m_choices.pop_back();
+        }
+        return kFailed;
     }
 
-    // How many times the one-character operand matches from the input on.
-    int Repeat(int node)
+    void UndoMarks(uint32_t size)
+    {
+        while (m_trail.size() > size) {
+            *m_trail.back().slot = m_trail.back().old;
+            m_trail.pop_back();
+        }
+    }
+
+    // The next alternative; the choice goes once the last one is taken.
+    int ResumeBranch(Choice& choice)
+    {
+        const int alternative = choice.node;
+        m_input = choice.input;
+        const int after = Next(alternative);
+        if (after != -1 && Op(after) == opBranch)
+            choice.node = after;
+        else
+            m_choices.pop_back();
+        return Operand(alternative);
+    }
+
+    // The next shorter run whose following character can match; the choice
+    // goes once the least run is taken.
+    int ResumeRepetition(Choice& choice)
+    {
+        const int next = choice.node;
+        const char nextByte = next != -1 && Op(next) == opExactly ? *Text(Operand(next)) : '\0';
+        for (;;) {
+            Step();
+            const char* end = choice.at;
+            const bool last = end == choice.input;
+            if (!last)
+                --choice.at;
+            if (!nextByte || *end == nextByte) {
+                m_input = end;
+                if (last)
+                    m_choices.pop_back();
+                return next;
+            }
+            if (last)
+                return kFailed;
+        }
+    }
+
+    // The end of the run of characters the one-character operand matches.
+    const char* Repeat(int node)
     {
         const char* at = m_input;
         const char* set = Text(Operand(node));
@@ -180,24 +280,26 @@ private:
                 ++at;
             break;
         case opAnyOf:
-            while (*at && std::strchr(set, *at))
+            while (*at && InSet(set, *at))
                 ++at;
             break;
         case opAnyBut:
-            while (*at && !std::strchr(set, *at))
+            while (*at && !InSet(set, *at))
                 ++at;
             break;
         default:
             Fail(errBadRepeat);
         }
-        const int count = int(at - m_input);
-        m_input = at;
-        return count;
+        Step(uint64_t(at - m_input));
+        return at;
     }
 
     CRegProgram& m_program;
     const char* m_subject;
     const char* m_input = nullptr;
+    uint64_t m_steps = 0;
+    std::vector<Choice> m_choices;
+    std::vector<MarkUndo> m_trail;
 };
 
 }  // namespace
@@ -210,6 +312,10 @@ bool Execute(CRegProgram& program, const char* subject)
     } catch (const RegFailure& failure) {
         program.ClearMatch();
         program.error = RegErrorText(failure.error);
+        return false;
+    } catch (const StepLimitReached&) {
+        program.ClearMatch();
+        zebutil::LogErr("CRegExp::Match: gave up after %llu steps", static_cast<unsigned long long>(kMaxSteps));
         return false;
     }
 }

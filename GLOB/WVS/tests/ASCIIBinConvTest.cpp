@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <vector>
 
 namespace {
@@ -47,7 +48,19 @@ TEST(CommASCIIBinConv, SizesAndShortInput)
     CCommASCIIBinConv conv;
     const struct {
         int n, asciiSize, binSize;
-    } sizes[] = {{-2, -2, -2}, {0, 0, 0}, {1, 2, 0}, {2, 3, 1}, {3, 4, 2}, {4, 6, 3}, {5, 7, 3}, {6, 8, 4}};
+    } sizes[] = {{-2, -2, -2},
+                 {0, 0, 0},
+                 {1, 2, 0},
+                 {2, 3, 1},
+                 {3, 4, 2},
+                 {4, 6, 3},
+                 {5, 7, 3},
+                 {6, 8, 4},
+                 // 4n and 3n no longer fit int; a packed size that does not is -1
+                 {800000000, 1066666667, 600000000},
+                 {1610612735, INT_MAX, 1207959551},
+                 {1610612736, -1, 1207959552},
+                 {INT_MAX, -1, 1610612735}};
     for (const auto& s : sizes) {
         EXPECT_EQ(conv.ASCIISize(s.n), s.asciiSize) << s.n;
         EXPECT_EQ(conv.BinSize(s.n), s.binSize) << s.n;
@@ -57,6 +70,11 @@ TEST(CommASCIIBinConv, SizesAndShortInput)
     EXPECT_EQ(conv.ASCIIToBin(ascii.data(), 6, bin.data(), 8), 4);
     EXPECT_EQ(conv.ASCIIToBin(ascii.data(), 5, bin.data(), 8), 3);  // a head alone gives nothing
     EXPECT_EQ(conv.ASCIIToBin(ascii.data(), 1, bin.data(), 8), 0);
+
+    // Lengths whose sizes overflowed passed the target check and wrote past it.
+    Bytes target(100);
+    EXPECT_EQ(conv.ASCIIToBin(ascii.data(), 800000000, target.data(), int(target.size())), -1);
+    EXPECT_EQ(conv.BinToASCII(ascii.data(), INT_MAX, target.data(), int(target.size())), -1);
 }
 
 // Every byte value at every place of groups of 0 to 7 bytes, into another
@@ -126,6 +144,7 @@ TEST(FramedASCIIBinConv, FramesAndUnframes)
     CFramedASCIIBinConv framed(&comm);
     EXPECT_EQ(framed.GetStartDelimiter(), 0x02);
     EXPECT_EQ(framed.ASCIISize(3), 6);
+    EXPECT_EQ(framed.ASCIISize(1610612735), -1) << "the frame does not fit int";
     EXPECT_EQ(framed.BinSize(6), 3);
     EXPECT_EQ(framed.BinSize(1), -1);
 

@@ -1,3 +1,4 @@
+#include "PLATFORM/system/ModulePath.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "WVS/log/Log.h"
 #include "WVS/log/LogControlBlock.h"
@@ -5,6 +6,7 @@
 #include "WVS/tests/LogTestSupport.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 using namespace zebutil;
 using plat::testing::TempDir;
@@ -55,7 +58,8 @@ TEST_F(LogControl, CommandBytesOnAFreshBlock)
     uint32_t pid;
     std::memcpy(&pid, b + 0xA20 + 8, 4);
     EXPECT_EQ(pid, self);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 0xA20 + 12)), ApplicationName());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b + 0xA20 + 12)),
+              std::filesystem::path(plat::ExecutablePath()).filename().string());
 }
 
 // A command names a log file, so no other user may write into our block.
@@ -169,6 +173,34 @@ TEST_F(LogControl, ForkedChildLeavesTheParentsSlot)
     EXPECT_TRUE(!list.empty() && list.front().processId == self);
     delete parent;
     EXPECT_TRUE(view.Processes().empty());
+}
+
+// The creator dies between making the block and marking it ready.
+TEST_F(LogControl, HalfMadeBlockOfADeadCreatorIsMadeAgain)
+{
+    int stopped[2];
+    ASSERT_EQ(pipe(stopped), 0);
+    const pid_t creator = fork();
+    if (creator == 0) {
+        LogControlBlock block(name.Get(), [&] {
+            (void)!write(stopped[1], "s", 1);
+            for (;;)
+                pause();  // killed here
+        });
+        _exit(1);
+    }
+    ASSERT_GT(creator, 0);
+    char mark = 0;
+    ASSERT_EQ(read(stopped[0], &mark, 1), 1);
+    close(stopped[0]);
+    close(stopped[1]);
+    kill(creator, SIGKILL);
+    waitpid(creator, nullptr, 0);
+
+    Agent();
+    ASSERT_TRUE(agent.SetTrcState(self, 1));
+    agent.UpdateLocalState();
+    EXPECT_TRUE(Traces());
 }
 
 struct SettingsCase {

@@ -137,6 +137,17 @@ TEST_F(LogPeer, SlotOfAKilledPeerIsReclaimedAtTheNextJoin)
     EXPECT_TRUE(Listed(block, static_cast<uint32_t>(getpid())));  // the table was full
 }
 
+// The agent outlives the static destructors that run at exit.
+TEST_F(LogPeer, LogCallsWhileTheProcessEnds)
+{
+    for (int run = 0; run < 3; ++run) {
+        Peer peer(name.Get());
+        peer.Send("exit-logging 4");
+        const int status = peer.Wait();
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "run " << run << ": " << status;
+    }
+}
+
 TEST_F(LogPeer, ConcurrentWritersAppendWholeLines)
 {
     constexpr int kThreads = 4, kLines = 2000;

@@ -33,7 +33,7 @@ private:
     int m_saved;
 };
 
-// A control block of the test's own, removed afterwards.
+// A control block of the test's own, removed afterwards with its set-up lock.
 class PrivateBlockName {
 public:
     PrivateBlockName()
@@ -41,7 +41,11 @@ public:
     {
         shm_unlink(m_name.c_str());
     }
-    ~PrivateBlockName() { shm_unlink(m_name.c_str()); }
+    ~PrivateBlockName()
+    {
+        shm_unlink(m_name.c_str());
+        shm_unlink((m_name + ".lock").c_str());
+    }
     const std::string& Get() const { return m_name; }
 
 private:

@@ -1,13 +1,15 @@
 #include "WVS/mmfile/MMFile.h"
 
+#include "PLATFORM/testing/OpenDescriptors.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
+#include "WVS/tests/LogTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
+#include <filesystem>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -95,6 +97,23 @@ TEST_F(MMFileTest, EmptyFileGivesTheDefaultTrimmedAndUnquoted)
     EXPECT_STREQ(buffer, "dflt");
 }
 
+class MMFileLog : public zebtest::LogTest {};
+
+// A lookup reads the file into memory, so a file far beyond any INI text is
+// refused with a log line.
+TEST_F(MMFileLog, LookupInAnOversizedFileGivesTheDefault)
+{
+    const std::string log = tmp.File("big.log");
+    zebutil::EnableLogOutput(log.c_str());
+    const std::string path = tmp.Write("big.ini", "[17]\ngr=x\n");
+    CFile(path.c_str(), CFile::modeReadWrite).SetLength((64u << 20) + 1);
+    CMMFile file(path.c_str(), CFile::modeRead);
+    char buffer[16];
+    EXPECT_EQ(file.GetProfileString("17", "gr", "dflt", buffer, sizeof buffer), 4u);
+    EXPECT_STREQ(buffer, "dflt");
+    EXPECT_NE(TempDir::Read(log).find("CMMFile::GetProfileString - ReadFile failed"), std::string::npos);
+}
+
 TEST_F(MMFileTest, MapItCountsAndUnMapItReleasesOnTheLast)
 {
     const std::string path = tmp.Write("m.bin", "abc");
@@ -140,7 +159,7 @@ TEST_F(MMFileTest, EmptyOrUnsuitableFilesAreNotMapped)
 
     // Lengths are 32-bit: a (sparse) file of 4 GiB is not mapped.
     const std::string huge = tmp.Write("huge.bin", "");
-    ASSERT_EQ(::truncate(huge.c_str(), off_t(1) << 32), 0);
+    std::filesystem::resize_file(huge, uint64_t(1) << 32);
     CMMFile hugeFile(huge.c_str(), CFile::modeRead);
     hugeFile.MapIt(FILE_MAP_READ, view, &length);
     EXPECT_EQ(view, nullptr);
@@ -200,6 +219,44 @@ TEST_F(MMFileTest, CopyFromFileCopiesInBlocksIntoATemporaryFile)
 
     CFile closed;
     EXPECT_EQ(copy.CopyFromFile(closed), 0);
+}
+
+// A read-only target cannot be written: the copy fails with a log line
+// instead of an exception.
+TEST_F(MMFileLog, CopyIntoAReadOnlyFileFailsAndLogs)
+{
+    const std::string log = tmp.File("copy.log");
+    zebutil::EnableLogOutput(log.c_str());
+    CFile source(tmp.Write("src.bin", "abc").c_str(), CFile::modeRead);
+    const std::string path = tmp.Write("ro.bin", "old");
+    CMMFile target(path.c_str(), CFile::modeRead);
+
+    int result = -1;
+    EXPECT_NO_THROW(result = target.CopyFromFile(source));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(TempDir::Read(path), "old");
+    EXPECT_NE(TempDir::Read(log).find("CMMFile::CopyFromFile - copy failed (cause 1, OS error 22, " + path + ")"),
+              std::string::npos)
+        << TempDir::Read(log);
+}
+
+TEST_F(MMFileTest, ReopeningReleasesTheViewAndTheDescriptor)
+{
+    CMMFile file(tmp.Write("first.bin", "abc").c_str(), CFile::modeRead);
+    void* view = nullptr;
+    unsigned length = 0;
+    file.MapIt(FILE_MAP_READ, view, &length);
+    ASSERT_NE(view, nullptr);
+    const std::string second = tmp.Write("second.bin", "defgh");
+    const size_t open = plat::testing::OpenDescriptorCount();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE(file.Open(second.c_str(), CFile::modeRead));
+    EXPECT_EQ(plat::testing::OpenDescriptorCount(), open);
+
+    file.MapIt(FILE_MAP_READ, view, &length);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(std::string(static_cast<char*>(view), length), "defgh");
+    file.UnMapIt();
 }
 
 struct LineStep {
@@ -341,6 +398,35 @@ TEST_F(MMFileTest, ProtectedConstructorServesReadsFromTheView)
     MappedDataFile later(path.c_str(), deferred, true);
     EXPECT_EQ(deferred, nullptr);
     EXPECT_EQ(later.GetFilePath(), path);
+}
+
+// Another program shrinks the file under a view: a lookup reads what the
+// file holds now and never touches the view's pages behind the new end.
+TEST_F(MMFileTest, LookupAfterTheFileShrankUnderTheView)
+{
+    for (const bool fromConstructor : {false, true}) {
+        SCOPED_TRACE(fromConstructor ? "mapped by the constructor" : "mapped by the caller");
+        const std::string path = tmp.Write("shrink.ini", kIni);
+        void* view = nullptr;
+        std::unique_ptr<CMMFile> file;
+        if (fromConstructor) {
+            file = std::make_unique<MappedDataFile>(path.c_str(), view, false);
+        } else {
+            file = std::make_unique<CMMFile>(path.c_str(), CFile::modeRead);
+            file->MapIt(FILE_MAP_READ, view, nullptr);
+        }
+        ASSERT_NE(view, nullptr);
+
+        CFile other(path.c_str(), CFile::modeReadWrite);
+        other.SetLength(0);
+        char buffer[16];
+        EXPECT_EQ(file->GetProfileString("17", "gr", "dflt", buffer, sizeof buffer), 4u);
+        EXPECT_STREQ(buffer, "dflt");
+
+        other.Write("[17]\ngr=new\n", 12);
+        EXPECT_EQ(file->GetProfileString("17", "gr", "dflt", buffer, sizeof buffer), 3u);
+        EXPECT_STREQ(buffer, "new");
+    }
 }
 
 }  // namespace

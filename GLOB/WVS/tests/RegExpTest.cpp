@@ -1,7 +1,10 @@
 #include "WVS/regexp/RegExp.h"
 
+#include "WVS/tests/LogTestSupport.h"
+
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <optional>
 #include <string>
 #include <thread>
@@ -46,6 +49,7 @@ std::vector<MatchCase> MatchCases()
         {"^GR[ \t]*=(.*)$", 1, "GRX= v", false, {kUnset}, -1, ""},
         {"a|b", 0, "xbx", true, {{1, 1}}, 0, ""},
         {"abc", 0, "xyz", false, {kUnset}, -1, ""},
+        {"(a)b", 0, "ac", false, {kUnset, kUnset}, -1, ""},  // no group marks of a failed try
         // anchors
         {"^abc", 0, "xabc", false, {}, -1, ""},
         {"abc$", 0, "abcx", false, {}, -1, ""},
@@ -117,6 +121,62 @@ TEST(RegExp, MatchTable)
             EXPECT_EQ(re.SubLength(unsigned(i)), c.spans[i].second) << "entry " << i;
         }
     }
+}
+
+// Backtracking state lives on the heap: a megabyte of repeated groups once
+// overflowed the stack.
+TEST(RegExp, MegabyteSubjects)
+{
+    std::string pairs;
+    for (int i = 0; i < 512 * 1024; ++i)
+        pairs += "ab";
+    std::string mixed;
+    for (int i = 0; i < 1024 * 1024; ++i)
+        mixed += "abba"[i % 4];
+    const struct {
+        const char* pattern;
+        std::string subject;
+        Span group;
+    } cases[] = {
+        {"(ab)*c", pairs + "c", {int(pairs.size()) - 2, 2}},
+        {"(a|b)*c", mixed + "c", {int(mixed.size()) - 1, 1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        CRegExp re(c.pattern);
+        ASSERT_TRUE(re.Match(c.subject.c_str()));
+        EXPECT_EQ(re.SubStart(0), 0);
+        EXPECT_EQ(re.SubLength(0), int(c.subject.size()));
+        EXPECT_EQ(Span(re.SubStart(1), re.SubLength(1)), c.group);
+    }
+}
+
+class RegExpLog : public zebtest::LogTest {};
+
+// Three nested greedy runs over blanks backtrack for many seconds; the match
+// gives up as "no match" after a fixed amount of work and says so once.
+TEST_F(RegExpLog, BackTrackingWithoutEndGivesUp)
+{
+    const std::string file = tmp.File("regexp.log");
+    zebutil::EnableLogOutput(zebutil::kLogClassError, file.c_str());
+    CRegExp re("[ ]*[ ]*[ ]*[w]");
+    const std::string blanks(400, ' ');
+
+    // CPU time, so a loaded machine does not count; the bound leaves room for
+    // sanitizer builds (the thread sanitizer needs some 5 s, a plain build
+    // a fifth of a second; without the limit it ran for 30 s and more).
+    const std::clock_t started = std::clock();
+    EXPECT_FALSE(re.Match(blanks.c_str()));
+    EXPECT_LT(double(std::clock() - started) / CLOCKS_PER_SEC, 10.0);
+    EXPECT_EQ(re.SubStrings(), -1);
+    EXPECT_EQ(re.GetErrorString(), "");
+
+    const std::string log = plat::testing::TempDir::Read(file);
+    const std::string line = "CRegExp::Match: gave up after 100000000 steps\r\n";
+    EXPECT_NE(log.find(line), std::string::npos) << log;
+    EXPECT_EQ(log.find(line), log.rfind(line)) << "logged once";
+
+    EXPECT_TRUE(re.Match((blanks + "w").c_str())) << "the limit holds for one match";
 }
 
 TEST(RegExp, SubMatchTextsAndIndexClamp)

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,10 +20,12 @@ namespace zebtest {
 
 // A program of the build, started with posix_spawn (so that it joins the block
 // by itself) with $ZEB_UTIL_SHM naming the test's block and the given
-// environment entries, talked to over pipes.
+// environment entries, talked to over pipes; its stderr goes to a file when
+// one is named.
 class Process {
 public:
-    Process(const std::string& blockName, std::vector<std::string> args, std::vector<std::string> env = {})
+    Process(const std::string& blockName, std::vector<std::string> args, std::vector<std::string> env = {},
+            const std::string& stderrFile = {})
     {
         int in[2], out[2];
         if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0)
@@ -31,6 +34,8 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, in[0], 0);
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        if (!stderrFile.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         env.push_back("ZEB_UTIL_SHM=" + blockName);
         for (char** e = environ; *e; ++e)
             if (std::string(*e).rfind("ZEB_UTIL_SHM=", 0) != 0)
@@ -81,15 +86,25 @@ public:
     }
     void Kill() { kill(m_pid, SIGKILL); Wait(); }
 
-    // Everything the program writes until it closes its output.
-    std::string ReadAll()
+    // Everything the program writes until it closes its output, or until
+    // `bound` has passed (then `closed` turns false).
+    std::string ReadAll(std::chrono::milliseconds bound = std::chrono::seconds(60), bool* closed = nullptr)
     {
+        const auto deadline = std::chrono::steady_clock::now() + bound;
         std::string all;
         char block[4096];
         pollfd p{m_from, POLLIN, 0};
-        ssize_t n;
-        while (poll(&p, 1, 60000) == 1 && (n = read(m_from, block, sizeof block)) > 0)
+        ssize_t n = -1;
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) != 1 ||
+                (n = read(m_from, block, sizeof block)) <= 0)
+                break;
             all.append(block, static_cast<size_t>(n));
+        }
+        if (closed)
+            *closed = n == 0;
         return all;
     }
     std::string ReadLine()

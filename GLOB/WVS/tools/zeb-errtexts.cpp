@@ -1,20 +1,40 @@
 // Builds the combined, scrambled error-text file from the error-text files of
 // the predefined components:  zeb-errtexts FOLDER OUT
 // and shows a combined file in plain text:  zeb-errtexts --plain FILE
+#include "PLATFORM/files/WholeFile.h"
+#include "PLATFORM/profile/AtomicFile.h"
 #include "WVS/errors/Components.h"
+#include "WVS/errors/ErrTextFiles.h"
 #include "WVS/errors/ErrTextKey.h"
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
-int Usage()
+constexpr const char kUsage[] =
+    "usage: zeb-errtexts FOLDER OUT    combine the error-text files of FOLDER into OUT\n"
+    "       zeb-errtexts --plain FILE  show a combined file in plain text\n"
+    "       zeb-errtexts --help\n";
+
+int BadArgument(const std::string& argument)
 {
-    std::fprintf(stderr, "usage: zeb-errtexts FOLDER OUT\n       zeb-errtexts --plain FILE\n");
+    std::fprintf(stderr, "zeb-errtexts: bad argument \"%s\"\n%s", argument.c_str(), kUsage);
     return 2;
+}
+
+int MissingArgument()
+{
+    std::fprintf(stderr, "zeb-errtexts: an argument is missing\n%s", kUsage);
+    return 2;
+}
+
+int Failed(const std::string& message)
+{
+    std::fprintf(stderr, "zeb-errtexts: %s\n", message.c_str());
+    return 1;
 }
 
 // Each section "[n]" of a component's file becomes "[<id>_n]"; the key lines
@@ -42,53 +62,60 @@ void AppendComponent(int id, const std::string& text, std::string& combined)
     }
 }
 
-bool ReadFile(const std::string& path, std::string& bytes)
+int ShowPlain(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    std::ostringstream all;
-    all << in.rdbuf();
-    bytes = all.str();
-    return true;
+    std::string bytes;
+    if (const plat::FileRead read = plat::ReadWholeFile(path, bytes, zebutil::kMaxErrTextFileSize);
+        read != plat::FileRead::Ok)
+        return Failed("cannot read " + path + " (" + plat::FileReadText(read) + ")");
+    zebutil::ApplyErrTextKey(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+    std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    return 0;
 }
 
-bool WriteFile(const std::string& path, const std::string& bytes)
+int Combine(const std::string& folder, const std::string& out)
 {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (!out)
-        return false;
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    return std::fclose(out) == 0 && written;
+    if (!std::filesystem::is_directory(folder))
+        return Failed("no folder " + folder);
+    std::string combined;
+    int files = 0;
+    for (int id = 0; id < zebutil::kPredefinedComponents; ++id) {
+        const std::string path = folder + "/" + zebutil::CompIDToFN(static_cast<unsigned short>(id));
+        std::string text;
+        const plat::FileRead read = plat::ReadWholeFile(path, text, zebutil::kMaxErrTextFileSize);
+        if (read == plat::FileRead::Missing)
+            continue;
+        if (read != plat::FileRead::Ok)
+            return Failed("cannot read " + path + " (" + plat::FileReadText(read) + ")");
+        AppendComponent(id, text, combined);
+        ++files;
+    }
+    if (files == 0)
+        return Failed("no error-text file in " + folder);
+    zebutil::ApplyErrTextKey(reinterpret_cast<uint8_t*>(combined.data()), combined.size());
+    if (!plat::ReplaceFileContents(out, combined))
+        return Failed("cannot write " + out);
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
-        return Usage();
-    const std::string first = argv[1];
-    std::string bytes;
-    if (first == "--plain") {
-        if (!ReadFile(argv[2], bytes)) {
-            std::fprintf(stderr, "zeb-errtexts: cannot read %s\n", argv[2]);
-            return 1;
-        }
-        zebutil::ApplyErrTextKey(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
-        std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--help") {
+        std::fputs(kUsage, stdout);
         return 0;
     }
-    std::string combined;
-    for (int id = 0; id < zebutil::kPredefinedComponents; ++id) {
-        std::string text;
-        if (ReadFile(first + "/" + zebutil::CompIDToFN(static_cast<unsigned short>(id)), text))
-            AppendComponent(id, text, combined);
+    if (!args.empty() && args[0] == "--plain") {
+        if (args.size() < 2)
+            return MissingArgument();
+        return args.size() > 2 ? BadArgument(args[2]) : ShowPlain(args[1]);
     }
-    zebutil::ApplyErrTextKey(reinterpret_cast<uint8_t*>(combined.data()), combined.size());
-    if (!WriteFile(argv[2], combined)) {
-        std::fprintf(stderr, "zeb-errtexts: cannot write %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    for (const std::string& arg : args)
+        if (arg.rfind('-', 0) == 0)
+            return BadArgument(arg);
+    if (args.size() < 2)
+        return MissingArgument();
+    return args.size() > 2 ? BadArgument(args[2]) : Combine(args[0], args[1]);
 }

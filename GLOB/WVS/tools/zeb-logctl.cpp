@@ -1,24 +1,33 @@
 // Switches the tracing and logging of running processes through the shared
 // control block, and lists the processes that have joined it.
+#include "PLATFORM/system/Process.h"
 #include "WVS/log/LogStuff.h"
-
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
 
-int Usage()
+constexpr const char kUsage[] =
+    "usage: zeb-logctl list                  the processes that joined the control block\n"
+    "       zeb-logctl trace PID on|off      switch the tracing of a process\n"
+    "       zeb-logctl log PID MASK FILE     log the classes of MASK to FILE\n"
+    "       zeb-logctl log PID off           switch its logging off\n"
+    "       zeb-logctl --help\n";
+
+int BadArgument(const std::string& argument)
 {
-    std::fprintf(stderr,
-                 "usage: zeb-logctl list\n"
-                 "       zeb-logctl trace PID on|off\n"
-                 "       zeb-logctl log PID MASK FILE\n"
-                 "       zeb-logctl log PID off\n");
+    std::fprintf(stderr, "zeb-logctl: bad argument \"%s\"\n%s", argument.c_str(), kUsage);
+    return 2;
+}
+
+int MissingArgument()
+{
+    std::fprintf(stderr, "zeb-logctl: an argument is missing\n%s", kUsage);
     return 2;
 }
 
@@ -36,10 +45,9 @@ bool ParseNumber(const std::string& text, uint32_t& value)
 // The addressed process has its own working folder.
 std::string Absolute(const std::string& path)
 {
-    if (path.rfind('/', 0) == 0)
-        return path;
-    char cwd[4096];
-    return getcwd(cwd, sizeof cwd) ? std::string(cwd) + "/" + path : path;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
 }
 
 int Queued(bool queued)
@@ -50,37 +58,78 @@ int Queued(bool queued)
     return 1;
 }
 
+int List()
+{
+    std::vector<zebutil::LSProcIDTp> list;
+    zebutil::CLogStuff::GetZebApps(list);
+    for (const auto& p : list)
+        std::printf("%u\t%s\n", p.processId, p.appName);
+    return 0;
+}
+
+// args: PID on|off
+int Trace(const std::vector<std::string>& args, uint32_t pid)
+{
+    if (args.size() < 2)
+        return MissingArgument();
+    if (args[1] != "on" && args[1] != "off")
+        return BadArgument(args[1]);
+    if (args.size() > 2)
+        return BadArgument(args[2]);
+    return Queued(zebutil::CLogStuff::GetInstance().SetTrcState(pid, args[1] == "on" ? 1 : 0));
+}
+
+// args: PID off, or PID MASK FILE
+int Log(const std::vector<std::string>& args, uint32_t pid)
+{
+    if (args.size() < 2)
+        return MissingArgument();
+    if (args[1] == "off")
+        return args.size() > 2 ? BadArgument(args[2])
+                               : Queued(zebutil::CLogStuff::GetInstance().SetLogState(pid, 0, nullptr));
+    uint32_t mask = 0;
+    if (!ParseNumber(args[1], mask) || mask == 0 || mask > 0x7FFFFFFF)
+        return BadArgument(args[1]);
+    if (args.size() < 3)
+        return MissingArgument();
+    if (args.size() > 3)
+        return BadArgument(args[3]);
+    const std::string file = Absolute(args[2]);
+    if (file.size() >= sizeof(zebutil::LSCommandTp::logFile)) {
+        std::fprintf(stderr, "zeb-logctl: the log file path \"%s\" is longer than %zu bytes\n", file.c_str(),
+                     sizeof(zebutil::LSCommandTp::logFile) - 1);
+        return 2;
+    }
+    return Queued(zebutil::CLogStuff::GetInstance().SetLogState(pid, static_cast<int32_t>(mask), file.c_str()));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    using zebutil::CLogStuff;
     const std::vector<std::string> args(argv + 1, argv + argc);
-    CLogStuff& agent = CLogStuff::GetInstance();
-
-    if (args.size() == 1 && args[0] == "list") {
-        std::vector<zebutil::LSProcIDTp> list;
-        CLogStuff::GetZebApps(list);
-        for (const auto& p : list)
-            std::printf("%u\t%s\n", p.processId, p.appName);
+    if (args.empty())
+        return MissingArgument();
+    const std::string& command = args[0];
+    if ((command == "--help" || command == "list") && args.size() > 1)
+        return BadArgument(args[1]);
+    if (command == "--help") {
+        std::fputs(kUsage, stdout);
         return 0;
     }
+    if (command == "list")
+        return List();
+    if (command != "trace" && command != "log")
+        return BadArgument(command);
+    if (args.size() < 2)
+        return MissingArgument();
     uint32_t pid = 0;
-    if (args.size() < 3 || !ParseNumber(args[1], pid) || pid == 0)
-        return Usage();
-    if (args[0] == "trace" && args.size() == 3 && (args[2] == "on" || args[2] == "off"))
-        return Queued(agent.SetTrcState(pid, args[2] == "on" ? 1 : 0));
-    if (args[0] == "log" && args.size() == 3 && args[2] == "off")
-        return Queued(agent.SetLogState(pid, 0, nullptr));
-    uint32_t mask = 0;
-    if (args[0] == "log" && args.size() == 4 && ParseNumber(args[2], mask) && mask != 0 && mask <= 0x7FFFFFFF) {
-        const std::string file = Absolute(args[3]);
-        if (file.size() >= sizeof(zebutil::LSCommandTp::logFile)) {
-            std::fprintf(stderr, "zeb-logctl: the log file path is longer than %zu bytes\n",
-                         sizeof(zebutil::LSCommandTp::logFile) - 1);
-            return 2;
-        }
-        return Queued(agent.SetLogState(pid, static_cast<int32_t>(mask), file.c_str()));
+    if (!ParseNumber(args[1], pid) || pid == 0)
+        return BadArgument(args[1]);
+    if (!plat::ProcessExists(pid)) {
+        std::fprintf(stderr, "zeb-logctl: no process %s is running\n", args[1].c_str());
+        return 1;
     }
-    return Usage();
+    const std::vector<std::string> rest(args.begin() + 1, args.end());
+    return command == "trace" ? Trace(rest, pid) : Log(rest, pid);
 }

@@ -18,6 +18,7 @@
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 
@@ -41,12 +42,18 @@ XCfgData* NodeOf(const QTreeWidgetItem* item)
     return static_cast<XCfgData*>(item->data(0, kNodeRole).value<void*>());
 }
 
-QPushButton* AddButton(QWidget* frame, int id, const char* text, int left)
+QRect ButtonPlace(int left)
 {
-    auto* button = new QPushButton(plat::Cp1252ToQString(text), frame);
-    button->setObjectName(QString::number(id));
-    button->setGeometry(QRect(QPoint(left, kButtonTop), kButtonSize));
-    return button;
+    return QRect(QPoint(left, kButtonTop), kButtonSize);
+}
+
+// The item itself or one below it.
+bool Contains(const QTreeWidgetItem* item, const QTreeWidgetItem* other)
+{
+    for (; other; other = other->parent()) {
+        if (other == item) return true;
+    }
+    return false;
 }
 
 // Where a page of that size stands in the area, per direction: centred when
@@ -95,9 +102,9 @@ void XCfgFrameDlg::BuildControls()
     label->setObjectName(QString::number(kStaticId));
     label->setGeometry(kMargin, kButtonTop, kTreeRect.width(), kButtonSize.height());
 
-    QPushButton* ok = AddButton(this, kOkId, "OK", kPageAreaRect.left());
-    QPushButton* cancel = AddButton(this, kCancelId, "Abbruch", kPageAreaRect.left() + kButtonSize.width() + kMargin);
-    QPushButton* help = AddButton(this, kHelpId, "Hilfe", kPageAreaRect.right() + 1 - kButtonSize.width());
+    QPushButton* ok = AddButton(kOkId, "OK", ButtonPlace(kPageAreaRect.left()));
+    QPushButton* cancel = AddButton(kCancelId, "Abbruch", ButtonPlace(kPageAreaRect.left() + kButtonSize.width() + kMargin));
+    QPushButton* help = AddButton(kHelpId, "Hilfe", ButtonPlace(kPageAreaRect.right() + 1 - kButtonSize.width()));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
@@ -283,9 +290,24 @@ void XCfgFrameDlg::Expand(XCfgData*) {}
 
 void XCfgFrameDlg::Notify(XCfgData*) {}
 
-void XCfgFrameDlg::ForgetUsedNode(XCfgData* node)
+void XCfgFrameDlg::RemoveNode(XCfgData* node)
 {
     m_usedNodes.erase(std::remove(m_usedNodes.begin(), m_usedNodes.end(), node), m_usedNodes.end());
+    if (m_shownPage && static_cast<XCfgPage*>(m_shownPage.data()) == node->GetDialog()) {
+        m_shownPage->DiscardModeless();
+        m_shownPage = nullptr;
+        m_shownItem = nullptr;
+    }
+    // Quiet: losing the selected item must not show another page meanwhile.
+    const QSignalBlocker quiet(m_tree);
+    std::vector<QTreeWidgetItem*> items;
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        if (NodeOf(*it) == node) items.push_back(*it);
+    }
+    for (QTreeWidgetItem* item : items) {
+        if (Contains(item, m_shownItem)) m_shownItem = nullptr;
+        delete item;  // with the items below it
+    }
 }
 
 void XCfgFrameDlg::SetHelpFile(const std::string& file)

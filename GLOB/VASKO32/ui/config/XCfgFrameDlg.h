@@ -41,7 +41,7 @@ public:
     void End() override;
     void Expand(XCfgData* node) override;
     void Notify(XCfgData* node) override;
-    void ForgetUsedNode(XCfgData* node) override;
+    void RemoveNode(XCfgData* node) override;
     void SetHelpFile(const std::string& file) override;
     void SetHelpID(uint32_t id) override;
 

@@ -1,5 +1,9 @@
 #include "VASKO32/ui/dialog/Dialog.h"
 
+#include "PLATFORM/ui/text/Cp1252.h"
+
+#include <QPushButton>
+
 CDataExchange::CDataExchange(CDialog* dialog, bool saveAndValidate)
     : m_bSaveAndValidate(saveAndValidate), m_pDlgWnd(dialog)
 {
@@ -36,3 +40,11 @@ QWidget* CDialog::GetDlgItem(int controlId) const
 }
 
 void CDialog::DoDataExchange(CDataExchange*) {}
+
+QPushButton* CDialog::AddButton(int controlId, const char* text, const QRect& place)
+{
+    auto* button = new QPushButton(plat::Cp1252ToQString(text), this);
+    button->setObjectName(QString::number(controlId));
+    button->setGeometry(place);
+    return button;
+}

@@ -7,6 +7,7 @@
 #include <exception>
 
 class CDialog;
+class QPushButton;
 
 // Thrown by CDataExchange::Fail and caught by CDialog::UpdateData, so an
 // exchange stops at the control that failed.
@@ -45,4 +46,7 @@ public:
 
 protected:
     virtual void DoDataExchange(CDataExchange* dx);
+    // A push button of the dialog: the control id is its object name, the
+    // text is in Windows-1252.
+    QPushButton* AddButton(int controlId, const char* text, const QRect& place);
 };

@@ -5,19 +5,22 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
 constexpr QSize kWindowSize(420, 260);
 constexpr int kMargin = 7;
 constexpr QSize kButtonSize(80, 25);
+// Dropping one line per append costs as much again as the append; beyond the
+// cap the oldest lines go in batches instead.
+constexpr int kDropBatch = 500;
 
-QPushButton* AddButton(QWidget* window, int id, const char* text, int left)
+QRect ButtonPlace(int left)
 {
-    auto* button = new QPushButton(plat::Cp1252ToQString(text), window);
-    button->setObjectName(QString::number(id));
-    button->setGeometry(QRect(QPoint(left, kWindowSize.height() - kMargin - kButtonSize.height()), kButtonSize));
-    return button;
+    return QRect(QPoint(left, kWindowSize.height() - kMargin - kButtonSize.height()), kButtonSize);
 }
 
 }  // namespace
@@ -32,28 +35,43 @@ StatusDialogWindow::StatusDialogWindow(QWidget* parent) : CDialog(parent)
     m_edit = new QPlainTextEdit(this);
     m_edit->setObjectName(QString::number(kTextId));
     m_edit->setReadOnly(true);
+    m_edit->setUndoRedoEnabled(false);  // a log: no edit to undo, and no history that grows
     m_edit->setFocusPolicy(Qt::NoFocus);  // the box never takes the focus
     m_edit->setGeometry(kMargin, kMargin, kWindowSize.width() - 2 * kMargin,
                         kWindowSize.height() - 3 * kMargin - kButtonSize.height());
 
-    QPushButton* clear = AddButton(this, kClearId, "L\xF6schen", kMargin);
-    QPushButton* ok = AddButton(this, kOkId, "OK", kWindowSize.width() - kMargin - kButtonSize.width());
+    QPushButton* clear = AddButton(kClearId, "L\xF6schen", ButtonPlace(kMargin));
+    QPushButton* ok = AddButton(kOkId, "OK", ButtonPlace(kWindowSize.width() - kMargin - kButtonSize.width()));
     ok->setDefault(true);
-    connect(clear, &QPushButton::clicked, this, [this] { SetText({}); });
+    connect(clear, &QPushButton::clicked, m_edit, &QPlainTextEdit::clear);
     connect(ok, &QPushButton::clicked, this, &QWidget::close);
 }
 
 void StatusDialogWindow::AppendLine(const std::string& text)
 {
-    std::string all = m_text;
-    if (!all.empty()) all += "\r\n";
-    all += text;
-    SetText(std::move(all));
+    m_edit->appendPlainText(plat::Cp1252ToQString(text));  // a new line only after the first
+    DropOldestLines();
     m_edit->verticalScrollBar()->setValue(m_edit->verticalScrollBar()->maximum());
 }
 
-void StatusDialogWindow::SetText(std::string text)
+void StatusDialogWindow::DropOldestLines()
 {
-    m_text = std::move(text);
-    m_edit->setPlainText(plat::Cp1252ToQString(m_text));
+    QTextDocument* document = m_edit->document();
+    const int excess = document->blockCount() - kMaxLines;
+    if (excess <= 0) return;
+    QTextCursor cursor(document);
+    cursor.setPosition(document->findBlockByNumber(excess + kDropBatch).position(), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+}
+
+std::string StatusDialogWindow::Text() const
+{
+    const QString lines = m_edit->toPlainText();
+    std::string text;
+    text.reserve(static_cast<size_t>(lines.size()));
+    for (char c : plat::QStringToCp1252(lines)) {
+        if (c == '\n') text += '\r';
+        text += c;
+    }
+    return text;
 }

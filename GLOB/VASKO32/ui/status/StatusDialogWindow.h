@@ -13,16 +13,20 @@ public:
     static constexpr int kTextId = 20102;
     static constexpr int kOkId = 1;
 
+    // A day-long transfer log stays within this many lines; beyond it the
+    // oldest go, a few hundred at a time.
+    static constexpr int kMaxLines = 10000;
+
     explicit StatusDialogWindow(QWidget* parent);
 
-    // Appends the text as a new line and scrolls to the end.
+    // Appends the text as a new line and scrolls to the end; costs the same
+    // however many lines the window holds.
     void AppendLine(const std::string& text);
     // The whole text, lines joined by "\r\n", in Windows-1252.
-    const std::string& Text() const { return m_text; }
+    std::string Text() const;
 
 private:
-    void SetText(std::string text);
+    void DropOldestLines();
 
     QPlainTextEdit* m_edit;
-    std::string m_text;
 };

@@ -284,3 +284,32 @@ TEST_F(CfgFrameTest, ModalPageClosesWithItsOwnOkAndCancel)
     QTimer::singleShot(0, &page, [&] { page.reject(); });
     EXPECT_EQ(page.DoModal(), QDialog::Rejected);
 }
+
+TEST_F(CfgFrameTest, NodesLeavingTheTreeLeaveTheOpenFrame)
+{
+    QPointer<XCfgFrameDlg> frame = OpenDeviceFrame();
+    auto* tree = frame->findChild<QTreeWidget*>("101");
+    Select(frame, "beta");
+    Select(frame, "gamma");
+    QPointer<XCfgDlg> gammaPage = frame->GetShownPage();
+
+    manager.UnRegister(device->third->Data());  // its page is the one shown
+    EXPECT_EQ(Item(frame, "gamma"), nullptr);
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(frame->GetShownPage(), nullptr);
+    ASSERT_FALSE(gammaPage.isNull());
+    EXPECT_FALSE(gammaPage->IsStarted());
+    EXPECT_EQ(frame->GetUsedNodes(), (std::vector<XCfgData*>{device->small->Data()}));
+    Select(frame, "Alpha");
+    EXPECT_EQ(frame->GetShownPage(), device->large->Data()->GetDialog());
+
+    device.reset();  // the device goes while its frame is open
+    EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(frame->GetShownPage(), nullptr);
+    EXPECT_TRUE(frame->GetUsedNodes().empty());
+    tree->setCurrentItem(tree->topLevelItem(0));  // none is left to select
+    Click(frame, 2);
+    RunDeferredDeletes();
+    EXPECT_TRUE(frame.isNull());
+    EXPECT_TRUE(mainWindow.isEnabled());
+}

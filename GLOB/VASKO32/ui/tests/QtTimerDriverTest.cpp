@@ -1,5 +1,6 @@
 #include "VASKO32/timer/VkTimerClient.h"
 #include "VASKO32/timer/VkTimerSrv.h"
+#include "VASKO32/ui/entry/Vasko32UiEntry.h"
 #include "VASKO32/ui/timer/VkQtTimerDriver.h"
 
 #include <QCoreApplication>
@@ -19,9 +20,13 @@ private:
     int* m_ticks;
 };
 
-// The service made without a driver gets the QTimer one of this library.
+// Loading the library installs nothing, whatever the link flags; the program's
+// call of InitVasko32Ui does. A service made without a driver then gets the
+// QTimer one.
 TEST(QtTimerDriverTest, ClientOfTwentyMillisecondsTicksThreeTimes)
 {
+    EXPECT_EQ(VkTimerDriver::MakeDefault(), nullptr);
+    InitVasko32Ui();
     EXPECT_NE(dynamic_cast<VkQtTimerDriver*>(VkTimerDriver::MakeDefault().get()), nullptr);
     VkTimerSrv service;
     int ticks = 0;

@@ -1,3 +1,4 @@
+#include "VASKO32/ui/status/StatusDialogWindow.h"
 #include "VASKO32/ui/status/StatusWnd.h"
 #include "VASKO32/ui/status/VkStatusDialog.h"
 
@@ -6,6 +7,9 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -61,6 +65,25 @@ TEST_F(StatusWndTest, LinesReachOnlyAnOpenWindow)
     EXPECT_EQ(status->GetText(), "");
     EXPECT_EQ(status->Append("c"), 0u);
     EXPECT_EQ(status->GetText(), "c");
+}
+
+TEST_F(StatusWndTest, TheOldestLinesGoBeyondTheCap)
+{
+    status->Create(nullptr);
+    constexpr int kTotal = StatusDialogWindow::kMaxLines + 3;
+    for (int i = 0; i < kTotal; ++i)
+        status->Append("Zeile " + std::to_string(i));
+    // The newest lines in order, the oldest gone, never more than the cap.
+    const std::string text = status->GetText();
+    int lines = 1;
+    for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2))
+        ++lines;
+    EXPECT_LE(lines, StatusDialogWindow::kMaxLines);
+    std::string expected;
+    for (int i = kTotal - lines; i < kTotal; ++i)
+        expected += (expected.empty() ? "" : "\r\n") + ("Zeile " + std::to_string(i));
+    EXPECT_EQ(text, expected);
+    EXPECT_GT(kTotal - lines, 0);
 }
 
 TEST_F(StatusWndTest, AClosedWindowDropsLinesUntilTheNextCreate)

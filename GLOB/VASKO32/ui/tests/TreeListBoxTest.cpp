@@ -69,7 +69,6 @@ TEST_F(TreeListBoxTest, ExpandingAndCollapsingTheLastLine)
 {
     box.Expand(1, Items({"a", "b"}));
     EXPECT_EQ(Lines(box), (std::vector<std::string>{"R", "S", "S/a", "S/b"}));
-    EXPECT_EQ(box.GetInfo(1)->m_endMarker, nullptr);
     EXPECT_EQ(box.GetInfo(3)->m_level, 1);
     box.Collapse(1);
     EXPECT_EQ(Lines(box), (std::vector<std::string>{"R", "S"}));
@@ -89,6 +88,32 @@ TEST_F(TreeListBoxTest, CollapsingRemovesExpandedGrandchildrenAndNothingElse)
     EXPECT_EQ(g_liveItems, 2);
     NamedItem gone("R/b/x");
     EXPECT_EQ(box.Find(&gone), -1);
+}
+
+TEST_F(TreeListBoxTest, CollapsingKeepsLinesAddedAfterTheSubtree)
+{
+    struct Case {
+        const char* what;
+        int expand;  // expanded while it is the last line
+        int collapse;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"top-level line", 1, 1, {"R", "S", "T"}},
+        {"line below an expanded one", 3, 3, {"R", "S", "S/a", "S/b", "T"}},
+        {"its parent", 3, 1, {"R", "S", "T"}},
+    };
+    for (const Case& c : cases) {
+        box.ResetContent();
+        box.AddItem(std::make_unique<NamedItem>("R", true));
+        box.AddItem(std::make_unique<NamedItem>("S", true));
+        box.Expand(1, Items({"a", "b"}));
+        if (c.expand != 1) box.Expand(c.expand, Items({"x"}));
+        box.AddItem(std::make_unique<NamedItem>("T", true));
+        box.Collapse(c.collapse);
+        EXPECT_EQ(Lines(box), c.lines) << c.what;
+        EXPECT_EQ(g_liveItems, static_cast<int>(c.lines.size())) << c.what;
+    }
 }
 
 TEST_F(TreeListBoxTest, ItemStripsOfAnotherSizeAreRefused)

@@ -2,20 +2,6 @@
 
 #include <QTimer>
 
-namespace {
-
-// Installed for as long as this library is loaded.
-struct DefaultDriverInstallation {
-    DefaultDriverInstallation()
-    {
-        VkTimerDriver::SetDefaultFactory([] { return std::make_unique<VkQtTimerDriver>(); });
-    }
-    ~DefaultDriverInstallation() { VkTimerDriver::SetDefaultFactory(nullptr); }
-};
-const DefaultDriverInstallation installation;
-
-}  // namespace
-
 VkQtTimerDriver::VkQtTimerDriver() = default;
 
 VkQtTimerDriver::~VkQtTimerDriver() = default;

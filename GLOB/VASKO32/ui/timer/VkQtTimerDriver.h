@@ -10,7 +10,7 @@
 class QTimer;
 
 // Timers as QTimers of the calling thread, which must run a Qt event loop.
-// The default driver of the timer service while this library is loaded.
+// The timer service's default driver once InitVasko32Ui has run.
 class ZEB_EXPORT VkQtTimerDriver : public VkTimerDriver {
 public:
     VkQtTimerDriver();

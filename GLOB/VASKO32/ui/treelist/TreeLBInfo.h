@@ -34,10 +34,8 @@ public:
     // The texts from the top item down to this one, joined by "/".
     std::string GetPath() const;
 
-    TreeLBInfo* m_endMarker = nullptr;  // first line after the subtree when expanded
     TreeLBInfo* m_parent = nullptr;
     int m_expanded = 0;
-    int m_removeMark = 0;
     int m_level = 0;
 
 private:

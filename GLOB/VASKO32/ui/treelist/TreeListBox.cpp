@@ -1,11 +1,30 @@
 #include "VASKO32/ui/treelist/TreeListBox.h"
 
 #include "VASKO32/ui/bitmap/VkDIBitmap.h"
+#include "VASKO32/ui/dialog/DDX.h"
 #include "VASKO32/ui/images/FrameworkImages.h"
 #include "VASKO32/ui/treelist/TreeLBInfo.h"
 #include "VASKO32/ui/treelist/TreeLineDelegate.h"
 
 #include <QKeyEvent>
+
+namespace {
+
+// A line that owns its item; the item data carries a plain pointer to it, as
+// the list-box data exchange expects.
+class TreeLine : public QListWidgetItem {
+public:
+    explicit TreeLine(std::unique_ptr<TreeLBInfo> info) : m_info(std::move(info))
+    {
+        setData(Qt::UserRole, vasko32::ItemDataPtr(m_info.get()));
+    }
+    TreeLBInfo* Info() const { return m_info.get(); }
+
+private:
+    std::unique_ptr<TreeLBInfo> m_info;
+};
+
+}  // namespace
 
 TreeListBox::TreeListBox(QWidget* parent) : QListWidget(parent)
 {
@@ -22,8 +41,8 @@ TreeListBox::~TreeListBox()
 
 TreeLBInfo* TreeListBox::GetInfo(int line) const
 {
-    const QListWidgetItem* lineItem = item(line);
-    return lineItem ? static_cast<TreeLBInfo*>(lineItem->data(Qt::UserRole).value<void*>()) : nullptr;
+    const auto* lineItem = dynamic_cast<const TreeLine*>(item(line));
+    return lineItem ? lineItem->Info() : nullptr;
 }
 
 void TreeListBox::ResetContent()
@@ -40,14 +59,11 @@ int TreeListBox::AddItem(std::unique_ptr<TreeLBInfo> item)
 
 void TreeListBox::InsertLine(int line, std::unique_ptr<TreeLBInfo> item)
 {
-    auto* lineItem = new QListWidgetItem;
-    lineItem->setData(Qt::UserRole, QVariant::fromValue(static_cast<void*>(item.release())));
-    insertItem(line, lineItem);
+    insertItem(line, new TreeLine(std::move(item)));
 }
 
 void TreeListBox::DeleteLine(int line)
 {
-    delete GetInfo(line);
     delete takeItem(line);
 }
 
@@ -56,7 +72,6 @@ void TreeListBox::Expand(int line, std::vector<std::unique_ptr<TreeLBInfo>> chil
     TreeLBInfo* parent = GetInfo(line);
     if (!parent) return;
     int insertAt = line + 1;
-    parent->m_endMarker = GetInfo(insertAt);  // null when the line is the last one
     parent->m_expanded = 1;
     for (auto& child : children) {
         child->m_parent = parent;
@@ -69,18 +84,12 @@ void TreeListBox::Collapse(int line)
 {
     TreeLBInfo* parent = GetInfo(line);
     if (!parent) return;
-    // Every line up to the end marker belongs to the subtree, expanded
-    // descendants' lines included, so one pass marks it all and one pass
-    // removes it; the lines keep their numbers while marking.
-    for (int next = line + 1; next < count() && GetInfo(next) != parent->m_endMarker; ++next) {
-        TreeLBInfo* item = GetInfo(next);
-        item->m_expanded = 0;
-        item->m_removeMark = 1;
-    }
+    // The subtree is the run of deeper lines right below the item, expanded
+    // descendants' lines included; whatever follows it stays.
+    int end = line + 1;
+    while (end < count() && GetInfo(end)->m_level > parent->m_level) ++end;
     parent->m_expanded = 0;
-    for (int last = count() - 1; last >= 0; --last) {
-        if (GetInfo(last)->m_removeMark) DeleteLine(last);
-    }
+    while (end > line + 1) DeleteLine(--end);
 }
 
 int TreeListBox::Find(const TreeLBInfo* item) const

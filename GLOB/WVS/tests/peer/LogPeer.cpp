@@ -5,6 +5,7 @@
 //   flood FILE THREADS LINES    THREADS threads append LINES lines each to FILE
 //   text CODE                   answers the English text of the code instead
 //   lock                        takes the block's mutex and dies holding it
+//   exit-logging THREADS        ends normally while THREADS threads keep logging
 //   exit                        ends normally
 #include "WVS/errors/ErrText.h"
 #include "WVS/log/Log.h"
@@ -12,7 +13,9 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -32,6 +35,21 @@ void Flood(const std::string& file, int threads, int lines)
         });
     for (std::thread& w : workers)
         w.join();
+}
+
+// The threads never stop: the process ends while they are inside log calls.
+[[noreturn]] void ExitWhileLogging(int threads)
+{
+    std::atomic<int> running{0};
+    for (int t = 0; t < threads; ++t)
+        std::thread([&running] {
+            ++running;
+            for (;;)
+                zebutil::LogMsgLn("late");
+        }).detach();
+    while (running < threads)
+        std::this_thread::yield();
+    std::exit(0);
 }
 
 }  // namespace
@@ -63,6 +81,10 @@ int main()
             zebutil::LogControlBlock block(zebutil::LogControlBlock::DefaultName());
             block.Lock();
             _exit(3);
+        } else if (verb == "exit-logging") {
+            int threads = 0;
+            in >> threads;
+            ExitWhileLogging(threads);
         } else if (verb == "exit") {
             return 0;
         }

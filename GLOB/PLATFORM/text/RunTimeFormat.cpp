@@ -1,0 +1,229 @@
+#include "PLATFORM/text/RunTimeFormat.h"
+
+#include "PLATFORM/text/Numbers.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <string>
+
+namespace plat {
+namespace {
+
+constexpr int kDefaultDecimals = 6;
+constexpr long long kMaxWidth = 1 << 20;  // keeps the digit loops from overflowing
+
+// One conversion specification, "%" to the conversion letter.
+struct Spec {
+    std::string flags;
+    int width = 0;
+    int precision = -1;  // none given
+    std::string length;
+    char conversion = 0;
+};
+
+bool HasFlag(const Spec& spec, char flag)
+{
+    return spec.flags.find(flag) != std::string::npos;
+}
+
+// Reads a specification after its "%"; the width and precision "*" take their
+// int arguments. Null at the end of a malformed one.
+const char* ReadSpec(const char* at, Spec& spec, va_list& args)
+{
+    while (*at && std::strchr("-+ #0", *at))
+        spec.flags += *at++;
+    if (*at == '*') {
+        const long long width = va_arg(args, int);
+        if (width < 0)
+            spec.flags += '-';  // a negative width argument means left-aligned
+        spec.width = static_cast<int>(std::min(std::llabs(width), kMaxWidth));
+        ++at;
+    }
+    for (; *at >= '0' && *at <= '9'; ++at)
+        spec.width = std::min(spec.width * 10 + (*at - '0'), static_cast<int>(kMaxWidth));
+    if (*at == '.') {
+        ++at;
+        spec.precision = 0;
+        if (*at == '*') {
+            spec.precision = va_arg(args, int);  // negative: as if none was given
+            ++at;
+        }
+        for (; *at >= '0' && *at <= '9'; ++at)
+            spec.precision = std::min(spec.precision * 10 + (*at - '0'), static_cast<int>(kMaxWidth));
+    }
+    while (*at && std::strchr("hlLqjzt", *at))
+        spec.length += *at++;
+    if (!*at)
+        return nullptr;
+    spec.conversion = *at++;
+    return at;
+}
+
+// The specification again, width and precision as numbers, for snprintf.
+std::string SpecText(const Spec& spec)
+{
+    std::string text = "%" + spec.flags;
+    if (spec.width > 0)
+        text += std::to_string(spec.width);
+    if (spec.precision >= 0)
+        text += "." + std::to_string(spec.precision);
+    return text + spec.length + spec.conversion;
+}
+
+template <typename T>
+void AppendOne(std::string& out, const Spec& spec, T value)
+{
+    const std::string format = SpecText(spec);
+    const int length = std::snprintf(nullptr, 0, format.c_str(), value);
+    if (length <= 0)
+        return;
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format.c_str(), value);
+    text.pop_back();
+    out += text;
+}
+
+std::string SignText(const Spec& spec, bool negative)
+{
+    if (negative)
+        return "-";
+    if (HasFlag(spec, '+'))
+        return "+";
+    return HasFlag(spec, ' ') ? " " : "";
+}
+
+void AppendFixed(std::string& out, const Spec& spec, double value)
+{
+    if (!std::isfinite(value)) {
+        AppendOne(out, spec, value);  // "inf", "NAN", ... as printf writes them
+        return;
+    }
+    const int decimals =
+        spec.precision < 0 ? kDefaultDecimals : std::min(spec.precision, kMaxFixedDecimals);
+    std::string digits = FixedText(std::fabs(value), decimals);
+    if (decimals == 0 && HasFlag(spec, '#'))
+        digits += '.';
+    const std::string sign = SignText(spec, std::signbit(value));
+    const size_t width = static_cast<size_t>(spec.width);
+    const size_t length = sign.size() + digits.size();
+    const size_t pad = width > length ? width - length : 0;
+    if (HasFlag(spec, '-'))
+        out += sign + digits + std::string(pad, ' ');
+    else if (HasFlag(spec, '0'))
+        out += sign + std::string(pad, '0') + digits;
+    else
+        out += std::string(pad, ' ') + sign + digits;
+}
+
+bool IsSigned(char conversion)
+{
+    return conversion == 'd' || conversion == 'i';
+}
+
+// Integers of every length go to snprintf as long long, cut to their length first.
+void AppendInteger(std::string& out, Spec spec, va_list& args)
+{
+    const std::string length = spec.length;
+    spec.length = "ll";
+    const bool wide = length == "l" || length == "ll" || length == "q" || length == "j" ||
+                      length == "z" || length == "t";  // all 64 bits here
+    if (IsSigned(spec.conversion)) {
+        long long value = wide ? va_arg(args, long long) : va_arg(args, int);
+        if (length == "h")
+            value = static_cast<short>(value);
+        else if (length == "hh")
+            value = static_cast<signed char>(value);
+        AppendOne(out, spec, value);
+        return;
+    }
+    unsigned long long value = wide ? va_arg(args, unsigned long long) : va_arg(args, unsigned);
+    if (length == "h")
+        value = static_cast<unsigned short>(value);
+    else if (length == "hh")
+        value = static_cast<unsigned char>(value);
+    AppendOne(out, spec, value);
+}
+
+// Takes the argument of one conversion, as printf would, and appends its text.
+void AppendConversion(std::string& out, const Spec& spec, va_list& args)
+{
+    const char c = spec.conversion;
+    const std::string& l = spec.length;
+    if (c == 'f' || c == 'F') {
+        if (l == "L")
+            AppendOne(out, spec, va_arg(args, long double));
+        else
+            AppendFixed(out, spec, va_arg(args, double));
+    } else if (std::strchr("eEgGaA", c)) {
+        if (l == "L")
+            AppendOne(out, spec, va_arg(args, long double));
+        else
+            AppendOne(out, spec, va_arg(args, double));
+    } else if (IsSigned(c) || std::strchr("ouxX", c)) {
+        AppendInteger(out, spec, args);
+    } else if (c == 'c') {
+        if (l == "l")
+            AppendOne(out, spec, static_cast<wint_t>(va_arg(args, wint_t)));
+        else
+            AppendOne(out, spec, va_arg(args, int));
+    } else if (c == 's') {
+        if (l == "l")
+            AppendOne(out, spec, va_arg(args, const wchar_t*));
+        else
+            AppendOne(out, spec, va_arg(args, const char*));
+    } else if (c == 'p') {
+        AppendOne(out, spec, va_arg(args, void*));
+    } else if (c == 'n') {
+        va_arg(args, void*);  // the count is not stored
+    } else if (c == '%') {
+        out += '%';
+    } else {
+        out += SpecText(spec);  // an unknown letter is text
+    }
+}
+
+}  // namespace
+
+int VFormatRunTimeFixed(char* buffer, size_t size, const char* format, va_list args)
+{
+    if (std::strchr(format, '$')) {
+        va_list copy;
+        va_copy(copy, args);
+        const int length = std::vsnprintf(buffer, size, format, copy);
+        va_end(copy);
+        return length;
+    }
+    va_list walk;
+    va_copy(walk, args);
+    std::string out;
+    for (const char* at = format; *at;) {
+        const char* percent = std::strchr(at, '%');
+        if (!percent) {
+            out += at;
+            break;
+        }
+        out.append(at, percent);
+        Spec spec;
+        const char* next = ReadSpec(percent + 1, spec, walk);
+        if (!next) {
+            out += percent;  // a specification cut short is text
+            break;
+        }
+        AppendConversion(out, spec, walk);
+        at = next;
+    }
+    va_end(walk);
+    if (size > 0) {
+        const size_t copied = std::min(out.size(), size - 1);
+        std::memcpy(buffer, out.data(), copied);
+        buffer[copied] = '\0';
+    }
+    return static_cast<int>(std::min<size_t>(out.size(), INT32_MAX));
+}
+
+}  // namespace plat
