@@ -52,6 +52,7 @@ public:
     VkCfgComp* GetParent() const { return m_parent; }
     void SetParent(VkCfgComp* parent) { m_parent = parent; }
     VkCfgComp* GetRoot();
+    XCfgManager* GetCfgManager() const { return m_cfgManager; }
 
 protected:
     int m_initialised = 0;

@@ -29,6 +29,8 @@ public:
     int SetOutputRect(const CRect& rect);
     int SetTabOffset(int offset);  // returns the previous offset
     const CRect& GetOutputRect() const { return m_outputRect; }
+    // The lines added so far, in order.
+    const LineList& GetLines() const { return m_lines; }
 
     int GetNrOfPages() { return DivideInPages(); }
     Page* GetPage(int number) const;

@@ -1,0 +1,48 @@
+#include "Lib/components/PageRegistry.h"
+
+#include "VASKO32/config/VkCfgComp.h"
+
+#include <map>
+#include <mutex>
+
+namespace korqdev {
+namespace {
+
+std::mutex g_pagesMutex;
+
+std::map<std::string, PageMaker>& Pages()
+{
+    static std::map<std::string, PageMaker> pages;
+    return pages;
+}
+
+}  // namespace
+
+void RegisterPage(const std::string& design, PageMaker maker)
+{
+    std::lock_guard lock(g_pagesMutex);
+    if (maker)
+        Pages()[design] = std::move(maker);
+    else
+        Pages().erase(design);
+}
+
+XCfgPage* MakePage(const std::string& design, int parent, VkCfgDataMgr* data, XCfgManager* manager)
+{
+    PageMaker maker;
+    {
+        std::lock_guard lock(g_pagesMutex);
+        auto found = Pages().find(design);
+        if (found == Pages().end())
+            return nullptr;
+        maker = found->second;
+    }
+    return maker(parent, data, manager);
+}
+
+XCfgManager* CfgManagerOf(VkCfgComp* component)
+{
+    return component ? component->GetCfgManager() : nullptr;
+}
+
+}  // namespace korqdev

@@ -1,0 +1,93 @@
+#include "KORPROJECT/measdata/MeasDataFile.h"
+
+#include "PLATFORM/dialogs/WaitCursor.h"
+
+#include <algorithm>
+
+namespace {
+
+bool ForWriting(unsigned flags) { return flags & (CFile::modeWrite | CFile::modeReadWrite); }
+
+// The mapping's view stays with CMMFile, which serves the reads from it.
+void*& UnusedView()
+{
+    thread_local void* view = nullptr;
+    return view;
+}
+
+}  // namespace
+
+CMeasDataFile::CMeasDataFile(const char* path, unsigned flags, uint32_t sizeLimit)
+    : CMMFile(path, flags, FILE_MAP_READ, UnusedView(), ForWriting(flags)), m_sizeLimit(sizeLimit)
+{
+}
+
+bool CMeasDataFile::ReadElem(uint8_t& tag, MeasDataElem& element)
+{
+    const bool read = element.Read(*this);
+    tag = element.GetType();
+    return read;
+}
+
+bool CMeasDataFile::ReadNewElem(uint8_t& tag, std::unique_ptr<MeasDataElem>& element)
+{
+    element = std::make_unique<MeasDataElem>();
+    return ReadElem(tag, *element);
+}
+
+bool CMeasDataFile::WrapsAt(uint32_t position) const
+{
+    const uint64_t limit = std::min(m_sizeLimit, kMeasLargestPosition);
+    return uint64_t(position) + kMeasWrapMargin >= limit;
+}
+
+bool CMeasDataFile::WriteElem(MeasDataElem& element)
+{
+    if (WrapsAt(GetPosition()))
+        SeekToBegin();
+    return element.Write(*this);
+}
+
+uint32_t CMeasDataFile::CountChannels()
+{
+    const uint32_t position = GetPosition();
+    SeekToBegin();
+    MeasDataElem element;
+    uint8_t tag = kMeasTagNone;
+    uint32_t count = 0;
+    if (ReadElem(tag, element) && tag == kMeasTagDevice)
+        while (ReadElem(tag, element) && tag == kMeasTagChannel)
+            ++count;
+    Seek(int32_t(position), begin);
+    return count;
+}
+
+uint32_t CMeasDataFile::ScanTimeRange(VkTime& first, VkTime& last)
+{
+    CWaitCursor wait;
+    MeasDataElem element;
+    uint8_t tag = kMeasTagNone;
+    uint32_t count = 0;
+    bool any = false;
+    VkTime earliest(0, 0);
+    VkTime latest(0, 0);
+    while (ReadElem(tag, element)) {
+        ++count;
+        if (tag != kMeasTagValue)
+            continue;
+        const VkTime stamp(element.Value().seconds, element.Value().milliseconds);
+        if (!any) {
+            earliest = latest = stamp;
+            any = true;
+        } else if (stamp < earliest) {
+            earliest = stamp;
+        } else if (stamp > latest) {
+            latest = stamp;
+        }
+    }
+    if (!any)
+        earliest = latest = VkTime();  // the current time
+    first = earliest;
+    last = latest;
+    return count;
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "KORPROJECT/measdata/MeasDataElem.h"
+#include "VASKO32/time/VkTime.h"
+#include "WVS/mmfile/MMFile.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// No size limit.
+inline constexpr uint32_t kMeasNoSizeLimit = 0xFFFFFFFF;
+// A record is written at the start instead when its position plus this
+// reaches the size limit.
+inline constexpr uint32_t kMeasWrapMargin = 84;
+// The largest position a file reaches: seeks take a signed 32-bit offset, so a
+// file without limit wraps below it.
+inline constexpr uint32_t kMeasLargestPosition = 0x7FFFFFFF;
+
+// One of the two measurement data files. Opened for reading only, it is
+// mapped once and reads come from the mapping; opened for writing it is not
+// mapped and every record goes to the file in one write.
+class CMeasDataFile : public CMMFile {
+public:
+    // Throws CFileException when the file cannot be opened.
+    CMeasDataFile(const char* path, unsigned flags, uint32_t sizeLimit);
+
+    // Reads one tagged record at the position and gives its tag.
+    bool ReadElem(uint8_t& tag, MeasDataElem& element);
+    // The same into a new element, which the caller owns in every case.
+    bool ReadNewElem(uint8_t& tag, std::unique_ptr<MeasDataElem>& element);
+    // Goes to the start first when the record would come too close to the
+    // size limit.
+    bool WriteElem(MeasDataElem& element);
+
+    // Channel records right behind a device record at the start; the position
+    // is kept.
+    uint32_t CountChannels();
+    // Reads from the position to the end: the span of the value records' time
+    // stamps (untouched without one) and the number of records read.
+    uint32_t ScanTimeRange(VkTime& first, VkTime& last);
+
+    // The name and path as opened, also while reads come from the mapping.
+    std::string GetFileName() const override { return CFile::GetFileName(); }
+    std::string GetFilePath() const override { return CFile::GetFilePath(); }
+
+    uint32_t GetSizeLimit() const { return m_sizeLimit; }
+    // Whether a record at that position goes to the start instead.
+    bool WrapsAt(uint32_t position) const;
+
+private:
+    uint32_t m_sizeLimit;
+};

@@ -1,0 +1,153 @@
+// Figures of the measurement data files and their exports: value records
+// appended and read per second, and the throughput of the text export and
+// the ".pqi" export of a recording of one million values.
+#include "KORPROJECT/measdata/ExportSeparators.h"
+#include "KORPROJECT/measdata/MeasDataCommands.h"
+#include "KORPROJECT/measdata/MeasDataFilePair.h"
+#include "KORPROJECT/measdata/MeasDataUi.h"
+#include "PLATFORM/dialogs/MessageBox.h"
+#include "PLATFORM/testing/TempDir.h"
+#include "VASKO32/quantity/VkQuantity.h"
+#include "VASKO32/result/VkResultValue.h"
+#include "VASKO32/result/VkResultValueType.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr int kValues = 1000000;
+constexpr int kChannels = 3;
+constexpr uint32_t kRing = 1048576;
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+class BenchVoltage : public VkBaseResultValue {
+    ZEB_DECLARE_CLASS(BenchVoltage)
+public:
+    VkQuantity* MakeQuantity() override { return new VkQuantity(6011, 0); }
+    std::string GetStrChar(int kind) override
+    {
+        const std::string phase = "L" + std::to_string((ID() & 0xFF) % 3 + 1);
+        return kind == 0 ? phase : kind == 3 ? "SLOWVOLT" + phase : "";
+    }
+};
+ZEB_IMPLEMENT_SERIAL(BenchVoltage, VkBaseResultValue, CRuntimeClass::kNoSchema)
+
+class BenchProgress : public MeasDataProgress {
+public:
+    void SetRange(int, int) override {}
+    void SetStep(int) override {}
+    void SetTitle(const std::string&) override {}
+    void Show() override {}
+    void Hide() override {}
+    void StepIt() override {}
+};
+
+class BenchUi : public MeasDataUi {
+public:
+    explicit BenchUi(std::string path) : m_path(std::move(path)) {}
+    std::optional<std::string> ChooseFile(const std::string&) override { return m_path; }
+    std::optional<Period> ChoosePeriod(const VkTime& first, const VkTime& last, uint32_t) override
+    {
+        return Period{first, last};
+    }
+    std::unique_ptr<MeasDataProgress> CreateProgress() override { return std::make_unique<BenchProgress>(); }
+
+private:
+    std::string m_path;
+};
+
+std::unique_ptr<MeasDataFilePair> Writer(const std::string& folder, uint32_t limit)
+{
+    const unsigned flags = CFile::modeReadWrite | CFile::modeCreate | CFile::shareDenyNone;
+    return std::make_unique<MeasDataFilePair>(
+        std::make_unique<CMeasDataFile>((folder + "/DEV3DIR.kqv").c_str(), flags, kMeasNoSizeLimit),
+        std::make_unique<CMeasDataFile>((folder + "/DEV3DATA.kqv").c_str(), flags, limit));
+}
+
+// Appends a recording of kValues values and returns the seconds it took.
+double Record(const std::string& folder, uint32_t limit)
+{
+    auto pair = Writer(folder, limit);
+    MeasDataElem device(kMeasTagDevice);
+    device.DeviceName() = "Q1";
+    device.Device().nominalVoltage = 230.0;
+    device.Device().nominalFrequency = 50;
+    pair->Append(device);
+    for (uint8_t index = 0; index < kChannels; ++index) {
+        MeasDataElem channel(kMeasTagChannel);
+        channel.Channel() = {400, index, 600};
+        pair->Append(channel);
+    }
+    const auto start = Clock::now();
+    MeasDataElem value(kMeasTagValue);
+    for (int n = 0; n < kValues; ++n) {
+        value.Value() = {400, uint8_t(n % kChannels), 230.0 + (n % 100) * 0.25, 1796800000u + uint32_t(n / kChannels), 0};
+        pair->Append(value);
+    }
+    const double seconds = SecondsSince(start);
+    pair->Close();
+    pair->CloseFiles();
+    return seconds;
+}
+
+double ReadAll(const std::string& folder, int& count)
+{
+    MeasDataFilePair pair;
+    pair.OpenForReading({folder + "/DEV3DIR.kqv", folder + "/DEV3DATA.kqv"});
+    const auto start = Clock::now();
+    MeasDataElem value;
+    count = 0;
+    for (bool ok = pair.ReadFirst(kMeasTagValue, value); ok; ok = pair.ReadNext(kMeasTagValue, value))
+        ++count;
+    return SecondsSince(start);
+}
+
+void PrintRate(const char* what, double count, double seconds, double bytes = 0)
+{
+    std::printf("%-40s %12.0f records/s", what, count / seconds);
+    if (bytes > 0)
+        std::printf("  %8.1f MB/s", bytes / seconds / 1e6);
+    std::printf("  (%.3f s)\n", seconds);
+}
+
+}  // namespace
+
+int main()
+{
+    plat::SetMessageBoxHandler([](const std::string&, const std::string&, uint32_t) { return IDOK; });
+    VkResultValue::RegisterSequence(new VkResultValueTypeSequence(400u << 16, (400u << 16) | 2, &BenchVoltage::runtimeClass));
+    measdata::PinExportSeparators(".", ":", ",");
+
+    plat::testing::TempDir ring;
+    PrintRate("append, 1 MiB ring", kValues, Record(ring.Path(), kRing));
+
+    plat::testing::TempDir folder;
+    PrintRate("append, no limit", kValues, Record(folder.Path(), kMeasNoSizeLimit));
+    int count = 0;
+    const double reading = ReadAll(folder.Path(), count);
+    PrintRate("read (ReadFirst/ReadNext)", count, reading);
+
+    BenchUi ui(folder.Path() + "/DEV3DATA.kqv");
+    auto start = Clock::now();
+    measdata::OnExportAscii(ui);
+    double seconds = SecondsSince(start);
+    PrintRate("text export", kValues, seconds, double(std::filesystem::file_size(folder.File("Q1 - Spannung.txt"))));
+
+    start = Clock::now();
+    measdata::OnExportPQ(ui, "TALMIR Q Manager bench");
+    seconds = SecondsSince(start);
+    PrintRate(".pqi export", kValues, seconds, double(std::filesystem::file_size(folder.File("Q1.pqi"))));
+
+    VkResultValue::UnregisterAll();
+    return 0;
+}
