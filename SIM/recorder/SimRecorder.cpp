@@ -2,33 +2,15 @@
 
 #include "SIM/recorder/SimTelegram.h"
 
-#include <algorithm>
-#include <cerrno>
-#include <chrono>
-#include <unistd.h>
+#include <memory>
 
 namespace sim {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-constexpr uint32_t kPollMs = 100;
-constexpr size_t kPacedPiece = 16;
 const std::string kGarbage = "\x55\xAA#";
 
-// The time n bytes take on a line of baud bits per second (10 bits a byte).
-Clock::duration LineTime(size_t bytes, unsigned baud)
-{
-    return std::chrono::microseconds(uint64_t(bytes) * 10'000'000 / baud);
-}
-
-void SleepUntil(Clock::time_point t, CEvent& stop)
-{
-    const auto now = Clock::now();
-    if (t > now)
-        stop.Wait(uint32_t(std::chrono::ceil<std::chrono::milliseconds>(t - now).count()));
-}
+Pacing PacingOf(const RecorderFaults& faults) { return {faults.chunkSize, faults.chunkGapMs, faults.paceBaud}; }
 
 }  // namespace
 
@@ -39,23 +21,16 @@ SimRecorder::SimRecorder(RecorderConfig config, RecorderFaults faults)
 
 SimRecorder::~SimRecorder() { Stop(); }
 
-void SimRecorder::Start(int fd)
+LineHandler SimRecorder::Handler()
 {
-    Stop();
-    m_stop.ResetEvent();
-    m_running = true;
-    m_thread = std::thread([this, fd] {
-        Serve(fd, m_stop);
-        m_running = false;
-    });
+    return [this, state = std::make_shared<RequestState>()](Line& line, const char* bytes, size_t n) {
+        return Take(line, *state, bytes, n);
+    };
 }
 
-void SimRecorder::Stop()
-{
-    m_stop.SetEvent();
-    if (m_thread.joinable())
-        m_thread.join();
-}
+void SimRecorder::Start(int fd) { m_server.Start(fd, Handler()); }
+
+void SimRecorder::Serve(int fd, CEvent& stop) { ServeLine(fd, stop, Handler()); }
 
 void SimRecorder::SetFaults(const RecorderFaults& faults)
 {
@@ -75,62 +50,37 @@ std::map<int, std::string> SimRecorder::ReceivedFiles()
     return m_device.ReceivedFiles();
 }
 
-void SimRecorder::Serve(int fd, CEvent& stop)
+bool SimRecorder::Take(Line& line, RequestState& state, const char* bytes, size_t n)
 {
-    std::string pending;
-    Clock::time_point firstByte;
+    RecorderFaults faults;
+    {
+        std::lock_guard guard(m_lock);
+        faults = m_faults;
+    }
+    if (faults.echo && !line.Write(std::string(bytes, n)))
+        return false;
+    if (state.pending.empty())
+        state.firstByte = std::chrono::steady_clock::now();
+    state.pending.append(bytes, n);
     for (;;) {
-        CEvent* events[] = {&stop};
-        plat::WaitFd line{fd, plat::kFdReadable, 0};
-        const uint32_t r = plat::WaitForAny(events, std::span(&line, 1), kPollMs);
-        if (r == WAIT_OBJECT_0 || r == WAIT_FAILED)
-            return;
-        if (r == WAIT_TIMEOUT)
+        const int digits = m_device.Config().lengthDigits;
+        const ParsedTelegram t = ParseTelegram(state.pending, digits);
+        if (t.verdict == ParsedTelegram::kNeedMore) {
+            state.pending.erase(0, t.begin);
+            return true;
+        }
+        state.pending.erase(0, t.consumed);
+        if (t.verdict == ParsedTelegram::kInvalid)
             continue;
-        char buf[4096];
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0)
-            return;
-        if (n < 0) {
-            if (errno == EAGAIN || errno == EINTR)
-                continue;
-            if (errno == EIO) {  // a pseudo-terminal whose other side is closed for now
-                if (stop.Wait(20) == WAIT_OBJECT_0)
-                    return;
-                continue;
-            }
-            return;
-        }
-        RecorderFaults faults;
-        {
-            std::lock_guard guard(m_lock);
-            faults = m_faults;
-        }
-        if (faults.echo && !Write(fd, std::string(buf, size_t(n)), RecorderFaults{}, stop))
-            return;
-        if (pending.empty())
-            firstByte = Clock::now();
-        pending.append(buf, size_t(n));
-        for (;;) {
-            const int digits = m_device.Config().lengthDigits;
-            const ParsedTelegram t = ParseTelegram(pending, digits);
-            if (t.verdict == ParsedTelegram::kNeedMore) {
-                pending.erase(0, t.begin);
-                break;
-            }
-            pending.erase(0, t.consumed);
-            if (t.verdict == ParsedTelegram::kInvalid)
-                continue;
-            // A line with a rate delivers the request no sooner than its bytes take.
-            if (faults.paceBaud)
-                SleepUntil(firstByte + LineTime(t.consumed, faults.paceBaud), stop);
-            firstByte = Clock::now();
-            Handle(fd, t.payload, t.address, stop);
-        }
+        // A line with a rate delivers the request no sooner than its bytes take.
+        if (faults.paceBaud && !line.SleepUntil(state.firstByte + LineTime(t.consumed, faults.paceBaud)))
+            return false;
+        state.firstByte = std::chrono::steady_clock::now();
+        Handle(line, t.payload, t.address);
     }
 }
 
-void SimRecorder::Handle(int fd, const std::string& payload, int address, CEvent& stop)
+void SimRecorder::Handle(Line& line, const std::string& payload, int address)
 {
     RecorderFaults faults;
     std::string answer;
@@ -151,7 +101,7 @@ void SimRecorder::Handle(int fd, const std::string& payload, int address, CEvent
     }
     if (faults.silent || answer.empty())
         return;
-    Write(fd, Damaged(Frame(answerAddress, answer), faults), faults, stop);
+    line.Write(Damaged(Frame(answerAddress, answer), faults), PacingOf(faults));
 }
 
 std::string SimRecorder::Damaged(std::string telegram, const RecorderFaults& faults) const
@@ -166,43 +116,6 @@ std::string SimRecorder::Damaged(std::string telegram, const RecorderFaults& fau
     if (faults.garbageBeforeStx)
         telegram = kGarbage + telegram;
     return telegram;
-}
-
-bool SimRecorder::Write(int fd, const std::string& bytes, const RecorderFaults& faults, CEvent& stop)
-{
-    const size_t chunk = faults.chunkSize ? faults.chunkSize : bytes.size();
-    auto lineStart = Clock::now();
-    size_t paced = 0;  // bytes written since lineStart
-    for (size_t at = 0; at < bytes.size(); at += chunk) {
-        if (at > 0 && faults.chunkGapMs) {
-            if (stop.Wait(uint32_t(faults.chunkGapMs)) == WAIT_OBJECT_0)
-                return false;
-            lineStart = Clock::now();
-            paced = 0;
-        }
-        const size_t end = std::min(bytes.size(), at + chunk);
-        for (size_t done = at; done < end;) {
-            size_t n = end - done;
-            if (faults.paceBaud) {
-                n = std::min(n, kPacedPiece);
-                SleepUntil(lineStart + LineTime(paced, faults.paceBaud), stop);
-            }
-            const ssize_t w = ::write(fd, bytes.data() + done, n);
-            if (w < 0) {
-                if (errno != EAGAIN && errno != EINTR)
-                    return false;
-                plat::WaitFd out{fd, plat::kFdWritable, 0};
-                plat::WaitForAny(std::span<CEvent* const>(), std::span(&out, 1), kPollMs);
-                continue;
-            }
-            done += size_t(w);
-            paced += size_t(w);
-        }
-        // The last piece still takes its line time before the line is free.
-        if (faults.paceBaud)
-            SleepUntil(lineStart + LineTime(paced, faults.paceBaud), stop);
-    }
-    return true;
 }
 
 }  // namespace sim

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "PLATFORM/sync/Event.h"
+#include "SIM/peer/LineServer.h"
 #include "SIM/recorder/RecorderDevice.h"
 
-#include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace sim {
@@ -39,11 +39,14 @@ public:
     // Serves fd on a thread of its own until Stop, or until the peer closes.
     // The descriptor stays the caller's.
     void Start(int fd);
-    void Stop();
+    void Stop() { m_server.Stop(); }
     // Whether the thread of Start still serves (false once the peer closed).
-    bool Running() const { return m_running; }
+    bool Running() const { return m_server.Running(); }
     // Serves fd on the calling thread until stop is set or the peer closes.
     void Serve(int fd, CEvent& stop);
+    // A handler that serves one line for this recorder, for a LineServer of
+    // the caller's (one line at a time).
+    LineHandler Handler();
 
     void SetFaults(const RecorderFaults& faults);
     // Request payloads in the order they came (also those not answered).
@@ -51,18 +54,22 @@ public:
     std::map<int, std::string> ReceivedFiles();
 
 private:
-    void Handle(int fd, const std::string& payload, int address, CEvent& stop);
+    // The bytes of a request still incomplete, and when its first byte came.
+    struct RequestState {
+        std::string pending;
+        std::chrono::steady_clock::time_point firstByte;
+    };
+
+    bool Take(Line& line, RequestState& state, const char* bytes, size_t n);
+    void Handle(Line& line, const std::string& payload, int address);
     std::string Damaged(std::string telegram, const RecorderFaults& faults) const;
-    bool Write(int fd, const std::string& bytes, const RecorderFaults& faults, CEvent& stop);
 
     std::mutex m_lock;  // guards faults, device and the request log
     RecorderDevice m_device;
     RecorderFaults m_faults;
     std::vector<std::string> m_requests;
 
-    CEvent m_stop{false, true};
-    std::thread m_thread;
-    std::atomic<bool> m_running{false};
+    LineServer m_server;
 };
 
 }  // namespace sim

@@ -1,74 +1,32 @@
+#include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/FdIo.h"
+#include "PLATFORM/testing/LoopbackListener.h"
 #include "SIM/recorder/SimTelegram.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
-#include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
+using plat::testing::ChildProcess;
+
 namespace {
 
-// The program, started with its output on a pipe; stopped with SIGTERM.
-class Program {
-public:
-    explicit Program(std::vector<std::string> args)
-    {
-        const std::string path =
-            (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "zeb-simrecorder").string();
-        int out[2];
-        if (::pipe(out) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], 1);
-            std::vector<char*> argv{const_cast<char*>(path.c_str())};
-            for (std::string& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(path.c_str(), argv.data());
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        m_out = out[0];
-    }
-    ~Program()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-        ::close(m_out);
-    }
+const std::string kProgram = plat::testing::BesideTestProgram("zeb-simrecorder");
 
-    // The first line the program printed.
-    std::string FirstLine()
-    {
-        std::string line;
-        for (;;) {
-            const std::string c = plat::testing::ReadFor(m_out, 1, 5000);
-            if (c.empty() || c == "\n")
-                return line;
-            line += c;
-        }
-    }
-
-private:
-    int m_pid = -1;
-    int m_out = -1;
-};
+plat::testing::Finished RunToEnd(std::vector<std::string> args)
+{
+    return plat::testing::RunToEnd(kProgram, std::move(args));
+}
 
 }  // namespace
 
 TEST(SimRecorderProgram, ServesAPseudoTerminalWithItsSwitches)
 {
-    Program program({"--pty", "--address", "2", "--ident", "PROGRAM", "--busy", "1"});
-    const std::string path = program.FirstLine();
+    ChildProcess program(kProgram, {"--pty", "--address", "2", "--ident", "PROGRAM", "--busy", "1"});
+    const std::string path = program.NextLine();
     ASSERT_FALSE(path.empty());
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(fd, 0) << path;
@@ -81,8 +39,57 @@ TEST(SimRecorderProgram, ServesAPseudoTerminalWithItsSwitches)
     ::close(fd);
 }
 
-TEST(SimRecorderProgram, RefusesBadArguments)
+TEST(SimRecorderProgram, NamesEveryBadSwitchAndEndsWithTwo)
 {
-    Program program({"--pty", "--tcp"});
-    EXPECT_EQ(program.FirstLine(), "");
+    struct Case {
+        std::vector<std::string> args;
+        const char* named;  // in the message on standard error
+    };
+    const Case cases[] = {
+        {{"--pty", "--tcp"}, "--pty and --tcp"},
+        {{}, "--pty or --tcp"},
+        {{"--pty", "--address", "xyz"}, "--address: xyz"},
+        {{"--pty", "--address", "300"}, "--address: 300"},
+        {{"--pty", "--address", "2x"}, "--address: 2x"},
+        {{"--pty", "--pace", "-5"}, "--pace: -5"},
+        {{"--pty", "--pace", ""}, "--pace: "},
+        {{"--pty", "--digits", "5"}, "--digits: 5"},
+        {{"--pty", "--block", "0"}, "--block: 0"},
+        {{"--pty", "--busy", "99999999999999999999"}, "--busy"},
+        {{"--pty", "--chunk", "0"}, "--chunk: 0"},
+        {{"--pty", "--gap"}, "--gap needs a value"},
+        {{"--pty", "--file", "3"}, "--file: 3"},
+        {{"--pty", "--file", "x=/dev/null"}, "--file: x=/dev/null"},
+        {{"--pty", "--file", "3=/no/such/file"}, "/no/such/file"},
+        {{"--pty", "--loud"}, "unknown switch --loud"},
+    };
+    for (const Case& c : cases) {
+        const plat::testing::Finished f = RunToEnd(c.args);
+        EXPECT_EQ(f.exitCode, 2) << c.named;
+        EXPECT_NE(f.err.find(c.named), std::string::npos) << f.err;
+        EXPECT_NE(f.err.find("usage: zeb-simrecorder"), std::string::npos) << c.named;
+        EXPECT_EQ(f.out, "") << c.named;
+    }
+}
+
+TEST(SimRecorderProgram, HelpGoesToStandardOutput)
+{
+    const plat::testing::Finished f = RunToEnd({"--help"});
+    EXPECT_EQ(f.exitCode, 0);
+    EXPECT_EQ(f.out.rfind("usage: zeb-simrecorder", 0), 0u) << f.out;
+    EXPECT_EQ(f.err, "");
+}
+
+TEST(SimRecorderProgram, ServesTcpOneCallerAfterAnother)
+{
+    ChildProcess program(kProgram, {"--tcp", "--address", "0x11"});
+    const std::string port = program.NextLine();
+    ASSERT_FALSE(port.empty());
+    const std::string answer = sim::Frame(0x11, "g00062SIMULATED RECORDER" + std::string(44, ' '));
+    for (int caller = 0; caller < 2; ++caller) {
+        plat::testing::UniqueFd fd = plat::testing::ConnectLoopback(uint16_t(std::stoi(port)));
+        ASSERT_TRUE(fd.IsOpen());
+        plat::testing::WriteAll(fd.Get(), sim::Frame(0x11, "G00000"));
+        EXPECT_EQ(plat::testing::ReadFor(fd.Get(), answer.size(), 5000), answer) << caller;
+    }
 }

@@ -1,32 +1,24 @@
 // The simulated recorder as a program: serves a pseudo-terminal (printing the
 // slave's path) or a TCP port (printing its number) until interrupted.
-#include "PLATFORM/testing/LoopbackListener.h"
-#include "PLATFORM/testing/PtyPair.h"
-#include "PLATFORM/sync/Event.h"
+#include "SIM/peer/PeerProgram.h"
 #include "SIM/recorder/SimRecorder.h"
 
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <fstream>
-#include <iostream>
 #include <sstream>
 #include <string>
 
 namespace {
 
-volatile std::sig_atomic_t g_stop = 0;
+const char* const kUsage =
+    "usage: zeb-simrecorder (--pty | --tcp) [--address N] [--digits 3|4]\n"
+    "  [--ident TEXT] [--online TEXT] [--file TYPE=PATH] [--block N]\n"
+    "  [--busy N] [--bad-checksum] [--space-checksum] [--garbage] [--no-etx]\n"
+    "  [--silent] [--other-address] [--echo] [--chunk N --gap MS] [--pace BAUD]\n"
+    "  --address 0..255 (0x.. for hex), --block 1..9993, --pace 1..4000000\n";
 
-void OnSignal(int) { g_stop = 1; }
-
-void Usage()
-{
-    std::cerr << "usage: zeb-simrecorder (--pty | --tcp) [--address N] [--digits 3|4]\n"
-                 "  [--ident TEXT] [--online TEXT] [--file TYPE=PATH] [--block N]\n"
-                 "  [--busy N] [--bad-checksum] [--space-checksum] [--garbage] [--no-etx]\n"
-                 "  [--silent] [--other-address] [--echo] [--chunk N --gap MS] [--pace BAUD]\n";
-}
+constexpr long kMaxBlock = 9993;  // the length field of "xD" still holds it
+constexpr long kMaxBaud = 4'000'000;
 
 bool ReadFile(const std::string& path, std::string& out)
 {
@@ -39,6 +31,22 @@ bool ReadFile(const std::string& path, std::string& out)
     return true;
 }
 
+// --file TYPE=PATH: a file type of two digits and a readable file.
+void AddFile(sim::ProgramArgs& args, sim::RecorderConfig& config)
+{
+    const std::string spec = args.Text();
+    const size_t eq = spec.find('=');
+    const std::string typeText = spec.substr(0, eq);
+    char* end = nullptr;
+    const long type = std::strtol(typeText.c_str(), &end, 10);
+    if (eq == 0 || eq == std::string::npos || *end != '\0' || type < 0 || type > 99)
+        args.Fail("bad value for --file: " + spec + " (TYPE=PATH, TYPE 0..99)");
+    std::string contents;
+    if (!ReadFile(spec.substr(eq + 1), contents))
+        args.Fail("cannot read " + spec.substr(eq + 1));
+    config.files[int(type)] = contents;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -46,86 +54,31 @@ int main(int argc, char** argv)
     sim::RecorderConfig config;
     config.identification = "SIMULATED RECORDER";
     sim::RecorderFaults faults;
-    bool tcp = false, pty = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto next = [&]() -> std::string {
-            if (i + 1 >= argc) {
-                Usage();
-                std::exit(2);
-            }
-            return argv[++i];
-        };
-        if (a == "--pty") pty = true;
-        else if (a == "--tcp") tcp = true;
-        else if (a == "--address") config.address = std::stoi(next(), nullptr, 0);
-        else if (a == "--digits") config.lengthDigits = std::stoi(next());
-        else if (a == "--ident") config.identification = next();
-        else if (a == "--online") config.onlineValues = next();
-        else if (a == "--block") config.blockSize = std::stoul(next());
-        else if (a == "--file") {
-            const std::string spec = next();
-            const size_t eq = spec.find('=');
-            std::string contents;
-            if (eq == std::string::npos || !ReadFile(spec.substr(eq + 1), contents)) {
-                std::cerr << "cannot read " << spec << "\n";
-                return 2;
-            }
-            config.files[std::stoi(spec.substr(0, eq))] = contents;
-        }
-        else if (a == "--busy") faults.busyAnswers = std::stoi(next());
-        else if (a == "--bad-checksum") faults.wrongChecksum = true;
-        else if (a == "--space-checksum") faults.spaceInChecksum = true;
-        else if (a == "--garbage") faults.garbageBeforeStx = true;
-        else if (a == "--no-etx") faults.noEtx = true;
-        else if (a == "--silent") faults.silent = true;
-        else if (a == "--other-address") faults.otherAddress = true;
-        else if (a == "--echo") faults.echo = true;
-        else if (a == "--chunk") faults.chunkSize = std::stoul(next());
-        else if (a == "--gap") faults.chunkGapMs = std::stoi(next());
-        else if (a == "--pace") faults.paceBaud = unsigned(std::stoul(next()));
-        else {
-            Usage();
-            return 2;
-        }
+    sim::Transport transport = sim::Transport::None;
+    sim::ProgramArgs args("zeb-simrecorder", kUsage, argc, argv);
+    while (args.Next()) {
+        if (sim::TakeTransport(args, transport)) continue;
+        else if (args.Is("--address")) config.address = int(args.Number(0, 255));
+        else if (args.Is("--digits")) config.lengthDigits = int(args.Number(3, 4));
+        else if (args.Is("--ident")) config.identification = args.Text();
+        else if (args.Is("--online")) config.onlineValues = args.Text();
+        else if (args.Is("--block")) config.blockSize = size_t(args.Number(1, kMaxBlock));
+        else if (args.Is("--file")) AddFile(args, config);
+        else if (args.Is("--busy")) faults.busyAnswers = int(args.Number(0, 1'000'000));
+        else if (args.Is("--bad-checksum")) faults.wrongChecksum = true;
+        else if (args.Is("--space-checksum")) faults.spaceInChecksum = true;
+        else if (args.Is("--garbage")) faults.garbageBeforeStx = true;
+        else if (args.Is("--no-etx")) faults.noEtx = true;
+        else if (args.Is("--silent")) faults.silent = true;
+        else if (args.Is("--other-address")) faults.otherAddress = true;
+        else if (args.Is("--echo")) faults.echo = true;
+        else if (args.Is("--chunk")) faults.chunkSize = size_t(args.Number(1, 1 << 20));
+        else if (args.Is("--gap")) faults.chunkGapMs = int(args.Number(0, 60'000));
+        else if (args.Is("--pace")) faults.paceBaud = unsigned(args.Number(1, kMaxBaud));
+        else args.Unknown();
     }
-    if (tcp == pty || (config.lengthDigits != 3 && config.lengthDigits != 4) || config.blockSize == 0 ||
-        config.blockSize > 9993) {
-        Usage();
-        return 2;
-    }
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
+    sim::RequireTransport(args, transport);
 
     sim::SimRecorder recorder(config, faults);
-    CEvent stop(false, true);
-    auto stopped = [&] {
-        if (g_stop)
-            stop.SetEvent();
-        return g_stop != 0;
-    };
-    if (pty) {
-        plat::testing::PtyPair pair;
-        std::printf("%s\n", pair.SlavePath().c_str());
-        std::fflush(stdout);
-        recorder.Start(pair.Master());
-        while (!stopped())
-            stop.Wait(200);
-        recorder.Stop();
-        return 0;
-    }
-    plat::testing::LoopbackListener listener;
-    std::printf("%u\n", unsigned(listener.Port()));
-    std::fflush(stdout);
-    while (!stopped()) {
-        plat::testing::UniqueFd peer = listener.Accept(200);
-        if (peer.Get() < 0)
-            continue;
-        recorder.Start(peer.Get());
-        // One caller at a time; the next is accepted when this one has gone.
-        while (!stopped() && recorder.Running())
-            stop.Wait(200);
-        recorder.Stop();
-    }
-    return 0;
+    return sim::RunPeer(transport, [&] { return recorder.Handler(); });
 }

@@ -38,4 +38,12 @@ std::string Unescape(const std::string& text, const char* specials)
     return out;
 }
 
+bool EndsInEscape(const std::string& text)
+{
+    size_t run = 0;
+    while (run < text.size() && text[text.size() - 1 - run] == '\\')
+        ++run;
+    return run % 2 == 1;
+}
+
 }  // namespace comm

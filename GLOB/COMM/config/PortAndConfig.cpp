@@ -4,17 +4,9 @@
 
 namespace {
 
-// Everything before the first '(' and everything after it.
-const char* const kNameAndRest = "^([^\\(]*)\\((.*)$";
-
-// A ')' is escaped when an odd run of backslashes stands before it.
-bool EndsWithOddBackslashes(const std::string& text)
-{
-    size_t run = 0;
-    while (run < text.size() && text[text.size() - 1 - run] == '\\')
-        ++run;
-    return run % 2 == 1;
-}
+// Everything before the first '(' and everything after it; a backslash
+// belongs to the name like any other character.
+const char* const kNameAndRest = "^([^(]*)\\((.*)$";
 
 }  // namespace
 
@@ -33,7 +25,7 @@ void ParsePortAndConfig(const char* text, std::string& name, std::string& config
     for (;;) {
         const size_t close = rest.find(')', pos);
         escaped.append(rest, pos, close == std::string::npos ? std::string::npos : close - pos);
-        if (close == std::string::npos || !EndsWithOddBackslashes(escaped))
+        if (close == std::string::npos || !comm::EndsInEscape(escaped))
             break;
         escaped += ')';
         pos = close + 1;

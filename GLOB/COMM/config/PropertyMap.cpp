@@ -10,18 +10,13 @@ using namespace comm;
 namespace {
 
 // Cuts the next entry off text at pos: up to the first comma that is not
-// written as backslash-comma. Double quotes do not protect commas.
+// escaped by a backslash (one that is not itself escaped). Double quotes do
+// not protect commas.
 std::string CutEntry(const std::string& text, size_t& pos)
 {
     std::string entry;
-    while (pos < text.size() && text[pos] != ',') {
-        if (text[pos] == '\\' && pos + 1 < text.size() && text[pos + 1] == ',') {
-            entry.append(text, pos, 2);
-            pos += 2;
-            continue;
-        }
+    while (pos < text.size() && (text[pos] != ',' || EndsInEscape(entry)))
         entry += text[pos++];
-    }
     if (pos < text.size())
         ++pos;  // the comma
     while (pos < text.size() && IsBlank(text[pos]))

@@ -92,11 +92,13 @@ void CAutoMode::ResetFlags(DWORD mask)
 
 void CAutoMode::WakePort()
 {
-    CPort* port = nullptr;
-    if (m_pConn)
+    // The connection may have gone before its auto mode.
+    CConnection::UseIfValid(m_pConn, [&] {
+        CPort* port = nullptr;
         m_pConn->GetInfo(port);
-    if (port)
-        port->TriggerPortEv(kTriggerInitOptAutoMode);
+        if (port)
+            port->TriggerPortEv(kTriggerInitOptAutoMode);
+    });
 }
 
 DWORD CAutoMode::Destroy()
@@ -108,14 +110,16 @@ DWORD CAutoMode::Destroy()
             return reason;
     }
     // The connection's lock comes before ours, so ours is released first.
-    if (m_pConn) {
+    // A connection that has gone no longer holds this auto mode.
+    DWORD reason = kOk;
+    CConnection::UseIfValid(m_pConn, [&] {
         CAutoMode* attached = nullptr;
         m_pConn->GetAutoModeObject(attached);
-        if (attached == this) {
-            if (DWORD reason = m_pConn->DeactivateAutoMode(false))
-                return reason;
-        }
-    }
+        if (attached == this)
+            reason = m_pConn->DeactivateAutoMode(false);
+    });
+    if (reason != kOk)
+        return reason;
     delete this;
     return kOk;
 }
@@ -139,20 +143,24 @@ DWORD CAutoMode::DisableTransfer(CEvent* done)
 {
     if (!(m_Flags & kFlagTransfer))
         return kWrongState;
+    bool stopped = false;
     {
         CStackCS lock(m_AMCS);
-        if (m_State != kEnabled) {
+        stopped = m_State == kEnabled;
+        if (!stopped) {
             // Running: whoever runs it completes the stop and sets done.
             m_pStopEvent = done;
             m_Flags = (m_Flags | kFlagStopRequested) & ~kFlagTransfer;
         } else {
             m_Flags &= ~kFlagTransfer;
             m_State = kStopped;
-            if (done)
-                done->SetEvent();
-            return kOk;
         }
     }
+    // Also a stop at once: the connection's queued jobs no longer wait behind it.
     WakePort();
-    return kStatusBusy;
+    if (!stopped)
+        return kStatusBusy;
+    if (done)
+        done->SetEvent();
+    return kOk;
 }

@@ -70,6 +70,8 @@ protected:
 
 private:
     friend class CConnection;
+    // Runs the optimised transfer itself and completes its stops.
+    friend class CProfiBusDPPort;
     // Wakes the connection's port, if it has one; called without the own lock.
     void WakePort();
 };

@@ -64,16 +64,19 @@ void CConnection::LeavePort()
 CConnection::~CConnection()
 {
     LeavePort();
-    CStackCS lock(m_ConnCS);
     CancelAllJobs();
-    delete m_pProtocol;
-    m_pProtocol = nullptr;
-    if (m_OwnsAutoMode)
-        delete m_pAutoMode;
-    m_pAutoMode = nullptr;
+    CConnection* sharedWith = nullptr;
+    {
+        CStackCS lock(m_ConnCS);
+        m_pProtocol.reset();
+        if (m_OwnsAutoMode)
+            delete m_pAutoMode;
+        m_pAutoMode = nullptr;
+        sharedWith = m_pSharedWith;
+    }
+    // Other connections and the shared table are called without our lock.
     if (CSharedDeviceTable* table = g_sharedDevices)
         table->RemoveConn(this);
-    CConnection* sharedWith = m_pSharedWith;
     UseIfValid(sharedWith, [&] {
         if (CRedirLink* link = AsRedirLink(sharedWith))
             link->UnregisterSharedDevice(this);
@@ -82,12 +85,20 @@ CConnection::~CConnection()
 
 DWORD CConnection::Init(CPort* port, CProtocol* protocol, int deviceAddress, int portAddress)
 {
-    if (!port)
-        return kWrongState;
     {
         CStackCS lock(m_ConnCS);
+        // The protocol is ours from here on, also when refused.
+        const bool held = protocol && protocol == m_pProtocol.get();
+        std::unique_ptr<CProtocol> given(held ? nullptr : protocol);
+        if (!port)
+            return kWrongState;
+        // A running job may use the protocol we hold: it is never replaced.
+        // Calling again with the same port and protocol only sets the addresses.
+        if (Initialised() && (!held || port != m_pPort))
+            return kUnknownPortClass;
         m_pPort = port;
-        m_pProtocol = protocol;
+        if (!held)
+            m_pProtocol = std::move(given);
         m_DevAddr = deviceAddress;
         m_PortAddr = portAddress;
     }
@@ -117,14 +128,16 @@ DWORD CConnection::Init(CConnection* redir, DWORD protocolId, int deviceAddress,
         return kWrongState;
     }
     CStackCS lock(m_ConnCS);
-    m_pPort = nullptr;
-    m_pProtocol = nullptr;
+    if (Initialised())
+        return kUnknownPortClass;
     m_DevAddr = deviceAddress;
     m_PortAddr = portAddress;
     m_pRedirectedTo = redir;
     m_RemoteProtocolId = int(protocolId);
     return kOk;
 }
+
+bool CConnection::Initialised() const { return m_pPort || m_pRedirectedTo; }
 
 CJob* CConnection::CreateJob(bool jobFlag) { return new (std::nothrow) CJob(jobFlag); }
 
@@ -163,13 +176,20 @@ DWORD CConnection::StartJob(void* request, DWORD length, const char* fileName, C
             return kAutoModeRunning;
         }
     }
-    if (m_pRedirectedTo)
+    if (m_pRedirectedTo) {
+        lock.Unlock();  // the redirector connection is called without our lock
         return StartRedirectedJob(request, length, fileName, res, timeout, progress, deviceAddress,
                                   portAddress);
+    }
     if (!m_pPort) {
         zebutil::LogMsgLn(1, "CConnection::StartJob - Connection not initialized");
         res.SetEndResult(kWrongState);  // every start ends with a set event
         return kWrongState;
+    }
+    if (DWORD code = 0; m_pPort->RefusesJobs(code)) {
+        // Nothing would ever run it; the port thread ends what slips in meanwhile.
+        res.SetEndResult(code);
+        return code;
     }
 
     const JobHndlTp handle(m_ObjectId, JobHndlTp::kConnection);
@@ -183,8 +203,7 @@ DWORD CConnection::StartJob(void* request, DWORD length, const char* fileName, C
         res.m_EndResult = kStatusBusy;
         res.SetCallerWord(kStatusBusy);
         try {
-            m_Jobs.push_back({handle, job.get()});
-            job.release();
+            m_Jobs.push_back({handle, std::move(job)});
         } catch (const std::bad_alloc&) {
             code = kOutOfMemory;
         }
@@ -201,20 +220,26 @@ DWORD CConnection::StartJob(void* request, DWORD length, const char* fileName, C
 DWORD CConnection::StartRedirectedJob(void* request, DWORD length, const char* fileName, CommResTp& res,
                                       DWORD timeout, WndMsgTp* progress, int deviceAddress, int portAddress)
 {
-    DWORD code = kInvalidArgument;
-    if (!ConnValid(m_pRedirectedTo)) {
-        zebutil::LogMsgLn(1, "CConnection::StartJob - RedirConnection not valid!");
-    } else if (deviceAddress > 0xFFFF) {
-        zebutil::LogMsgLn(1, "CConnection::StartJob - sizeof(DevAddr) > 16 Bit!");
-    } else {
+    CConnection* redir = nullptr;
+    int remoteProtocol = -1;
+    {
+        CStackCS lock(m_ConnCS);
+        redir = m_pRedirectedTo;
+        remoteProtocol = m_RemoteProtocolId;
         if (deviceAddress == -1)
             deviceAddress = m_DevAddr;
         if (portAddress == -1)
             portAddress = m_PortAddr;
-        CConnection* redir = m_pRedirectedTo;
+    }
+    DWORD code = kInvalidArgument;
+    if (!ConnValid(redir)) {
+        zebutil::LogMsgLn(1, "CConnection::StartJob - RedirConnection not valid!");
+    } else if (deviceAddress > 0xFFFF) {
+        zebutil::LogMsgLn(1, "CConnection::StartJob - sizeof(DevAddr) > 16 Bit!");
+    } else {
         const bool valid = UseIfValid(redir, [&] {
             code = AsRedirLink(redir)->StartPTDevJob(request, length, fileName, res, timeout, progress,
-                                                     m_RemoteProtocolId, deviceAddress, portAddress);
+                                                     remoteProtocol, deviceAddress, portAddress);
         });
         if (!valid)
             code = kInvalidArgument;
@@ -270,7 +295,6 @@ DWORD CConnection::CancelJob(JobHndlTp h)
         for (auto it = m_Jobs.begin(); it != m_Jobs.end(); ++it) {
             if (it->hndl == h) {
                 it->job->GetRecord()->SetEndResult(kJobCancelled);
-                delete it->job;
                 m_Jobs.erase(it);
                 return kOk;
             }
@@ -284,8 +308,12 @@ DWORD CConnection::CancelJob(JobHndlTp h)
 
 DWORD CConnection::CancelRedirectedJob(JobHndlTp h)
 {
-    CStackCS lock(m_ConnCS);
-    CConnection* redir = m_pRedirectedTo;
+    CConnection* redir = nullptr;
+    {
+        CStackCS lock(m_ConnCS);
+        redir = m_pRedirectedTo;
+    }
+    // The redirector connection is called without our lock.
     DWORD result = kCannotCancel;
     UseIfValid(redir, [&] {
         JobHndlTp rpc = h;
@@ -297,14 +325,17 @@ DWORD CConnection::CancelRedirectedJob(JobHndlTp h)
     return result;
 }
 
-void CConnection::CancelAllJobs()
+void CConnection::CancelAllJobs() { EndQueuedJobs(kJobCancelled); }
+
+void CConnection::EndQueuedJobs(DWORD code)
 {
-    CStackCS lock(m_ConnCS);
-    for (JobEntryTp& e : m_Jobs) {
-        e.job->GetRecord()->SetEndResult(kJobCancelled);
-        delete e.job;
+    std::deque<JobEntryTp> ended;
+    {
+        CStackCS lock(m_ConnCS);
+        ended.swap(m_Jobs);
     }
-    m_Jobs.clear();
+    for (JobEntryTp& e : ended)
+        e.job->GetRecord()->SetEndResult(code);
 }
 
 bool CConnection::GetFirstJobEntry(JobEntryTp& e)
@@ -314,7 +345,7 @@ bool CConnection::GetFirstJobEntry(JobEntryTp& e)
         e = JobEntryTp();
         return false;
     }
-    e = m_Jobs.front();
+    e = std::move(m_Jobs.front());
     m_Jobs.pop_front();
     return true;
 }
@@ -379,7 +410,7 @@ void CConnection::GetInfo(CPort*& port, CProtocol*& protocol, int& deviceAddress
 {
     CStackCS lock(m_ConnCS);
     port = m_pPort;
-    protocol = m_pProtocol;
+    protocol = m_pProtocol.get();
     deviceAddress = m_DevAddr;
     portAddress = m_PortAddr;
 }
@@ -393,7 +424,7 @@ void CConnection::GetInfo(CPort*& port)
 void CConnection::GetInfo(CProtocol*& protocol)
 {
     CStackCS lock(m_ConnCS);
-    protocol = m_pProtocol;
+    protocol = m_pProtocol.get();
 }
 
 void CConnection::GetInfo(int& protocolId)

@@ -8,7 +8,9 @@
 
 #include <atomic>
 #include <deque>
+#include <memory>
 #include <functional>
+#include <memory>
 
 class CAutoMode;
 class CGlbMem;
@@ -21,7 +23,7 @@ struct CommResTp;
 // A queued job: its handle and the job, which the queue owns.
 struct JobEntryTp {
     JobHndlTp hndl;
-    CJob* job = nullptr;
+    std::unique_ptr<CJob> job;
 };
 
 // The link to one device over one port with one telegram protocol. Callers
@@ -47,6 +49,9 @@ public:
     DWORD DoJob(void* request, DWORD length, const char* fileName, CommResTp& res, DWORD timeout,
                 WndMsgTp* progress, int deviceAddress, int portAddress);
 
+    // The connection owns protocol from the call on. A second Init may only
+    // set the addresses (same port and protocol); one that would replace
+    // them gives 0x10003 and frees the protocol it was given.
     virtual DWORD Init(CPort* port, CProtocol* protocol, int deviceAddress, int portAddress);
     DWORD Init(CPort* port, DWORD protocolId, int deviceAddress, int portAddress);
     // A redirected connection through a redirector connection.
@@ -59,6 +64,8 @@ public:
 
     DWORD CancelJob(JobHndlTp h);
     void CancelAllJobs();
+    // Ends every queued job with code.
+    void EndQueuedJobs(DWORD code);
     DWORD NrOfJobsWaiting();
 
     DWORD Lock();
@@ -93,7 +100,7 @@ protected:
     CCriticalSection m_ConnCS;
     bool m_Locked = false;
     DWORD m_DevTO = 1000;
-    CProtocol* m_pProtocol = nullptr;
+    std::unique_ptr<CProtocol> m_pProtocol;
     int m_DevAddr = 0;
     CPort* m_pPort = nullptr;
     int m_PortAddr = 0;
@@ -108,6 +115,9 @@ protected:
 private:
     friend class CPort;
     friend class CAutoMode;
+
+    // Bound to a port or a redirector; caller holds m_ConnCS.
+    bool Initialised() const;
 
     // For the port thread: the auto mode's next request; true with one.
     bool NextAutoModeRequest(int& hold, CAutoMode*& am, CGlbMem*& request, CommResTp*& record);

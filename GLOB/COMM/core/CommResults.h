@@ -27,6 +27,7 @@ constexpr DWORD kInvalidTelegram = 0x10012;
 constexpr DWORD kChecksumError = 0x10013;
 constexpr DWORD kCannotCancel = 0x10014;
 constexpr DWORD kConnectionLocked = 0x10015;
+constexpr DWORD kLineBroken = 0x10016;  // connection lost, break on an open line
 constexpr DWORD kThreadNotCreated = 0x10017;
 constexpr DWORD kJobCancelled = 0x10018;
 constexpr DWORD kNotRunningJob = 0x10019;

@@ -26,6 +26,7 @@ CJob::CJob(bool jobFlag) : m_JobFlag(jobFlag) {}
 DWORD CJob::SetRequest(void* data, DWORD length, const char* fileName, CommResTp* res, DWORD timeout,
                        WndMsgTp* progress, int deviceAddress, int portAddress)
 {
+    m_StartTick = Now();
     m_Request.SetSize(0);
     if (!m_Request.AddTail(length, data))
         return kOutOfMemory;
@@ -98,6 +99,16 @@ void CJob::SetDeadline(DWORD ms)
     m_DeadlineLength = ms;
 }
 
+void CJob::StartTry()
+{
+    m_TryStart = m_FirstTry ? m_StartTick : Now();
+    m_FirstTry = false;
+    m_TryLength = m_Timeout + 2 * m_pPort->MaxIdleTime();
+    m_TryGotBytes = false;
+    m_DeadlineStart = m_TryStart;
+    m_DeadlineLength = m_TryLength;
+}
+
 bool CJob::DeadlineExpired() const { return Elapsed(m_DeadlineStart) > m_DeadlineLength; }
 
 DWORD CJob::RemainingTime() const
@@ -167,6 +178,7 @@ void CJob::Do_Starting()
     if (EndOnBrokenLine())
         return;
     m_pPort->Flush(true, true, m_PortAddr);
+    m_pPort->AwaitQuietLine(m_Timeout, m_PortAddr);
     const DWORD size = m_pProtocol->NrOfFramingBytes() + m_pProtocol->OutputDataSize(m_Request.GetSize());
     if (!m_Telegram.SetSize(size)) {
         TerminateJob(kOutOfMemory);
@@ -209,12 +221,14 @@ void CJob::Do_SendingRequest()
         while (code == kIoPending) {
             m_pPort->WaitForPortEv(RemainingTime(), ov, nullptr);
             code = ov->GetResult(n, false);
-            if (m_CancelFlag || (code == kIoPending && DeadlineExpired())) {
+            DWORD broken = 0;
+            const bool lineBroken = code == kIoPending && m_pPort->LineBroken(broken);
+            if (m_CancelFlag || lineBroken || (code == kIoPending && DeadlineExpired())) {
                 if (m_pPort->CancelIO() == 0)
                     m_pPort->Flush(true, true, m_PortAddr);
                 if (m_CancelFlag)
                     return;
-                TerminateJob(kWriteFailed);
+                TerminateJob(lineBroken ? broken : kWriteFailed);
                 return;
             }
         }
@@ -236,7 +250,7 @@ void CJob::Do_SendingRequest()
 
 void CJob::Do_RequestSent()
 {
-    SetDeadline(m_Timeout + 2 * m_pPort->MaxIdleTime());
+    StartTry();
     SetState(ReceivingReply);
 }
 
@@ -258,7 +272,11 @@ void CJob::Do_ReceivingReply()
                 TerminateJob(kOutOfMemory);
                 return;
             }
-            SetDeadline(m_pPort->MaxIdleTime());
+            // The idle gap after each chunk, but never past the try's bound.
+            const DWORD tryElapsed = Elapsed(m_TryStart);
+            const DWORD tryLeft = tryElapsed >= m_TryLength ? 0 : m_TryLength - tryElapsed;
+            SetDeadline(std::min(m_pPort->MaxIdleTime(), tryLeft));
+            m_TryGotBytes = true;
             --chunksLeft;
         }
         if (code == 0x30001)  // the serial line lost bytes: start the reply anew
@@ -274,7 +292,9 @@ void CJob::Do_ReceivingReply()
     for (;;) {
         if (again || m_pReply->GetSize() == 0) {
             if (DeadlineExpired()) {
-                if (m_RetriesLeft == 0) {
+                // A line that kept sending without a whole reply: a retry
+                // would only meet the same noise.
+                if (m_RetriesLeft == 0 || (m_TryGotBytes && Elapsed(m_TryStart) >= m_TryLength)) {
                     TerminateJob(kReplyTimeout);
                     return;
                 }

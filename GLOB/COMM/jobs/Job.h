@@ -64,6 +64,9 @@ protected:
     void SetState(int state);
     bool CancelRequested() const { return m_CancelFlag; }
     void SetDeadline(DWORD ms);
+    // Starts the deadline of one try: from the job's start for the first,
+    // from now for a retry.
+    void StartTry();
     bool DeadlineExpired() const;
     DWORD RemainingTime() const;
     void NotifyProgress();
@@ -98,6 +101,14 @@ protected:
     CConnection* m_pNotify = nullptr;
     WORD m_NotifyId = 0;
     DWORD m_LastNotification = 0;
+    // The time-out counts from the start (StartJob), queue time included.
+    DWORD m_StartTick = 0;
+    bool m_FirstTry = true;
+    // The bound of the current try: bytes that arrive extend its deadline up
+    // to here, never further.
+    DWORD m_TryStart = 0;
+    DWORD m_TryLength = 0;
+    bool m_TryGotBytes = false;
     // The port as other threads see it, to wake it on a cancel.
     std::atomic<CPort*> m_WakePort{nullptr};
 };

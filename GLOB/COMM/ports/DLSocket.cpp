@@ -1,6 +1,8 @@
 #include "COMM/ports/DLSocket.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/ports/Overlapped.h"
+#include "COMM/ports/Port.h"
 #include "COMM/ports/TcpResults.h"
 #include "PLATFORM/net/Socket.h"
 #include "WVS/log/Log.h"
@@ -75,6 +77,18 @@ constexpr ErrorTextEntry kErrorTexts[] = {
 std::mutex g_ssmLock;
 std::unique_ptr<CSrvSocketMap> g_ssm;
 
+thread_local int t_lastError = 0;
+thread_local CDLSocket::hostent t_host;
+thread_local CDLSocket::servent t_service;
+
+// Every failing call leaves its number for GetLastError.
+int Track(int err)
+{
+    if (err)
+        t_lastError = err;
+    return err;
+}
+
 // The address of a dotted text or a host name.
 int Resolve(const char* host, DWORD& address)
 {
@@ -83,7 +97,7 @@ int Resolve(const char* host, DWORD& address)
         address = a;
         return 0;
     }
-    const int err = net::ResolveHost(host, a);
+    const int err = Track(net::ResolveHost(host, a));
     address = a;
     return err;
 }
@@ -116,7 +130,7 @@ int CDLSocket::close(bool graceful)
 {
     if (m_Socket < 0)
         return 0;
-    const int err = net::Close(m_Socket, !graceful);
+    const int err = Track(net::Close(m_Socket, !graceful));
     // The descriptor is gone whatever close reported.
     m_Socket = -1;
     m_pEvent = nullptr;
@@ -125,23 +139,23 @@ int CDLSocket::close(bool graceful)
     return err;
 }
 
-int CDLSocket::bind(WORD port, int address) { return net::Bind(m_Socket, port, uint32_t(address)); }
+int CDLSocket::bind(WORD port, int address) { return Track(net::Bind(m_Socket, port, uint32_t(address))); }
 
 int CDLSocket::bind(const char* service, const char* protocol, DWORD address)
 {
     uint16_t port = 0;
-    if (net::ServicePort(service, protocol, port) != 0)
+    if (Track(net::ServicePort(service, protocol, port)) != 0)
         return -1;
     return bind(port, int(address));
 }
 
-int CDLSocket::listen(int backlog) { return net::Listen(m_Socket, backlog); }
+int CDLSocket::listen(int backlog) { return Track(net::Listen(m_Socket, backlog)); }
 
 int CDLSocket::accept(CDLSocket& into, DWORD* fromAddress)
 {
     int fd = -1;
     uint32_t from = 0;
-    if (int err = net::Accept(m_Socket, fd, &from, nullptr))
+    if (int err = Track(net::Accept(m_Socket, fd, &from, nullptr)))
         return err;
     into.Adopt(fd);
     if (fromAddress)
@@ -183,7 +197,7 @@ DWORD(CDLSocket::htonl)(DWORD value)
 
 int CDLSocket::connect(WORD port, DWORD address)
 {
-    const int err = net::Connect(m_Socket, port, address);
+    const int err = Track(net::Connect(m_Socket, port, address));
     m_Connecting = err == net::kWouldBlock;
     return err;
 }
@@ -196,31 +210,68 @@ int CDLSocket::connect(WORD port, const char* host)
     return connect(port, address);
 }
 
-int CDLSocket::send(const void* data, int len, int& sent)
+int CDLSocket::send(const void* data, int len, int& sent, COverlapped* ov, int flags)
 {
     sent = 0;
     if (len <= 0)
         return 0;
-    size_t n = 0;
-    const int err = net::Send(m_Socket, data, size_t(len), n);
-    sent = int(n);
-    return err;
+    if (!ov) {
+        size_t n = 0;
+        const int err = Track(net::Send(m_Socket, data, size_t(len), n, flags));
+        sent = err ? 0 : int(n);
+        return err;
+    }
+    if (flags)
+        return Track(net::kOpNotSupported);
+    // The port's write queue is what completes records in this library; the
+    // record's port is the socket's (a TCP port), whose writer gives WinSock numbers.
+    CPort* port = ov->Port();
+    if (!port)
+        return Track(net::kInvalid);
+    DWORD n = 0;
+    int err = 0;
+    switch (port->WriteQueue().Write(m_Socket, static_cast<const BYTE*>(data), DWORD(len), ov, n, err)) {
+    case CWriteQueue::Result::Done:
+        sent = int(n);
+        return 0;
+    case CWriteQueue::Result::Queued:
+        return Track(net::kIoPending);
+    case CWriteQueue::Result::Failed:
+        break;
+    }
+    return Track(err);
 }
 
-int CDLSocket::sendto(const void* data, int len, WORD port, const char* host)
+int CDLSocket::sendto(const void* data, int len, WORD port, const char* host, int flags)
 {
     if (len <= 0)
         return 0;
     DWORD address = 0;
     if (int err = Resolve(host, address))
         return err;
-    return net::SendTo(m_Socket, data, size_t(len), port, address);
+    return sendto(data, len, port, address, flags);
+}
+
+int CDLSocket::sendto(const void* data, int len, WORD port, const hostent* host, int flags)
+{
+    if (len <= 0)
+        return 0;
+    if (!host || host->addresses.empty())
+        return Track(net::kInvalid);
+    return sendto(data, len, port, DWORD(host->addresses.front()), flags);
+}
+
+int CDLSocket::sendto(const void* data, int len, WORD port, DWORD address, int flags)
+{
+    if (len <= 0)
+        return 0;
+    return Track(net::SendTo(m_Socket, data, size_t(len), port, address, flags));
 }
 
 int CDLSocket::recv(void* buf, int max, int& got)
 {
     size_t n = 0;
-    const int err = net::Recv(m_Socket, buf, size_t(max), n);
+    const int err = Track(net::Recv(m_Socket, buf, size_t(max), n));
     got = int(n);
     return err;
 }
@@ -246,7 +297,7 @@ int CDLSocket::EnumNetworkEvents(WSANETWORKEVENTS& events)
 {
     events = WSANETWORKEVENTS();
     if (!m_pEvent)
-        return net::kInvalid;
+        return Track(net::kInvalid);
     plat::WaitFd fd{m_Socket, WaitFlags(), 0};
     if (fd.wanted == 0 ||
         plat::WaitForAny(std::span<CEvent* const>(), std::span(&fd, 1), 0) != WAIT_OBJECT_0)
@@ -278,7 +329,51 @@ int CDLSocket::EnumNetworkEvents(WSANETWORKEVENTS& events)
     return 0;
 }
 
-int CDLSocket::PendingBytes(int& count) { return net::PendingBytes(m_Socket, count); }
+int CDLSocket::PendingBytes(int& count) { return Track(net::PendingBytes(m_Socket, count)); }
+
+int CDLSocket::setsockopt(int level, int name, const void* value, int len)
+{
+    return Track(net::SetOption(m_Socket, level, name, value, len));
+}
+
+int CDLSocket::getsockopt(int level, int name, void* value, int& len)
+{
+    return Track(net::GetOption(m_Socket, level, name, value, len));
+}
+
+int CDLSocket::ioctl(DWORD code, void* in, DWORD inLen, void* out, DWORD outLen, DWORD* returned,
+                     COverlapped* ov, CompletionRoutine routine)
+{
+    if (returned)
+        *returned = 0;
+    if (ov || routine)
+        return Track(net::kOpNotSupported);
+    uint32_t n = 0;
+    const int err = Track(net::Control(m_Socket, code, in, inLen, out, outLen, n));
+    if (returned)
+        *returned = n;
+    return err;
+}
+
+int CDLSocket::GetLastError() { return t_lastError; }
+
+int CDLSocket::gethostbyname(const char* name, hostent*& host)
+{
+    host = nullptr;
+    if (int err = Track(net::LookupHost(name, t_host)))
+        return err;
+    host = &t_host;
+    return 0;
+}
+
+int CDLSocket::getservbyname(const char* name, const char* protocol, servent*& service)
+{
+    service = nullptr;
+    if (int err = Track(net::LookupService(name, protocol, t_service)))
+        return err;
+    service = &t_service;
+    return 0;
+}
 
 DWORD CDLSocket::ConnectECToEC(int wsaError)
 {

@@ -2,6 +2,7 @@
 
 #include "COMM/core/CommTypes.h"
 #include "PLATFORM/Export.h"
+#include "PLATFORM/net/SocketOption.h"
 #include "PLATFORM/sync/Event.h"
 
 #include <cstdint>
@@ -10,7 +11,10 @@
 #include <mutex>
 #include <string>
 
+class COverlapped;
 class CSrvSocketMap;
+// Called when an overlapped control completes: error, bytes, record, flags.
+using CompletionRoutine = void (*)(DWORD, DWORD, COverlapped*, DWORD);
 
 // Network events of a socket, as EnumNetworkEvents reports them.
 constexpr long FD_READ = 0x01;
@@ -33,6 +37,10 @@ struct WSANETWORKEVENTS {
 // number (0 = success); callers translate it.
 class ZEB_EXPORT CDLSocket {
 public:
+    // In the class: the system's own hostent and servent live globally.
+    using hostent = plat::net::HostEntry;
+    using servent = plat::net::ServiceEntry;
+
     CDLSocket() = default;
     ~CDLSocket();
     CDLSocket(const CDLSocket&) = delete;
@@ -53,8 +61,17 @@ public:
     int connect(WORD port, DWORD address);
     // A dotted address, else a host name.
     int connect(WORD port, const char* host);
-    int send(const void* data, int len, int& sent);
-    int sendto(const void* data, int len, WORD port, const char* host);
+    // With a record, the bytes the socket does not take now wait in order in
+    // the write queue of the record's port (the socket's), and the call gives
+    // 997; the record completes when they are out. sent counts an immediate
+    // completion only. Queued sends take no flags (10045). Never SIGPIPE.
+    int send(const void* data, int len, int& sent, COverlapped* ov = nullptr, int flags = 0);
+    // The host as connect reads it.
+    int sendto(const void* data, int len, WORD port, const char* host, int flags = 0);
+    // The first address of the host.
+    int sendto(const void* data, int len, WORD port, const hostent* host, int flags = 0);
+    // address in network order.
+    int sendto(const void* data, int len, WORD port, DWORD address, int flags = 0);
     int recv(void* buf, int max, int& got);
     // Remembers which events EnumNetworkEvents reports and the event that
     // stands for them; mask 0 forgets both.
@@ -64,10 +81,23 @@ public:
     // Poll conditions (plat::WaitFdFlag) that the selected events wait for.
     short WaitFlags() const;
     int PendingBytes(int& count);
+    // Levels, names and values as WinSock has them (plat::net::kSol*, kSo*).
+    int setsockopt(int level, int name, const void* value, int len);
+    // len: the buffer's size in, the value's size out.
+    int getsockopt(int level, int name, void* value, int& len);
+    // FIONBIO and FIONREAD; they complete at once, so a record or a
+    // completion routine is refused (10045).
+    int ioctl(DWORD code, void* in, DWORD inLen, void* out, DWORD outLen, DWORD* returned, COverlapped* ov,
+              CompletionRoutine routine);
 
     bool IsValid() const { return m_Socket >= 0; }
     int Handle() const { return m_Socket; }
 
+    // The last socket error of the calling thread (failures only set it).
+    static int GetLastError();
+    // The entry stays valid until the thread's next look-up of the same kind.
+    static int gethostbyname(const char* name, hostent*& host);
+    static int getservbyname(const char* name, const char* protocol, servent*& service);
     // A dotted address in network order; 0xFFFFFFFF when the text is none.
     static DWORD inet_addr(const char* text);
     // In parentheses: the C library may define these names as macros.

@@ -22,7 +22,8 @@ LiveRegistry& Ports()
 }  // namespace
 
 CPort::CPort()
-    : m_WriteQueue([this](const BYTE* data, DWORD len) { SendPostProc(const_cast<BYTE*>(data), len, 0); })
+    : m_WriteQueue([this](int fd, const BYTE* data, size_t len, size_t& written) { return WriteLine(fd, data, len, written); },
+                   [this](const BYTE* data, DWORD len) { SendPostProc(const_cast<BYTE*>(data), len, 0); })
 {
     m_ObjectId = Ports().Add(this);
 }
@@ -80,6 +81,19 @@ bool CPort::LineBroken(DWORD& code)
     return code != 0;
 }
 
+bool CPort::RefusesJobs(DWORD& code)
+{
+    const PortState state = GetState();
+    if (state == PortOpen)
+        return false;
+    const bool broken = LineBroken(code);
+    if (state != PortClosing && state != ClosedByLineBreak && !broken)
+        return false;
+    if (!broken)
+        code = kLineBroken;
+    return true;
+}
+
 bool CPort::TransferRefused(DWORD length, DWORD& count, DWORD& code)
 {
     count = 0;
@@ -102,7 +116,7 @@ void CPort::PretendLineBroken(DWORD code)
 CJob* CPort::GetActJob()
 {
     CStackCS lock(m_PortCS);
-    return m_ActJob;
+    return m_ActJob.get();
 }
 
 CConnection* CPort::GetConnection()
@@ -229,12 +243,21 @@ void CPort::EnableLineClosedNotification(CConnection* conn, DWORD value)
 
 void CPort::SendLineClosedNotification(DWORD code)
 {
-    CStackCS lock(m_PortCS);
-    CConnection* conn = m_pLineClosedConn;
+    CConnection* conn = nullptr;
+    DWORD value = 0;
+    {
+        CStackCS lock(m_PortCS);
+        conn = m_pLineClosedConn;
+        value = m_LineClosedValue;
+    }
+    // The other connection is called without the port lock: it may queue work here.
     const bool sent = CConnection::UseIfValid(conn, [&] {
         if (CRedirLink* link = dynamic_cast<CRedirLink*>(conn))
-            link->SendNotification(CRedirLink::kLineClosed, m_LineClosedValue, code);
+            link->SendNotification(CRedirLink::kLineClosed, value, code);
     });
+    CStackCS lock(m_PortCS);
+    if (m_pLineClosedConn != conn)
+        return;
     if (sent)
         m_LineClosedSent = true;
     else
@@ -243,9 +266,13 @@ void CPort::SendLineClosedNotification(DWORD code)
 
 void CPort::Do_Open_IdleProcessing()
 {
-    CStackCS lock(m_PortCS);
+    bool notify = false;
     DWORD code = 0;
-    if (m_pLineClosedConn && !m_LineClosedSent && LineBroken(code))
+    {
+        CStackCS lock(m_PortCS);
+        notify = m_pLineClosedConn && !m_LineClosedSent && LineBroken(code);
+    }
+    if (notify)
         SendLineClosedNotification(code);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "COMM/config/PropertyMap.h"
+#include "COMM/core/CommResults.h"
 #include "COMM/core/CommTypes.h"
 #include "COMM/jobs/JobHndl.h"
 #include "COMM/ports/PortTypes.h"
@@ -12,9 +13,11 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 class CAutoMode;
@@ -76,6 +79,10 @@ public:
     bool IsInitialized() const { return m_PortState != PortNotInitialized; }
     bool IsOpen() const { return m_PortState == PortOpen; }
     bool LineBroken(DWORD& code);
+    // True, with the code a new job ends with, when the port would never run
+    // it: it closes, or it is not open and its line failed. A port that is
+    // not open yet keeps jobs until it opens.
+    bool RefusesJobs(DWORD& code);
     void PretendLineBroken(DWORD code);
     // The checks every Send and Rcv makes first: true, with the code to return,
     // when the port is not open, its line is broken, or there is nothing to move.
@@ -108,6 +115,10 @@ public:
     // Drains the write queue until ov's bytes are out, the queue fails or the
     // thread is to terminate.
     void WaitForWrites(COverlapped* ov);
+    // After a cancelled or timed-out job its answer may still be on its way:
+    // drops input until the line has been quiet for its idle time, at most
+    // ms. Does nothing when the last job ended otherwise.
+    void AwaitQuietLine(DWORD ms, int value);
 
 protected:
     CPort();
@@ -121,8 +132,35 @@ protected:
     virtual void Do_InitOptAutoMode() {}
     virtual void Do_OptAutoMode(CStackCS& lock, DWORD& waitMs) { waitMs = 0; }
     virtual bool OptAutoModeActive() { return false; }
-    // A queued write failed with errno err; a subclass records its line code.
+    // A queued write failed with the writer's error number; a subclass records its line code.
     virtual void WriteFailed(int err) {}
+    // Writes what the line takes now (see CWriteQueue::Writer); a socket port
+    // sends without raising a signal.
+    virtual int WriteLine(int fd, const BYTE* data, size_t len, size_t& written);
+    // The line reported a hang-up or an error (plat::WaitFdFlag bits) in a
+    // wait; called once per line, on the waiting thread, without the port
+    // lock. A subclass stores its line failure; the line is then only watched
+    // for what a caller asks.
+    virtual void LineHungUp(short conditions) {}
+
+    // The open phases (states 2 and 3) of a subclass, under the port lock:
+    // true when the step must end because the thread terminates or the open
+    // was cancelled (the port then goes to closing).
+    bool OpenPhaseInterrupted();
+    // Ends an open phase; a failed one closes the line (state 1).
+    void EndOpenPhase(DWORD result);
+    // What a close step ends its job with: a cancelled open ends as cancelled.
+    DWORD ClosingResult() { return std::exchange(m_OpenCancelled, false) ? comm::kJobCancelled : comm::kOk; }
+    // The line is connected: the port becomes open (a socket port first
+    // selects its events); the result of the open.
+    virtual DWORD LineOpened();
+    virtual void CloseLine() {}
+    // A cancelled open gives up what its phase holds.
+    virtual void OpenPhaseCancelled() {}
+
+    // Calls fn for each connection; the caller holds the port lock. fn runs
+    // with the connection's lock held, so its auto mode stays attached meanwhile.
+    void ForEachConnection(const std::function<void(CConnection&)>& fn);
 
     void SetJobStatus(DWORD code, JobHndlTp* h);
     void SetJobEndRes(DWORD res);
@@ -162,6 +200,9 @@ private:
     bool FindWork(Work& work);
     void RunWork(CStackCS& lock, Work& work);
     void IdleWait(CStackCS& lock);
+    // Ends the queued jobs of a port that is no longer open: with its line
+    // failure, or otherwise (0: none then).
+    void EndQueuedJobs(DWORD otherwise);
     void RemoveConn(CConnection* conn);
     // Whether the port thread is now serving conn or running a request of am.
     bool Serving(CConnection* conn, CAutoMode* am);
@@ -170,7 +211,7 @@ private:
     DWORD m_ObjectId = 0;
     std::unique_ptr<COverlapped> m_pOv;
     JobHndlTp m_ActJobHndl;
-    CJob* m_ActJob = nullptr;
+    std::unique_ptr<CJob> m_ActJob;
     CommResTp* m_pJobRes = nullptr;
     std::vector<CConnection*> m_Connections;
     size_t m_LastServed = 0;
@@ -180,6 +221,8 @@ private:
     std::thread m_Thread;
     CEvent m_ThreadEnded{false, true};
     std::atomic<int> m_LineFd{-1};
+    std::atomic<bool> m_HangupSeen{false};
+    std::atomic<bool> m_QuietNeeded{false};
     CWriteQueue m_WriteQueue;
 
     std::mutex m_EchoLock;
@@ -188,6 +231,7 @@ private:
     CConnection* m_pLineClosedConn = nullptr;
     DWORD m_LineClosedValue = 0;
     bool m_LineClosedSent = false;
+    bool m_OpenCancelled = false;  // port lock
 
     // What the port thread serves right now; a leaf lock, so a connection
     // that goes away can wait for it without holding any other lock.

@@ -9,9 +9,7 @@
 #include "WVS/log/Log.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 using namespace comm;
 
@@ -27,7 +25,14 @@ void CPort::SetLineDescriptor(int fd)
 {
     if (fd < 0)
         m_WriteQueue.Cancel();
+    m_HangupSeen = false;
+    m_QuietNeeded = false;
     m_LineFd = fd;
+}
+
+int CPort::WriteLine(int fd, const BYTE* data, size_t len, size_t& written)
+{
+    return plat::WriteSome(fd, data, len, written);
 }
 
 DWORD CPort::WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady)
@@ -49,7 +54,10 @@ DWORD CPort::WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady)
                 wanted |= plat::kFdReadable;
             if (!m_WriteQueue.Empty())
                 wanted |= plat::kFdWritable;
-            if (wanted) {
+            // A hang-up is watched for even when nothing is asked, once: it
+            // stays reported, and a line watched for it again would spin.
+            DWORD broken = 0;
+            if (wanted || (!m_HangupSeen && !LineBroken(broken))) {
                 fds[0] = {fd, wanted, 0};
                 fdCount = 1;
             }
@@ -62,11 +70,17 @@ DWORD CPort::WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady)
             return result;
 
         const short ready = fds[0].ready;
-        if (ready & (plat::kFdWritable | plat::kFdError | plat::kFdHangup)) {
+        const short hangup = ready & (plat::kFdHangup | plat::kFdError);
+        if (ready & plat::kFdWritable || (hangup && !m_WriteQueue.Empty())) {
             if (int err = m_WriteQueue.Drain(fd))
                 WriteFailed(err);
         }
-        if (dataReady && (ready & (plat::kFdReadable | plat::kFdHangup | plat::kFdError))) {
+        if (hangup && !m_HangupSeen.exchange(true)) {
+            LineHungUp(hangup);
+            if (!dataReady)
+                return kWaitPortEvent;  // the caller looks at the line failure
+        }
+        if (dataReady && (ready & plat::kFdReadable || hangup)) {
             *dataReady = true;
             return kWaitPortEvent;
         }
@@ -130,6 +144,30 @@ void CPort::WaitForWrites(COverlapped* ov)
     }
 }
 
+void CPort::AwaitQuietLine(DWORD ms, int value)
+{
+    if (!m_QuietNeeded.exchange(false))
+        return;
+    const DWORD quiet = std::min(MaxIdleTime(), ms);
+    const DWORD start = Now();
+    DWORD lastData = start;
+    for (;;) {
+        Flush(false, true, value);
+        const DWORD sinceData = Elapsed(lastData);
+        const DWORD elapsed = Elapsed(start);
+        if (sinceData >= quiet || elapsed >= ms)
+            return;
+        bool data = false;
+        if (WaitForPortEv(std::min(quiet - sinceData, ms - elapsed), nullptr, &data) == kWaitTerminate)
+            return;
+        DWORD code = 0;
+        if (LineBroken(code))
+            return;
+        if (data)
+            lastData = Now();
+    }
+}
+
 int CPort::CancelIO(int handle)
 {
     if (handle < 0)
@@ -154,18 +192,20 @@ DWORD CPort::WriteFileBlocking(int handle, const void* data, DWORD len, DWORD ms
             break;
         }
         if (m_WriteQueue.Empty()) {
-            const ssize_t n = ::write(handle, bytes + done, len - done);
+            size_t n = 0;
+            const int err = WriteLine(handle, bytes + done, len - done, n);
             if (n > 0) {
                 DWORD written = DWORD(n);
                 SendPostProc(const_cast<BYTE*>(bytes + done), written, 0);
                 done += written;
-                continue;
             }
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-                zebutil::LogMsgLn("CPort::WriteFileBlocking - write failed. SysErrCode: %i.", errno);
-                WriteFailed(errno);
+            if (err) {
+                zebutil::LogMsgLn("CPort::WriteFileBlocking - write failed. SysErrCode: %i.", err);
+                WriteFailed(err);
                 break;
             }
+            if (n > 0)
+                continue;
         }
         const DWORD elapsed = Elapsed(start);
         if (elapsed >= ms)

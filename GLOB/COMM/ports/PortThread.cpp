@@ -121,6 +121,7 @@ DWORD CPort::StartOpenJob(CommResTp& res, const char* cfg)
         return error;
     }
     ClearTriggerBits(kTriggerCloseRequest | kTriggerCancelOpen);
+    m_OpenCancelled = false;
     m_BrokenEC = 0;
     m_PretendedEC = 0;
     return kOk;
@@ -161,6 +162,37 @@ DWORD CPort::StartCloseJob(CommResTp& res)
     return error;
 }
 
+bool CPort::OpenPhaseInterrupted()
+{
+    if (TriggerFlags() & kTriggerTerminate)
+        return true;
+    if (!(TriggerFlags() & kTriggerCancelOpen))
+        return false;
+    ClearTriggerBits(kTriggerCancelOpen);
+    OpenPhaseCancelled();
+    m_OpenCancelled = true;
+    SetState(PortClosing);
+    SetJobStatus(kProgressClosing, nullptr);
+    return true;
+}
+
+void CPort::EndOpenPhase(DWORD result)
+{
+    if (result == kOk)
+        result = LineOpened();
+    if (result != kOk) {
+        CloseLine();
+        SetState(PortClosed);
+    }
+    SetJobEndRes(result);
+}
+
+DWORD CPort::LineOpened()
+{
+    SetState(PortOpen);
+    return kOk;
+}
+
 void CPort::PortThread()
 {
     for (;;) {
@@ -178,6 +210,7 @@ void CPort::PortThread()
             Do_Closing();
             break;
         default:
+            EndQueuedJobs(0);  // only those of a failed line: others wait for the open
             m_PortEvent.Wait(LibraryWaits().idleWakeMs);
             break;
         }
@@ -237,16 +270,29 @@ void CPort::Do_Open()
             IdleWait(lock);
         }
     }
+    EndQueuedJobs(kJobCancelled);
+}
+
+void CPort::EndQueuedJobs(DWORD otherwise)
+{
+    DWORD code = 0;
+    if (!LineBroken(code))
+        code = otherwise;
+    if (code == 0)
+        return;
+    // Lock order port, connection (see CConnection).
+    CStackCS lock(m_PortCS);
     for (CConnection* conn : m_Connections)
-        conn->CancelAllJobs();
+        conn->EndQueuedJobs(code);
 }
 
 void CPort::IdleWait(CStackCS& lock)
 {
     lock.Unlock();
     WaitForPortEv(LibraryWaits().idleWakeMs, nullptr, nullptr);
-    lock.Lock();
+    // Idle processing may call other connections: without the port lock.
     Do_Open_IdleProcessing();
+    lock.Lock();
 }
 
 bool CPort::FindWork(Work& work)
@@ -277,11 +323,11 @@ void CPort::RunWork(CStackCS& lock, Work& work)
     DWORD result = kOk;
     if (!work.autoMode) {
         m_ActJobHndl = work.entry.hndl;
-        m_ActJob = work.entry.job;
+        m_ActJob = std::move(work.entry.job);
         m_pJobRes = m_ActJob->GetRecord();
     } else {
         m_ActJobHndl.Clear();
-        m_ActJob = work.conn->CreateJob(false);
+        m_ActJob.reset(work.conn->CreateJob(false));
         m_pJobRes = work.record;
         result = m_ActJob ? m_ActJob->SetRequest(work.request->GetPtr(), work.request->GetSize(), nullptr,
                                                  work.record, 0, nullptr, -1, -1)
@@ -292,9 +338,11 @@ void CPort::RunWork(CStackCS& lock, Work& work)
         result = m_ActJob->Execute(work.conn);
         lock.Lock();
     }
+    // The answer to a job that ended early may still come; the next job waits it out.
+    if (result == kJobCancelled || result == kReplyTimeout)
+        m_QuietNeeded = true;
     SetJobEndRes(result);
-    delete m_ActJob;
-    m_ActJob = nullptr;
+    m_ActJob.reset();
     if (work.autoMode)
         work.autoMode->RequestProcessed();
     SetServing(nullptr, nullptr);

@@ -3,10 +3,10 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/core/Timing.h"
 #include "COMM/ports/SerialResults.h"
+#include "PLATFORM/text/Ascii.h"
 #include "WVS/log/Log.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <string>
 
@@ -17,13 +17,6 @@ namespace {
 constexpr BYTE kKeepAliveByte = 0x16;
 constexpr DWORD kMinBaud = 300;
 constexpr int kInvalid = 3;  // neither a parity nor a handshake
-
-std::string Upper(std::string s)
-{
-    for (char& c : s)
-        c = char(std::toupper((unsigned char)c));
-    return s;
-}
 
 int ParityOf(char letter)
 {
@@ -64,18 +57,18 @@ DWORD CSerialPort::Init(const char* config)
     const DWORD baud = DWORD(std::strtoul(m_Properties.Get("Baudrate").c_str(), nullptr, 10));
 
     std::string framing = m_Properties.Get("Framing");
-    framing = Upper((framing.empty() ? std::string("81n") : framing) + "   ");
+    framing = plat::AsciiUpper((framing.empty() ? std::string("81n") : framing) + "   ");
     // A digit second means data bits, stop bits, parity ("81N"); a letter
     // means data bits, parity, stop bits ("8N1").
     const int dataBits = framing[0] - '0';
-    const bool stopSecond = std::isdigit((unsigned char)framing[1]) != 0;
+    const bool stopSecond = plat::IsAsciiDigit(framing[1]);
     const int stopBits = (stopSecond ? framing[1] : framing[2]) - '0';
     const int parity = ParityOf(stopSecond ? framing[2] : framing[1]);
 
     std::string handshake = m_Properties.Get("Handshake");
-    const int hs = HandshakeOf(Upper(handshake.empty() ? std::string("None") : handshake));
+    const int hs = HandshakeOf(plat::AsciiUpper(handshake.empty() ? std::string("None") : handshake));
 
-    const std::string type = Upper(m_Properties.Get("DeviceType"));
+    const std::string type = plat::AsciiUpper(m_Properties.Get("DeviceType"));
     const bool korvenR = type == "KORVEN R";
     const bool callLine = type.rfind("TIRON 16 BIT", 0) == 0 || korvenR || type == "REDIRECTOR";
 

@@ -19,6 +19,5 @@ constexpr DWORD kSerialIoFailure = 0x3000A;
 constexpr DWORD kSerialCallNotSent = 0x3000B;
 constexpr DWORD kSerialCallRefused = 0x3000C;     // refused or not answered in time
 constexpr DWORD kSystemErrorOnOpen = 0x10010;
-constexpr DWORD kLineBroken = 0x10016;
 
 }  // namespace comm

@@ -6,11 +6,10 @@
 #include "WVS/log/Log.h"
 #include "WVS/sync/StackCS.h"
 
+#include "PLATFORM/text/Ascii.h"
+
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstdlib>
-#include <strings.h>
 #include <thread>
 #include <utility>
 
@@ -32,10 +31,10 @@ constexpr DWORD kAnyError = kLineErrors | plat::kCommRxOver | plat::kCommTxFull 
 
 bool ParseCallNumber(const char* text, DWORD& number)
 {
+    // Decimal, 0x hexadecimal or 0 octal; an overflow gives a value out of range.
     char* end = nullptr;
-    errno = 0;
     const long long value = std::strtoll(text, &end, 0);
-    if (errno || end == text || *end != '\0' || value < 0 || value > kMaxCallNumber)
+    if (end == text || *end != '\0' || value < 0 || value > kMaxCallNumber)
         return false;
     number = DWORD(value);
     return true;
@@ -43,14 +42,10 @@ bool ParseCallNumber(const char* text, DWORD& number)
 
 DWORD OpenErrorCode(int err)
 {
-    switch (err) {
-    case ENOENT:
-    case ENODEV:
-    case ENXIO:
+    switch (plat::ClassifyLineError(err)) {
+    case plat::LineError::NotFound:
         return kSerialPortNotFound;
-    case EBUSY:
-    case EACCES:
-    case EPERM:
+    case plat::LineError::InUse:
         return kSerialPortInUse;
     default:
         return kSystemErrorOnOpen;
@@ -72,12 +67,12 @@ CSysSerialPort::~CSysSerialPort()
 
 std::string CSysSerialPort::SystemDeviceName(const std::string& configured)
 {
-    if (configured.size() < 4 || strncasecmp(configured.c_str(), "COM", 3) != 0)
+    if (configured.size() < 4 || !plat::EqualsNoCase(std::string_view(configured).substr(0, 3), "COM"))
         return configured;
     std::string number = configured.substr(3);
     if (!number.empty() && number.back() == ':')
         number.pop_back();
-    if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return std::isdigit((unsigned char)c); }))
+    if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return plat::IsAsciiDigit(c); }))
         return configured;
     const unsigned long n = std::strtoul(number.c_str(), nullptr, 10);
     return n == 0 ? configured : "/dev/ttyS" + std::to_string(n - 1);
@@ -130,10 +125,11 @@ DWORD CSysSerialPort::OpenOSHandle()
     m_OverrunsSeen = m_Line->Overruns();
     DropInput();
     if (int err = m_Line->Apply(m_Dcb)) {
-        if (err != EINVAL)
+        const bool refused = plat::ClassifyLineError(err) == plat::LineError::SettingsRefused;
+        if (!refused)
             zebutil::LogMsgLn("CSysSerialPort::OpenOSHandle - Failed to set new comm state. SysErrCode: %i.", err);
         CloseOSHandle();
-        return err == EINVAL ? kSerialSettingsRefused : kSystemErrorOnOpen;
+        return refused ? kSerialSettingsRefused : kSystemErrorOnOpen;
     }
     SetLineDescriptor(m_Line->Fd());
     return kOk;
@@ -180,7 +176,6 @@ DWORD CSysSerialPort::StartOpenJob(CommResTp& res, const char* cfg)
         SetJobEndRes(result);
         return result;
     }
-    m_OpenCancelled = false;
     m_WasOpen = false;
     if (flags & kCallHandshake) {
         SetJobStatus(call ? kProgressConnecting : kProgressWaitingForCall, nullptr);
@@ -195,27 +190,12 @@ DWORD CSysSerialPort::StartOpenJob(CommResTp& res, const char* cfg)
     return kOk;
 }
 
-bool CSysSerialPort::OpenPhaseInterrupted()
+void CSysSerialPort::LineHungUp(short)
 {
-    if (TriggerFlags() & kTriggerTerminate)
-        return true;
-    if (TriggerFlags() & kTriggerCancelOpen) {
-        ClearTriggerBits(kTriggerCancelOpen);
-        m_OpenCancelled = true;
-        SetState(PortClosing);
-        SetJobStatus(kProgressClosing, nullptr);
-        return true;
-    }
-    return false;
-}
-
-void CSysSerialPort::EndOpenPhase(DWORD result)
-{
-    if (result != kOk) {
-        CloseOSHandle();
-        SetState(PortClosed);
-    }
-    SetJobEndRes(result);
+    // What the peer sent before it went is taken in; the line reads 0 from now on.
+    PullInput();
+    zebutil::LogMsgLn("CSysSerialPort::Rcv - the line hung up.");
+    m_BrokenEC = kSerialIoFailure;
 }
 
 void CSysSerialPort::Do_Opening()
@@ -230,14 +210,16 @@ void CSysSerialPort::Do_Opening()
         CStackCS lock(m_PortCS);
         if (OpenPhaseInterrupted() || GetState() != PortOpening)
             return;
+        if (DWORD code = 0; LineBroken(code)) {
+            EndOpenPhase(code);
+            return;
+        }
         m_CommErrors = 0;
         PullInput();
         for (size_t i = 0; i < m_RxBuffer.size(); ++i) {
             if (m_RxBuffer[i] == kCallRefused || m_RxBuffer[i] == kCallAck) {
                 const bool taken = m_RxBuffer[i] == kCallAck;
                 m_RxBuffer.erase(m_RxBuffer.begin(), m_RxBuffer.begin() + long(i) + 1);
-                if (taken)
-                    SetState(PortOpen);
                 EndOpenPhase(taken ? kOk : kSerialCallRefused);
                 return;
             }
@@ -254,6 +236,10 @@ void CSysSerialPort::Do_WaitingForCall()
     CStackCS lock(m_PortCS);
     if (OpenPhaseInterrupted() || GetState() != PortWaitingForCall)
         return;
+    if (DWORD code = 0; LineBroken(code)) {
+        EndOpenPhase(code);
+        return;
+    }
     PullInput();
     DWORD result = CheckCommError();
     bool breakSeen = false;
@@ -269,8 +255,6 @@ void CSysSerialPort::Do_WaitingForCall()
     if (result == kOk) {
         const BYTE answer = kCallAck;
         result = WriteFileBlocking(m_Line->Fd(), &answer, 1, kBlockingWriteMs);
-        if (result == kOk)
-            SetState(PortOpen);
     }
     m_CommErrors = 0;
     DropInput();
@@ -299,7 +283,7 @@ void CSysSerialPort::Do_Closing()
         SendBreak();
     CloseOSHandle();
     SetState(PortClosed);
-    SetJobEndRes(std::exchange(m_OpenCancelled, false) ? kJobCancelled : kOk);
+    SetJobEndRes(ClosingResult());
 }
 
 DWORD CSysSerialPort::Send(void* data, DWORD len, DWORD& sent, COverlapped* ov, int)
@@ -316,8 +300,6 @@ DWORD CSysSerialPort::Send(void* data, DWORD len, DWORD& sent, COverlapped* ov, 
 
 void CSysSerialPort::WriteFailed(int err)
 {
-    if (err == EAGAIN)
-        return;
     zebutil::LogMsgLn("CSysSerialPort::Send - failed with SysErrCode %i.", err);
     m_BrokenEC = kSerialIoFailure;
 }
@@ -346,7 +328,7 @@ void CSysSerialPort::PullInput()
     BYTE data[kReadChunk];
     for (;;) {
         const ssize_t n = m_Line->Read(raw, sizeof raw);
-        if (n == -EAGAIN || n == -EINTR || n == 0)
+        if (n == 0 || (n < 0 && plat::ClassifyLineError(int(-n)) == plat::LineError::NothingYet))
             return;
         if (n < 0) {
             zebutil::LogMsgLn("CSysSerialPort::Rcv - failed with SysErrCode %i.", int(-n));

@@ -55,16 +55,14 @@ protected:
     void Do_WaitingForCall() override;
     void Do_Closing() override;
     void WriteFailed(int err) override;
+    void LineHungUp(short conditions) override;
+    void CloseLine() override { CloseOSHandle(); }
 
 private:
     // Takes in what the line holds: data to the receive buffer, marks to the
     // error word.
     void PullInput();
     void DropInput();
-    // Ends an open phase that failed or was refused.
-    void EndOpenPhase(DWORD result);
-    // Looks at the trigger bits in an open phase; true when the step must end.
-    bool OpenPhaseInterrupted();
 
     std::unique_ptr<plat::SerialLine> m_Line;
     std::string m_DeviceName;
@@ -76,6 +74,5 @@ private:
     uint32_t m_OverrunsSeen = 0;
     bool m_BreakEvent = false;
     bool m_NewData = false;
-    bool m_OpenCancelled = false;
     bool m_WasOpen = false;
 };

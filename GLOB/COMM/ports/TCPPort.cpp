@@ -4,12 +4,11 @@
 #include "COMM/ports/SerialResults.h"
 #include "COMM/ports/TcpResults.h"
 #include "PLATFORM/net/Socket.h"
+#include "PLATFORM/text/Ascii.h"
 #include "WVS/log/Log.h"
 #include "WVS/sync/StackCS.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <span>
 #include <utility>
@@ -23,15 +22,9 @@ constexpr DWORD kPhaseWaitMs = 5000;
 constexpr WORD kHardClosePort = 2010;
 constexpr int kMinBufferSize = 4200;
 constexpr size_t kFlushBlock = 16384;
+constexpr DWORD kNoAddress = 0xFFFFFFFF;      // what inet_addr gives for no address
 
-std::string Upper(std::string s)
-{
-    for (char& c : s)
-        c = char(std::toupper((unsigned char)c));
-    return s;
-}
-
-bool StartsWithDigit(const std::string& s) { return !s.empty() && std::isdigit((unsigned char)s[0]); }
+bool StartsWithDigit(const std::string& s) { return !s.empty() && plat::IsAsciiDigit(s[0]); }
 
 bool ConnectionLost(int wsa)
 {
@@ -61,13 +54,12 @@ CTCPPort::~CTCPPort()
 
 WORD CTCPPort::GetDefaultServiceID(const std::string& service, const char* protocol)
 {
-    const std::string p = Upper(protocol ? protocol : "");
-    if (!p.empty() && p != "TCP")
+    const std::string_view p = protocol ? protocol : "";
+    if (!p.empty() && !plat::EqualsNoCase(p, "TCP"))
         return 0;
-    const std::string s = Upper(service);
-    if (s == "ZEBREDIR")
+    if (plat::EqualsNoCase(service, "ZebRedir"))
         return 5100;
-    if (s == "KORVENR")
+    if (plat::EqualsNoCase(service, "KorvenR"))
         return 2010;
     return 0;
 }
@@ -81,8 +73,8 @@ DWORD CTCPPort::Init(const char* config)
     if (DWORD err = m_Socket.Init(1))
         return err;
     m_PropertyFlags |= kPropTcp;
-    uint32_t local = 0;
-    if (!net::ParseDotted(m_Properties.Get("LocalAddr").c_str(), local))
+    DWORD local = CDLSocket::inet_addr(m_Properties.Get("LocalAddr").c_str());
+    if (local == kNoAddress)
         local = 0;
     std::string service;
     for (const char* key : {"Service", "ServiceID", "Port", "PortID"}) {
@@ -117,9 +109,9 @@ DWORD CTCPPort::InitTCP(const char* service, const char* protocol, int localAddr
     const std::string name = service ? service : "";
     if (StartsWithDigit(name))
         return InitTCP(WORD(std::strtoul(name.c_str(), nullptr, 10)), localAddress, closeOnRelease);
-    uint16_t known = 0;
+    CDLSocket::servent* entry = nullptr;
     DWORD result = kOk;
-    switch (const int err = net::ServicePort(name.c_str(), protocol, known)) {
+    switch (const int err = CDLSocket::getservbyname(name.c_str(), protocol, entry)) {
     case 0:
         break;
     case net::kNetDown:
@@ -143,7 +135,7 @@ DWORD CTCPPort::InitTCP(const char* service, const char* protocol, int localAddr
     if (result != kOk && (result != kServiceUnknown || fallback == 0))
         return result;
     // The default wins even over a service the system knows.
-    return InitTCP(fallback ? fallback : known, localAddress, closeOnRelease);
+    return InitTCP(fallback ? fallback : entry->port, localAddress, closeOnRelease);
 }
 
 DWORD CTCPPort::StartOpenJob(CommResTp& res, const char* host)
@@ -151,7 +143,6 @@ DWORD CTCPPort::StartOpenJob(CommResTp& res, const char* host)
     CStackCS lock(m_PortCS);
     if (DWORD err = CPort::StartOpenJob(res, host))
         return err;
-    m_OpenCancelled = false;
     DWORD result = kOk;
     if (!host || !*host) {
         result = CDLSocket::GetSSM()->GetSrvSocket(m_TcpPort, m_pSrvSocket, m_LocalAddr, m_CloseOnRelease);
@@ -200,33 +191,12 @@ DWORD CTCPPort::StartOpenJob(CommResTp& res, const char* host)
     return result;
 }
 
-bool CTCPPort::OpenPhaseInterrupted()
+void CTCPPort::ReleaseListener()
 {
-    if (TriggerFlags() & kTriggerTerminate)
-        return true;
-    if (TriggerFlags() & kTriggerCancelOpen) {
-        ClearTriggerBits(kTriggerCancelOpen);
-        if (m_pSrvSocket) {
-            CDLSocket::GetSSM()->ReleaseSrvSocket(m_TcpPort);
-            m_pSrvSocket.reset();
-        }
-        m_OpenCancelled = true;
-        SetState(PortClosing);
-        SetJobStatus(kProgressClosing, nullptr);
-        return true;
+    if (m_pSrvSocket) {
+        CDLSocket::GetSSM()->ReleaseSrvSocket(m_TcpPort);
+        m_pSrvSocket.reset();
     }
-    return false;
-}
-
-void CTCPPort::EndOpenPhase(DWORD result)
-{
-    if (result == kOk)
-        result = OnConnectionEstablished();
-    if (result != kOk) {
-        CloseSockHandle();
-        SetState(PortClosed);
-    }
-    SetJobEndRes(result);
 }
 
 void CTCPPort::Do_Opening()
@@ -279,8 +249,7 @@ void CTCPPort::Do_WaitingForCall()
             break;
         }
     }
-    CDLSocket::GetSSM()->ReleaseSrvSocket(m_TcpPort);
-    m_pSrvSocket.reset();
+    ReleaseListener();
     EndOpenPhase(result);
 }
 
@@ -313,16 +282,13 @@ void CTCPPort::Do_Closing()
         CDLSocket::LogError("closesocket", err, "CTCPPort::Do_Closing - close-operation failed");
     ClearTriggerBits(kTriggerCloseRequest);
     SetState(PortClosed);
-    SetJobEndRes(std::exchange(m_OpenCancelled, false) ? kJobCancelled : kOk);
+    SetJobEndRes(ClosingResult());
 }
 
 void CTCPPort::Do_DestroyPort()
 {
     CStackCS lock(m_PortCS);
-    if (m_pSrvSocket) {
-        CDLSocket::GetSSM()->ReleaseSrvSocket(m_TcpPort);
-        m_pSrvSocket.reset();
-    }
+    ReleaseListener();
 }
 
 int CTCPPort::CloseSockHandle()
@@ -418,13 +384,29 @@ DWORD CTCPPort::Send(void* data, DWORD len, DWORD& sent, COverlapped* ov, int)
     }
 }
 
-void CTCPPort::WriteFailed(int err)
+int CTCPPort::WriteLine(int fd, const BYTE* data, size_t len, size_t& written)
 {
-    const int wsa = net::WsaFromErrno(err);
-    if (wsa == net::kWouldBlock)
-        return;
+    // The queue may drain a socket other than the port's own (CDLSocket::send
+    // with a record of this port), so the descriptor it gives is used.
+    written = 0;
+    while (written < len) {
+        size_t n = 0;
+        const int err = net::Send(fd, data + written, len - written, n);
+        if (err == net::kWouldBlock)
+            return 0;
+        if (err == net::kInterrupted)
+            continue;
+        if (err)
+            return err;
+        written += n;
+    }
+    return 0;
+}
+
+void CTCPPort::WriteFailed(int wsa)
+{
     m_LastSendError = wsa;
-    if (ConnectionLost(wsa)) {
+    if (ConnectionLost(wsa) || wsa == net::kNotConnected) {
         LineLost(kLineBroken, false);
         return;
     }
@@ -437,6 +419,18 @@ void CTCPPort::WriteFailed(int err)
         return;
     }
     CDLSocket::LogError("send", wsa);
+}
+
+void CTCPPort::LineHungUp(short)
+{
+    // A reset or a connection closed both ways: what was unread is gone.
+    CStackCS lock(m_PortCS);
+    int wsa = 0;
+    int size = sizeof wsa;
+    if (m_Socket.getsockopt(net::kSolSocket, net::kSoError, &wsa, size) != 0 || wsa == 0)
+        wsa = net::kConnReset;
+    m_NetFlags |= kPeerClosed;
+    LineLost(wsa == net::kNetDown ? kNetworkDown : kLineBroken, true);
 }
 
 DWORD CTCPPort::Rcv(void* buf, DWORD max, DWORD& got, int)
@@ -483,8 +477,18 @@ DWORD CTCPPort::Flush(bool send, bool receive, int)
     // Sent bytes are the kernel's at once; a send flush has nothing to do.
     if (receive && m_Socket.IsValid()) {
         BYTE scratch[kFlushBlock];
-        int n = 0;
-        while (m_Socket.recv(scratch, sizeof scratch, n) == 0 && n > 0) {
+        for (;;) {
+            int n = 0;
+            const int err = m_Socket.recv(scratch, sizeof scratch, n);
+            if (err == 0 && n > 0)
+                continue;
+            if (err == 0) {
+                m_NetFlags |= kPeerClosed;
+                LineLost(kLineBroken, false);
+            } else if (ConnectionLost(err)) {
+                LineLost(err == net::kNetDown ? kNetworkDown : kLineBroken, true);
+            }
+            break;
         }
         m_ReadArmed = true;
         m_NetFlags &= ~kDataArrived;
@@ -494,19 +498,25 @@ DWORD CTCPPort::Flush(bool send, bool receive, int)
 
 void CTCPPort::SetBufferSizes(int send, int receive)
 {
-    const int fd = m_Socket.Handle();
-    if (fd < 0)
+    // The port thread may close the socket meanwhile.
+    CStackCS lock(m_PortCS);
+    if (!m_Socket.IsValid())
         return;
-    for (const auto& [isSend, wanted] : {std::pair{true, send}, std::pair{false, receive}}) {
+    for (const auto& [option, wanted] : {std::pair{net::kSoSndBuf, send}, std::pair{net::kSoRcvBuf, receive}}) {
         int current = 0;
-        if (wanted <= 0 || net::GetBufferSize(fd, isSend, current) != 0)
+        int size = sizeof current;
+        if (wanted <= 0 || m_Socket.getsockopt(net::kSolSocket, option, &current, size) != 0)
             continue;
-        net::SetBufferSize(fd, isSend, std::max({current, wanted, kMinBufferSize}));
+        const int chosen = std::max({current, wanted, kMinBufferSize});
+        m_Socket.setsockopt(net::kSolSocket, option, &chosen, sizeof chosen);
     }
 }
 
 DWORD CTCPPort::WriteBytesBlocking(const void* data, DWORD len, DWORD ms)
 {
+    // The port thread closes the socket under the port lock; a caller's
+    // write holds it for at most ms.
+    CStackCS lock(m_PortCS);
     if (!m_Socket.IsValid())
         return kPortNotOpen;
     return WriteFileBlocking(m_Socket.Handle(), data, len, ms);

@@ -41,15 +41,19 @@ protected:
     void Do_Closing() override;
     void Do_DestroyPort() override;
     void WriteFailed(int err) override;
+    int WriteLine(int fd, const BYTE* data, size_t len, size_t& written) override;
+    void LineHungUp(short conditions) override;
 
     DWORD OnConnectionEstablished();
+    DWORD LineOpened() override { return OnConnectionEstablished(); }
+    void CloseLine() override { CloseSockHandle(); }
+    void OpenPhaseCancelled() override { ReleaseListener(); }
     int CloseSockHandle();
     static WORD GetDefaultServiceID(const std::string& service, const char* protocol);
 
 private:
-    // Looks at the trigger bits in an open phase; true when the step must end.
-    bool OpenPhaseInterrupted();
-    void EndOpenPhase(DWORD result);
+    // Gives the shared listening socket back, when the port holds it.
+    void ReleaseListener();
     // Stores a line failure; with leave, the port goes to closing.
     DWORD LineLost(DWORD code, bool leave);
 
@@ -63,7 +67,6 @@ private:
     DWORD m_NetFlags = 0;
     // Arrival is reported once until the data is read, as the event would be.
     bool m_ReadArmed = true;
-    bool m_OpenCancelled = false;
     int m_LastSendError = 0;  // WinSock number of the last failed write
     // The listening socket while the port waits for a call; its own reference.
     std::shared_ptr<CSrvSocket> m_pSrvSocket;

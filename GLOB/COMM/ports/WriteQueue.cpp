@@ -3,35 +3,8 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/ports/Overlapped.h"
 
-#include <cerrno>
-#include <unistd.h>
-
-namespace {
-
-// Writes as much as fd takes without blocking; false with err on failure.
-bool WriteSome(int fd, const BYTE* data, size_t len, size_t& written, int& err)
-{
-    written = 0;
-    while (written < len) {
-        const ssize_t n = ::write(fd, data + written, len - written);
-        if (n > 0) {
-            written += size_t(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-            return true;
-        err = n < 0 ? errno : EIO;
-        return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-CWriteQueue::CWriteQueue(std::function<void(const BYTE*, DWORD)> written)
-    : m_written(std::move(written))
+CWriteQueue::CWriteQueue(Writer writer, std::function<void(const BYTE*, DWORD)> written)
+    : m_writer(std::move(writer)), m_written(std::move(written))
 {
 }
 
@@ -42,7 +15,7 @@ CWriteQueue::Result CWriteQueue::Write(int fd, const BYTE* data, DWORD len, COve
     sent = 0;
     size_t written = 0;
     if (m_entries.empty()) {
-        if (!WriteSome(fd, data, len, written, err))
+        if ((err = m_writer(fd, data, len, written)) != 0)
             return Result::Failed;
         if (written > 0 && m_written)
             m_written(data, DWORD(written));
@@ -63,13 +36,11 @@ int CWriteQueue::Drain(int fd)
     while (!m_entries.empty()) {
         Entry& head = m_entries.front();
         size_t written = 0;
-        int err = 0;
-        const bool ok = WriteSome(fd, head.bytes.data() + head.offset, head.bytes.size() - head.offset,
-                                  written, err);
+        const int err = m_writer(fd, head.bytes.data() + head.offset, head.bytes.size() - head.offset, written);
         if (written > 0 && m_written)
             m_written(head.bytes.data() + head.offset, DWORD(written));
         head.offset += written;
-        if (!ok) {
+        if (err) {
             DropAll(comm::kOverlappedSendFailed);
             return err;
         }

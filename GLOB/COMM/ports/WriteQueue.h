@@ -17,16 +17,19 @@ class COverlapped;
 class ZEB_EXPORT CWriteQueue {
 public:
     enum class Result { Done, Queued, Failed };
+    // Writes what fd takes now: 0 with written < len when it takes no more at
+    // the moment, else the line's error number.
+    using Writer = std::function<int(int fd, const BYTE* data, size_t len, size_t& written)>;
 
-    // Called with every run of bytes that reached the line (echo removal).
-    explicit CWriteQueue(std::function<void(const BYTE*, DWORD)> written);
+    // written is called with every run of bytes that reached the line (echo removal).
+    CWriteQueue(Writer writer, std::function<void(const BYTE*, DWORD)> written);
 
     // Writes what fd takes now and queues the rest behind the bytes already
     // waiting. Done: sent == len. Queued: ov completes later. Failed: err is
-    // the errno, nothing was queued.
+    // the writer's error number, nothing was queued.
     Result Write(int fd, const BYTE* data, DWORD len, COverlapped* ov, DWORD& sent, int& err);
-    // Writes queued bytes as far as fd takes them; returns the errno of a
-    // failure (the queue is then dropped, its records failing) or 0.
+    // Writes queued bytes as far as fd takes them; returns the error number of
+    // a failure (the queue is then dropped, its records failing) or 0.
     int Drain(int fd);
 
     bool Empty() const;
@@ -48,5 +51,6 @@ private:
 
     mutable std::mutex m_lock;
     std::deque<Entry> m_entries;
+    Writer m_writer;
     std::function<void(const BYTE*, DWORD)> m_written;
 };

@@ -5,6 +5,7 @@
 #include "COMM/core/CommTypes.h"
 #include "COMM/core/Timing.h"
 #include "COMM/protocols/Protocol.h"
+#include "PLATFORM/sync/Event.h"
 
 #include <atomic>
 #include <deque>
@@ -110,6 +111,18 @@ private:
     std::function<void(const std::string&)> m_log;
     std::atomic<int> m_processed{0};
 };
+
+// Polls until pred holds or about 5 s passed.
+template <class Pred>
+bool Eventually(Pred pred)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (pred())
+            return true;
+        CEvent(false, false).Wait(10);
+    }
+    return pred();
+}
 
 // Lowers the library's long waits for one test and restores them.
 class LoweredWaits {

@@ -34,6 +34,9 @@ TEST(PropertyMapTest, ParsesEntriesAsWritten)
         {"k=\xE4\xC4", kOk, {{"K", "\xE4\xC4"}}},
         {"\xE4k=1", kInvalidArgument, {}},
         {"k=a\\", kOk, {{"K", "a\\"}}},
+        // An escaped backslash before a comma does not escape the comma.
+        {"Path=C:\\\\dir\\\\,Baudrate=9600", kOk, {{"PATH", "C:\\dir\\"}, {"BAUDRATE", "9600"}}},
+        {"k=a\\\\\\,b", kOk, {{"K", "a\\,b"}}},
         {"   ", kOk, {}},
     };
     for (const Case& c : cases) {
@@ -73,6 +76,7 @@ TEST(PortAndConfigTest, MergeAndParse)
         {"N", "p=\\)\\\\)", "N(p=\\\\\\)\\\\\\\\\\))"},
         {"CSYSSERIALPORT", "", "CSYSSERIALPORT()"},
         {"CSYSSERIALPORT", nullptr, "CSYSSERIALPORT()"},
+        {"N\\x", "a=1", "N\\x(a=1)"},
     };
     for (const Case& c : cases) {
         std::string merged;
@@ -103,6 +107,8 @@ TEST(PortAndConfigTest, ParseOfTextsNotMadeByMerge)
         {" N (a=1) tail", " N ", "a=1"},
         {"N(a\\qb)", "N", "a\\qb"},  // other pairs stay as written
         {"N(open", "N", "open"},
+        {"C:\\dir(a=1)", "C:\\dir", "a=1"},
+        {"\\(a=1)", "\\", "a=1"},
     };
     for (const Case& c : cases) {
         std::string name = "?", config = "?";

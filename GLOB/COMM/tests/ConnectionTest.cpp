@@ -5,9 +5,11 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/seams/RedirLink.h"
 #include "COMM/seams/SharedDeviceTable.h"
+#include "WVS/sync/StackCS.h"
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 using namespace comm;
@@ -40,6 +42,29 @@ public:
     DWORD RegisterSharedDevice(CConnection*, int) override { return kOk; }
     void UnregisterSharedDevice(CConnection* conn) override { unregistered.push_back(conn); }
     void SendNotification(WORD, DWORD, uint64_t) override {}
+};
+
+// A redirector that, as the real one, takes its own lock in the calls a
+// connection makes, and calls the connections it serves under that lock.
+class LockingRedir : public FakeRedir {
+public:
+    DWORD StartPTDevJob(void* data, DWORD len, const char* file, CommResTp& res, DWORD timeout, WndMsgTp* progress,
+                        int remoteProtocolId, int deviceAddress, int portAddress) override
+    {
+        CStackCS lock(m_ConnCS);
+        return FakeRedir::StartPTDevJob(data, len, file, res, timeout, progress, remoteProtocolId, deviceAddress,
+                                        portAddress);
+    }
+    DWORD CancelRPC(JobHndlTp h) override
+    {
+        CStackCS lock(m_ConnCS);
+        return FakeRedir::CancelRPC(h);
+    }
+    DWORD JobsWaitingOf(CConnection* served)
+    {
+        CStackCS lock(m_ConnCS);
+        return served->NrOfJobsWaiting();
+    }
 };
 
 class RecordingTable : public CSharedDeviceTable {
@@ -114,6 +139,27 @@ TEST(ConnectionTest, DefaultDeviceAddressIsTakenWhenTheJobRuns)
     ASSERT_EQ(explicitly.Start(conn, "b", 5000, 3), kOk);
     EXPECT_EQ(explicitly.Result(), kOk);
     EXPECT_EQ(protocol->LastDeviceAddress(), 3);
+}
+
+// Lock order: a connection never holds its lock while it calls another one;
+// under ThreadSanitizer an inversion with the redirector's lock is reported.
+TEST(ConnectionTest, CallsIntoTheRedirectorHoldNoLockOfTheCaller)
+{
+    auto* redir = new LockingRedir;
+    auto* conn = new TestConnection;
+    ASSERT_EQ(conn->Init(redir, DWORD(97), 1, 0), kOk);
+    std::thread caller([&] {
+        for (int i = 0; i < 200; ++i) {
+            AsyncJob job;
+            EXPECT_EQ(job.Start(conn, "q", 100), kOk);
+            EXPECT_EQ(conn->CancelJob(JobHndlTp(conn->ObjectId(), JobHndlTp::kRedirected)), kOk);
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(redir->JobsWaitingOf(conn), 0u);
+    caller.join();
+    conn->Destroy();
+    redir->Destroy();
 }
 
 TEST(ConnectionTest, RedirectedConnectionChecksAndForwards)
@@ -321,4 +367,60 @@ TEST(EchoRemovalTest, DropsTheSentBytesFromWhatComesBack)
         port.RcvPostProc(next.data(), nextLen, 0);
         EXPECT_EQ(nextLen, c.copyLeft ? 0u : 1u) << c.received;
     }
+}
+
+TEST(ConnectionTest, SecondInitIsRefusedAndKeepsTheFirstProtocol)
+{
+    SocketPairPort port;
+    auto* first = new ScriptedProtocol;
+    CConnection* conn = TestConnection::Make(&port, first);
+    // The refused protocols are freed by Init (the leak check sees them).
+    EXPECT_EQ(conn->Init(&port, new ScriptedProtocol, 2, 0), kUnknownPortClass);
+    EXPECT_EQ(conn->Init(&port, DWORD(15), 2, 0), kUnknownPortClass);
+    FakeRedir redir;
+    EXPECT_EQ(conn->Init(&redir, DWORD(15), 2, 0), kUnknownPortClass);
+    CProtocol* kept = nullptr;
+    conn->GetInfo(kept);
+    EXPECT_EQ(kept, first);
+    int deviceAddress = 0, portAddress = 0;
+    conn->GetInfo(deviceAddress, portAddress);
+    EXPECT_EQ(deviceAddress, 1);
+    conn->Destroy();
+}
+
+TEST(AutoModeTest, OutlivesAConnectionThatDidNotOwnIt)
+{
+    SocketPairPort port;
+    CConnection* conn = TestConnection::Make(&port);
+    auto* am = new CAutoMode(conn);
+    ASSERT_EQ(conn->ActivateAutoMode(am, false), kOk);
+    conn->Destroy();
+    // The address sanitizer build sees any use of the gone connection.
+    EXPECT_EQ(am->EnableTransfer(OptNone), kOk);
+    EXPECT_EQ(am->DisableTransfer(nullptr), kOk);
+    EXPECT_EQ(am->Destroy(), kOk);
+}
+
+TEST(AutoModeTest, StopBeforeItRanReleasesTheQueuedJobsAtOnce)
+{
+    SocketPairPort port;
+    ASSERT_EQ(port.Init(nullptr), kOk);
+    CConnection* conn = TestConnection::Make(&port);
+    auto* holding = new CAutoMode(conn);
+    ASSERT_EQ(conn->ActivateAutoMode(holding, true), kOk);
+    ASSERT_EQ(holding->EnableTransfer(OptNone), kOk);
+    AsyncJob job;
+    ASSERT_EQ(job.Start(conn, "J", 20000), kOk);
+    ASSERT_EQ(port.Open(nullptr), kOk);
+    EchoPeer peer(port.PeerFd());
+    EXPECT_FALSE(job.Ended(300));  // held back by the enabled auto mode
+
+    // Far below the port's 5000 ms idle wake: the stop itself wakes the port.
+    const DWORD stopped = Millis();
+    ASSERT_EQ(holding->DisableTransfer(nullptr), kOk);
+    ASSERT_TRUE(job.Ended(2500));
+    EXPECT_LT(Millis() - stopped, 2500u);
+    EXPECT_EQ(job.res.m_EndResult, kOk);
+    EXPECT_EQ(job.Reply(), "J");
+    conn->Destroy();
 }

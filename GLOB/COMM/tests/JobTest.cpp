@@ -234,6 +234,21 @@ TEST_F(JobOverPortTest, CancelWhileQueuedAndWhileRunning)
     EXPECT_EQ(running.res.CancelJob(), kCannotCancel);  // finished: touches nothing
 }
 
+TEST_F(JobOverPortTest, TimeOutCountsFromTheStartQueueTimeIncluded)
+{
+    CConnection* conn = TestConnection::Make(port.get());
+    const DWORD timeout = 600;
+    const DWORD bound = timeout + 2 * port->MaxIdleTime();
+    AsyncJob first, queued;
+    const DWORD start = Millis();
+    ASSERT_EQ(first.Start(conn, "1", timeout), kOk);  // nobody answers either
+    ASSERT_EQ(queued.Start(conn, "2", timeout), kOk);
+    EXPECT_EQ(queued.Result(), kReplyTimeout);
+    // Its wait behind the first counts: it ends soon after the first, not a whole bound later.
+    EXPECT_LT(Millis() - start, 2 * bound - 200);
+    EXPECT_EQ(first.Result(0), kReplyTimeout);
+}
+
 TEST(JobStateTest, TerminateKeepsTheFirstResultAndCancelRefusesAJobNotRunning)
 {
     struct ProbeJob : CJob {

@@ -18,6 +18,7 @@
 #include <string>
 
 using namespace comm;
+using commtest::Eventually;
 using commtest::FakeSerialLine;
 
 namespace {
@@ -34,18 +35,6 @@ struct FakePort {
         port = std::make_unique<CSysSerialPort>(std::move(owned));
     }
 };
-
-// Polls until pred holds or about 5 s passed.
-template <class Pred>
-bool Eventually(Pred pred)
-{
-    for (int i = 0; i < 500; ++i) {
-        if (pred())
-            return true;
-        CEvent(false, false).Wait(10);
-    }
-    return pred();
-}
 
 class SerialWaitsLowered {
 public:

@@ -59,6 +59,9 @@ DWORD SocketPairPort::StartOpenJob(CommResTp& res, const char* cfg)
     OpenLine();
     SetState(PortOpen);
     SetJobEndRes(kOk);
+    // The thread may wait in the closed state; woken only once the open job
+    // has ended, as the real ports do under their lock.
+    TriggerPortEv(0);
     return kOk;
 }
 

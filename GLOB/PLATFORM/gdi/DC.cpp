@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -88,6 +89,26 @@ CFont* CDC::SelectObject(CFont* font)
     CFont* previous = m_font;
     m_font = font;
     return previous;
+}
+
+CPen* CDC::SelectObject(CPen* pen)
+{
+    return std::exchange(m_pen, pen);
+}
+
+CBrush* CDC::SelectObject(CBrush* brush)
+{
+    return std::exchange(m_brush, brush);
+}
+
+COLORREF CDC::SetTextColor(COLORREF color)
+{
+    return std::exchange(m_textColor, color);
+}
+
+COLORREF CDC::SetBkColor(COLORREF color)
+{
+    return std::exchange(m_bkColor, color);
 }
 
 CSize CDC::LayoutTabbed(const std::string& text, int stopCount, const int* stops, int start,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PLATFORM/Export.h"
+#include "PLATFORM/gdi/Color.h"
 #include "PLATFORM/geometry/Geometry.h"
 
 #include <cstdint>
@@ -8,7 +9,9 @@
 #include <vector>
 
 class CBitmap;
+class CBrush;
 class CFont;
+class CPen;
 
 // Mapping modes: MM_TEXT is one device pixel per unit with y down,
 // MM_LOMETRIC 0.1 mm per unit with y up.
@@ -38,6 +41,10 @@ constexpr uint32_t DT_WORDBREAK = 0x0010;
 constexpr uint32_t DT_SINGLELINE = 0x0020;
 constexpr uint32_t DT_NOCLIP = 0x0100;
 
+// BitBlt raster operations.
+constexpr uint32_t SRCCOPY = 0x00CC0020;
+constexpr uint32_t SRCINVERT = 0x00660046;  // source XOR destination
+
 struct TEXTMETRIC {
     int32_t tmHeight = 0;
     int32_t tmAveCharWidth = 0;
@@ -64,12 +71,40 @@ public:
     void DPtoLP(CRect* rect) const;
 
     virtual CPoint MoveTo(int x, int y) = 0;  // returns the previous position
+    // Draws with the selected pen and leaves out the end point.
     virtual bool LineTo(int x, int y) = 0;
     int SetBkMode(int mode);  // returns the previous mode
     int GetBkMode() const { return m_bkMode; }
     // Null stands for the device's default font; returns the previous font.
     CFont* SelectObject(CFont* font);
     CFont* GetCurrentFont() const { return m_font; }
+    // Null stands for the device's default pen (black, solid, one pixel) and
+    // brush (white); each returns the previous one.
+    CPen* SelectObject(CPen* pen);
+    CBrush* SelectObject(CBrush* brush);
+    CPen* GetCurrentPen() const { return m_pen; }
+    CBrush* GetCurrentBrush() const { return m_brush; }
+    // Text colour and the background of opaque text; return the previous one.
+    COLORREF SetTextColor(COLORREF color);
+    COLORREF GetTextColor() const { return m_textColor; }
+    COLORREF SetBkColor(COLORREF color);
+    COLORREF GetBkColor() const { return m_bkColor; }
+
+    // Outline with the pen, inside filled with the brush; the right and
+    // bottom edge are left out.
+    virtual bool Rectangle(int left, int top, int right, int bottom) = 0;
+    bool Rectangle(const CRect& rect) { return Rectangle(rect.left, rect.top, rect.right, rect.bottom); }
+    // The ellipse that fills the box, drawn like a rectangle.
+    virtual bool Ellipse(int left, int top, int right, int bottom) = 0;
+    bool Ellipse(const CRect& rect) { return Ellipse(rect.left, rect.top, rect.right, rect.bottom); }
+    // Fills with the brush; the null brush fills nothing.
+    virtual void FillRect(const CRect& rect, const CBrush* brush) = 0;
+    // Inverts every colour inside the rectangle.
+    virtual void InvertRect(const CRect& rect) = 0;
+    // Copies width × height from (xSrc, ySrc) of the source to (x, y) with
+    // SRCCOPY or SRCINVERT; false for another operation or a source this
+    // surface cannot read.
+    virtual bool BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, uint32_t rop) = 0;
 
     // Draws text with the top-left of its cell at (x, y).
     virtual bool TextOut(int x, int y, const std::string& text) = 0;
@@ -109,4 +144,8 @@ private:
     int m_mapMode = MM_TEXT;
     int m_bkMode = OPAQUE;
     CFont* m_font = nullptr;
+    CPen* m_pen = nullptr;
+    CBrush* m_brush = nullptr;
+    COLORREF m_textColor = RGB(0, 0, 0);
+    COLORREF m_bkColor = RGB(0xFF, 0xFF, 0xFF);
 };

@@ -23,13 +23,16 @@ sockaddr_in Address(uint16_t port, uint32_t address)
 
 int Result(int rc) { return rc < 0 ? WsaFromErrno(errno) : 0; }
 
+// A peer that went away gives an error code, never SIGPIPE.
+int SendFlags(int wsaFlags) { return MSG_NOSIGNAL | (wsaFlags & (MSG_OOB | MSG_DONTROUTE)); }
+
 }  // namespace
 
 int WsaFromErrno(int err)
 {
     switch (err) {
     case 0: return 0;
-    case EINTR: return 10004;
+    case EINTR: return kInterrupted;
     case EBADF: return 10009;
     case EACCES: return 10013;
     case EFAULT: return 10014;
@@ -58,7 +61,7 @@ int WsaFromErrno(int err)
     case ENOBUFS:
     case ENOMEM: return kNoBufs;
     case EISCONN: return 10056;
-    case ENOTCONN: return 10057;
+    case ENOTCONN: return kNotConnected;
     case ESHUTDOWN: return 10058;
     case ETIMEDOUT: return kTimedOut;
     case ECONNREFUSED: return kConnRefused;
@@ -126,20 +129,20 @@ int Connect(int fd, uint16_t port, uint32_t address)
     return errno == EINPROGRESS ? kWouldBlock : WsaFromErrno(errno);
 }
 
-int Send(int fd, const void* data, size_t len, size_t& sent)
+int Send(int fd, const void* data, size_t len, size_t& sent, int flags)
 {
     sent = 0;
-    const ssize_t n = ::send(fd, data, len, MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd, data, len, SendFlags(flags));
     if (n < 0)
         return WsaFromErrno(errno);
     sent = size_t(n);
     return 0;
 }
 
-int SendTo(int fd, const void* data, size_t len, uint16_t port, uint32_t address)
+int SendTo(int fd, const void* data, size_t len, uint16_t port, uint32_t address, int flags)
 {
     const sockaddr_in a = Address(port, address);
-    return ::sendto(fd, data, len, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&a), sizeof a) < 0
+    return ::sendto(fd, data, len, SendFlags(flags), reinterpret_cast<const sockaddr*>(&a), sizeof a) < 0
                ? WsaFromErrno(errno)
                : 0;
 }

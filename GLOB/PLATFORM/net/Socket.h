@@ -10,6 +10,7 @@
 namespace plat::net {
 
 // WinSock numbers the callers test for.
+constexpr int kInterrupted = 10004;
 constexpr int kWouldBlock = 10035;
 constexpr int kInProgress = 10036;
 constexpr int kInvalid = 10022;
@@ -23,6 +24,7 @@ constexpr int kConnAborted = 10053;
 constexpr int kConnReset = 10054;
 constexpr int kNoBufs = 10055;
 constexpr int kNotSock = 10038;
+constexpr int kNotConnected = 10057;
 constexpr int kTimedOut = 10060;
 constexpr int kConnRefused = 10061;
 constexpr int kHostUnreach = 10065;
@@ -46,8 +48,10 @@ ZEB_EXPORT int Listen(int fd, int backlog);
 ZEB_EXPORT int Accept(int fd, int& accepted, uint32_t* fromAddress, uint16_t* fromPort);
 // A connect under way gives kWouldBlock, as a non-blocking WinSock connect does.
 ZEB_EXPORT int Connect(int fd, uint16_t port, uint32_t address);
-ZEB_EXPORT int Send(int fd, const void* data, size_t len, size_t& sent);
-ZEB_EXPORT int SendTo(int fd, const void* data, size_t len, uint16_t port, uint32_t address);
+// Never raises SIGPIPE: a send to a reset peer gives its error number.
+// flags are WinSock's send flags (OOB, DONTROUTE).
+ZEB_EXPORT int Send(int fd, const void* data, size_t len, size_t& sent, int flags = 0);
+ZEB_EXPORT int SendTo(int fd, const void* data, size_t len, uint16_t port, uint32_t address, int flags = 0);
 // got 0 with result 0: the peer closed.
 ZEB_EXPORT int Recv(int fd, void* buf, size_t max, size_t& got);
 // The peer closed (true) or data waits (false); result as Recv.

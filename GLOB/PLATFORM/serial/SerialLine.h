@@ -53,6 +53,16 @@ public:
 
 ZEB_EXPORT std::unique_ptr<SerialLine> MakePosixSerialLine();
 
+// What an errno value of the seam means to a port.
+enum class LineError {
+    NotFound,         // no such device
+    InUse,            // opened by another, or no access
+    SettingsRefused,  // the line does not take the settings
+    NothingYet,       // a read found nothing now; not a failure
+    Other,
+};
+ZEB_EXPORT LineError ClassifyLineError(int err);
+
 // Takes the in-band marks out of received bytes: FF FF is a data byte FF,
 // FF 00 00 a break, FF 00 x a byte x received with a parity or framing error.
 // A mark split over two reads is completed by the next.

@@ -1,6 +1,8 @@
 #include "PLATFORM/testing/FakeDC.h"
 
 #include "PLATFORM/gdi/Bitmap.h"
+#include "PLATFORM/gdi/Brush.h"
+#include "PLATFORM/gdi/Pen.h"
 
 namespace plat::testing {
 
@@ -39,7 +41,11 @@ void FakeDC::Record(const std::string& op, std::vector<int> args, const std::str
     const CFont* font = GetCurrentFont();
     std::optional<LOGFONT> logFont;
     if (font) logFont = font->GetLogFont();
-    calls.push_back({op, std::move(args), text, font, logFont});
+    std::optional<Pen> pen;
+    if (const CPen* p = GetCurrentPen()) pen = Pen{p->GetStyle(), p->GetWidth(), p->GetColor()};
+    std::optional<Brush> brush;
+    if (const CBrush* b = GetCurrentBrush()) brush = Brush{b->IsNull(), b->GetColor()};
+    calls.push_back({op, std::move(args), text, font, logFont, pen, brush, GetTextColor()});
 }
 
 CPoint FakeDC::MoveTo(int x, int y)
@@ -72,6 +78,35 @@ int FakeDC::DrawText(const std::string& text, CRect* rect, uint32_t flags)
 void FakeDC::FillRect(const CRect& rect)
 {
     Record("FillRect", {rect.left, rect.top, rect.right, rect.bottom});
+}
+
+bool FakeDC::Rectangle(int left, int top, int right, int bottom)
+{
+    Record("Rectangle", {left, top, right, bottom});
+    return true;
+}
+
+bool FakeDC::Ellipse(int left, int top, int right, int bottom)
+{
+    Record("Ellipse", {left, top, right, bottom});
+    return true;
+}
+
+void FakeDC::FillRect(const CRect& rect, const CBrush* brush)
+{
+    if (brush && !brush->IsNull())
+        Record("FillRect", {rect.left, rect.top, rect.right, rect.bottom, static_cast<int>(brush->GetColor())});
+}
+
+void FakeDC::InvertRect(const CRect& rect)
+{
+    Record("InvertRect", {rect.left, rect.top, rect.right, rect.bottom});
+}
+
+bool FakeDC::BitBlt(int x, int y, int width, int height, CDC* /*source*/, int xSrc, int ySrc, uint32_t rop)
+{
+    Record("BitBlt", {x, y, width, height, xSrc, ySrc, static_cast<int>(rop)});
+    return true;
 }
 
 bool FakeDC::StretchBitmap(const CRect& rect, const CBitmap& bitmap)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PLATFORM/gdi/Color.h"
 #include "PLATFORM/gdi/DC.h"
 #include "PLATFORM/gdi/Font.h"
 
@@ -16,12 +17,25 @@ namespace plat::testing {
 // coordinates and the font selected at the time.
 class FakeDC : public CDC {
 public:
+    struct Pen {
+        int style, width;
+        COLORREF color;
+    };
+    struct Brush {
+        bool null;
+        COLORREF color;
+    };
     struct Call {
         std::string op;
         std::vector<int> args;
         std::string text;
         const CFont* font = nullptr;  // may be gone after the call
         std::optional<LOGFONT> logFont;  // the font's record as it was
+        // The pen and brush selected at the time, as they were; none for the
+        // device's default.
+        std::optional<Pen> pen;
+        std::optional<Brush> brush;
+        COLORREF textColor = 0;
         // "Op(a,b,...)" or "Op(a,b,...,text)" for tables of expected calls.
         std::string Str() const;
     };
@@ -37,6 +51,16 @@ public:
     bool TextOut(int x, int y, const std::string& text) override;
     int DrawText(const std::string& text, CRect* rect, uint32_t flags) override;
     void FillRect(const CRect& rect) override;
+    bool Rectangle(int left, int top, int right, int bottom) override;
+    bool Ellipse(int left, int top, int right, int bottom) override;
+    // Recorded as "FillRect(l,t,r,b,colour)"; nothing for the null brush.
+    void FillRect(const CRect& rect, const CBrush* brush) override;
+    void InvertRect(const CRect& rect) override;
+    // Recorded as "BitBlt(x,y,w,h,xSrc,ySrc,rop)"; any source is taken.
+    bool BitBlt(int x, int y, int width, int height, CDC* source, int xSrc, int ySrc, uint32_t rop) override;
+    using CDC::Ellipse;
+    using CDC::FillRect;
+    using CDC::Rectangle;
     bool StretchBitmap(const CRect& rect, const CBitmap& bitmap) override;
     CSize GetTextExtent(const std::string& text) const override;
     TEXTMETRIC GetTextMetrics() const override;

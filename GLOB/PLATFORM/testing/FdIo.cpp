@@ -1,6 +1,7 @@
 #include "PLATFORM/testing/FdIo.h"
 
 #include <poll.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -49,6 +50,20 @@ std::string ReadFor(int fd, size_t count, int ms)
         got.append(buf, static_cast<size_t>(n));
     }
     return got;
+}
+
+long ReadSome(int fd, void* buf, size_t max)
+{
+    const ssize_t n = ::read(fd, buf, max);
+    return n < 0 ? -errno : long(n);
+}
+
+long WriteSome(int fd, const void* data, size_t len)
+{
+    ssize_t n = ::send(fd, data, len, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == ENOTSOCK)
+        n = ::write(fd, data, len);
+    return n < 0 ? -errno : long(n);
 }
 
 }  // namespace plat::testing

@@ -19,6 +19,8 @@ public:
     int Master() const { return m_master.Get(); }
     int Slave() const { return m_slave.Get(); }
     const std::string& SlavePath() const { return m_slavePath; }
+    // The device goes away, as an unplugged adapter: the slave side hangs up.
+    void CloseMaster() { m_master.Close(); }
 
 private:
     UniqueFd m_master;

@@ -2,8 +2,8 @@
 
 namespace measdata::testing {
 
-// Registers result-value classes with the program's texts for the ids the
-// tests use (400, 401, 410, 420 and 1400, 1401), and removes them again.
+// Registers the program's result-value classes, as the program does at start,
+// and removes them again.
 class ScopedTestResultValues {
 public:
     ScopedTestResultValues();

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "PLATFORM/Export.h"
+
+#include <cstdint>
+
+// a × b / c with a 64-bit product, rounded half away from zero; -1 when c is 0
+// or the result does not fit 32 bits.
+ZEB_EXPORT int32_t MulDiv(int32_t a, int32_t b, int32_t c);

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plat::testing {
+
+// The path of a program built beside the running test program.
+std::string BesideTestProgram(const std::string& name);
+
+// A program that a test starts with its standard output on a pipe, and that
+// ends with SIGTERM (and is waited for) when the object goes.
+class ChildProcess {
+public:
+    // A program name without '/' is looked up on PATH.
+    ChildProcess(const std::string& program, std::vector<std::string> args);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    bool Started() const { return m_pid > 0; }
+    // Started and not ended yet.
+    bool Running();
+    // The next line the program prints, empty when none comes within ms.
+    std::string NextLine(int ms = 5000);
+    // Sends signal and waits for the end; the exit code, or -1 after a signal
+    // (also when it had ended before).
+    int Kill(int signal);
+
+private:
+    int m_pid = -1;
+    int m_out = -1;
+};
+
+struct Finished {
+    int exitCode = -1;  // -1: ended by a signal, or not started
+    std::string out, err;
+};
+
+// Runs a program to its end, for programs that end at once (small outputs).
+Finished RunToEnd(const std::string& program, std::vector<std::string> args);
+
+}  // namespace plat::testing

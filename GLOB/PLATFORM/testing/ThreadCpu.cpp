@@ -1,0 +1,52 @@
+#include "PLATFORM/testing/ThreadCpu.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace plat::testing {
+
+std::map<int, uint64_t> ThreadCpuMs()
+{
+    std::map<int, uint64_t> times;
+    const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // The name in parentheses may hold blanks; the fields after it are plain.
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(line.substr(close + 2));
+        std::string field;
+        uint64_t utime = 0, stime = 0;
+        for (int i = 3; i <= 15 && fields >> field; ++i) {
+            if (i == 14)
+                utime = std::stoull(field);
+            if (i == 15)
+                stime = std::stoull(field);
+        }
+        times[std::stoi(entry.path().filename().string())] = (utime + stime) * 1000 / uint64_t(ticksPerSecond);
+    }
+    return times;
+}
+
+uint64_t BusiestThreadMs(const std::map<int, uint64_t>& before, const std::map<int, uint64_t>& after)
+{
+    uint64_t most = 0;
+    for (const auto& [tid, ms] : after) {
+        const auto it = before.find(tid);
+        if (it != before.end())
+            most = std::max(most, ms - it->second);
+    }
+    return most;
+}
+
+}  // namespace plat::testing

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+
+namespace plat::testing {
+
+// CPU time (user and system, milliseconds) of every thread of this process,
+// by thread id.
+std::map<int, uint64_t> ThreadCpuMs();
+
+// The most CPU time any one thread used between two samples (threads present
+// in both).
+uint64_t BusiestThreadMs(const std::map<int, uint64_t>& before, const std::map<int, uint64_t>& after);
+
+}  // namespace plat::testing

@@ -1,0 +1,121 @@
+#include "SIM/peer/PeerProgram.h"
+
+#include "PLATFORM/testing/LoopbackListener.h"
+#include "PLATFORM/testing/PtyPair.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <stdexcept>
+
+namespace sim {
+
+namespace {
+
+constexpr uint32_t kStopCheckMs = 200;
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnSignal(int) { g_stop = 1; }
+
+}  // namespace
+
+ProgramArgs::ProgramArgs(std::string program, std::string usage, int argc, char** argv)
+    : m_program(std::move(program)), m_usage(std::move(usage)), m_argc(argc), m_argv(argv)
+{
+}
+
+bool ProgramArgs::Next()
+{
+    if (m_next >= m_argc)
+        return false;
+    m_current = m_argv[m_next++];
+    if (m_current == "--help") {
+        std::cout << m_usage;
+        std::exit(0);
+    }
+    return true;
+}
+
+std::string ProgramArgs::Text()
+{
+    if (m_next >= m_argc)
+        Fail(m_current + " needs a value");
+    return m_argv[m_next++];
+}
+
+long ProgramArgs::Number(long min, long max)
+{
+    const std::string text = Text();
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text.c_str(), &end, 0);
+    if (text.empty() || *end != '\0' || errno == ERANGE || value < min || value > max)
+        Fail("bad value for " + m_current + ": " + text + " (from " + std::to_string(min) + " to " +
+             std::to_string(max) + ")");
+    return value;
+}
+
+void ProgramArgs::Fail(const std::string& why) const
+{
+    std::cerr << m_program << ": " << why << "\n" << m_usage;
+    std::exit(2);
+}
+
+bool TakeTransport(ProgramArgs& args, Transport& transport)
+{
+    const Transport given = args.Is("--pty") ? Transport::Pty : args.Is("--tcp") ? Transport::Tcp : Transport::None;
+    if (given == Transport::None)
+        return false;
+    if (transport != Transport::None)
+        args.Fail("give one of --pty and --tcp, once");
+    transport = given;
+    return true;
+}
+
+void RequireTransport(ProgramArgs& args, Transport transport)
+{
+    if (transport == Transport::None)
+        args.Fail("give --pty or --tcp");
+}
+
+int RunPeer(Transport transport, const std::function<LineHandler()>& handlerFor)
+{
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    CEvent pause(false, false);
+    LineServer server;
+    try {
+        if (transport == Transport::Pty) {
+            plat::testing::PtyPair pair;
+            std::printf("%s\n", pair.SlavePath().c_str());
+            std::fflush(stdout);
+            server.Start(pair.Master(), handlerFor());
+            while (!g_stop)
+                pause.Wait(kStopCheckMs);
+            server.Stop();
+            return 0;
+        }
+        plat::testing::LoopbackListener listener;
+        std::printf("%u\n", unsigned(listener.Port()));
+        std::fflush(stdout);
+        while (!g_stop) {
+            plat::testing::UniqueFd peer = listener.Accept(int(kStopCheckMs));
+            if (!peer.IsOpen())
+                continue;
+            server.Start(peer.Get(), handlerFor());
+            // The next caller is accepted when this one has gone.
+            while (!g_stop && server.Running())
+                pause.Wait(kStopCheckMs);
+            server.Stop();
+        }
+        return 0;
+    } catch (const std::runtime_error& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace sim
