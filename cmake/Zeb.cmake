@@ -2,17 +2,42 @@
 #
 # Sources are collected per folder so that a new file joins its target without
 # touching a shared list; a folder's tests/ and the folders named in EXCLUDE
-# belong to other targets.
+# belong to other targets. Paths are judged relative to the collected folder,
+# so the folders above the clone (a "tests" or a "c++" in them) do not count.
 
 # zeb_sources(<var> <dir> [EXCLUDE <subdir>...])
 function(zeb_sources var dir)
   cmake_parse_arguments(ARG "" "" "EXCLUDE" ${ARGN})
   file(GLOB_RECURSE found CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h)
-  list(FILTER found EXCLUDE REGEX "/tests/")
-  foreach(sub ${ARG_EXCLUDE})
-    list(FILTER found EXCLUDE REGEX "^${dir}/${sub}/")
+  set(kept)
+  foreach(path ${found})
+    file(RELATIVE_PATH rel ${dir} ${path})
+    if(rel MATCHES "(^|/)tests/")
+      continue()
+    endif()
+    set(excluded FALSE)
+    foreach(sub ${ARG_EXCLUDE})
+      string(FIND "${rel}" "${sub}/" at)
+      if(at EQUAL 0)
+        set(excluded TRUE)
+      endif()
+    endforeach()
+    if(NOT excluded)
+      list(APPEND kept ${path})
+    endif()
   endforeach()
-  set(${var} ${found} PARENT_SCOPE)
+  set(${var} ${kept} PARENT_SCOPE)
+endfunction()
+
+# zeb_has_file(<var> <name-regex> <paths>...): TRUE when a file name matches.
+function(zeb_has_file var regex)
+  set(${var} FALSE PARENT_SCOPE)
+  foreach(path ${ARGN})
+    get_filename_component(name ${path} NAME)
+    if(name MATCHES "${regex}")
+      set(${var} TRUE PARENT_SCOPE)
+    endif()
+  endforeach()
 endfunction()
 
 # Our own targets that do not exist yet (no code) are left out of a link list.
@@ -26,32 +51,99 @@ function(zeb_present_links var)
   set(${var} ${out} PARENT_SCOPE)
 endfunction()
 
-# zeb_library(<name> SHARED|STATIC DIR <dir> [EXCLUDE ...] [LINK ...])
+# zeb_links_qt(<var> <link>...): TRUE when one of the links brings in Qt,
+# directly or through one of our libraries.
+function(zeb_links_qt var)
+  set(${var} FALSE PARENT_SCOPE)
+  foreach(item ${ARGN})
+    if(item MATCHES "^Qt6::")
+      set(${var} TRUE PARENT_SCOPE)
+      return()
+    endif()
+    if(TARGET ${item} AND NOT item MATCHES "::")
+      get_target_property(deps ${item} INTERFACE_LINK_LIBRARIES)
+      if(deps)
+        zeb_links_qt(found ${deps})
+        if(found)
+          set(${var} TRUE PARENT_SCOPE)
+          return()
+        endif()
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
+# Headers every translation unit of a target re-parses otherwise: GoogleTest
+# for the test programs, Qt for the targets that use it.
+set(ZEB_PCH_STD <algorithm> <cstdint> <functional> <map> <memory> <mutex>
+    <string> <string_view> <thread> <vector>)
+set(ZEB_PCH_TEST <gtest/gtest.h>)
+set(ZEB_PCH_QT <QApplication> <QString> <QWidget> <QPainter> <QPushButton>
+    <QTimer> <QImage>)
+
+# zeb_precompile(<target> TEST|LIBRARY <link>...)
+# Targets of one kind share the first one's header (each costs ~100 MB and a
+# compile): test programs, test programs with Qt, libraries with Qt.
+function(zeb_precompile target kind)
+  set(headers ${ZEB_PCH_STD})
+  set(group ${kind})
+  if(kind STREQUAL "TEST")
+    list(APPEND headers ${ZEB_PCH_TEST})
+  endif()
+  zeb_links_qt(qt ${ARGN})
+  if(qt)
+    list(APPEND headers ${ZEB_PCH_QT})
+    string(APPEND group "_QT")
+  elseif(kind STREQUAL "LIBRARY")
+    return()  # a plain library's files share too little to pay for a header
+  endif()
+  get_property(first GLOBAL PROPERTY ZEB_PCH_${group})
+  if(first)
+    target_precompile_headers(${target} REUSE_FROM ${first})
+  else()
+    target_precompile_headers(${target} PRIVATE ${headers})
+    set_property(GLOBAL PROPERTY ZEB_PCH_${group} ${target})
+  endif()
+endfunction()
+
+# zeb_library(<name> SHARED|STATIC DIR <dir> [NO_INSTALL] [EXCLUDE ...] [LINK ...])
+# A shared library installs to lib/, unless it is a test peer (NO_INSTALL).
 function(zeb_library name kind)
-  cmake_parse_arguments(ARG "" "DIR" "EXCLUDE;LINK" ${ARGN})
+  cmake_parse_arguments(ARG "NO_INSTALL" "DIR" "EXCLUDE;LINK" ${ARGN})
   zeb_sources(srcs ${ARG_DIR} EXCLUDE ${ARG_EXCLUDE})
-  if(NOT "${srcs}" MATCHES "\\.cpp")
+  zeb_has_file(has_code "\\.cpp$" ${srcs})
+  if(NOT has_code)
     return()  # a target appears once it has code
   endif()
   add_library(${name} ${kind} ${srcs})
+  # No <name>_EXPORTS define: exports are marked by attribute, and libraries
+  # can share one precompiled header only with the same defines.
+  set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/GLOB ${CMAKE_SOURCE_DIR})
   zeb_present_links(links ${ARG_LINK})
   target_link_libraries(${name} PUBLIC ${links})
+  zeb_precompile(${name} LIBRARY ${links})
+  if(kind STREQUAL "SHARED" AND NOT ARG_NO_INSTALL)
+    install(TARGETS ${name} LIBRARY DESTINATION lib)
+  endif()
 endfunction()
 
 # zeb_tests(<name> DIR <dir> [LINK ...]): one GoogleTest program of <dir>/*.cpp.
 function(zeb_tests name)
   cmake_parse_arguments(ARG "" "DIR" "LINK" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.h)
-  if(NOT "${srcs}" MATCHES "\\.cpp")
+  zeb_has_file(has_code "\\.cpp$" ${srcs})
+  if(NOT has_code)
     return()
   endif()
   add_executable(${name} ${srcs})
   zeb_present_links(links ${ARG_LINK})
   target_link_libraries(${name} PRIVATE ${links} GTest::gmock GTest::gtest)
-  if(NOT "${srcs}" MATCHES "main\\.cpp")
+  zeb_has_file(has_main "^main\\.cpp$" ${srcs})
+  if(NOT has_main)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
+  zeb_precompile(${name} TEST ${links})
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endfunction()

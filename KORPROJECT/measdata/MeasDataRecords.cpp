@@ -9,20 +9,22 @@ ZEB_IMPLEMENT_DYNAMIC(MDValue, MeasDataElemBase)
 
 namespace {
 
+// Fields of the packed records may be misaligned: they travel by value and
+// by address, never as a reference.
 template <typename Field>
-void AppendField(std::string& bytes, const Field& field)
+void AppendField(std::string& bytes, Field field)
 {
     bytes.append(reinterpret_cast<const char*>(&field), sizeof field);
 }
 
 // A field read short fails the record.
 template <typename Field>
-bool ReadField(CFile& file, Field& field)
+bool ReadField(CFile& file, Field* field)
 {
     Field read{};
     if (file.Read(&read, sizeof read) != sizeof read)
         return false;
-    field = read;
+    std::memcpy(field, &read, sizeof read);
     return true;
 }
 
@@ -58,19 +60,19 @@ bool MDDevice::AppendTo(std::string& bytes) const
 bool MDDevice::Read(CFile& file)
 {
     MDDeviceData& d = m_data;
-    if (!ReadField(file, d.version))
+    if (!ReadField(file, &d.version))
         return false;
     if (d.version >= 1) {
-        if (!ReadField(file, d.deviceNumber) || !ReadField(file, d.nameLength))
+        if (!ReadField(file, &d.deviceNumber) || !ReadField(file, &d.nameLength))
             return false;
         std::string name(d.nameLength, '\0');
         if (file.Read(name.data(), d.nameLength) != d.nameLength)
             return false;
         m_name = std::move(name);
-        if (!ReadField(file, d.nominalVoltage) || !ReadField(file, d.nominalFrequency))
+        if (!ReadField(file, &d.nominalVoltage) || !ReadField(file, &d.nominalFrequency))
             return false;
     }
-    if (d.version >= 2 && (!ReadField(file, d.dataStart) || !ReadField(file, d.dataEnd)))
+    if (d.version >= 2 && (!ReadField(file, &d.dataStart) || !ReadField(file, &d.dataEnd)))
         return false;
     return d.version == 1 || d.version == 2;
 }
@@ -81,7 +83,7 @@ bool MDChannel::AppendTo(std::string& bytes) const
     return true;
 }
 
-bool MDChannel::Read(CFile& file) { return ReadField(file, m_data); }
+bool MDChannel::Read(CFile& file) { return ReadField(file, &m_data); }
 
 bool MDValue::AppendTo(std::string& bytes) const
 {
@@ -89,4 +91,4 @@ bool MDValue::AppendTo(std::string& bytes) const
     return true;
 }
 
-bool MDValue::Read(CFile& file) { return ReadField(file, m_data); }
+bool MDValue::Read(CFile& file) { return ReadField(file, &m_data); }

@@ -192,7 +192,7 @@ uint16_t SlaveEntry(int entry, dpn_interface* r, Fn body)
 void Reply(dpn_interface& r, const Slave& slave, const std::vector<uint8_t>& bytes)
 {
     const size_t n = std::min({bytes.size(), size_t(r.length), sizeof r.data});
-    std::memcpy(r.data, bytes.data(), n);
+    std::copy_n(bytes.begin(), n, r.data);  // an empty reply has no data() to copy from
     r.length = uint8_t(n);
     r.slv_state = slave.state;
     r.slv_status = slave.status;

@@ -31,7 +31,7 @@ std::vector<double> ReadNumbers(const PairPaths& paths)
     MeasDataElem element;
     for (bool ok = pair->ReadFirst(kMeasTagValue, element); ok && numbers.size() < 100000;
          ok = pair->ReadNext(kMeasTagValue, element))
-        numbers.push_back(element.Value().value);
+        numbers.push_back(double{element.Value().value});
     return numbers;
 }
 

@@ -64,7 +64,7 @@ TEST_F(MeasDataFilePairTest, RingOfLimit120)
     pair->Close();
     pair->CloseFiles();
     EXPECT_EQ(ToHex(TempDir::Read(paths.dir).substr(25)), "12 00 00 00");
-    EXPECT_EQ(LastDevice().Device().dataEnd, 18u);
+    EXPECT_EQ(uint32_t{LastDevice().Device().dataEnd}, 18u);
     EXPECT_EQ(Read(), (Strings{D(2), D(3)}));
 }
 
@@ -82,7 +82,7 @@ TEST_F(MeasDataFilePairTest, MebibyteRingWrapsBelowItsLimit)
     WriteRecording(paths, kLimit, false, Device("Q1"), {}, Vs(1, records));
     EXPECT_EQ(DataLength(), 1048500u);
     // The last record before the wrap starts at 1,048,482; the next one went to 0.
-    EXPECT_EQ(LastDevice().Device().dataEnd, 10u * 18);
+    EXPECT_EQ(uint32_t{LastDevice().Device().dataEnd}, 10u * 18);
     const Strings values = Read();
     ASSERT_EQ(values.size(), 1048500u / 18);
     EXPECT_EQ(values.front(), D(11));
@@ -215,7 +215,7 @@ TEST_F(MeasDataFilePairTest, AppendAfterClosedAndUnclosedRecordings)
 TEST_F(MeasDataFilePairTest, UnclosedNeverWrappedContinuesAt54)
 {
     WriteRecording(paths, kMeasNoSizeLimit, false, Device("Q1"), {}, Vs(1, 3), false);
-    EXPECT_EQ(LastDevice().Device().dataEnd, kMeasDataEndOpen);
+    EXPECT_EQ(uint32_t{LastDevice().Device().dataEnd}, kMeasDataEndOpen);
     EXPECT_EQ(Read(), Ds(1, 3));
     auto writer = OpenWriter(paths, kMeasNoSizeLimit, true);
     CMeasDataFile* data = nullptr;

@@ -135,8 +135,8 @@ TEST(MeasDataRecordsTest, CopyingTakesTheFieldsOfTheSourcesVersion)
     EXPECT_EQ(target.Device().version, 1);
     EXPECT_EQ(target.Device().deviceNumber, 3);
     EXPECT_EQ(target.DeviceName(), "Q1");
-    EXPECT_EQ(target.Device().dataStart, 111u);
-    EXPECT_EQ(target.Device().dataEnd, 222u);
+    EXPECT_EQ(uint32_t{target.Device().dataStart}, 111u);
+    EXPECT_EQ(uint32_t{target.Device().dataEnd}, 222u);
 
     MeasDataElem value = Value(400, 1, 230.5, Dec9(9, 0, 0));
     MeasDataElem copy;

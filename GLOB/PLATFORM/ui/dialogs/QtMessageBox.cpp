@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -83,10 +84,13 @@ int ShowQtMessageBox(const std::string& text, const std::string& caption, uint32
         return DefaultMessageBoxAnswer(type);
     if (QThread::currentThread() == app->thread())
         return ShowOnGuiThread(text, caption, type);
-    int answer = DefaultMessageBoxAnswer(type);
+    // Qt's blocking call waits on its own semaphore, which ThreadSanitizer
+    // cannot see; the atomic hands the answer over visibly.
+    std::atomic<int> answer{DefaultMessageBoxAnswer(type)};
     QMetaObject::invokeMethod(
-        app, [&] { answer = ShowOnGuiThread(text, caption, type); }, Qt::BlockingQueuedConnection);
-    return answer;
+        app, [&] { answer.store(ShowOnGuiThread(text, caption, type), std::memory_order_release); },
+        Qt::BlockingQueuedConnection);
+    return answer.load(std::memory_order_acquire);
 }
 
 }  // namespace plat
