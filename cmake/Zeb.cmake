@@ -147,3 +147,11 @@ function(zeb_tests name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 300)
 endfunction()
+
+# zeb_no_system_headers(<name>): a test that fails when a source of this folder
+# outside tests/ includes a system header; only the platform layer may.
+function(zeb_no_system_headers name)
+  add_test(NAME ${name}_NoSystemHeaders
+           COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_CURRENT_SOURCE_DIR}
+                   -P ${CMAKE_SOURCE_DIR}/cmake/NoSystemHeaders.cmake)
+endfunction()

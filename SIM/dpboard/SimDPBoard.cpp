@@ -305,7 +305,8 @@ uint16_t dpn_read_sys_info(dpn_interface* r)
             if (address < states.size())
                 states[address] = slave.state;
         const size_t n = std::min<size_t>(request.length, states.size());
-        std::memcpy(request.data, states.data(), n);
+        if (n)  // an empty copy may come with null pointers
+            std::memcpy(request.data, states.data(), n);
         request.length = uint8_t(n);
         return 0;
     });

@@ -202,7 +202,8 @@ uint16_t dpc2_read(uint16_t, void* block)
     }
     const std::vector<uint8_t>& bytes = it->second;
     const size_t n = std::min({bytes.size(), size_t(b->length), kArea});
-    std::memcpy(b->data, bytes.data(), n);
+    if (n)  // an empty copy may come with null pointers
+        std::memcpy(b->data, bytes.data(), n);
     b->length = uint8_t(std::min<size_t>(bytes.size(), 255));
     return 0;
 }

@@ -272,8 +272,12 @@ struct FinalizeProbe : CProfiBusDPPort {
     using CProfiBusDPPort::KorQAMStateTp;
 };
 
+DWORD FrozenClock() { return 1000000; }
+
 TEST(DPOptModeWaits, FinalizeChoosesTheWait)
 {
+    // A stopped clock: the table's waits are exact however loaded the machine.
+    comm::SetTickSource(FrozenClock);
     const DWORD now = Now();
     const struct {
         const char* what;
@@ -304,10 +308,9 @@ TEST(DPOptModeWaits, FinalizeChoosesTheWait)
         record.pauseUntil = c.pauseLeft ? now + c.pauseLeft : 0;
         DWORD wait = c.waitIn;
         port.KorQA_Finalize(record, wait, c.notOnline);
-        // Milliseconds pass during the call; a few are allowed for.
-        EXPECT_LE(wait, c.waitOut) << c.what;
-        EXPECT_GE(wait + 5, c.waitOut) << c.what;
+        EXPECT_EQ(wait, c.waitOut) << c.what;
     }
+    comm::SetTickSource(nullptr);
 }
 
 }  // namespace
