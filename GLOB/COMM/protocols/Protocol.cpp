@@ -4,6 +4,8 @@
 #include "COMM/protocols/DummyProtocol.h"
 #include "COMM/protocols/KorQASCIIProtocol.h"
 #include "COMM/protocols/KorQPBProtocol.h"
+#include "COMM/protocols/QuendorProtocol.h"
+#include "COMM/protocols/VdEWProtocol.h"
 
 #include <new>
 
@@ -22,6 +24,15 @@ DWORD CProtocol::ConstructProtocol(int id, CPort* port, CProtocol*& p)
         break;
     case CKorQPBProtocol::kId:
         p = new (std::nothrow) CKorQPBProtocol(port);
+        break;
+    case CQuendorProtocol::kCrcId:
+    case CQuendorProtocol::kSumId:
+    case CQuendorProtocol::kSumExId:
+        p = new (std::nothrow) CQuendorProtocol(port, id);
+        break;
+    case CVdEWProtocol::kId:
+    case CVdEWProtocol::kOtherId:
+        p = new (std::nothrow) CVdEWProtocol(port, id);
         break;
     default:
         break;
