@@ -68,7 +68,8 @@ DWORD CVdEWProtocol::CreateTg(int deviceAddress, void* payload, DWORD n, BYTE* o
                               DWORD& outLength, uint64_t* callerValue)
 {
     outLength = 0;
-    if (!payload || !out || !callerValue || outSize < NrOfFramingBytes() ||
+    // A job hands an empty request over as a null pointer: the fixed frame needs none.
+    if ((!payload && n > 0) || !out || !callerValue || outSize < NrOfFramingBytes() ||
         outSize - NrOfFramingBytes() < n || n > 253)
         return kInvalidArgument;
     const BYTE c = BYTE(*callerValue);
