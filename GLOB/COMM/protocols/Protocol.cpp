@@ -1,6 +1,7 @@
 #include "COMM/protocols/Protocol.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/protocols/DoranProtocol.h"
 #include "COMM/protocols/DummyProtocol.h"
 #include "COMM/protocols/KorQASCIIProtocol.h"
 #include "COMM/protocols/KorQPBProtocol.h"
@@ -24,6 +25,10 @@ DWORD CProtocol::ConstructProtocol(int id, CPort* port, CProtocol*& p)
         break;
     case CKorQPBProtocol::kId:
         p = new (std::nothrow) CKorQPBProtocol(port);
+        break;
+    case CDoranProtocol::kId:
+    case CDoranProtocol::kOtherId:
+        p = new (std::nothrow) CDoranProtocol(port);
         break;
     case CQuendorProtocol::kCrcId:
     case CQuendorProtocol::kSumId:

@@ -73,6 +73,7 @@ private:
     int m_NextSegment = 1;
     std::map<int, std::unique_ptr<CGlbMem>> m_Held;  // reply PDUs not yet in order
     CGlbMem m_RcvBuf;
+    bool m_PduKept = false;  // a reply PDU came while sending; it waits in m_RcvBuf
     bool m_Complete = false;
     WORD m_InOrder = 0;
     DWORD m_TotalSize = 0;

@@ -287,8 +287,9 @@ void CDoranJob::Do_SendingRequest()
 void CDoranJob::ReceivePDUs()
 {
     // A PDU kept from the sending phase is handled before anything is read.
-    if (!(m_RcvBuf.GetSize() > 0 && m_pProtocol->KickCheckBuffer(m_RcvBuf.GetPtr(), m_RcvBuf.GetSize(), 0)))
+    if (!m_PduKept)
         ReadPDUs();
+    m_PduKept = false;
     if (GetState() >= Cancelling || m_CancelFlag)
         return;
     CheckReceived();
@@ -345,8 +346,10 @@ void CDoranJob::CheckReceived()
         Header h;
         const BYTE* pdu = m_RcvBuf.GetPtr() + order.LeadingBytes();
         CDoranProtocol::ParseHeader(pdu, h);
-        if (!ProcessPDU(h, pdu + CDoranProtocol::kHeaderChars))
+        if (!ProcessPDU(h, pdu + CDoranProtocol::kHeaderChars)) {
+            m_PduKept = true;
             return;
+        }
         m_RcvBuf.DeleteHead(order.ConsumedBytes());
         const bool data = h.type == CDoranProtocol::kData || h.type == CDoranProtocol::kDeviceTgReq ||
                           h.type == CDoranProtocol::kData2;
