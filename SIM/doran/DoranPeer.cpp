@@ -11,6 +11,7 @@ const char kStx = '\x02';
 const char kEtx = '\x03';
 const size_t kHeader = 30;
 const size_t kMaxData = 32000;
+const size_t kWindow = 4;
 
 // CRC-CCITT, bits taken least significant first, start 0, no final XOR.
 uint16_t Crc(const std::string& s, size_t from, size_t n)
@@ -135,7 +136,7 @@ long DoranPeer::Parse(const std::string& s, Pdu& pdu) const
     return long(size);
 }
 
-std::string DoranPeer::Reply(uint16_t jobId, const std::string& head, const DoranPeerFaults& faults) const
+std::string DoranPeer::Reply(uint16_t jobId, const std::string& head, const DoranPeerFaults& faults)
 {
     if (faults.cancelInsteadOfReply)
         return Frame(5, jobId, 0, 0, 0, "");
@@ -146,11 +147,27 @@ std::string DoranPeer::Reply(uint16_t jobId, const std::string& head, const Dora
     if (faults.reorderReply)
         for (size_t i = 0; i + 1 < pdus.size(); i += 2)
             std::swap(pdus[i], pdus[i + 1]);
+    m_replyQueue.clear();
+    m_inFlight = 0;
+    for (const std::string& pdu : pdus) {
+        m_replyQueue.push_back(pdu);
+        if (faults.duplicateReply)
+            m_replyQueue.push_back(pdu);
+    }
     std::string out;
     for (int i = 0; i < faults.alivePdus; ++i)
         out += Frame(6, jobId, 0, 0, 0, "");
-    for (const std::string& pdu : pdus)
-        out += faults.duplicateReply ? pdu + pdu : pdu;
+    return out + Pump();
+}
+
+std::string DoranPeer::Pump()
+{
+    std::string out;
+    while (!m_replyQueue.empty() && (m_config.reliable || m_inFlight < kWindow)) {
+        out += m_replyQueue.front();
+        m_replyQueue.pop_front();
+        ++m_inFlight;
+    }
     return out;
 }
 
@@ -160,7 +177,9 @@ std::string DoranPeer::Handle(const Pdu& pdu)
     switch (pdu.type) {
     case 1:
         m_acks.push_back(pdu.ackNumber);
-        return {};
+        if (m_inFlight > 0)
+            --m_inFlight;
+        return Pump();
     case 5:
         ++m_cancels;
         return m_faults.ignoreCancel ? std::string() : Frame(5, pdu.jobId, 0, 0, 0, "");

@@ -3,6 +3,7 @@
 #include "SIM/peer/LineServer.h"
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -27,7 +28,8 @@ struct DoranPeerFaults {
 };
 
 // A data concentrator on one line: takes a request's segments, acknowledges
-// each, and answers the whole request with a reply in numbered PDUs.
+// each, and answers the whole request with a reply in numbered PDUs, at most
+// four of them unacknowledged (all at once on a reliable line).
 class DoranPeer {
 public:
     explicit DoranPeer(DoranPeerConfig config, DoranPeerFaults faults = {});
@@ -64,7 +66,10 @@ private:
     std::string Frame(int type, uint16_t jobId, uint16_t ack, uint16_t number, uint32_t total,
                       const std::string& data) const;
     std::string Handle(const Pdu& pdu);
-    std::string Reply(uint16_t jobId, const std::string& head, const DoranPeerFaults& faults) const;
+    // Queues the reply's PDUs; gives what goes out at once.
+    std::string Reply(uint16_t jobId, const std::string& head, const DoranPeerFaults& faults);
+    // The queued PDUs the window has room for.
+    std::string Pump();
 
     const DoranPeerConfig m_config;
     std::mutex m_lock;  // guards everything below
@@ -72,6 +77,8 @@ private:
     uint16_t m_jobId = 0;
     std::map<int, std::string> m_segments;
     bool m_answered = false;
+    std::deque<std::string> m_replyQueue;
+    size_t m_inFlight = 0;
     std::vector<std::string> m_requests;
     std::vector<int> m_dataPdus;
     std::vector<int> m_acks;

@@ -294,7 +294,7 @@ TEST_F(DoranLink, HundredKibibytesEachWayOverALossyReorderingLine)
     OnPty({false, 100 * 1024, 1024}, faults);
     const std::string request = Request(100 * 1024);
     AsyncJob job;
-    ASSERT_EQ(Run(request, job, 5000), kOk);
+    ASSERT_EQ(Run(request, job, 5000), kOk) << ::testing::PrintToString(peer->DataPdus()) << " acks " << ::testing::PrintToString(peer->Acks()) << " reply " << job.res.m_Reply.GetSize();
     const WORD id = JobIdIn(peer->Requests().at(0));
     EXPECT_EQ(peer->Requests()[0], Sent(request, id));
     EXPECT_EQ(job.Reply(), ExpectedReply(request, id, 100 * 1024));

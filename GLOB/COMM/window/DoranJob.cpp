@@ -50,7 +50,7 @@ WORD CDoranJob::NextJobId()
     return g_idCounter;
 }
 
-CDoranJob::CDoranJob(bool jobFlag) : CSlWJob(jobFlag) {}
+CDoranJob::CDoranJob(bool jobFlag) : CSlWJob(jobFlag) { m_KeepSentAtEnd = true; }
 
 CDoranJob::~CDoranJob() = default;
 
@@ -297,8 +297,10 @@ void CDoranJob::ReceivePDUs()
 
 void CDoranJob::ReadPDUs()
 {
+    // Waits only when nothing is there: the port signals a PDU's end, not
+    // the bytes still waiting behind one that was taken.
+    bool waited = false;
     for (;;) {
-        m_pPort->WaitForPortEv(RemainingTime(), nullptr, nullptr);
         if (EndOnBrokenLine() || m_CancelFlag)
             return;
         DWORD n = 0;
@@ -310,9 +312,16 @@ void CDoranJob::ReadPDUs()
         }
         if (code == kLostBytes)
             m_RcvBuf.SetSize(0);
-        if (n == 0 || DeadlineExpired() ||
-            m_pProtocol->KickCheckBuffer(m_RcvBuf.GetPtr(), m_RcvBuf.GetSize(), 0))
+        if (n > 0) {
+            if (m_pProtocol->KickCheckBuffer(m_RcvBuf.GetPtr(), m_RcvBuf.GetSize(), 0))
+                return;
+            waited = false;
+            continue;
+        }
+        if (waited || DeadlineExpired())
             return;
+        m_pPort->WaitForPortEv(RemainingTime(), nullptr, nullptr);
+        waited = true;
     }
 }
 
