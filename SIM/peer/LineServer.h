@@ -31,6 +31,7 @@ public:
     // Waits until t unless stopped first; false when stopped.
     bool SleepUntil(std::chrono::steady_clock::time_point t);
     bool Stopped() { return m_stop.Wait(0) == WAIT_OBJECT_0; }
+    int Fd() const { return m_fd; }
 
 private:
     int m_fd;

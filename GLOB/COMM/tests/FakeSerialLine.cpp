@@ -46,15 +46,42 @@ int FakeSerialLine::Open(const std::string& path)
     m_path = path;
     ++m_opens;
     m_open = true;
+    m_dtr.push_back(true);
     return 0;
 }
 
 void FakeSerialLine::Close()
 {
+    if (m_open) {
+        std::lock_guard guard(m_lock);
+        m_dtr.push_back(false);
+    }
     m_open = false;
     const int reader = m_readerTid;
     if (m_closeUnderReader && reader && reader != ::gettid())
         *m_closeUnderReader = ::access(("/proc/self/task/" + std::to_string(reader)).c_str(), F_OK) == 0;
+}
+
+int FakeSerialLine::SetModemLines(bool on)
+{
+    std::lock_guard guard(m_lock);
+    m_dtr.push_back(on);
+    return 0;
+}
+
+int FakeSerialLine::ReadCarrier(bool& on)
+{
+    const int carrier = m_carrier;
+    if (carrier < 0)
+        return ENOTTY;
+    on = carrier != 0;
+    return 0;
+}
+
+std::vector<bool> FakeSerialLine::DtrChanges()
+{
+    std::lock_guard guard(m_lock);
+    return m_dtr;
 }
 
 int FakeSerialLine::Apply(const plat::SerialParams& params)

@@ -35,7 +35,12 @@ public:
     int Apply(const plat::SerialParams& params) override;
     ssize_t Read(void* buf, size_t max) override;
     int SetBreak(bool on) override;
-    int SetModemLines(bool on) override { return 0; }
+    int SetModemLines(bool on) override;
+    // Without a carrier set, the line reports none as a pseudo-terminal does.
+    int ReadCarrier(bool& on) override;
+    void SetCarrier(bool on) { m_carrier = on ? 1 : 0; }
+    // The DTR levels set, in order (Open raises DTR too).
+    std::vector<bool> DtrChanges();
     int Flush(bool output, bool input) override { return 0; }
     uint32_t Overruns() override { return 0; }
 
@@ -48,6 +53,8 @@ private:
     std::atomic<int> m_breaks{0};
     std::atomic<unsigned> m_lastBreakMs{0};
     std::atomic<int> m_readerTid{0};
+    std::atomic<int> m_carrier{-1};
+    std::vector<bool> m_dtr;
     std::atomic<bool>* m_closeUnderReader = nullptr;
     unsigned m_breakStart = 0;
     std::mutex m_lock;

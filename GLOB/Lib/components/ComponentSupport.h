@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PLATFORM/Export.h"
 #include "VASKO32/config/VkCfgComp.h"
 #include "VASKO32/config/VkCfgDataMgr.h"
 #include "VASKO32/ini/TypedIni.h"
@@ -23,7 +24,7 @@ Storage& StorageOf(VkCfgComp& component)
 }
 
 // Number text of a double as the device and the print-out want it ("0.25").
-std::string NumText(double value);
+ZEB_EXPORT std::string NumText(double value);
 
 // printf in the C locale, for the format strings of the string table.
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));

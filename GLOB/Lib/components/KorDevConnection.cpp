@@ -4,6 +4,9 @@
 #include "Lib/components/ComponentSupport.h"
 #include "Lib/components/PageRegistry.h"
 #include "Lib/entry/Resources.h"
+#include "VASKO32/config/CfgFrame.h"
+
+#include <memory>
 
 ZEB_IMPLEMENT_SERIAL(KorCfgDevConnectionDataStorage, VkCfgDataStorage, CRuntimeClass::kNoSchema)
 ZEB_IMPLEMENT_DYNAMIC(KorCfgDevConnection, VkCfgDataMgr)
@@ -65,6 +68,17 @@ KorDevConnection::KorDevConnection(XCfgManager* manager) : VkCfgComp(manager)
 KorCfgDevConnectionDataStorage& KorDevConnection::Storage()
 {
     return StorageOf<KorCfgDevConnectionDataStorage>(*this);
+}
+
+int KorDevConnection::ConfigureDeviceConnection()
+{
+    Storage();  // makes the data manager
+    std::unique_ptr<XCfgPage> page(GetCfgData()->MakeDialog(1));
+    const int result = RunModal(page.get());
+    auto* edit = dynamic_cast<KorDevConnectionEdit*>(page.get());
+    if (result == 1 && edit)
+        edit->CopyInto(Storage());
+    return result;
 }
 
 uint32_t KorDevConnection::GetBaudrate()

@@ -25,6 +25,16 @@ public:
     uint32_t Baudrate = 9600;
 };
 
+// What the device-interface page hands back when it ends with OK.
+class KorDevConnectionEdit {
+public:
+    // The edited settings: password, modem string, baud rate, connection kind.
+    virtual void CopyInto(KorCfgDevConnectionDataStorage& storage) const = 0;
+
+protected:
+    ~KorDevConnectionEdit() = default;
+};
+
 class ZEB_EXPORT KorCfgDevConnection : public VkCfgDataMgr {
     ZEB_DECLARE_CLASS(KorCfgDevConnection)
 public:
@@ -51,6 +61,9 @@ public:
     void ReadCommParams(const std::string& file);
 
     uint32_t GetBaudrate();
+    // Edits the settings in the page as a dialog of its own; they change only
+    // when it ends with OK. The dialog's result, -1 when it cannot be shown.
+    int ConfigureDeviceConnection();
     KorCfgDevConnectionDataStorage& Storage();
 
     // Caret notation and the device's bytes: "^M" is 0x8D and "^J" is 0x8A.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Lib/components/KorPrConnection.h"
+#include "PLATFORM/Export.h"
 
 class VkCfgComp;
 
@@ -9,7 +10,7 @@ namespace korqdev {
 // The network values as the other components need them: those of the
 // component "Netzparameter" of the component's tree, or a new storage's
 // values when the tree has none.
-KorCfgPrConnectionDataStorage NetworkOf(VkCfgComp* component);
+ZEB_EXPORT KorCfgPrConnectionDataStorage NetworkOf(VkCfgComp* component);
 
 // Primary over secondary; a rating that is not a finite number above 0, or a
 // ratio beyond the doubles, counts as ratio 1 (an infinite ratio never ends

@@ -16,7 +16,29 @@ std::map<std::string, PageMaker>& Pages()
     return pages;
 }
 
+ModalRunner& Runner()
+{
+    static ModalRunner runner;
+    return runner;
+}
+
 }  // namespace
+
+void RegisterModalRunner(ModalRunner runner)
+{
+    std::lock_guard lock(g_pagesMutex);
+    Runner() = std::move(runner);
+}
+
+int RunModal(XCfgPage* page)
+{
+    ModalRunner runner;
+    {
+        std::lock_guard lock(g_pagesMutex);
+        runner = Runner();
+    }
+    return page && runner ? runner(page) : -1;
+}
 
 void RegisterPage(const std::string& design, PageMaker maker)
 {

@@ -26,6 +26,13 @@ ZEB_EXPORT void RegisterPage(const std::string& design, PageMaker maker);
 ZEB_EXPORT XCfgPage* MakePage(const std::string& design, int parent, VkCfgDataMgr* data,
                               XCfgManager* manager);
 
+// Runs a page made for a dialog of its own and returns how it ended (1 for
+// OK); entered by the user-interface half.
+using ModalRunner = std::function<int(XCfgPage* page)>;
+ZEB_EXPORT void RegisterModalRunner(ModalRunner runner);
+// -1 without a page or a runner.
+int RunModal(XCfgPage* page);
+
 // The configuration manager a component was made with (the pages need it).
 XCfgManager* CfgManagerOf(VkCfgComp* component);
 

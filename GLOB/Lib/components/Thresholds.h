@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PLATFORM/Export.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,7 +18,7 @@ void ReadThresholdList(const std::string& text, double* values, int32_t count);
 
 // A stored display factor of 0 (a key missing from an old file) counts as 1;
 // the thresholds are divided by it.
-double UsableUnitFactor(double factor);
+ZEB_EXPORT double UsableUnitFactor(double factor);
 
 // Prints thresholds in their display units: the prefix follows the factor
 // (1 none, 1000 "k", 1000000 "M"); another factor keeps the last prefix.

@@ -23,7 +23,22 @@ void RegisterBuiltInResources()
     });
 }
 
+std::mutex g_languageMutex;
+std::string g_language = "GR";
+
 }  // namespace
+
+std::string LanguageCode()
+{
+    std::lock_guard lock(g_languageMutex);
+    return g_language;
+}
+
+void SetLanguageCode(const std::string& code)
+{
+    std::lock_guard lock(g_languageMutex);
+    g_language = code;
+}
 
 std::string LoadResString(uint32_t id)
 {

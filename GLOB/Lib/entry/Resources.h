@@ -15,4 +15,8 @@ inline constexpr const char* kModuleName = "KorQDev";
 // The string of that id; empty when no module has it.
 ZEB_EXPORT std::string LoadResString(uint32_t id);
 
+// The language code of the loaded language ("GR" until the entry sets one).
+ZEB_EXPORT std::string LanguageCode();
+ZEB_EXPORT void SetLanguageCode(const std::string& code);
+
 }  // namespace korqdev

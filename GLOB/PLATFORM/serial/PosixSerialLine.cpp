@@ -78,6 +78,15 @@ public:
         return ::ioctl(m_fd, on ? TIOCMBIS : TIOCMBIC, &lines) == 0 ? 0 : errno;
     }
 
+    int ReadCarrier(bool& on) override
+    {
+        int lines = 0;
+        if (::ioctl(m_fd, TIOCMGET, &lines) != 0)
+            return errno;
+        on = (lines & TIOCM_CAR) != 0;
+        return 0;
+    }
+
     int Flush(bool output, bool input) override
     {
         if (!output && !input)

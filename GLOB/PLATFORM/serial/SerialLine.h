@@ -46,6 +46,9 @@ public:
     virtual int SetBreak(bool on) = 0;
     // Raises or drops DTR and RTS together.
     virtual int SetModemLines(bool on) = 0;
+    // The carrier (DCD); an errno value where the driver does not report it
+    // (a pseudo-terminal).
+    virtual int ReadCarrier(bool& on) = 0;
     virtual int Flush(bool output, bool input) = 0;
     // Overruns counted by the driver so far (0 where it keeps no count).
     virtual uint32_t Overruns() = 0;

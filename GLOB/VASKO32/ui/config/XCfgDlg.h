@@ -44,6 +44,8 @@ protected:
     virtual bool CreateControls();
     // Fills the controls from the data; 1.
     virtual int OnInitDialog();
+    // A page that runs on its own names its own help context.
+    void SetHelpId(uint32_t id) { m_helpId = id; }
 
 private:
     void DeleteControls();

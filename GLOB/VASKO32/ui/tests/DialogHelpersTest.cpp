@@ -4,9 +4,14 @@
 #include "VASKO32/ui/tests/TestImages.h"
 
 #include "PLATFORM/archive/Object.h"
+#include "PLATFORM/testing/MessageBoxRecorder.h"
 
+#include <QButtonGroup>
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QRadioButton>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +100,98 @@ TEST(DataExchange, PointersAndFailures)
     };
     EXPECT_FALSE(dialog.UpdateData(true));
     EXPECT_FALSE(later);
+}
+
+// Text, numbers, check boxes, radio rows and the checks after them.
+TEST(DataExchange, TextsNumbersChecksAndRadios)
+{
+    constexpr int kEditId = 1003, kCheckId = 1004, kRadioId = 1005;
+    struct Case {
+        const char* typed;
+        bool saves;           // the whole exchange passes
+        const char* message;  // the box shown when it does not
+        int32_t number;
+        double real;
+    };
+    const Case cases[] = {
+        {"42", true, nullptr, 42, 42},
+        {"1,5", false, "Geben Sie eine ganze Zahl ein.", 0, 0},
+        {"x", false, "Geben Sie eine ganze Zahl ein.", 0, 0},
+        {"120", false, "Geben Sie eine ganze Zahl zwischen 0 und 100 ein.", 120, 120},
+        {"7", true, nullptr, 7, 7},
+    };
+    for (const auto& c : cases) {
+        plat::testing::MessageBoxRecorder boxes;
+        ExchangeDialog dialog;
+        auto* edit = new QLineEdit(&dialog);
+        edit->setObjectName(QString::number(kEditId));
+        auto* check = new QCheckBox(&dialog);
+        check->setObjectName(QString::number(kCheckId));
+        auto* group = new QButtonGroup(&dialog);
+        for (int i = 0; i < 3; ++i) {
+            auto* radio = new QRadioButton(&dialog);
+            radio->setObjectName(QString::number(kRadioId + i));
+            group->addButton(radio, i);
+        }
+        std::string text = "\xE4lt";
+        int32_t number = 0;
+        int checked = 1, radio = 2;
+        dialog.exchange = [&](CDataExchange* dx) {
+            DDX_Text(dx, kEditId, number);
+            DDV_MinMaxInt(dx, number, 0, 100);
+            DDX_Check(dx, kCheckId, checked);
+            DDX_Radio(dx, kRadioId, radio);
+        };
+        ASSERT_TRUE(dialog.UpdateData(false));
+        EXPECT_TRUE(check->isChecked());
+        EXPECT_EQ(group->checkedId(), 2);
+        edit->setText(c.typed);
+        check->setChecked(false);
+        group->button(1)->setChecked(true);
+        EXPECT_EQ(dialog.UpdateData(true), c.saves) << c.typed;
+        EXPECT_EQ(number, c.number) << c.typed;
+        EXPECT_EQ(checked, c.saves ? 0 : 1) << "stops at the failing control";
+        EXPECT_EQ(radio, c.saves ? 1 : 2);
+        if (c.message) {
+            ASSERT_EQ(boxes.Boxes().size(), 1u) << c.typed;
+            EXPECT_EQ(boxes.Boxes()[0].text, c.message);
+        } else {
+            EXPECT_TRUE(boxes.Boxes().empty());
+        }
+
+        double real = 0;
+        dialog.exchange = [&](CDataExchange* dx) { DDX_Text(dx, kEditId, real); };
+        edit->setText(c.typed);
+        const bool isReal = std::string(c.typed) != "x";
+        EXPECT_EQ(dialog.UpdateData(true), isReal) << c.typed;
+        EXPECT_EQ(real, std::string(c.typed) == "1,5" ? 1.5 : c.real) << "a comma is a decimal point";
+
+        // Strings keep every byte; the length check fails past the count.
+        dialog.exchange = [&](CDataExchange* dx) {
+            DDX_Text(dx, kEditId, text);
+            DDV_MaxChars(dx, text, 3);
+        };
+        ASSERT_TRUE(dialog.UpdateData(false));
+        ASSERT_TRUE(dialog.UpdateData(true));
+        EXPECT_EQ(text, "\xE4lt");
+        edit->setText("vier");
+        EXPECT_FALSE(dialog.UpdateData(true));
+        EXPECT_EQ(boxes.Boxes().back().text, "Geben Sie nicht mehr als 3 Zeichen ein.");
+    }
+
+    // An index no button has leaves the row without a check.
+    ExchangeDialog dialog;
+    auto* group = new QButtonGroup(&dialog);
+    auto* first = new QRadioButton(&dialog);
+    first->setObjectName(QString::number(kRadioId));
+    group->addButton(first, 0);
+    first->setChecked(true);
+    int radio = 5;
+    dialog.exchange = [&](CDataExchange* dx) { DDX_Radio(dx, kRadioId, radio); };
+    ASSERT_TRUE(dialog.UpdateData(false));
+    EXPECT_FALSE(first->isChecked());
+    ASSERT_TRUE(dialog.UpdateData(true));
+    EXPECT_EQ(radio, -1);
 }
 
 TEST(VkDIBitmapTest, PaletteOnlyForIndexedPictures)

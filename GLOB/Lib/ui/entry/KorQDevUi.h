@@ -1,0 +1,8 @@
+#pragma once
+
+#include "PLATFORM/Export.h"
+
+// Enters the pages of the recorder's components into the library's page
+// registry, and the runner of its modal pages. Programs and the tests call it
+// once before a page is shown.
+ZEB_EXPORT void InitKorQDevUi();
