@@ -5,6 +5,7 @@
 #include "COMM/protocols/DummyProtocol.h"
 #include "COMM/protocols/KorQASCIIProtocol.h"
 #include "COMM/protocols/KorQPBProtocol.h"
+#include "COMM/protocols/KorvenRProtocol.h"
 #include "COMM/protocols/QuendorProtocol.h"
 #include "COMM/protocols/VdEWProtocol.h"
 
@@ -29,6 +30,9 @@ DWORD CProtocol::ConstructProtocol(int id, CPort* port, CProtocol*& p)
     case CDoranProtocol::kId:
     case CDoranProtocol::kOtherId:
         p = new (std::nothrow) CDoranProtocol(port);
+        break;
+    case CKorvenRProtocol::kId:
+        p = new (std::nothrow) CKorvenRProtocol(port);
         break;
     case CQuendorProtocol::kCrcId:
     case CQuendorProtocol::kSumId:

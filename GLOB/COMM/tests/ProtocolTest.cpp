@@ -1,6 +1,7 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/protocols/DoranProtocol.h"
 #include "COMM/protocols/DummyProtocol.h"
+#include "COMM/protocols/KorvenRProtocol.h"
 #include "COMM/protocols/QuendorProtocol.h"
 #include "COMM/protocols/VdEWProtocol.h"
 
@@ -12,7 +13,7 @@ using namespace comm;
 
 TEST(ProtocolFactoryTest, UnknownIdsGive259)
 {
-    for (int id : {-1, 2, 14, 19, 47, 50, 63, 64, 65, 95, 99, 1000}) {
+    for (int id : {-1, 2, 14, 19, 47, 50, 63, 65, 95, 99, 1000}) {
         CProtocol* p = reinterpret_cast<CProtocol*>(1);
         EXPECT_EQ(CProtocol::ConstructProtocol(id, nullptr, p), kUnknownProtocol) << id;
         EXPECT_EQ(p, nullptr) << id;
@@ -67,6 +68,7 @@ TEST(ProtocolFactoryTest, TelegramProtocolIdsGiveTheirClasses)
         {17, [](CProtocol* p) { return dynamic_cast<CQuendorProtocol*>(p) != nullptr; }},
         {18, [](CProtocol* p) { return dynamic_cast<CQuendorProtocol*>(p) != nullptr; }},
         {48, [](CProtocol* p) { return dynamic_cast<CVdEWProtocol*>(p) != nullptr; }},
+        {64, [](CProtocol* p) { return dynamic_cast<CKorvenRProtocol*>(p) != nullptr; }},
         {49, [](CProtocol* p) { return dynamic_cast<CVdEWProtocol*>(p) != nullptr; }},
     };
     for (const Case& c : cases) {
