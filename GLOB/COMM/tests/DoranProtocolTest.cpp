@@ -11,9 +11,11 @@
 #include "COMM/protocols/ProtocolWaits.h"
 #include "COMM/protocols/WindowResults.h"
 #include "COMM/window/DoranConnection.h"
+#include "COMM/seams/PortFeatures.h"
 #include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/PtyPair.h"
 #include "SIM/doran/DoranPeer.h"
+#include "SocketPairPort.h"
 #include "WVS/memory/GlbMem.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +141,29 @@ TEST(DoranProtocol, ChecksPdus)
     EXPECT_EQ(protocol.NrOfFramingBytes(), 6);
     EXPECT_EQ(TestDoranProtocol(true, 1).NrOfFramingBytes(), 1);
     EXPECT_EQ(protocol.MaxNrRetries(), 2);
+}
+
+TEST(DoranProtocol, ReliableOnIsdnAndTcpLines)
+{
+    struct IsdnPort : SocketPairPort, CIsdnLineQuery {
+        explicit IsdnPort(bool on) : isdn(on) {}
+        bool ConnectedToISDN() override { return isdn; }
+        bool isdn;
+    };
+    struct Case {
+        CPort* port;
+        bool reliable;
+        DWORD segment;
+    };
+    IsdnPort isdn(true), analogue(false);
+    CTCPPort tcp;
+    ASSERT_EQ(tcp.Init("Service=2010"), kOk);
+    for (const Case& c : {Case{nullptr, false, 1024}, Case{&analogue, false, 1024}, Case{&isdn, true, 2040},
+                          Case{&tcp, true, 32000}}) {
+        CDoranProtocol protocol(c.port);
+        EXPECT_EQ(protocol.Reliable(), c.reliable) << c.segment;
+        EXPECT_EQ(protocol.SegmentSize(), c.segment);
+    }
 }
 
 TEST(DoranProtocol, JobIdsCountFromTheClockAndSkipZero)
