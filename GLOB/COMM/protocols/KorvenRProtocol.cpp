@@ -160,9 +160,14 @@ CKorvenRProtocol::ParseResult CKorvenRProtocol::ParsePDU(BYTE* buf, DWORD length
         if (GetWord(crcBytes) != Crc16Kermit(buf + 2, headSize + dataSize))
             return kInvalid;
     }
-    if (coded && h.dataLength > 0)
-        coder.ASCIIToBin(buf + 2 + headSize, int(dataSize), nullptr, 0);
     data = buf + 2 + headSize;
+    if (coded) {
+        // Not in place: a PDU left in the buffer is parsed again later.
+        m_Decoded.assign(h.dataLength, 0);
+        if (h.dataLength > 0)
+            coder.ASCIIToBin(buf + 2 + headSize, int(dataSize), m_Decoded.data(), int(h.dataLength));
+        data = m_Decoded.data();
+    }
     if (h.type == kData && h.number == 0) {
         FirstSegment parts;
         if (!SplitFirstSegment(data, h.dataLength, parts))

@@ -2,6 +2,8 @@
 
 #include "COMM/protocols/Protocol.h"
 
+#include <vector>
+
 class CGlbMem;
 
 // The KorvenR recorders' PDUs: STX, a mode byte, a 12-byte head, the data,
@@ -54,8 +56,9 @@ public:
 
     // A framed PDU; ACKs carry CRC and ETX on every transport. 257 without memory.
     DWORD CreatePDU(const Head& head, const BYTE* data, DWORD n, CGlbMem*& pdu);
-    // The PDU at the start of buf: coded data are decoded in place, data
-    // points at them; consumed counts an ETX that follows the CRC.
+    // The PDU at the start of buf; data points at its data (coded ones
+    // decoded, valid until the next call); consumed counts an ETX that
+    // follows the CRC.
     ParseResult ParsePDU(BYTE* buf, DWORD length, Head& head, const BYTE*& data, DWORD& consumed);
     // Segment 0's descriptor, name and data; false when its lengths do not
     // fit the segment.
@@ -68,4 +71,5 @@ protected:
 private:
     bool m_Reliable = false;
     bool m_Coded = false;
+    std::vector<BYTE> m_Decoded;
 };

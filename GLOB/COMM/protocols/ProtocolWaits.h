@@ -14,6 +14,8 @@ struct ProtocolWaitsTp {
     // A window job hears nothing of its peer this long (beyond the port's idle
     // time) before it sends its PDUs again or gives up.
     std::atomic<DWORD> pduDeadlineMs{120000};
+    // The same for a KorvenR recorder.
+    std::atomic<DWORD> korvenRPduDeadlineMs{30000};
     // A window job's cancel PDU must be written within this.
     std::atomic<DWORD> cancelWriteMs{60000};
 };

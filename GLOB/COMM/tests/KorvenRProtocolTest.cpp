@@ -129,6 +129,17 @@ TEST(KorvenRProtocol, ParsesPdus)
             EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), head.dataLength), c.data) << c.name;
         }
     }
+    // A PDU left in the buffer (one that came while sending) parses again alike.
+    LineKorvenR again(false, false);
+    std::string kept = codedData;
+    for (int i = 0; i < 2; ++i) {
+        K::Head head;
+        const BYTE* data = nullptr;
+        DWORD consumed = 0;
+        ASSERT_EQ(again.ParsePDU(reinterpret_cast<BYTE*>(kept.data()), DWORD(kept.size()), head, data, consumed), K::kPdu);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(data), head.dataLength), "\x01\x02\xFF\x80");
+    }
+
     K::FirstSegment parts;
     ASSERT_TRUE(K::SplitFirstSegment(reinterpret_cast<const BYTE*>(segment0.data()), DWORD(segment0.size()), parts));
     EXPECT_EQ(parts.totalSize, 40u);

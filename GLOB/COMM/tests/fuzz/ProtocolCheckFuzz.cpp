@@ -7,6 +7,7 @@
 #include "COMM/protocols/QuendorProtocol.h"
 #include "COMM/protocols/VdEWProtocol.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -33,7 +34,8 @@ void ParseKorvenR(bool reliable, std::vector<BYTE>& bytes)
     BYTE* begin = bytes.empty() ? nullptr : bytes.data();
     if (protocol.ParsePDU(begin, length, head, pdu, consumed) != CKorvenRProtocol::kPdu)
         return;
-    if (consumed > length || pdu < begin || pdu + head.dataLength > begin + consumed)
+    const bool inBuffer = pdu >= begin && pdu + head.dataLength <= begin + consumed;
+    if (consumed > length || (!inBuffer && std::popcount(unsigned(bytes[1])) < 4))  // plain data lie in the buffer
         __builtin_trap();
     if (head.type == CKorvenRProtocol::kData && head.number == 0) {
         CKorvenRProtocol::FirstSegment parts;
