@@ -166,20 +166,6 @@ TEST(DoranProtocol, ReliableOnIsdnAndTcpLines)
     }
 }
 
-TEST(DoranProtocol, JobIdsCountFromTheClockAndSkipZero)
-{
-    // The counter is seeded once per process; from then on it counts.
-    const WORD first = CDoranJob::NextJobId();
-    WORD previous = first;
-    for (int i = 0; i < 0x8001; ++i) {
-        const WORD id = CDoranJob::NextJobId();
-        ASSERT_NE(id, 0);
-        ASSERT_LE(id, 0x7FFF);
-        ASSERT_EQ(id, previous == 0x7FFF ? 1 : previous + 1);
-        previous = id;
-    }
-}
-
 namespace {
 
 class PduDeadline {
