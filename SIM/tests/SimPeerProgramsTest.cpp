@@ -59,6 +59,8 @@ TEST(SimPeerPrograms, NameEveryBadSwitchAndEndWithTwo)
         {"zeb-simvdew", {"--pty", "--address", "256"}, "--address: 256"},
         {"zeb-simdoran", {"--pty", "--segment", "32001"}, "--segment: 32001"},
         {"zeb-simdoran", {"--tcp", "--lost"}, "--lost"},
+        {"zeb-simkorvenr", {"--pty", "--fault", "65536"}, "--fault: 65536"},
+        {"zeb-simkorvenr", {"--pty", "--reply-name"}, "--reply-name needs a value"},
     };
     for (const Case& c : cases) {
         const plat::testing::Finished end =
