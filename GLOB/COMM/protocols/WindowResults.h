@@ -8,10 +8,4 @@ namespace comm {
 // A PDU without retries left, or a reply still incomplete at the deadline.
 constexpr DWORD kPduRetriesExhausted = 0x120064;
 
-// A KorvenR recorder's fault PDUs and its reply at the deadline (component 13).
-constexpr DWORD kKorvenRFaultBase = 0xD0000;     // + the fault code 1 to 998
-constexpr DWORD kKorvenRFaultOther = 0xD03E9;    // a fault code above 998
-constexpr DWORD kKorvenRIncomplete = 0xD044D;    // reply incomplete at the deadline
-constexpr DWORD kKorvenRAborted = 0xD044E;       // the device aborted
-
 }  // namespace comm

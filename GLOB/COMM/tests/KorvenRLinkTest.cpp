@@ -7,6 +7,7 @@
 #include "COMM/ports/TCPPort.h"
 #include "COMM/protocols/KorvenRProtocol.h"
 #include "COMM/protocols/ProtocolWaits.h"
+#include "COMM/protocols/KorvenRResults.h"
 #include "COMM/protocols/WindowResults.h"
 #include "COMM/window/KorvenRConnection.h"
 #include "PLATFORM/testing/LoopbackListener.h"

@@ -3,6 +3,7 @@
 #include "COMM/jobs/CommRes.h"
 #include "COMM/ports/Port.h"
 #include "COMM/protocols/ProtocolWaits.h"
+#include "COMM/protocols/KorvenRResults.h"
 #include "COMM/protocols/WindowResults.h"
 #include "COMM/window/KorvenRConnection.h"
 #include "WVS/log/Log.h"
