@@ -168,6 +168,7 @@ TEST_F(KorvenRLink, ReplyIntoATemporaryFile)
     KorvenRDeadline deadline(300);
     sim::KorvenRPeerFaults reorder;
     reorder.reorderReply = true;
+    reorder.loseDataPdus = 1;  // no ACK for the first try
     OnPty({false, 100 * 1024, "REPLY.DAT", 1000}, reorder);
     const std::string request = Request(Body(100));
     AsyncJob job;
@@ -177,6 +178,7 @@ TEST_F(KorvenRLink, ReplyIntoATemporaryFile)
     EXPECT_EQ(path.rfind(temp.Path() + "/P6_", 0), 0u) << path;
     EXPECT_EQ(job.Reply(), ReplyDescriptor(request, path.size() + 1) + path + std::string(1, '\0'));
     EXPECT_EQ(ReadFile(path), KorvenRPeer::ReplyData(100 * 1024));
+    EXPECT_EQ(peer->DataPdus(), (std::vector<int>{0, 0}));
     std::filesystem::remove(path);
 
     // A reply that never completes leaves no file behind.
