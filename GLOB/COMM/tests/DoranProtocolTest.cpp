@@ -289,11 +289,13 @@ TEST_F(DoranLink, RepliesOutOfOrderAndTwiceArriveOnceAndInOrder)
     ASSERT_EQ(Run(request, job), kOk);
     const WORD id = JobIdIn(peer->Requests().at(0));
     EXPECT_EQ(job.Reply(), ExpectedReply(request, id, 5 * 1024 - 16));
-    // Every reply PDU is acknowledged, the duplicates too.
-    EXPECT_TRUE(Eventually([&] { return peer->Acks().size() == 10; })) << peer->Acks().size();
-    std::vector<int> acks = peer->Acks();
-    std::sort(acks.begin(), acks.end());
-    EXPECT_EQ(acks, (std::vector<int>{1, 1, 2, 2, 3, 3, 4, 4, 5, 5}));
+    // Every reply PDU is acknowledged, the duplicates too; only the copy of
+    // the last one may come after the job ended.
+    EXPECT_TRUE(Eventually([&] { return peer->Acks().size() >= 9; })) << peer->Acks().size();
+    const std::vector<int> acks = peer->Acks();
+    for (int number = 1; number <= 4; ++number)
+        EXPECT_EQ(std::count(acks.begin(), acks.end(), number), 2) << number;
+    EXPECT_GE(std::count(acks.begin(), acks.end(), 5), 1);
 }
 
 TEST_F(DoranLink, HundredKibibytesEachWayOverALossyReorderingLine)
