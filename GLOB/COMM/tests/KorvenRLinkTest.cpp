@@ -159,6 +159,7 @@ TEST_F(KorvenRLink, RequestWithAnAppendedFilePlainAndCoded)
         conn->Destroy();
         conn = nullptr;
         serial->Close();
+        peer.reset();  // it serves the pseudo-terminal that goes with this pass
         std::swap(pty, line);
     }
 }
