@@ -12,6 +12,14 @@ const std::string kGarbage = "\x55\xAA#";
 
 Pacing PacingOf(const RecorderFaults& faults) { return {faults.chunkSize, faults.chunkGapMs, faults.paceBaud}; }
 
+// The faults, with the line rate a received settings text chose unless one is switched on.
+RecorderFaults WithLineRate(RecorderFaults faults, const RecorderDevice& device)
+{
+    if (!faults.paceBaud)
+        faults.paceBaud = device.LineBaud();
+    return faults;
+}
+
 }  // namespace
 
 SimRecorder::SimRecorder(RecorderConfig config, RecorderFaults faults)
@@ -50,12 +58,48 @@ std::map<int, std::string> SimRecorder::ReceivedFiles()
     return m_device.ReceivedFiles();
 }
 
+void SimRecorder::Record(int minutes)
+{
+    std::lock_guard guard(m_lock);
+    m_device.Record(minutes);
+}
+
+MeasuringState SimRecorder::State()
+{
+    std::lock_guard guard(m_lock);
+    return m_device.State();
+}
+
+bool SimRecorder::LoggedIn()
+{
+    std::lock_guard guard(m_lock);
+    return m_device.LoggedIn();
+}
+
+size_t SimRecorder::StoredRecords()
+{
+    std::lock_guard guard(m_lock);
+    return m_device.StoredRecords();
+}
+
+size_t SimRecorder::FirmwareBytes()
+{
+    std::lock_guard guard(m_lock);
+    return m_device.FirmwareBytes();
+}
+
+int SimRecorder::Address()
+{
+    std::lock_guard guard(m_lock);
+    return m_device.Address();
+}
+
 bool SimRecorder::Take(Line& line, RequestState& state, const char* bytes, size_t n)
 {
     RecorderFaults faults;
     {
         std::lock_guard guard(m_lock);
-        faults = m_faults;
+        faults = WithLineRate(m_faults, m_device);
     }
     if (faults.echo && !line.Write(std::string(bytes, n)))
         return false;
@@ -88,20 +132,30 @@ void SimRecorder::Handle(Line& line, const std::string& payload, int address)
     {
         std::lock_guard guard(m_lock);
         m_requests.push_back(payload);
-        if (address != m_device.Config().address)
+        if (!m_device.Answers(address))
             return;
-        faults = m_faults;
+        faults = WithLineRate(m_faults, m_device);
+        m_device.SetTransferFault(faults.transfer);
         if (m_faults.busyAnswers > 0) {
             --m_faults.busyAnswers;
+            answer = "b00000";
+        } else if (!faults.busyCommand.empty() && payload.compare(0, 2, faults.busyCommand) == 0) {
             answer = "b00000";
         } else {
             answer = m_device.Answer(payload);
         }
-        answerAddress = m_device.Config().address + (faults.otherAddress ? 1 : 0);
+        const bool header = answer.compare(0, 2, "xF") == 0 && faults.transfer == TransferFault::kHeaderAddress;
+        answerAddress = m_device.Address() + (faults.otherAddress || header ? 1 : 0);
     }
     if (faults.silent || answer.empty())
         return;
+    if (faults.answerDelayMs > 0 && !line.SleepUntil(std::chrono::steady_clock::now() +
+                                                      std::chrono::milliseconds(faults.answerDelayMs)))
+        return;
     line.Write(Damaged(Frame(answerAddress, answer), faults), PacingOf(faults));
+    // A new address counts once its answer went out under the old one.
+    std::lock_guard guard(m_lock);
+    m_device.ApplyPendingAddress();
 }
 
 std::string SimRecorder::Damaged(std::string telegram, const RecorderFaults& faults) const

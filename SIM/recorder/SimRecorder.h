@@ -15,6 +15,7 @@ namespace sim {
 // Misbehaviour on demand, to test the line and the protocol against it.
 struct RecorderFaults {
     int busyAnswers = 0;         // answer "b00000" to this many requests first
+    std::string busyCommand{};   // answer "b00000" to every request with these two letters
     bool wrongChecksum = false;
     bool spaceInChecksum = false;  // a leading "0" of the checksum sent as a space
     bool garbageBeforeStx = false;
@@ -25,6 +26,8 @@ struct RecorderFaults {
     size_t chunkSize = 0;        // answer in pieces of this many bytes (0: at once)
     int chunkGapMs = 0;          // pause between pieces
     unsigned paceBaud = 0;       // write and read at this line rate (10 bits per byte)
+    TransferFault transfer = TransferFault::kNone;
+    int answerDelayMs = 0;       // a slow recorder: waits this long before each answer
 };
 
 // The simulated recorder on one line (a pseudo-terminal master or a connected
@@ -52,6 +55,13 @@ public:
     // Request payloads in the order they came (also those not answered).
     std::vector<std::string> Requests();
     std::map<int, std::string> ReceivedFiles();
+    // Lets the recorder run for that many minutes of its clock.
+    void Record(int minutes);
+    MeasuringState State();
+    bool LoggedIn();
+    size_t StoredRecords();
+    size_t FirmwareBytes();
+    int Address();
 
 private:
     // The bytes of a request still incomplete, and when its first byte came.

@@ -62,6 +62,7 @@ TEST(SimRecorderProgram, NamesEveryBadSwitchAndEndsWithTwo)
         {{"--pty", "--file", "x=/dev/null"}, "--file: x=/dev/null"},
         {{"--pty", "--file", "3=/no/such/file"}, "/no/such/file"},
         {{"--pty", "--loud"}, "unknown switch --loud"},
+        {{"--pty", "--transfer-fault", "late"}, "--transfer-fault: late"},
     };
     for (const Case& c : cases) {
         const plat::testing::Finished f = RunToEnd(c.args);
@@ -77,6 +78,9 @@ TEST(SimRecorderProgram, HelpGoesToStandardOutput)
     const plat::testing::Finished f = RunToEnd({"--help"});
     EXPECT_EQ(f.exitCode, 0);
     EXPECT_EQ(f.out.rfind("usage: zeb-simrecorder", 0), 0u) << f.out;
+    for (const char* fault : {"header-length", "header-type", "header-address", "partial-records", "bad-end",
+                              "total-too-low", "total-too-high", "--slow", "--busy-command"})
+        EXPECT_NE(f.out.find(fault), std::string::npos) << fault;
     EXPECT_EQ(f.err, "");
 }
 

@@ -35,7 +35,9 @@ TEST(RecorderDevice, AnswersRequestsAndTransfersFiles)
     RecorderDevice device(config);
 
     EXPECT_EQ(device.Answer("G00000"), "g00062ID" + std::string(60, ' '));
-    EXPECT_EQ(device.Answer("E00000").size(), 6u + 30u);
+    EXPECT_EQ(device.Answer("E00000"), "e00030230002301022990100001010009900");
+    EXPECT_EQ(device.Answer("B00015100070320251405"), "B00000");
+    EXPECT_EQ(device.Answer("G00000").substr(54, 12), "070320251405");
     EXPECT_EQ(device.Answer("P00003001"), "p00000");
     EXPECT_EQ(device.Answer("M20000"), "m20000");
     EXPECT_EQ(device.Answer("XS000301B"), "xE0000");  // no such file
@@ -126,4 +128,98 @@ TEST_F(SimRecorderOnPty, PacesAtTheLineRateAndSplitsAnswers)
     // The 13-byte request and the answer but its last piece (59 bytes) take
     // about 75 ms on the line, and the three gaps 90 ms.
     EXPECT_GE(took, std::chrono::milliseconds(150));
+}
+
+TEST(RecorderDevice, KeepsStateRecordsAndAddress)
+{
+    RecorderConfig config;
+    config.address = 3;
+    config.channels = {{400, 0}};
+    config.recordCapacity = 4;
+    config.networkFrequency = 60;
+    config.password = "30571946";
+    RecorderDevice device(config);
+    EXPECT_EQ(device.Answer("G00000").substr(66), "60");
+    EXPECT_EQ(device.Answer("L000083057194X"), "l00000");
+    EXPECT_FALSE(device.LoggedIn());
+    EXPECT_EQ(device.Answer("L0000830571946"), "l00000");
+    EXPECT_TRUE(device.LoggedIn());
+    EXPECT_EQ(device.Answer("L10000"), "l10000");
+    EXPECT_FALSE(device.LoggedIn());
+    EXPECT_TRUE(device.Answers(3));
+    EXPECT_TRUE(device.Answers(0xFF));
+    EXPECT_FALSE(device.Answers(4));
+
+    EXPECT_EQ(device.Answer("K0001407032025140509"), "k00000");
+    EXPECT_EQ(device.Clock(), "07032025140509");
+    device.Record(2);
+    EXPECT_EQ(device.StoredRecords(), 0u);  // not measuring
+    EXPECT_EQ(device.Answer("M3001407032025140800"), "m30000");  // three minutes later
+    EXPECT_EQ(device.State(), MeasuringState::kWaiting);
+    device.Record(1);
+    EXPECT_EQ(device.State(), MeasuringState::kWaiting);
+    device.Record(2);
+    EXPECT_EQ(device.State(), MeasuringState::kRunning);
+    EXPECT_EQ(device.StoredRecords(), 2u);
+    device.Record(3);
+    EXPECT_EQ(device.StoredRecords(), 4u);  // the oldest went
+    EXPECT_EQ(device.Answer("XS000304B").substr(0, 9), "xF001004B");
+    std::string text;
+    for (char counter = '0';; ++counter) {
+        const std::string block = device.Answer(std::string("XR0001") + counter);
+        if (block == "xE0000")
+            break;
+        text += block.substr(12);
+    }
+    EXPECT_NE(text.find("MeasState=Running\r\n"), std::string::npos);
+    EXPECT_NE(text.find("Buffer=Overrun\r\n"), std::string::npos);
+    EXPECT_NE(text.find("MeasRecordingType=StartAtTime\r\n"), std::string::npos);
+
+    // Measured values: a repeated counter resends, the end takes them out.
+    EXPECT_EQ(device.Answer("XS000303B"), "xF001003B0000048");
+    const std::string first = device.Answer("XR00010");
+    EXPECT_EQ(device.Answer("XR00010"), first);
+    EXPECT_EQ(first.size(), 12u + 48u);
+    // Each record starts with the channel's PNU, little-endian.
+    EXPECT_EQ(first.substr(12, 3), std::string("\x90\x01\x00", 3));
+    EXPECT_EQ(device.Answer("XR00011"), "xE0000");
+    EXPECT_EQ(device.StoredRecords(), 0u);
+
+    EXPECT_EQ(device.Answer("M40000"), "m40000");
+    EXPECT_EQ(device.State(), MeasuringState::kStopped);
+    // Over an interval: waiting, running for it, then stopped.
+    EXPECT_EQ(device.Answer("M600190703202514160000002"), "m60000");
+    device.Record(3);  // up to 14:15
+    EXPECT_EQ(device.State(), MeasuringState::kWaiting);
+    device.Record(2);
+    EXPECT_EQ(device.State(), MeasuringState::kRunning);
+    EXPECT_EQ(device.StoredRecords(), 2u);
+    device.Record(1);
+    EXPECT_EQ(device.State(), MeasuringState::kStopped);
+    EXPECT_EQ(device.StoredRecords(), 2u);
+    EXPECT_EQ(device.Answer("R00000"), "r00000");
+    EXPECT_EQ(device.State(), MeasuringState::kNotStarted);
+    EXPECT_EQ(device.Answer("P00003007"), "p00000");
+    EXPECT_EQ(device.Address(), 3);  // until the answer went out
+    device.ApplyPendingAddress();
+    EXPECT_EQ(device.Address(), 7);
+}
+
+TEST(RecorderDevice, ServesBackTheTextsItReceivedAndCountsFirmware)
+{
+    RecorderDevice device(RecorderConfig{});
+    EXPECT_EQ(device.Answer("XF001002B0000005"), "xF0000");
+    EXPECT_EQ(device.Answer("XD0011000000a=1\rb"), "xD0000");
+    EXPECT_EQ(device.Answer("XE0000"), "a00000");
+    EXPECT_EQ(device.Answer("XS000302B"), "xF001002B0000005");
+    EXPECT_EQ(device.Answer("XR00010"), "xD0011000000a=1\rb");
+    EXPECT_EQ(device.Answer("XF001000A0000003"), "xF0000");
+    EXPECT_EQ(device.Answer("XD0009000000fw!"), "xD0000");
+    EXPECT_EQ(device.Answer("XE0000"), "a00000");
+    EXPECT_EQ(device.FirmwareBytes(), 3u);
+    EXPECT_EQ(device.LineBaud(), 0u);
+    EXPECT_EQ(device.Answer("XF001002B0000025"), "xF0000");
+    EXPECT_EQ(device.Answer("XD0031000000[Settings]\rBaudrate=19200\r"), "xD0000");
+    EXPECT_EQ(device.Answer("XE0000"), "a00000");
+    EXPECT_EQ(device.LineBaud(), 19200u);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -12,10 +13,15 @@ namespace {
 
 const char* const kUsage =
     "usage: zeb-simrecorder (--pty | --tcp) [--address N] [--digits 3|4]\n"
-    "  [--ident TEXT] [--online TEXT] [--file TYPE=PATH] [--block N]\n"
-    "  [--busy N] [--bad-checksum] [--space-checksum] [--garbage] [--no-etx]\n"
+    "  [--ident TEXT] [--online TEXT] [--frequency 50|60] [--password TEXT] [--file TYPE=PATH] [--block N]\n"
+    "  [--busy N] [--busy-command XX] [--bad-checksum] [--space-checksum] [--garbage] [--no-etx]\n"
     "  [--silent] [--other-address] [--echo] [--chunk N --gap MS] [--pace BAUD]\n"
-    "  --address 0..255 (0x.. for hex), --block 1..9993, --pace 1..4000000\n";
+    "  [--slow MS] [--transfer-fault FAULT]\n"
+    "  --address 0..255 (0x.. for hex), --block 1..9993, --pace 1..4000000\n"
+    "  --slow: wait MS before each answer\n"
+    "  --transfer-fault: header-length (0x40006), header-type (0x40007),\n"
+    "    header-address (0x40008), partial-records (0x4000C), bad-end (0x4000F),\n"
+    "    total-too-low, total-too-high (0x40007: wrong total)\n";
 
 constexpr long kMaxBlock = 9993;  // the length field of "xD" still holds it
 constexpr long kMaxBaud = 4'000'000;
@@ -47,6 +53,23 @@ void AddFile(sim::ProgramArgs& args, sim::RecorderConfig& config)
     config.files[int(type)] = contents;
 }
 
+sim::TransferFault TransferFaultOf(sim::ProgramArgs& args)
+{
+    static const std::map<std::string, sim::TransferFault> kFaults = {
+        {"header-length", sim::TransferFault::kHeaderLength},
+        {"header-type", sim::TransferFault::kHeaderType},
+        {"header-address", sim::TransferFault::kHeaderAddress},
+        {"partial-records", sim::TransferFault::kPartialRecords},
+        {"bad-end", sim::TransferFault::kBadEnd},
+        {"total-too-low", sim::TransferFault::kTotalTooLow},
+        {"total-too-high", sim::TransferFault::kTotalTooHigh}};
+    const std::string name = args.Text();
+    const auto found = kFaults.find(name);
+    if (found == kFaults.end())
+        args.Fail("bad value for --transfer-fault: " + name);
+    return found->second;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -62,9 +85,12 @@ int main(int argc, char** argv)
         else if (args.Is("--digits")) config.lengthDigits = int(args.Number(3, 4));
         else if (args.Is("--ident")) config.identification = args.Text();
         else if (args.Is("--online")) config.onlineValues = args.Text();
+        else if (args.Is("--password")) config.password = args.Text();
+        else if (args.Is("--frequency")) config.networkFrequency = int(args.Number(50, 60));
         else if (args.Is("--block")) config.blockSize = size_t(args.Number(1, kMaxBlock));
         else if (args.Is("--file")) AddFile(args, config);
         else if (args.Is("--busy")) faults.busyAnswers = int(args.Number(0, 1'000'000));
+        else if (args.Is("--busy-command")) faults.busyCommand = args.Text();
         else if (args.Is("--bad-checksum")) faults.wrongChecksum = true;
         else if (args.Is("--space-checksum")) faults.spaceInChecksum = true;
         else if (args.Is("--garbage")) faults.garbageBeforeStx = true;
@@ -75,6 +101,8 @@ int main(int argc, char** argv)
         else if (args.Is("--chunk")) faults.chunkSize = size_t(args.Number(1, 1 << 20));
         else if (args.Is("--gap")) faults.chunkGapMs = int(args.Number(0, 60'000));
         else if (args.Is("--pace")) faults.paceBaud = unsigned(args.Number(1, kMaxBaud));
+        else if (args.Is("--slow")) faults.answerDelayMs = int(args.Number(0, 600'000));
+        else if (args.Is("--transfer-fault")) faults.transfer = TransferFaultOf(args);
         else args.Unknown();
     }
     sim::RequireTransport(args, transport);

@@ -67,6 +67,11 @@ std::string CPropertyMap::Get(const char* key) const
     return it == m_entries.end() ? std::string() : it->second;
 }
 
+void CPropertyMap::Set(const char* key, const std::string& value)
+{
+    m_entries[UpperAscii(key ? key : "")] = value;
+}
+
 void MergePortAndConfig(const char* name, const char* config, std::string& out)
 {
     out.clear();

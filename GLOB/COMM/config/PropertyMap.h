@@ -14,6 +14,8 @@ public:
     DWORD Parse(const char* text);
     // The value of a key in any case; empty when absent.
     std::string Get(const char* key) const;
+    // Replaces or adds an entry.
+    void Set(const char* key, const std::string& value);
 
     bool IsEmpty() const { return m_entries.empty(); }
     const std::map<std::string, std::string>& Entries() const { return m_entries; }

@@ -112,6 +112,10 @@ protected:
     CConnection* m_pRedirectedTo = nullptr;
     int m_RemoteProtocolId = -1;
 
+    // Leaves the registry and the port; the port thread no longer uses this
+    // connection afterwards.
+    void LeavePort();
+
 private:
     friend class CPort;
     friend class CAutoMode;
@@ -126,9 +130,6 @@ private:
     DWORD StartRedirectedJob(void* request, DWORD length, const char* fileName, CommResTp& res,
                              DWORD timeout, WndMsgTp* progress, int deviceAddress, int portAddress);
     DWORD CancelRedirectedJob(JobHndlTp h);
-    // Leaves the registry and the port; the port thread no longer uses this
-    // connection afterwards.
-    void LeavePort();
 
     DWORD m_ObjectId = 0;
     std::atomic<bool> m_LeftPort{false};

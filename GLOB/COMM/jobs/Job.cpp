@@ -145,7 +145,7 @@ DWORD CJob::Execute(CConnection* c)
     // The cancel flag is not cleared here: a cancel that came between the
     // job's selection and this call must still be seen.
     m_Result = kOk;
-    if (!m_pPort || !m_pProtocol) {
+    if (!m_pPort || (!m_pProtocol && NeedsProtocol())) {
         m_pRes->m_Reply.SetSize(0);
         return kInternalError;
     }

@@ -61,6 +61,8 @@ protected:
     virtual void Do_Cancelling();
     virtual void Do_Finishing();
 
+    // A job that frames nothing itself (the redirector's stream mode) runs without a protocol.
+    virtual bool NeedsProtocol() const { return true; }
     void SetState(int state);
     bool CancelRequested() const { return m_CancelFlag; }
     void SetDeadline(DWORD ms);

@@ -24,6 +24,7 @@ class CAutoMode;
 class CConnection;
 class CJob;
 class COverlapped;
+class CRedirConnection;
 class CStackCS;
 struct CommResTp;
 
@@ -64,6 +65,13 @@ public:
     virtual DWORD WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady);
 
     static void ReleaseAPI();
+
+    // A port by its class name ("tcp", "SysSerial", "CREDIRPORT", ...),
+    // initialised with config; deleted again when Init fails.
+    static DWORD CreateAndInitPort(const char* className, const char* config, CPort*& port);
+    // A connection of the protocol's class, added to this port.
+    DWORD CreateConn(int protocolId, int deviceAddress, int flushValue, CConnection*& conn);
+    DWORD CreateRedirConn(CRedirConnection*& conn, short shareId, WORD shareKey, int portAddress);
 
     DWORD Open(const char* cfg);
     DWORD Close();

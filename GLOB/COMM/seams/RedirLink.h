@@ -27,7 +27,8 @@ public:
     virtual bool DataTransferStarted() = 0;
     virtual DWORD RegisterSharedDevice(CConnection* conn, int deviceId) = 0;
     virtual void UnregisterSharedDevice(CConnection* conn) = 0;
-    virtual void SendNotification(WORD kind, DWORD value, uint64_t value64) = 0;
+    // 0 or the queueing code; the core ignores it.
+    virtual DWORD SendNotification(WORD kind, DWORD value, uint64_t value64) = 0;
 
 protected:
     ~CRedirLink() = default;

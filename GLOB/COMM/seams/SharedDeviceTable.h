@@ -1,5 +1,6 @@
 #pragma once
 
+#include "COMM/core/CommTypes.h"
 #include "PLATFORM/Export.h"
 
 class CConnection;
@@ -8,7 +9,8 @@ class CConnection;
 // redirector installs its own (CConnection::SetSharedDeviceTable).
 class ZEB_EXPORT CSharedDeviceTable {
 public:
-    virtual void Add(int protocolId, int key, CConnection* conn) = 0;
+    // 0, or a code when the pair was there already (the entry is added all the same).
+    virtual DWORD Add(int protocolId, int key, CConnection* conn) = 0;
     virtual void RemoveConn(CConnection* conn) = 0;
 
 protected:

@@ -41,7 +41,7 @@ public:
     bool DataTransferStarted() override { return started; }
     DWORD RegisterSharedDevice(CConnection*, int) override { return kOk; }
     void UnregisterSharedDevice(CConnection* conn) override { unregistered.push_back(conn); }
-    void SendNotification(WORD, DWORD, uint64_t) override {}
+    DWORD SendNotification(WORD, DWORD, uint64_t) override { return kOk; }
 };
 
 // A redirector that, as the real one, takes its own lock in the calls a
@@ -75,7 +75,11 @@ public:
     };
     std::vector<Entry> added;
     std::vector<CConnection*> removed;
-    void Add(int protocolId, int key, CConnection* conn) override { added.push_back({protocolId, key, conn}); }
+    DWORD Add(int protocolId, int key, CConnection* conn) override
+    {
+        added.push_back({protocolId, key, conn});
+        return kOk;
+    }
     void RemoveConn(CConnection* conn) override { removed.push_back(conn); }
 };
 

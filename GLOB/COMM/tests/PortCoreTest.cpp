@@ -53,10 +53,11 @@ public:
     bool DataTransferStarted() override { return true; }
     DWORD RegisterSharedDevice(CConnection*, int) override { return kOk; }
     void UnregisterSharedDevice(CConnection*) override {}
-    void SendNotification(WORD kind, DWORD value, uint64_t value64) override
+    DWORD SendNotification(WORD kind, DWORD value, uint64_t value64) override
     {
         std::lock_guard guard(m_lock);
         m_notes.push_back({kind, value, value64});
+        return kOk;
     }
 
 private:

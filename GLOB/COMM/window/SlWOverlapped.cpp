@@ -59,6 +59,8 @@ CSlWOvArray::CSlWOvArray(CPort* port, DWORD count)
         m_Slots.push_back(std::make_unique<CSlWOverlapped>(port));
 }
 
+CSlWOvArray::CSlWOvArray(std::vector<std::unique_ptr<CSlWOverlapped>> slots) : m_Slots(std::move(slots)) {}
+
 CSlWOverlapped* CSlWOvArray::Slot(int index) const
 {
     if (m_Slots.empty())

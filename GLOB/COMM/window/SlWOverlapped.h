@@ -57,6 +57,10 @@ public:
     DWORD Count() const { return DWORD(m_Slots.size()); }
     void RecycleAll(bool freeBuffers);
 
+protected:
+    // A ring of slots of a derived kind.
+    explicit CSlWOvArray(std::vector<std::unique_ptr<CSlWOverlapped>> slots);
+
 private:
     std::vector<std::unique_ptr<CSlWOverlapped>> m_Slots;
 };

@@ -1,6 +1,7 @@
 #include "Lib/entry/Resources.h"
 
 #include "Lib/components/ComponentStrings.h"
+#include "Lib/status/StatusStrings.h"
 #include "PLATFORM/resources/LanguageResources.h"
 
 #include <mutex>
@@ -12,6 +13,7 @@ namespace {
 std::map<uint32_t, std::string> BuiltInStrings()
 {
     std::map<uint32_t, std::string> strings = ComponentStrings();
+    strings.merge(StatusStrings());
     return strings;
 }
 

@@ -49,13 +49,14 @@ void AddOnce(std::vector<std::string>& names, std::string_view name)
 
 IniDocument::IniDocument(std::string_view bytes)
 {
+    // A device sends its texts with CR alone at line ends.
     while (!bytes.empty()) {
-        const size_t lf = bytes.find('\n');
-        std::string_view line = bytes.substr(0, lf);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        m_lines.emplace_back(line);
-        bytes = lf == std::string_view::npos ? std::string_view() : bytes.substr(lf + 1);
+        const size_t end = bytes.find_first_of("\r\n");
+        m_lines.emplace_back(bytes.substr(0, end));
+        if (end == std::string_view::npos)
+            break;
+        const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+        bytes = bytes.substr(end + (crLf ? 2 : 1));
     }
 }
 

@@ -12,7 +12,7 @@ namespace plat {
 // text is Windows-1252 and names match without regard to ASCII case.
 class IniDocument {
 public:
-    // Splits at LF; a CR before the LF belongs to the line end.
+    // Splits at LF, CR LF or a CR alone.
     explicit IniDocument(std::string_view bytes);
 
     // The value of the first matching key in the first matching section,

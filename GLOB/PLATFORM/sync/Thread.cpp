@@ -1,5 +1,6 @@
 #include "PLATFORM/sync/Thread.h"
 
+#include <atomic>
 #include <system_error>
 
 namespace plat {
@@ -38,6 +39,16 @@ uint32_t Thread::WaitForEnd(uint32_t ms)
         m_thread.join();  // the body has returned: this only collects the thread
     return result;
 }
+
+namespace {
+
+std::atomic<std::thread::id> g_guiThread;
+
+}  // namespace
+
+void SetGuiThread() { g_guiThread = std::this_thread::get_id(); }
+
+bool IsGuiThread() { return g_guiThread.load() == std::this_thread::get_id(); }
 
 bool Thread::IsRunning()
 {

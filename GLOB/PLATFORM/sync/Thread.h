@@ -37,4 +37,9 @@ private:
     std::shared_ptr<CEvent> m_ended = std::make_shared<CEvent>(true, true);
 };
 
+// The thread that runs the user interface, as the program or a test names it;
+// windows and questions are shown on it only.
+ZEB_EXPORT void SetGuiThread();
+ZEB_EXPORT bool IsGuiThread();
+
 }  // namespace plat

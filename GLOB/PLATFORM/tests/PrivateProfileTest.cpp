@@ -120,6 +120,17 @@ TEST_F(PrivateProfileRead, ListsSectionsAndKeysOnceInFileOrder)
     EXPECT_TRUE(GetPrivateProfileSectionNames(tmp.File("none.ini")).empty());
 }
 
+// A recorder sends its texts back with CR alone at the line ends.
+TEST_F(PrivateProfileWrite, ReadsLinesEndedByACrAloneAndWritesCrLf)
+{
+    const std::string file = tmp.Write("cr.ini", "[Settings]\rA=1\r\rB=2\r\nC=3");
+    EXPECT_EQ(GetPrivateProfileString("Settings", "A", "", file), "1");
+    EXPECT_EQ(GetPrivateProfileString("Settings", "B", "", file), "2");
+    EXPECT_EQ(GetPrivateProfileString("Settings", "C", "", file), "3");
+    ASSERT_TRUE(WritePrivateProfileString("Settings", "D", "4", file));
+    EXPECT_EQ(TempDir::Read(file), "[Settings]\r\nA=1\r\n\r\nB=2\r\nC=3\r\nD=4\r\n");
+}
+
 TEST_F(PrivateProfileWrite, WritesIntoAMissingSectionOfAMissingFile)
 {
     const std::string file = tmp.File("new.ini");

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "COMM/jobs/CommRes.h"
+
+#include <memory>
+#include <string>
+
+class CConnection;
+class CEvent;
+
+// A device job that a redirector connection runs for its peer on a local
+// device connection. Its record's event is the port event of the redirector
+// connection's port, so that the transfer job wakes when the device job ends.
+struct FwdDevJobTp {
+    FwdDevJobTp(WORD id, CConnection* target, CEvent* portEvent);
+    // Deletes the received request file and the result file the reply carried.
+    ~FwdDevJobTp();
+    FwdDevJobTp(const FwdDevJobTp&) = delete;
+    FwdDevJobTp& operator=(const FwdDevJobTp&) = delete;
+
+    // Whether the device job has ended (its record may be read then).
+    bool Ended() const;
+
+    WORD id;
+    CConnection* target;  // not owned
+    DWORD callerWord = 0;
+    CommResTp res;
+    std::unique_ptr<CGlbMem> data;
+    std::string fileName;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "COMM/core/CommTypes.h"
+#include "PLATFORM/Export.h"
+
+#include <map>
+#include <mutex>
+
+class CRedirConnection;
+
+// A route: under which id (other id) and over which connection (none: the
+// map's own) a request or its reply travels on.
+struct RPCLinkInfoTp {
+    WORD keyId = 0;
+    WORD otherId = 0;
+    CRedirConnection* conn = nullptr;  // not owned
+    DWORD tick = 0;                    // when the route was made
+};
+
+// Routes keyed by a request id of this process. The port thread and the
+// application's SendReply use it, so it locks itself.
+class ZEB_EXPORT CRPCLinkInfoMap {
+public:
+    bool Lookup(WORD key, RPCLinkInfoTp& info) const;
+    // Stores the route made now.
+    void SetAt(WORD key, WORD otherId, CRedirConnection* conn);
+    bool RemoveKey(WORD key);
+    void RemoveAll();
+    // The key of the first route with that other id and connection.
+    bool FindByOther(WORD otherId, const CRedirConnection* conn, WORD& key) const;
+    // Drops routes made more than ageMs ago.
+    void Purge(DWORD ageMs);
+
+    bool IsEmpty() const;
+    size_t GetCount() const;
+
+private:
+    mutable std::mutex m_Lock;
+    std::map<WORD, RPCLinkInfoTp> m_Routes;
+};

@@ -1,0 +1,194 @@
+#include "COMM/redirector/RPCRequest.h"
+
+#include "COMM/core/CommResults.h"
+#include "COMM/jobs/CommRes.h"
+
+#include <algorithm>
+#include <map>
+#include <new>
+
+using namespace comm;
+
+namespace {
+
+struct Registry {
+    std::recursive_mutex lock;
+    std::map<WORD, CRPCRequest*> requests;
+    WORD counter = 0;
+};
+
+Registry& TheRegistry()
+{
+    static Registry* registry = new Registry;  // outlives requests destroyed at exit
+    return *registry;
+}
+
+// Under the registry lock. Ids still live are skipped: a live request is
+// never displaced.
+WORD DrawID(Registry& r)
+{
+    for (int tries = 0; tries < 0xFFFF; ++tries) {
+        if (++r.counter == 0)
+            r.counter = 1;
+        if (r.requests.find(r.counter) == r.requests.end())
+            return r.counter;
+    }
+    return 0;
+}
+
+constexpr DWORD kProgressMax = 1000;
+
+}  // namespace
+
+CRPCRequest::CRPCRequest()
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::recursive_mutex> guard(r.lock);
+    m_Id = DrawID(r);
+    if (m_Id != 0)
+        r.requests[m_Id] = this;
+}
+
+CRPCRequest::~CRPCRequest()
+{
+    if (m_Id == 0)
+        return;
+    Registry& r = TheRegistry();
+    std::lock_guard<std::recursive_mutex> guard(r.lock);
+    r.requests.erase(m_Id);
+}
+
+WORD CRPCRequest::NextID()
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::recursive_mutex> guard(r.lock);
+    return DrawID(r);
+}
+
+std::recursive_mutex& CRPCRequest::RegistryLock()
+{
+    return TheRegistry().lock;
+}
+
+CRPCRequest* CRPCRequest::Lookup(WORD id)
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::recursive_mutex> guard(r.lock);
+    auto it = r.requests.find(id);
+    return it == r.requests.end() ? nullptr : it->second;
+}
+
+void CRPCRequest::EndRequest(CRPCRequest* request, DWORD result)
+{
+    if (request == nullptr)
+        return;
+    CommResTp* res = request->m_pRes;
+    delete request;
+    if (res)
+        res->SetEndResult(result);
+}
+
+DWORD CRPCRequest::Create(BYTE type, const void* data, DWORD length)
+{
+    std::unique_ptr<CRPCPacket> p(new (std::nothrow) CRPCPacket);
+    if (m_Id == 0 || !p || uint64_t(length) + RPCPacketTp::kSize > CRPCPacket::kMaxPacketSize ||
+        !p->AddTail(RPCPacketTp::kSize, nullptr) || !p->AddTail(length, data))
+        return kOutOfMemory;
+    p->WriteHeader({type, false, 0, length});
+    m_pPacket = std::move(p);
+    return kOk;
+}
+
+DWORD CRPCRequest::CreateRequest(BYTE type, const void* data, DWORD length, CommResTp* res, DWORD timeout,
+                                 const WndMsgTp* progress, int targetId, DWORD targetKey, int jobParameter)
+{
+    constexpr DWORD kExtension = CRPCPacket::kRequestHeadSize - RPCPacketTp::kSize;
+    const bool request = type == kRPCRequest;
+    if (request && uint64_t(length) + CRPCPacket::kRequestHeadSize > CRPCPacket::kMaxPacketSize)
+        return kOutOfMemory;
+    DWORD result = Create(type, nullptr, request ? length + kExtension : length);
+    if (result != kOk)
+        return result;
+    BYTE* body = m_pPacket->GetPtr() + RPCPacketTp::kSize;
+    if (request) {
+        m_pPacket->Write32(6, DWORD(targetId));
+        m_pPacket->Write32(10, targetKey);
+        m_pPacket->Write32(14, DWORD(jobParameter));
+        m_pPacket->Write16(18, m_Id);
+        m_pPacket->Write32(20, length);
+        body += kExtension;
+    }
+    if (length != 0 && data != nullptr)
+        std::copy_n(static_cast<const BYTE*>(data), length, body);
+    m_ReplyMarshalled = request && targetId >= 0;
+    m_pRes = res;
+    m_Timeout = timeout;
+    if (progress) {
+        m_pProgress.reset(new (std::nothrow) WndMsgTp(*progress));
+        if (!m_pProgress)
+            return kOutOfMemory;
+    }
+    return kOk;
+}
+
+DWORD CRPCRequest::CreateReply(BYTE type, const RPCReplyHeadTp& head, std::unique_ptr<CGlbMem>& data)
+{
+    std::unique_ptr<CGlbMem> taken = std::move(data);
+    if (type != kRPCReply)
+        return kInvalidArgument;
+    std::unique_ptr<CRPCPacket> p(new (std::nothrow) CRPCPacket);
+    if (m_Id == 0 || !p)
+        return kOutOfMemory;
+    if (taken)
+        p->Move(*taken);
+    const DWORD dataLength = p->GetSize();
+    if (uint64_t(dataLength) + CRPCPacket::kReplyHeadSize > CRPCPacket::kMaxPacketSize ||
+        !p->InsertHead(CRPCPacket::kReplyHeadSize, nullptr))
+        return kOutOfMemory;
+    p->WriteHeader({kRPCReply, false, 0, CRPCPacket::kReplyHeadSize - RPCPacketTp::kSize + dataLength});
+    p->Write32(6, head.result);
+    p->Write16(10, head.requestId);
+    p->Write32(12, head.dataLength);
+    m_pPacket = std::move(p);
+    return kOk;
+}
+
+void CRPCRequest::Attach(std::unique_ptr<CRPCPacket>& packet, WORD id)
+{
+    m_pPacket = std::move(packet);
+    if (m_pPacket)
+        m_pPacket->SetRequestID(id != 0 ? id : m_Id);
+}
+
+DWORD CRPCRequest::GetPart(DWORD index, DWORD size, std::unique_ptr<CRPCPacket>& part, bool& last) const
+{
+    if (!m_pPacket) {
+        part.reset();
+        last = false;
+        return kWrongState;
+    }
+    return m_pPacket->GetPart(index, size, part, last);
+}
+
+uint64_t CRPCRequest::GetSize() const
+{
+    return m_pPacket ? m_pPacket->GetSize() : 0;
+}
+
+std::unique_ptr<CRPCPacket> CRPCRequest::DetachData()
+{
+    std::unique_ptr<CRPCPacket> p = std::move(m_pPacket);
+    if (p)
+        p->DeleteHead(std::min<DWORD>(p->GetSize(), CRPCPacket::kRequestHeadSize));
+    return p;
+}
+
+void CRPCRequest::PostProgress(DWORD requestPerMille, DWORD replyPerMille) const
+{
+    if (!m_pRes || !m_pProgress || !m_pProgress->sink || m_pProgress->message == 0)
+        return;
+    const DWORD sent = std::min(requestPerMille, kProgressMax);
+    const DWORD received = std::min(replyPerMille, kProgressMax);
+    const DWORD lParam = sent | DWORD(m_pRes->JobHndl().sequence) << 16;
+    m_pProgress->sink->Post(m_pProgress->message, received, intptr_t(lParam));
+}

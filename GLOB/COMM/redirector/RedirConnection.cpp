@@ -1,0 +1,572 @@
+#include "COMM/redirector/RedirConnection.h"
+
+#include "COMM/core/CommResults.h"
+#include "COMM/core/Timing.h"
+#include "COMM/ports/Port.h"
+#include "COMM/ports/PortTypes.h"
+#include "COMM/redirector/FwdDevJob.h"
+#include "COMM/redirector/RPCLinkInfoMap.h"
+#include "COMM/redirector/RPCMarshal.h"
+#include "COMM/redirector/RPCRefArray.h"
+#include "COMM/redirector/RPCRequest.h"
+#include "COMM/redirector/RedirConnTable.h"
+#include "COMM/redirector/RedirJob.h"
+#include "COMM/redirector/RedirOverlapped.h"
+#include "COMM/redirector/RedirProtocol.h"
+#include "COMM/redirector/RedirResults.h"
+#include "COMM/redirector/RedirShared.h"
+#include "COMM/redirector/RedirTiming.h"
+#include "WVS/log/Log.h"
+#include "WVS/sync/StackCS.h"
+
+#include <algorithm>
+#include <chrono>
+#include <new>
+#include <thread>
+
+using namespace comm;
+
+namespace {
+
+constexpr DWORD kFramedBufferSize = 4246;
+constexpr DWORD kStreamBufferSize = 32812;
+constexpr DWORD kSendSlots = 3;
+constexpr DWORD kMinStartWait = 200;
+constexpr DWORD kMaxStartWait = 5000;
+constexpr int kMinShareId = -32768;
+
+void PutLE(BYTE* p, uint64_t v, int bytes)
+{
+    for (int k = 0; k < bytes; ++k)
+        p[k] = BYTE(v >> (8 * k));
+}
+
+}  // namespace
+
+CRedirConnection::CRedirConnection() = default;
+
+CRedirConnection::~CRedirConnection()
+{
+    // The transfer job uses everything below on the port thread: it ends first.
+    LeavePort();
+    // A transfer job still queued would end its record, a member, after it went.
+    TakeQueuedTransfer();
+    EndForwardedDevJobs();
+    if (m_pOwnShares) {
+        redir::DevConnsShared().RemoveAllOf(*m_pOwnShares);
+        m_pOwnShares.reset();
+    }
+    RedirConnsGlb().RemoveConn(this);
+    ReleaseAll(kJobCancelled);
+    m_pSendQueue.reset();
+    m_pAwaitingReply.reset();
+    m_pReceived.reset();
+    m_pReplyRoutes.reset();
+    m_pForwardRoutes.reset();
+    m_pRing.reset();
+}
+
+void CRedirConnection::ReleaseAll(DWORD result)
+{
+    for (CRPCRefArray* list : {m_pSendQueue.get(), m_pAwaitingReply.get(), m_pReceived.get()})
+        if (list)
+            list->EndAll(result);
+    for (CRPCLinkInfoMap* map : {m_pReplyRoutes.get(), m_pForwardRoutes.get()})
+        if (map)
+            map->RemoveAll();
+}
+
+CRedirConnTable& CRedirConnection::RedirConnsGlb()
+{
+    return redir::RedirConnsShared();
+}
+
+DWORD CRedirConnection::Init(CPort* port, CProtocol* protocol, int deviceAddress, int portAddress)
+{
+    delete protocol;  // the connection makes its own
+    if (!port)
+        return kWrongState;
+    if (deviceAddress > 0 || deviceAddress < kMinShareId)
+        return kInvalidArgument;
+    return InitRedir(port, deviceAddress, 0, portAddress);
+}
+
+DWORD CRedirConnection::InitRedir(CPort* port, int shareId, DWORD shareKey, int portAddress)
+{
+    if (!port)
+        return kWrongState;
+    std::unique_ptr<CRedirProtocol> protocol;
+    if (!(port->GetPropertyFlags(nullptr) & kPropTcp)) {
+        protocol.reset(new (std::nothrow) CRedirProtocol(port));
+        if (!protocol)
+            return kOutOfMemory;
+        port->SetBufferSizes(int(kFramedBufferSize), int(kFramedBufferSize));
+    } else {
+        port->SetBufferSizes(int(kStreamBufferSize), int(kStreamBufferSize));
+    }
+    CRedirProtocol* framing = protocol.get();
+    const DWORD result = CConnection::Init(port, protocol.release(), shareId, portAddress);
+    if (result != kOk)
+        return result;
+    m_pRedirProtocol = framing;
+    m_pRing = std::make_unique<CRedirOvArray>(port, kSendSlots);
+    m_pSendQueue = std::make_unique<CRPCRefArray>();
+    m_pAwaitingReply = std::make_unique<CRPCRefArray>();
+    m_pReceived = std::make_unique<CRPCRefArray>();
+    m_pReplyRoutes = std::make_unique<CRPCLinkInfoMap>();
+    m_pForwardRoutes = std::make_unique<CRPCLinkInfoMap>();
+    m_ShareId = shareId;
+    m_ShareKey = shareKey;
+    return kOk;
+}
+
+CJob* CRedirConnection::CreateJob(bool jobFlag)
+{
+    return new (std::nothrow) CRedirJob(jobFlag);
+}
+
+bool CRedirConnection::CanBeDestroyed(DWORD& reason)
+{
+    const bool busy = (m_pSendQueue && !m_pSendQueue->IsEmpty()) ||
+                      (m_pAwaitingReply && !m_pAwaitingReply->IsEmpty()) ||
+                      (m_pReceived && !m_pReceived->IsEmpty()) || (m_pReplyRoutes && !m_pReplyRoutes->IsEmpty()) ||
+                      (m_pForwardRoutes && !m_pForwardRoutes->IsEmpty());
+    reason = busy ? kJobPending : kOk;
+    return !busy;
+}
+
+DWORD CRedirConnection::Destroy()
+{
+    LeavePort();
+    delete this;
+    return kOk;
+}
+
+// Data transfer --------------------------------------------------------------
+
+DWORD CRedirConnection::StartDataTransfer(DWORD waitMs)
+{
+    if (!m_pPort || !m_pSendQueue)
+        return kWrongState;
+    {
+        CStackCS lock(m_ConnCS);
+        if (m_TransferStarted)
+            return kRedirTransferStarted;
+        m_DataTransferRes.Recycle();
+        const JobHndlTp handle(ObjectId(), JobHndlTp::kDataTransfer);
+        m_DataTransferRes.SetJobHndl(handle);
+        std::unique_ptr<CRedirJob> job(new (std::nothrow) CRedirJob(false));
+        DWORD result = job ? job->InitTransfer(&m_DataTransferRes) : kOutOfMemory;
+        if (result != kOk)
+            return result;
+        try {
+            m_Jobs.push_back({handle, std::move(job)});
+        } catch (const std::bad_alloc&) {
+            zebutil::LogMsgLn(1, "CRedirConnection::StartDataTransfer failed - no memory available!");
+            return kOutOfMemory;
+        }
+        m_StopTransfer = false;
+        m_TransferStarted = true;
+        {
+            std::lock_guard<std::mutex> guard(m_TimerLock);
+            m_TOStart = 0;
+        }
+        m_pPort->TriggerPortEv(0);
+    }
+    if (waitMs != 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::clamp(waitMs, kMinStartWait, kMaxStartWait)));
+    return kOk;
+}
+
+DWORD CRedirConnection::StopDataTransfer()
+{
+    if (!m_TransferStarted)
+        return kOk;
+    bool wasQueued = false;
+    {
+        CStackCS lock(m_ConnCS);
+        // Still queued: a transfer job cannot be cancelled, so it is taken
+        // out here; left behind it would run later and never stop.
+        wasQueued = TakeQueuedTransfer();
+        if (!wasQueued)
+            m_StopTransfer = true;
+    }
+    if (!wasQueued) {
+        m_pPort->TriggerPortEv(0);
+        m_DataTransferEv.Wait(INFINITE);
+    }
+    {
+        std::lock_guard<std::mutex> guard(m_TimerLock);
+        m_TOStart = 0;
+    }
+    m_TransferStarted = false;
+    m_DataTransferRes.Recycle();
+    return kOk;
+}
+
+bool CRedirConnection::TakeQueuedTransfer()
+{
+    CStackCS lock(m_ConnCS);
+    for (auto it = m_Jobs.begin(); it != m_Jobs.end(); ++it) {
+        if (it->hndl.type == JobHndlTp::kDataTransfer) {
+            m_Jobs.erase(it);
+            m_DataTransferRes.SetEndResult(kJobCancelled);
+            return true;
+        }
+    }
+    return false;
+}
+
+void CRedirConnection::EndForwardedDevJobs()
+{
+    std::vector<std::unique_ptr<FwdDevJobTp>> records;
+    {
+        std::lock_guard<std::mutex> guard(m_FwdJobsLock);
+        records.swap(m_FwdJobs);
+    }
+    // A device job still running writes into its record: it is cancelled
+    // and its end awaited (every job ends in bounded time).
+    for (auto& record : records) {
+        if (record->Ended())
+            continue;
+        record->res.CancelJob();
+        while (!record->Ended())
+            m_pPort->GetPortEvent()->Wait(redir::RedirWaits().portWaitMs);
+    }
+}
+
+bool CRedirConnection::DataTransferStarted()
+{
+    return m_TransferStarted;
+}
+
+// Client operations -----------------------------------------------------------
+
+DWORD CRedirConnection::StartJob(void* request, DWORD length, const char* fileName, CommResTp& res,
+                                 DWORD timeout, WndMsgTp* progress, int deviceAddress, int portAddress,
+                                 bool jobFlag, CConnection*, WORD)
+{
+    if ((fileName && *fileName) || deviceAddress > 0 || deviceAddress < kMinShareId || jobFlag) {
+        res.SetEndResult(kInvalidArgument);
+        return kInvalidArgument;
+    }
+    return StartSWDevJob(request, length, res, timeout, progress, deviceAddress, 0, portAddress);
+}
+
+DWORD CRedirConnection::StartSWDevJob(void* data, DWORD length, CommResTp& res, DWORD timeout,
+                                      WndMsgTp* progress, int targetId, DWORD targetKey, int jobParameter)
+{
+    if (targetId == 0 || targetId == -1)
+        targetId = m_ShareId;
+    if (targetKey == 0)
+        targetKey = m_ShareKey;
+    if (jobParameter == -1) {
+        int deviceAddress = 0;
+        GetInfo(deviceAddress, jobParameter);
+    }
+    if (targetId == 0)
+        targetId = kServerTarget;
+    return StartJobIntern(data, length, res, timeout, progress, targetId, targetKey, jobParameter);
+}
+
+DWORD CRedirConnection::StartJobIntern(void* data, DWORD length, CommResTp& res, DWORD timeout,
+                                       WndMsgTp* progress, int targetId, DWORD targetKey, int jobParameter)
+{
+    DWORD code = kOk;
+    if (!data || length == 0)
+        code = kInvalidArgument;
+    else if (!m_TransferStarted)
+        code = kWrongState;
+    if (code != kOk) {
+        res.SetEndResult(code);
+        return code;
+    }
+    CStackCS lock(m_ConnCS);
+    std::unique_ptr<CRPCRequest> request(new (std::nothrow) CRPCRequest);
+    code = request ? request->CreateRequest(kRPCRequest, data, length, &res, timeout, progress, targetId, targetKey,
+                                            jobParameter)
+                   : kOutOfMemory;
+    if (code != kOk) {
+        res.SetEndResult(code);
+        return code;
+    }
+    // Pending before it is queued: the transfer may end it at once.
+    res.SetJobHndl(JobHndlTp(ObjectId(), JobHndlTp::kRemoteCall));
+    res.m_EndResult = kStatusBusy;
+    res.SetCallerWord(kStatusBusy);
+    return ForwardRPCRequest(std::move(request));
+}
+
+DWORD CRedirConnection::StartPTDevJob(void* request, DWORD length, const char* fileName, CommResTp& res,
+                                      DWORD timeout, WndMsgTp* progress, int remoteProtocolId, int deviceAddress,
+                                      int portAddress)
+{
+    if (remoteProtocolId <= 0) {
+        zebutil::LogMsgLn(1, "CRedirConnection::StartPTDevJob - DevProtocolID invalid.");
+        res.SetEndResult(kInvalidArgument);
+        return kInvalidArgument;
+    }
+    std::unique_ptr<CGlbMem> marshalled;
+    DWORD code = redir::MarshalReq(request, length, fileName, res, timeout, marshalled);
+    if (code == kOk && !marshalled) {
+        zebutil::LogMsgLn(1, "CRedirConnection::StartPTDevJob - MarshalledData invalid.");
+        code = kRedirMalformed;
+    }
+    if (code != kOk) {
+        res.SetEndResult(code);
+        return code;
+    }
+    return StartJobIntern(marshalled->GetPtr(), marshalled->GetSize(), res,
+                          timeout + redir::RedirWaits().passThroughExtraMs, progress, remoteProtocolId,
+                          DWORD(deviceAddress), portAddress);
+}
+
+DWORD CRedirConnection::DoSWDevJob(void* data, DWORD length, CommResTp& res, DWORD timeout, WndMsgTp* progress,
+                                   int targetId, DWORD targetKey, int jobParameter)
+{
+    std::unique_ptr<CEvent> own;
+    if (!res.m_pEvent) {
+        own = std::make_unique<CEvent>(false, true);
+        res.m_pEvent = own.get();
+    }
+    res.m_pEvent->ResetEvent();
+    DWORD result = StartSWDevJob(data, length, res, timeout, progress, targetId, targetKey, jobParameter);
+    if (result == kOk) {
+        res.m_pEvent->Wait(INFINITE);
+        result = res.m_EndResult;
+    }
+    if (own)
+        res.m_pEvent = nullptr;
+    return result;
+}
+
+DWORD CRedirConnection::QueueControlPacket(BYTE type, const void* body, DWORD length)
+{
+    std::unique_ptr<CRPCRequest> request(new (std::nothrow) CRPCRequest);
+    DWORD code = request ? request->Create(type, body, length) : kOutOfMemory;
+    if (code != kOk)
+        return code;
+    return ForwardRPCRequest(std::move(request));
+}
+
+DWORD CRedirConnection::ShareApp(WORD shareId, DWORD shareKey, CEvent* event)
+{
+    if (m_pAppEvent.load() || !m_TransferStarted)
+        return kWrongState;
+    if (!(shareId & 0x8000))
+        return kInvalidArgument;
+    const int id = int16_t(shareId);
+    if (shareId != kServerShareId) {
+        BYTE body[8];
+        PutLE(body, DWORD(id), 4);
+        PutLE(body + 4, shareKey, 4);
+        DWORD code = QueueControlPacket(kRPCShare, body, sizeof body);
+        if (code != kOk)
+            return code;
+    }
+    m_ShareId = id;
+    m_ShareKey = shareKey;
+    m_pAppEvent = event;
+    return kOk;
+}
+
+namespace {
+
+// A shared device connection's id and key; 2 when it has none.
+DWORD DeviceTarget(CConnection* conn, DWORD& key, int& id)
+{
+    if (!conn)
+        return kInvalidArgument;
+    if (key == 0) {
+        int deviceAddress = 0, portAddress = 0;
+        conn->GetInfo(deviceAddress, portAddress);
+        key = DWORD(deviceAddress);
+    }
+    if (key == 0)
+        return kInvalidArgument;
+    conn->GetInfo(id);
+    return id == -1 ? kInvalidArgument : kOk;
+}
+
+}  // namespace
+
+CRedirConnTable& CRedirConnection::OwnShares()
+{
+    std::lock_guard<std::mutex> guard(m_OwnSharesLock);
+    if (!m_pOwnShares)
+        m_pOwnShares = std::make_unique<CRedirConnTable>();
+    return *m_pOwnShares;
+}
+
+DWORD CRedirConnection::ShareDevice(CConnection* conn, DWORD key)
+{
+    int id = -1;
+    DWORD code = DeviceTarget(conn, key, id);
+    if (code != kOk)
+        return code;
+    BYTE body[8];
+    PutLE(body, DWORD(id), 4);
+    PutLE(body + 4, key, 4);
+    code = QueueControlPacket(kRPCShare, body, sizeof body);
+    if (code == kOk)
+        OwnShares().Add(id, int(key), conn);
+    return code;
+}
+
+DWORD CRedirConnection::RevokeShare(CConnection* conn, DWORD key)
+{
+    int id = m_ShareId;
+    if (conn) {
+        DWORD code = DeviceTarget(conn, key, id);
+        if (code != kOk)
+            return code;
+    } else {
+        if (id >= 0)
+            return kWrongState;
+        key = m_ShareKey;
+    }
+    BYTE body[8];
+    PutLE(body, DWORD(id), 4);
+    PutLE(body + 4, key, 4);
+    DWORD code = QueueControlPacket(kRPCRevokeShare, body, sizeof body);
+    if (code != kOk)
+        return code;
+    if (conn) {
+        OwnShares().Remove(id, key);
+    } else {
+        m_ShareId = 0;
+        m_ShareKey = 0;
+        m_pAppEvent = nullptr;
+    }
+    return kOk;
+}
+
+DWORD CRedirConnection::RegisterSharedDevice(CConnection* conn, int key)
+{
+    if (!conn || key == 0)
+        return kInvalidArgument;
+    int id = -1;
+    conn->GetInfo(id);
+    CRedirConnTable& table = OwnShares();
+    table.RemoveConn(conn);
+    table.Add(id, key, conn);
+    return kOk;
+}
+
+void CRedirConnection::UnregisterSharedDevice(CConnection* conn)
+{
+    OwnShares().RemoveConn(conn);
+}
+
+DWORD CRedirConnection::SendNotification(WORD kind, DWORD value, uint64_t value64)
+{
+    BYTE body[14];
+    PutLE(body, kind, 2);
+    PutLE(body + 2, value, 4);
+    PutLE(body + 6, value64, 8);
+    return QueueControlPacket(kRPCNotification, body, sizeof body);
+}
+
+// Queueing and cancelling -----------------------------------------------------
+
+DWORD CRedirConnection::ForwardRPCRequest(std::unique_ptr<CRPCRequest> request)
+{
+    DWORD code = kWrongState;
+    if (m_pSendQueue && m_pPort && !m_pPort->LineBroken(code))
+        code = kOk;
+    if (code != kOk) {
+        CRPCRequest::EndRequest(request.release(), code);
+        return code;
+    }
+    m_pSendQueue->Add(std::move(request));
+    if (m_pSendQueue->GetSize() == 1)
+        m_pPort->TriggerPortEv(0);
+    return kOk;
+}
+
+DWORD CRedirConnection::CancelRPC(JobHndlTp h)
+{
+    if (!m_pSendQueue)
+        return kCannotCancel;
+    CStackCS lock(m_ConnCS);
+    auto ownedBy = [h](const CRPCRequest& r) { return r.Record() && r.Record()->JobHndl() == h; };
+    if (auto queued = m_pSendQueue->TakeIf(ownedBy)) {
+        CRPCRequest::EndRequest(queued.release(), kJobCancelled);
+        return kOk;
+    }
+    if (!m_TransferStarted)
+        return kCannotCancel;
+    {
+        std::lock_guard<std::mutex> guard(m_JobViewLock);
+        if (!m_SendingHndl.IsEmpty() && m_SendingHndl == h) {
+            m_DropHndl = h;
+            m_pPort->TriggerPortEv(0);
+            return kOk;
+        }
+        bool receiving = false;
+        m_pAwaitingReply->ForEach([&](CRPCRequest& r) {
+            receiving = receiving || (r.GetRequestID() == m_ReceivingReplyId && ownedBy(r));
+        });
+        if (m_ReceivingReplyId != 0 && receiving) {
+            m_AbortReplyId = m_ReceivingReplyId;
+            m_pPort->TriggerPortEv(0);
+            return kOk;
+        }
+    }
+    // Under the list's lock the request cannot be taken out and deleted.
+    DWORD result = kCannotCancel;
+    bool found = false;
+    m_pAwaitingReply->ForEach([&](CRPCRequest& r) {
+        if (found || !ownedBy(r))
+            return;
+        found = true;
+        if (!r.ReplyMarshalled()) {
+            SendCancelRPC(r, true, kOk);
+            result = kOk;
+        }
+    });
+    return result;
+}
+
+void CRedirConnection::SendCancelRPC(CRPCRequest& request, bool replyWanted, DWORD result)
+{
+    if (request.CancelSent())
+        return;
+    BYTE body[3];
+    PutLE(body, request.GetRequestID(), 2);
+    body[2] = replyWanted ? 1 : 0;
+    QueueControlPacket(kRPCCancelRequest, body, sizeof body);
+    request.SetCancelSent();
+    if (!replyWanted && result != kOk && request.Record())
+        request.Record()->SetEndResult(result);
+}
+
+void CRedirConnection::SetSending(const CRPCRequest* request, bool lastPartSent)
+{
+    std::lock_guard<std::mutex> guard(m_JobViewLock);
+    m_SendingHndl.Clear();
+    if (request && request->Record() && !lastPartSent)
+        m_SendingHndl = request->Record()->JobHndl();
+}
+
+void CRedirConnection::SetReceiving(WORD replyId)
+{
+    std::lock_guard<std::mutex> guard(m_JobViewLock);
+    m_ReceivingReplyId = replyId;
+}
+
+JobHndlTp CRedirConnection::TakeDropRequest()
+{
+    std::lock_guard<std::mutex> guard(m_JobViewLock);
+    JobHndlTp h = m_DropHndl;
+    m_DropHndl.Clear();
+    return h;
+}
+
+WORD CRedirConnection::TakeAbortReply()
+{
+    std::lock_guard<std::mutex> guard(m_JobViewLock);
+    WORD id = m_AbortReplyId;
+    m_AbortReplyId = 0;
+    return id;
+}

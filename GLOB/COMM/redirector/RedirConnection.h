@@ -1,0 +1,171 @@
+#pragma once
+
+#include "COMM/connections/Connection.h"
+#include "COMM/jobs/CommRes.h"
+#include "COMM/seams/RedirLink.h"
+#include "PLATFORM/sync/Event.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CEvent;
+class CRPCLinkInfoMap;
+class CRPCPacket;
+class CRPCRefArray;
+class CRPCRequest;
+class CRedirConnTable;
+class CRedirJob;
+class CRedirOvArray;
+class CRedirProtocol;
+struct FwdDevJobTp;
+
+// The connection that carries remote procedure calls between two programs.
+// One long-running transfer job owns the line in both directions; this
+// object keeps the queues, the routes of forwarded requests and replies, and
+// the operations of clients and of the server.
+class ZEB_EXPORT CRedirConnection : public CConnection, public CRedirLink {
+public:
+    static constexpr int kServerTarget = -17;
+    static constexpr WORD kServerShareId = 0xFFEF;
+    static constexpr DWORD kServerCommandTimeout = 30000;
+
+    CRedirConnection();
+
+    // Connection slots.
+    using CConnection::StartJob;
+    DWORD StartJob(void* request, DWORD length, const char* fileName, CommResTp& res, DWORD timeout,
+                   WndMsgTp* progress, int deviceAddress, int portAddress, bool jobFlag, CConnection* notify,
+                   WORD notifyId) override;
+    using CConnection::Init;
+    DWORD Init(CPort* port, CProtocol* protocol, int deviceAddress, int portAddress) override;
+    bool CanBeDestroyed(DWORD& reason) override;
+    // Deletes the connection whatever is still queued.
+    DWORD Destroy() override;
+
+    DWORD InitRedir(CPort* port, int shareId, DWORD shareKey, int portAddress);
+
+    // Data transfer: the long-running job on the port thread. The caller then
+    // sleeps waitMs, bounded to 200 ... 5000 (0: not at all).
+    DWORD StartDataTransfer(DWORD waitMs = 500);
+    DWORD StopDataTransfer();
+    bool DataTransferStarted() override;
+
+    // Client operations: each queues a packet for the transfer job.
+    DWORD StartSWDevJob(void* data, DWORD length, CommResTp& res, DWORD timeout, WndMsgTp* progress, int targetId,
+                        DWORD targetKey, int jobParameter);
+    DWORD DoSWDevJob(void* data, DWORD length, CommResTp& res, DWORD timeout, WndMsgTp* progress, int targetId,
+                     DWORD targetKey, int jobParameter);
+    DWORD StartPTDevJob(void* request, DWORD length, const char* fileName, CommResTp& res, DWORD timeout,
+                        WndMsgTp* progress, int remoteProtocolId, int deviceAddress, int portAddress) override;
+    DWORD ShareApp(WORD shareId, DWORD shareKey, CEvent* event);
+    using CConnection::ShareDevice;
+    DWORD ShareDevice(CConnection* conn, DWORD key);
+    DWORD RevokeShare(CConnection* conn, DWORD key);
+    DWORD RegisterSharedDevice(CConnection* conn, int key) override;
+    void UnregisterSharedDevice(CConnection* conn) override;
+    DWORD SendNotification(WORD kind, DWORD value, uint64_t value64) override;
+    DWORD CancelRPC(JobHndlTp h) override;
+
+    // Commands to the communication server's application.
+    DWORD RedirSrv_WaitForCall(const char* portName, const char* config, DWORD& waitId);
+    DWORD RedirSrv_RevokeWait(DWORD waitId, BYTE flag);
+    DWORD RedirSrv_ReportAliveState();
+    // Checks a command reply {u16 0, u16 command, u32 length, parameters}.
+    static DWORD ParseRedirSrvResult(WORD replyCommand, const CommResTp& res, const BYTE*& params, DWORD& length);
+
+    // Server side: the next request for the shared application (id 0 and no
+    // data when none waits), and its reply (data taken in every case).
+    DWORD GetRequestToProcess(WORD& id, std::unique_ptr<CGlbMem>& data);
+    DWORD SendReply(WORD id, DWORD result, std::unique_ptr<CGlbMem> data);
+
+    // The targets that peers shared, and over which connection each is reached.
+    static CRedirConnTable& RedirConnsGlb();
+
+protected:
+    ~CRedirConnection() override;
+    CJob* CreateJob(bool jobFlag) override;
+
+private:
+    friend class CRedirJob;
+
+    DWORD StartJobIntern(void* data, DWORD length, CommResTp& res, DWORD timeout, WndMsgTp* progress,
+                         int targetId, DWORD targetKey, int jobParameter);
+    DWORD SendServerCommand(WORD command, const void* params, DWORD length, CommResTp& res);
+    DWORD QueueControlPacket(BYTE type, const void* body, DWORD length);
+    // Queues the request; on failure ends it with the code.
+    DWORD ForwardRPCRequest(std::unique_ptr<CRPCRequest> request);
+    // Queues a request arriving over source for a target behind this connection.
+    // Queues a request arriving over source for a target behind this
+    // connection, under a new id of its own.
+    DWORD ForwardRPCRequest(std::unique_ptr<CRPCPacket>& packet, CRedirConnection* source, WORD sourceId,
+                            WORD& id);
+    DWORD StartForwardedDevJob(CConnection& target, std::unique_ptr<CRPCPacket> packet, WORD requestId,
+                               DWORD deviceAddress);
+    DWORD ForwardRPCReply(std::unique_ptr<CRPCPacket>& packet, WORD id);
+    void SendCancelRPC(CRPCRequest& request, bool replyWanted, DWORD result);
+    void RemoveRoutes(WORD id);
+    // Takes a transfer job out of the queue that never ran; true when there was one.
+    bool TakeQueuedTransfer();
+    void EndForwardedDevJobs();
+    CRedirConnTable& OwnShares();
+    void ReleaseAll(DWORD result);
+
+    // For the transfer job, on the port thread.
+    std::unique_ptr<CRPCRequest> GetRPCRequestToForward();
+    bool NewRPCRequestAvailable() const;
+    void NotifyRequestForwarded(std::unique_ptr<CRPCRequest> request, WORD receivingId, DWORD receiveStart);
+    void NotifyRequestCancelled(WORD id, DWORD result);
+    void NotifyLineBroken(DWORD code);
+    void MonitorTimeouts(WORD receivingId, DWORD receiveStart);
+    DWORD GetTOPeriod() const;
+    void RecalculateTimeouts(WORD receivingId, DWORD receiveStart);
+    void RegisterSharedDevice(const CRPCPacket& packet);
+    void UnregisterSharedDevice(const CRPCPacket& packet);
+    void ProcessRcvdRequest(std::unique_ptr<CRPCPacket> packet);
+    void ProcessRcvdReply(std::unique_ptr<CRPCPacket> packet);
+    void ProcessCancelRequest(const CRPCPacket& packet);
+    void SearchReqAndSendPercentMsgReply(const CRPCPacket& assembling);
+    void CheckForwardedDevJobs();
+    DWORD ReplyAtOnce(WORD id, DWORD result);
+    bool StopRequested() const { return m_StopTransfer; }
+    // The job's view for CancelRPC: which request it sends, which reply it receives.
+    void SetSending(const CRPCRequest* request, bool lastPartSent);
+    void SetReceiving(WORD replyId);
+    JobHndlTp TakeDropRequest();
+    WORD TakeAbortReply();
+
+    CEvent m_DataTransferEv{false, true};
+    CommResTp m_DataTransferRes{&m_DataTransferEv};
+    std::atomic<bool> m_TransferStarted{false};
+    std::atomic<bool> m_StopTransfer{false};
+
+    std::unique_ptr<CRedirOvArray> m_pRing;
+    std::unique_ptr<CRedirConnTable> m_pOwnShares;
+    std::mutex m_OwnSharesLock;  // guards creating the table
+    std::unique_ptr<CRPCRefArray> m_pSendQueue;
+    std::unique_ptr<CRPCRefArray> m_pAwaitingReply;
+    std::unique_ptr<CRPCRefArray> m_pReceived;
+    std::unique_ptr<CRPCLinkInfoMap> m_pReplyRoutes;
+    std::unique_ptr<CRPCLinkInfoMap> m_pForwardRoutes;
+    CRedirProtocol* m_pRedirProtocol = nullptr;  // the base's protocol, when framed
+
+    mutable std::mutex m_TimerLock;
+    DWORD m_TOStart = 0;
+    DWORD m_TOPeriod = 0;
+
+    std::atomic<int> m_ShareId{0};
+    std::atomic<DWORD> m_ShareKey{0};
+    std::atomic<CEvent*> m_pAppEvent{nullptr};
+
+    std::mutex m_FwdJobsLock;
+    std::vector<std::unique_ptr<FwdDevJobTp>> m_FwdJobs;
+
+    // What the transfer job does now, for CancelRPC.
+    std::mutex m_JobViewLock;
+    JobHndlTp m_SendingHndl;
+    WORD m_ReceivingReplyId = 0;
+    JobHndlTp m_DropHndl;
+    WORD m_AbortReplyId = 0;
+};

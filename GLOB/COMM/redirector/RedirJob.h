@@ -1,0 +1,107 @@
+#pragma once
+
+#include "COMM/window/SlWConnection.h"
+#include "WVS/memory/GlbMem.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+class CRPCPacket;
+class CRPCRequest;
+class CRedirConnection;
+class CRedirOvArray;
+class CRedirOverlapped;
+class CRedirProtocol;
+
+// The long-running job of a redirector connection: it sends the queued
+// packets in parts, at most three at a time, and reassembles what arrives.
+// On a framed line each part travels numbered and acknowledged and is sent
+// again when its acknowledgement does not come; on TCP the transport's own
+// reliability is used. Runs on the port thread until stopped or the line breaks.
+class ZEB_EXPORT CRedirJob : public CSlWJob {
+public:
+    static constexpr DWORD kFramedPartSize = 1024;
+    static constexpr DWORD kRedirPortPartSize = 32762;
+    static constexpr DWORD kTcpPartSize = 16381;
+
+    explicit CRedirJob(bool jobFlag);
+    ~CRedirJob() override;
+
+    // Set up only by the data transfer's own initialisation: 259.
+    DWORD SetRequest(void* data, DWORD length, const char* fileName, CommResTp* res, DWORD timeout,
+                     WndMsgTp* progress, int deviceAddress, int portAddress) override;
+    DWORD InitTransfer(CommResTp* res);
+
+protected:
+    bool NeedsProtocol() const override { return false; }
+    void Do_Starting() override;
+    void Do_SendingRequest() override;
+    void Do_RequestSent() override {}
+    void Do_ReceivingReply() override;
+    void Do_WaitingForRetry() override {}
+    void Do_Cancelling() override;
+    void Do_Finishing() override;
+
+private:
+    static constexpr int kSeqCount = 6;
+    static constexpr int kWindow = 3;
+
+    bool Framed() const { return m_pFraming != nullptr; }
+    DWORD SlotCount() const;
+    CRedirOverlapped* Oldest() const;
+    bool SlotFree() const;
+    // True once the connection asked the transfer to stop (the job then cancels).
+    bool StopAsked();
+    DWORD SendDeadlineMs() const;
+
+    DWORD SendPart(std::unique_ptr<CRPCPacket> part);
+    void SendAck();
+    // Collects completed sends, waiting at most ms; true when none is outstanding.
+    bool CollectSends(DWORD ms);
+    // Resends what is due; false when the send failed (the line is then broken).
+    bool Retransmit();
+    void FailSend(DWORD code);
+    void SendNextPart();
+    void FinishCurrent();
+    // The current request, all parts sent, now awaits its reply.
+    void HandOverCurrent();
+    void SendControl(BYTE type, WORD id);
+
+    void ReadLine();
+    void TakeFrames();
+    void ProcessAck(int sequence);
+    void ReceiveInOrder(uint64_t head, std::unique_ptr<CGlbMem> payload);
+    void TakeParts();
+    void Dispatch(std::unique_ptr<CRPCPacket> packet);
+    bool SlotsBlocked() const;
+
+    CRedirConnection* m_pRedir = nullptr;
+    CRedirOvArray* m_pRRing = nullptr;
+    CRedirProtocol* m_pFraming = nullptr;
+    DWORD m_PartSize = kFramedPartSize;
+
+    // Sending.
+    std::unique_ptr<CRPCRequest> m_pCurReq;
+    WORD m_PartsSent = 0;
+    bool m_LastPartSent = false;
+    BYTE m_PacketNumber = 0;
+    WORD m_ReplyId = 0;        // the reply being sent, 0 for other packets
+    WORD m_PeerAbortId = 0;    // a reply the peer no longer wants
+    WORD m_AbortRequest = 0;   // a reply whose abort is to be asked of the peer
+    bool m_AckDue = false;
+
+    // Receiving.
+    CGlbMem m_FrameBuffer;
+    CGlbMem m_PartBuffer;
+    std::unique_ptr<CRPCPacket> m_pAssembly;
+    WORD m_RcvReplyId = 0;
+    DWORD m_RcvStart = 0;
+    bool m_LineBroken = false;
+    DWORD m_LastError = 0;
+
+    // Framed line only.
+    int m_SendSeq = -1;
+    int m_LastInOrder = -1;
+    std::array<std::unique_ptr<CGlbMem>, kSeqCount> m_RcvSlots;
+};

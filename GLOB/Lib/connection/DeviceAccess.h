@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CFile;
+class CGlbMem;
+class CConnectionCfg;
+class CKorQDevConnection;
+
+// The device commands; the numbers travel in remote requests.
+enum CommCmdTp : uint32_t {
+    cmdOpen = 1,
+    cmdClose = 2,
+    cmdSendDevicePar = 3,
+    cmdReceiveDevicePar = 4,
+    cmdSetTime = 5,
+    cmdStartMeasuring = 6,
+    cmdStartAtTime = 7,
+    cmdStartInInterval = 8,
+    cmdStopMeasuring = 9,
+    cmdStopAndClear = 10,
+    cmdMeasuredValues = 11,
+    cmdCalibrate = 12,
+    cmdBusAddress = 13,
+    cmdIdentification = 14,
+    cmdSendFirmware = 15,
+    cmdSendCommPar = 16,
+    cmdReceiveCommPar = 17,
+    cmdLogin = 18,
+    cmdLogout = 19,
+    cmdDeviceState = 20,
+    cmdRestart = 21,
+    cmdRemoteStopTransmission = 1000,
+    cmdRemoteStartTransmission = 1001,
+};
+
+// What the device connections, commands and dialogs call on a device; the
+// device class implements it.
+class CKorDeviceAccess {
+public:
+    CKorDeviceAccess(const CKorDeviceAccess&) = delete;
+    CKorDeviceAccess& operator=(const CKorDeviceAccess&) = delete;
+
+    // Made through the configuration on first use; null without one.
+    virtual CKorQDevConnection* GetConnection() = 0;
+    virtual CConnectionCfg* GetConnectionCfg() = 0;
+    virtual uint32_t ExecuteCommand(CommCmdTp command, bool silent, CGlbMem* text) = 0;
+    virtual std::string GetPassword() = 0;
+    virtual uint32_t MakeASCIIParams(CFile& file) = 0;
+    virtual uint32_t ReadASCIIParams(CFile& file) = 0;
+    virtual uint32_t MakeCommParams(CFile& file) = 0;
+    virtual uint32_t ReadCommParams(CFile& file) = 0;
+    virtual void DeleteChannelList() = 0;
+    virtual int GetCommType() = 0;
+    virtual int GetBaudrate() = 0;
+
+protected:
+    CKorDeviceAccess() = default;
+    virtual ~CKorDeviceAccess() = default;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "COMM/connections/Connection.h"
+#include "COMM/jobs/JobHndl.h"
+#include "PLATFORM/Export.h"
+#include "PLATFORM/sync/CriticalSection.h"
+#include "PLATFORM/sync/Event.h"
+#include "VASKO32/update/RbUpdateEvaluator.h"
+#include "WVS/memory/GlbMem.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+class CFile;
+class CMeasValMem;
+class CTransferProgress;
+class KorQStatus;
+class RbUpdateSender;
+struct CommResTp;
+
+// Owns the sender on which a connection reports new measured values.
+class ZEB_EXPORT CKORQRbUpdateEvaluator : public RbUpdateEvaluator {
+public:
+    CKORQRbUpdateEvaluator() = default;
+    ~CKORQRbUpdateEvaluator() override = default;
+};
+
+// The link to one recorder: a connection of the communication library with
+// the device operations, a buffer of collected measured values and a sender
+// that tells the device when new ones wait. Every device operation answers
+// "not supported" here; the kinds of connection override them.
+class ZEB_EXPORT CKorQDevConnection : public CConnection {
+public:
+    // Cancels and waits for a running background job before the connection goes.
+    DWORD Destroy() override;
+
+    virtual DWORD Restart();
+    virtual DWORD ExchangeTelegram(CGlbMem* request, CommResTp* res, DWORD timeoutMs);
+    virtual DWORD SendFile(int type, CFile* source, int mode, int blockSize, CTransferProgress* progress);
+    virtual DWORD ReceiveFile(int type, CFile* target, int mode, int blockSize, CTransferProgress* progress);
+    // 7-byte device time record.
+    virtual DWORD SetDeviceTime(const uint8_t* time);
+    // 5-byte start time record or null, interval in minutes or null.
+    virtual DWORD StartMeasuring(const uint8_t* start, const DWORD* minutes);
+    virtual DWORD StopMeasuring(bool clear);
+    virtual DWORD ClearMeasMemory();
+    virtual DWORD ReadMeasuredValues();
+    virtual DWORD StartBackgroundJob(CEvent* endEvent, DWORD* resultWord);
+    virtual DWORD StopBackgroundJob(DWORD timeoutMs);
+    virtual bool WakeBackgroundJob();
+    // The caller owns what it gets; the buffer is empty afterwards.
+    virtual DWORD GetMeasValMem(CMeasValMem** out);
+    virtual DWORD GetMeasValBuffer(void** handle, DWORD* size);
+    virtual void ReportMeasValUpdate(DWORD count);
+    virtual DWORD GetLastStatus(KorQStatus** out);
+
+    RbUpdateSender* GetUpdateSender() const;
+
+    // A job of this connection that Destroy can cancel while it runs;
+    // 0x10018 once the connection is going.
+    DWORD DoDeviceJob(void* request, DWORD length, CommResTp& res, DWORD timeoutMs);
+    CEvent& CancelEvent() { return m_CancelEvent; }
+    CCriticalSection& BufferLock() { return m_BufferCS; }
+    CGlbMem& MeasValBuffer() { return m_MeasValBuffer; }
+    int DeviceAddress();
+
+protected:
+    CKorQDevConnection();
+    ~CKorQDevConnection() override;
+
+    // Swaps the buffer's block out under the lock.
+    void TakeBuffer(void*& handle, DWORD& size);
+    bool BackgroundJobRecorded() const { return m_JobRunning; }
+    // Whether Destroy has begun: a background job ends at once.
+    bool Closing() const { return m_Closing; }
+
+    CCriticalSection m_BufferCS;
+    CGlbMem m_MeasValBuffer;
+    CTransferProgress* m_pProgress = nullptr;
+    std::unique_ptr<CKORQRbUpdateEvaluator> m_pEvaluator;
+    CEvent* m_pJobEndEvent = nullptr;
+    DWORD* m_pJobResult = nullptr;
+    CEvent m_CancelEvent{false, false};
+    std::atomic<bool> m_JobRunning{false};
+
+private:
+    // Waits for the background job's end; the serial connection has one.
+    virtual void WaitForBackgroundEnd() {}
+
+    std::mutex m_RunningLock;  // guards the running job's handle
+    JobHndlTp m_RunningJob;
+    bool m_HasRunningJob = false;
+    std::atomic<bool> m_Closing{false};
+};

@@ -1,0 +1,66 @@
+#include "Lib/connection/MeasValMem.h"
+#include "PLATFORM/memory/MemoryBlock.h"
+#include "VASKO32/time/VkTime.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A serial memory over a copy of the bytes.
+CSerialMeasValMem Memory(const std::string& bytes)
+{
+    void* handle = plat::MemBlockAlloc(uint32_t(bytes.size()));
+    CGlbMem fill(handle, 0);
+    fill.AddTail(bytes.data(), uint32_t(bytes.size()));
+    return CSerialMeasValMem(fill.GetHndlUnlockMemAndResetObj(), uint32_t(bytes.size()));
+}
+
+const std::string kRecord("\x90\x01\x00\x00\x80\x66\x43\x8D\x1D\xD2\x28\x23", 12);
+
+}  // namespace
+
+TEST(SerialMeasValMem, ReadsTheRecordAsTheDeviceSendsIt)
+{
+    CSerialMeasValMem memory = Memory(kRecord);
+    int index = 0;
+    MeasValItemTp item;
+    ASSERT_TRUE(memory.GetNextValue(index, item));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(item.pnu, 400);
+    EXPECT_EQ(item.subIndex, 0);
+    EXPECT_FLOAT_EQ(item.value.GetValue(), 230.5f);
+    const VkTime expected(2025, 3, 7, 14, 5, 9, 0);
+    EXPECT_EQ(item.value.GetTimestamp().GetStdTimeSec(), expected.GetStdTimeSec());
+    EXPECT_EQ(item.value.GetTimestamp().GetMSec(), 0);
+}
+
+TEST(SerialMeasValMem, CarriesWholeMinutesOutOfTheMilliseconds)
+{
+    std::string record = kRecord;
+    record[10] = char(60500 & 0xFF);
+    record[11] = char(60500 >> 8);
+    CSerialMeasValMem memory = Memory(record);
+    int index = 0;
+    MeasValItemTp item;
+    ASSERT_TRUE(memory.GetNextValue(index, item));
+    const VkTime expected(2025, 3, 7, 14, 6, 0, 0);
+    EXPECT_EQ(item.value.GetTimestamp().GetStdTimeSec(), expected.GetStdTimeSec());
+    EXPECT_EQ(item.value.GetTimestamp().GetMSec(), 500);
+    EXPECT_EQ(memory.GetPtr()[10] | (memory.GetPtr()[11] << 8), 500);  // written back
+}
+
+TEST(SerialMeasValMem, ReadsOnlyWholeRecords)
+{
+    CSerialMeasValMem memory = Memory(kRecord + std::string(11, '\0'));
+    int index = 0;
+    MeasValItemTp item;
+    EXPECT_TRUE(memory.GetNextValue(index, item));
+    EXPECT_FALSE(memory.GetNextValue(index, item));
+    EXPECT_EQ(index, 1);
+    CMeasValMem plain(nullptr, 0);
+    index = 0;
+    EXPECT_FALSE(plain.GetNextValue(index, item));
+}

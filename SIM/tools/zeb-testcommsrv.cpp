@@ -1,0 +1,41 @@
+// The minimal communication server as a program: started from the Location
+// key, it runs until it is killed or its lifetime ends.
+// Environment: ZEB_TESTSRV_DELAY_MS (the discovery socket appears this late),
+// ZEB_TESTSRV_PORT (the redirector's service port), ZEB_TESTSRV_LIFETIME_MS.
+// It leaves its process id in "testcommsrv.pid" in the runtime folder, so
+// that a test can end it.
+#include "COMM/redirector/RedirPort.h"
+#include "PLATFORM/system/InstanceLock.h"
+#include "PLATFORM/system/ModulePath.h"
+#include "SIM/commsrv/TestCommServer.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <unistd.h>
+#include <thread>
+
+namespace {
+
+int EnvInt(const char* name, int fallback)
+{
+    const char* value = std::getenv(name);
+    return value ? std::atoi(value) : fallback;
+}
+
+}  // namespace
+
+int main()
+{
+    if (const int port = EnvInt("ZEB_TESTSRV_PORT", 0))
+        CRedirPort::SetRedirServiceID(WORD(port));
+    sim::TestCommServerOptions options;
+    options.discoveryDelayMs = EnvInt("ZEB_TESTSRV_DELAY_MS", 0);
+    options.location = plat::ExecutablePath();
+    sim::TestCommServer server(options);
+    if (!server.Start())
+        return 1;  // a second instance ends at once
+    std::ofstream(plat::InstanceLock::RuntimeDir() + "/testcommsrv.pid") << ::getpid() << "\n";
+    std::this_thread::sleep_for(std::chrono::milliseconds(EnvInt("ZEB_TESTSRV_LIFETIME_MS", 600000)));
+    return 0;
+}
