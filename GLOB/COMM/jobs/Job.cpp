@@ -372,6 +372,6 @@ void CJob::Do_Finishing()
     m_RetriesLeft = 0;
     DWORD code = 0;
     if (!m_pPort->LineBroken(code))
-        m_pPort->Flush(true, true, m_PortAddr);
+        m_pPort->Flush(!m_KeepSentAtEnd, true, m_PortAddr);
     SetState(Finished);
 }

@@ -111,6 +111,9 @@ protected:
     DWORD m_TryStart = 0;
     DWORD m_TryLength = 0;
     bool m_TryGotBytes = false;
+    // The end of the job leaves bytes already written alone (a last ACK or a
+    // cancel must still reach the peer); only received bytes are flushed.
+    bool m_KeepSentAtEnd = false;
     // The port as other threads see it, to wake it on a cancel.
     std::atomic<CPort*> m_WakePort{nullptr};
 };

@@ -1,9 +1,13 @@
 #include "COMM/protocols/Protocol.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/protocols/DoranProtocol.h"
 #include "COMM/protocols/DummyProtocol.h"
 #include "COMM/protocols/KorQASCIIProtocol.h"
 #include "COMM/protocols/KorQPBProtocol.h"
+#include "COMM/protocols/KorvenRProtocol.h"
+#include "COMM/protocols/QuendorProtocol.h"
+#include "COMM/protocols/VdEWProtocol.h"
 
 #include <new>
 
@@ -22,6 +26,22 @@ DWORD CProtocol::ConstructProtocol(int id, CPort* port, CProtocol*& p)
         break;
     case CKorQPBProtocol::kId:
         p = new (std::nothrow) CKorQPBProtocol(port);
+        break;
+    case CDoranProtocol::kId:
+    case CDoranProtocol::kOtherId:
+        p = new (std::nothrow) CDoranProtocol(port);
+        break;
+    case CKorvenRProtocol::kId:
+        p = new (std::nothrow) CKorvenRProtocol(port);
+        break;
+    case CQuendorProtocol::kCrcId:
+    case CQuendorProtocol::kSumId:
+    case CQuendorProtocol::kSumExId:
+        p = new (std::nothrow) CQuendorProtocol(port, id);
+        break;
+    case CVdEWProtocol::kId:
+    case CVdEWProtocol::kOtherId:
+        p = new (std::nothrow) CVdEWProtocol(port, id);
         break;
     default:
         break;

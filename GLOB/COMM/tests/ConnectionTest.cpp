@@ -100,7 +100,7 @@ TEST(ConnectionTest, UnknownProtocolIdMakesNoConnection)
 {
     SocketPairPort port;
     auto* conn = new TestConnection;
-    EXPECT_EQ(conn->Init(&port, DWORD(16), 1, 0), kUnknownProtocol);
+    EXPECT_EQ(conn->Init(&port, DWORD(2), 1, 0), kUnknownProtocol);
     conn->Destroy();
 }
 

@@ -1,5 +1,9 @@
 #include "COMM/core/CommResults.h"
+#include "COMM/protocols/DoranProtocol.h"
 #include "COMM/protocols/DummyProtocol.h"
+#include "COMM/protocols/KorvenRProtocol.h"
+#include "COMM/protocols/QuendorProtocol.h"
+#include "COMM/protocols/VdEWProtocol.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +13,7 @@ using namespace comm;
 
 TEST(ProtocolFactoryTest, UnknownIdsGive259)
 {
-    for (int id : {-1, 0, 1, 2, 14, 16, 48, 64, 95, 99, 1000}) {
+    for (int id : {-1, 2, 14, 19, 47, 50, 63, 65, 95, 99, 1000}) {
         CProtocol* p = reinterpret_cast<CProtocol*>(1);
         EXPECT_EQ(CProtocol::ConstructProtocol(id, nullptr, p), kUnknownProtocol) << id;
         EXPECT_EQ(p, nullptr) << id;
@@ -49,4 +53,31 @@ TEST(DummyProtocolTest, PassesBytesThroughUnchanged)
     EXPECT_EQ(order.LeadingBytes(), 0u);
     EXPECT_EQ(order.PayloadLength(), 9u);
     EXPECT_EQ(order.ConsumedBytes(), 9u);
+}
+
+TEST(ProtocolFactoryTest, TelegramProtocolIdsGiveTheirClasses)
+{
+    struct Case {
+        int id;
+        bool (*is)(CProtocol*);
+    };
+    const Case cases[] = {
+        {0, [](CProtocol* p) { return dynamic_cast<CDoranProtocol*>(p) != nullptr; }},
+        {1, [](CProtocol* p) { return dynamic_cast<CDoranProtocol*>(p) != nullptr; }},
+        {16, [](CProtocol* p) { return dynamic_cast<CQuendorProtocol*>(p) != nullptr; }},
+        {17, [](CProtocol* p) { return dynamic_cast<CQuendorProtocol*>(p) != nullptr; }},
+        {18, [](CProtocol* p) { return dynamic_cast<CQuendorProtocol*>(p) != nullptr; }},
+        {48, [](CProtocol* p) { return dynamic_cast<CVdEWProtocol*>(p) != nullptr; }},
+        {64, [](CProtocol* p) { return dynamic_cast<CKorvenRProtocol*>(p) != nullptr; }},
+        {49, [](CProtocol* p) { return dynamic_cast<CVdEWProtocol*>(p) != nullptr; }},
+    };
+    for (const Case& c : cases) {
+        CProtocol* p = nullptr;
+        ASSERT_EQ(CProtocol::ConstructProtocol(c.id, nullptr, p), kOk) << c.id;
+        std::unique_ptr<CProtocol> owned(p);
+        int id = -1;
+        p->GetInfo(id);
+        EXPECT_EQ(id, c.id);
+        EXPECT_TRUE(c.is(p)) << c.id;
+    }
 }

@@ -124,3 +124,33 @@ TEST(SlidingWindowRing, ARingOfNoSlotsHasNoSlot)
         EXPECT_EQ(ring.Slot(i), nullptr) << i;
     ring.RecycleAll(true);
 }
+
+namespace {
+
+// A window connection whose own Init runs the window initialisation, as the
+// window protocols' connections do.
+class SelfInitConnection : public CSlWConnection {
+public:
+    using CSlWConnection::Init;
+    DWORD Init(CPort* port, CProtocol* protocol, int deviceAddress, int portAddress) override
+    {
+        ++inits;
+        return CSlWConnection::Init(port, protocol, deviceAddress, portAddress, 4, 8500, 8500);
+    }
+    int inits = 0;
+};
+
+}  // namespace
+
+TEST_F(SlidingWindow, ASubclassInitRunningTheWindowInitMakesItsRingOnce)
+{
+    OpenPort();
+    auto* conn = new SelfInitConnection;
+    CProtocol* protocol = nullptr;
+    ASSERT_EQ(CProtocol::ConstructProtocol(15, port.get(), protocol), kOk);
+    ASSERT_EQ(conn->Init(port.get(), protocol, 1, 0), kOk);
+    EXPECT_EQ(conn->inits, 1);
+    ASSERT_NE(conn->Ring(), nullptr);
+    EXPECT_EQ(conn->Ring()->Count(), 4u);
+    EXPECT_EQ(conn->Destroy(), kOk);
+}

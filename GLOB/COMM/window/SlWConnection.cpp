@@ -14,7 +14,8 @@ CSlWConnection::~CSlWConnection() = default;
 DWORD CSlWConnection::Init(CPort* port, CProtocol* protocol, int deviceAddress, int portAddress, DWORD slotCount,
                            DWORD inputSize, DWORD outputSize)
 {
-    const DWORD result = Init(port, protocol, deviceAddress, portAddress);
+    // Not the virtual one: a subclass whose Init runs this would recurse.
+    const DWORD result = CConnection::Init(port, protocol, deviceAddress, portAddress);
     if (result != kOk)
         return result;
     port->SetBufferSizes(int(outputSize), int(inputSize));

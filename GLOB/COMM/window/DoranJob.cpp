@@ -1,0 +1,214 @@
+#include "COMM/core/CommResults.h"
+#include "COMM/core/Timing.h"
+#include "COMM/jobs/CommRes.h"
+#include "COMM/ports/Port.h"
+#include "COMM/protocols/AsciiHex.h"
+#include "COMM/protocols/ProtocolWaits.h"
+#include "COMM/protocols/WindowResults.h"
+#include "COMM/window/DoranConnection.h"
+#include "WVS/log/Log.h"
+
+#include <cstring>
+#include <mutex>
+
+using namespace comm;
+
+namespace {
+
+constexpr DWORD kHeadBytes = 8;  // the request's binary head, sent as 16 characters
+
+std::mutex g_idLock;
+bool g_idSeeded = false;
+WORD g_idCounter = 0;
+
+}  // namespace
+
+WORD CDoranJob::NextJobId()
+{
+    std::lock_guard guard(g_idLock);
+    if (!g_idSeeded) {
+        const DWORD tick = Now();
+        g_idCounter = WORD(((tick >> 16) ^ tick) & 0x7FFF);
+        g_idSeeded = true;
+    }
+    do
+        g_idCounter = WORD((g_idCounter + 1) & 0x7FFF);
+    while (g_idCounter == 0);
+    return g_idCounter;
+}
+
+CDoranJob::CDoranJob(bool jobFlag) : CSegmentJob(jobFlag) { m_FirstNumber = 1; }
+
+CDoranJob::~CDoranJob() = default;
+
+DWORD CDoranJob::SetRequest(void* data, DWORD length, const char* fileName, CommResTp* res, DWORD timeout,
+                            WndMsgTp* progress, int deviceAddress, int portAddress)
+{
+    // The job id goes into the head: a request without one has nowhere to carry it.
+    if ((fileName && *fileName) || !data || length < kHeadBytes)
+        return kInvalidArgument;
+    const DWORD code = CJob::SetRequest(data, length, fileName, res, timeout, progress, deviceAddress, portAddress);
+    if (code != kOk)
+        return code;
+    m_JobId = NextJobId();
+    BYTE head[kHeadBytes];
+    std::memcpy(head, m_Request.GetPtr(), kHeadBytes);
+    head[2] = BYTE(m_JobId);
+    head[3] = BYTE(m_JobId >> 8);
+    BYTE chars[2 * kHeadBytes];
+    hex::WriteBytes(head, kHeadBytes, chars);
+    m_Request.DeleteHead(kHeadBytes);
+    if (!m_Request.InsertHead(sizeof chars, chars))
+        return kOutOfMemory;
+    if (m_pCallerValue && *m_pCallerValue != 0)
+        m_DataPduType = CDoranProtocol::kDeviceTgReq;
+    return kOk;
+}
+
+DWORD CDoranJob::PduDeadline() const { return m_pPort->MaxIdleTime() + ProtocolWaits().pduDeadlineMs; }
+
+DWORD CDoranJob::IncompleteReplyCode() const { return kPduRetriesExhausted; }
+
+void CDoranJob::Do_Starting()
+{
+    if (m_CancelFlag) {
+        TerminateJob(kJobCancelled);
+        return;
+    }
+    m_pDoranProtocol = dynamic_cast<CDoranProtocol*>(m_pProtocol);
+    if (!m_pDoranProtocol) {
+        TerminateJob(kInternalError);
+        return;
+    }
+    StartWindow(m_pDoranProtocol->SegmentSize());
+}
+
+DWORD CDoranJob::BuildSegmentPDU(int index, CGlbMem*& pdu, bool& last, short& number)
+{
+    number = short(index + 1);
+    return m_pDoranProtocol->CreateRequestPDU(m_DataPduType, m_JobId, 0, m_Request, index + 1, pdu, last);
+}
+
+DWORD CDoranJob::BuildCancelPDU(CGlbMem*& pdu)
+{
+    return m_pDoranProtocol ? m_pDoranProtocol->CreateCancelPDU(m_JobId, pdu) : kInternalError;
+}
+
+DWORD CDoranJob::Deliver(const CGlbMem& data)
+{
+    return data.GetSize() == 0 || m_pReply->AddTail(&data) ? kOk : kOutOfMemory;
+}
+
+void CDoranJob::CheckReceived()
+{
+    while (m_RcvBuf.GetSize() > 0) {
+        const BYTE* begin = m_RcvBuf.GetPtr();
+        const void* stx = std::memchr(begin, 0x02, m_RcvBuf.GetSize());
+        if (!stx) {
+            m_RcvBuf.SetSize(0);
+            return;
+        }
+        m_RcvBuf.DeleteHead(DWORD(static_cast<const BYTE*>(stx) - begin));
+        TgOrder order;
+        const DWORD code = m_pProtocol->CheckBuffer(m_RcvBuf.GetPtr(), m_RcvBuf.GetSize(), order, nullptr);
+        if (code != kOk) {
+            TerminateJob(code);
+            return;
+        }
+        if (order.action == TgOrder::kDrop) {
+            if (order.BytesToDrop() == 0)
+                return;  // a PDU not yet whole
+            m_RcvBuf.DeleteHead(order.BytesToDrop());
+            continue;
+        }
+        if (order.action != TgOrder::kComplete) {
+            TerminateJob(kInternalError);
+            return;
+        }
+        Header h;
+        const BYTE* pdu = m_RcvBuf.GetPtr() + order.LeadingBytes();
+        CDoranProtocol::ParseHeader(pdu, h);
+        if (!ProcessPDU(h, pdu + CDoranProtocol::kHeaderChars)) {
+            m_PduKept = true;
+            return;
+        }
+        m_RcvBuf.DeleteHead(order.ConsumedBytes());
+        const bool data = h.type == CDoranProtocol::kData || h.type == CDoranProtocol::kDeviceTgReq ||
+                          h.type == CDoranProtocol::kData2;
+        if (data && !ReliableLine() && GetState() < Cancelling) {
+            CGlbMem* ack = nullptr;
+            const WORD next = h.jobId == m_JobId ? WORD(m_NextInOrder) : WORD(1);
+            const DWORD ackCode = m_pDoranProtocol->CreateAckPDU(h.jobId, h.pduNumber, next, ack);
+            if (ackCode != kOk) {
+                TerminateJob(ackCode);
+                return;
+            }
+            SendAckPDU(ack);
+        }
+        if (GetState() >= Cancelling || m_CancelFlag)
+            return;
+    }
+}
+
+bool CDoranJob::ProcessPDU(const Header& h, const BYTE* data)
+{
+    if (h.jobId != m_JobId)
+        return true;
+    switch (h.type) {
+    case CDoranProtocol::kAck:
+        MarkAcknowledged(h.ackNumber, h.pduNumber);
+        return true;
+    case CDoranProtocol::kDeviceTgReq:
+        zebutil::LogMsgLn("CDoranJob::ProcessRcvdPDU - Dk_DeviceTgReq rcvd (and ignored).");
+        return true;
+    case CDoranProtocol::kCancel:
+        TerminateJob(kJobCancelled);
+        return true;
+    case CDoranProtocol::kAlive:
+        zebutil::TrcMsgLn("CDoranJob::ProcessRcvdPDU - AliveMsg rcvd.");
+        SetDeadline(PduDeadline());
+        return true;
+    case CDoranProtocol::kData:
+    case CDoranProtocol::kData2:
+        SetDeadline(PduDeadline());
+        if (Sending()) {
+            MarkAllAcknowledged();
+            return false;
+        }
+        if (h.pduNumber == 1 && !m_ReplyBegun && h.pduNumber >= m_NextInOrder) {
+            m_pReply->SetSize(0);
+            BeginReply(h.totalSize);
+        }
+        HoldSegment(h.pduNumber, data, h.dataLength);
+        return true;
+    default:
+        return true;
+    }
+}
+
+void CDoranJob::ConvertReplyHead()
+{
+    if (!m_ReplyBegun || !m_pReply || m_pReply->GetSize() < 2 * kHeadBytes)
+        return;
+    BYTE* chars = m_pReply->GetPtr();
+    BYTE head[kHeadBytes];
+    for (DWORD i = 0; i < kHeadBytes; ++i) {
+        int nibbles[2];
+        for (int j = 0; j < 2; ++j) {
+            nibbles[j] = hex::Nibble(chars[2 * i + j]);
+            if (nibbles[j] < 0) {
+                zebutil::LogMsgLn("ConvASCIIToNibble - Illegal char");
+                nibbles[j] = 0;
+            }
+        }
+        head[i] = BYTE(nibbles[0] << 4 | nibbles[1]);
+    }
+    std::memcpy(chars + kHeadBytes, head, kHeadBytes);
+    m_pReply->DeleteHead(kHeadBytes);
+}
+
+void CDoranJob::Do_Finishing()
+{
+    ConvertReplyHead();
+    FinishWindow();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "COMM/window/SlWConnection.h"
+#include "WVS/memory/GlbMem.h"
+
+#include <atomic>
+#include <map>
+#include <memory>
+
+class COverlapped;
+
+// What the window protocols' jobs share: the request goes out as numbered
+// PDUs through the ring of send slots, acknowledged by the peer and sent
+// again when the deadline passes; the reply's PDUs are acknowledged and put
+// in order. The protocol's job frames and parses its PDUs.
+class ZEB_EXPORT CSegmentJob : public CSlWJob {
+public:
+    explicit CSegmentJob(bool jobFlag);
+    ~CSegmentJob() override;
+
+    // Remembers the state a refused cancel resumes.
+    DWORD CancelIt() override;
+
+protected:
+    static constexpr BYTE kAckKind = 0;
+    static constexpr BYTE kDataKind = 1;
+
+    // The protocol's part.
+    virtual const char* JobName() const = 0;  // for log lines
+    virtual bool ReliableLine() const = 0;
+    // The port's idle time plus the protocol's wait for its peer.
+    virtual DWORD PduDeadline() const = 0;
+    // Request PDU index (from 0) with the number its slot carries.
+    virtual DWORD BuildSegmentPDU(int index, CGlbMem*& pdu, bool& last, short& number) = 0;
+    virtual DWORD BuildCancelPDU(CGlbMem*& pdu) = 0;
+    // Handles the PDUs in m_RcvBuf with the helpers below.
+    virtual void CheckReceived() = 0;
+    // Appends a reply segment's data in order; a result code.
+    virtual DWORD Deliver(const CGlbMem& data) = 0;
+    virtual bool ReplyComplete() const = 0;
+    // The result when the deadline passes with the reply begun.
+    virtual DWORD IncompleteReplyCode() const = 0;
+
+    // The window's start: ring, port and buffers, then state 2. False when
+    // the job ended.
+    bool StartWindow(DWORD segmentSize);
+    void Do_SendingRequest() override;
+    void Do_RequestSent() override;
+    void Do_ReceivingReply() override;
+    void Do_WaitingForRetry() override;
+    void Do_Cancelling() override;
+    // Waits for outstanding writes, then the base end.
+    void FinishWindow();
+
+    // Helpers of CheckReceived.
+    void MarkAcknowledged(WORD ackNumber, WORD nextExpected);
+    // A reply PDU while sending: every request PDU arrived.
+    void MarkAllAcknowledged();
+    void SendAckPDU(CGlbMem* pdu);
+    void BeginReply(DWORD totalSize);
+    // False for a duplicate. Delivers whatever is now in order.
+    bool HoldSegment(int number, const BYTE* data, DWORD n);
+    bool Sending() { return GetState() == SendingRequest; }
+
+    int m_FirstNumber = 1;  // of the reply's segments
+    int m_NextInOrder = 1;
+    bool m_ReplyBegun = false;
+    DWORD m_TotalSize = 0;
+    DWORD m_Assembled = 0;
+    CGlbMem m_RcvBuf;
+    bool m_PduKept = false;  // a reply PDU came while sending; it waits in m_RcvBuf
+
+private:
+    bool SendNextSegment();
+    bool WaitForOldestWrite();
+    void ReleaseOldest();
+    void ReleaseAcknowledged();
+    bool ResendUnacknowledged();
+    bool OldestAcknowledged() const;
+    void ReceivePDUs();
+    void ReadPDUs();
+    void SetReceiveProgress();
+
+    int m_NrOfRequestPDUs = 0;
+    std::atomic<int> m_ResumeState{NotStarted};
+    bool m_AllSent = false;
+    int m_Released = 0;  // request PDUs acknowledged
+    int m_NextSegment = 0;
+    std::map<int, std::unique_ptr<CGlbMem>> m_Held;  // reply PDUs not yet in order
+    std::unique_ptr<BYTE[]> m_ReadBuf;
+    // The cancel PDU's write outlives a wait that gave up on it.
+    std::unique_ptr<COverlapped> m_pCancelOv;
+    std::unique_ptr<CGlbMem> m_pCancelPdu;
+};
