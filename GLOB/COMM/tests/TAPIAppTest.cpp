@@ -112,6 +112,11 @@ TEST_F(ModemList, ConfigurationDialogsNeedARegisteredInterface)
 
 TEST(TAPIApp, AFailedStartIsReturnedByEveryLaterStart)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizer runtime opens a pipe to check memory it reports on; with
+    // no descriptor left it reports the exception object itself as invalid.
+    GTEST_SKIP() << "needs every descriptor taken, which the sanitizer runtime cannot bear";
+#endif
     CTAPIApp app;
     DWORD first = 0;
     {
