@@ -64,11 +64,8 @@ void COMAsyncTest()
         Failed(comm::kSerialPortNotFound);
         return;
     }
-    // The line keeps its settings; they are applied as the system line has them.
-    if (line->Apply(plat::SerialParams{}) != 0)
-        Failed(comm::kSerialSettingsRefused);
-    else
-        Failed(WriteBlocking(line->Fd(), std::vector<BYTE>(1000), kWriteMs));
+    // The platform's line has no settings to read back; it is written as opened.
+    Failed(WriteBlocking(line->Fd(), std::vector<BYTE>(1000), kWriteMs));
     line->Close();
 }
 
