@@ -14,6 +14,7 @@
 #include "COMM/redirector/RedirPort.h"
 #include "COMM/selftest/CommTestMenu.h"
 #include "COMM/selftest/CommTestRoutines.h"
+#include "PLATFORM/net/Socket.h"
 #include "PLATFORM/net/SocketOption.h"
 #include "PLATFORM/serial/SerialLine.h"
 #include "PLATFORM/serial/TerminalOutput.h"
@@ -55,6 +56,42 @@ DWORD WriteBlocking(int fd, const std::vector<BYTE>& bytes, DWORD ms)
     return comm::kOk;
 }
 
+// Drains what a send queued for the record onto the socket, for at most ms;
+// the record's result.
+DWORD AwaitQueuedSend(CPort& owner, COverlapped& ov, int fd, DWORD ms)
+{
+    const DWORD start = comm::Now();
+    DWORD bytes = 0;
+    DWORD result = 0;
+    while ((result = ov.GetResult(bytes, 0)) == comm::kIoPending) {
+        const DWORD spent = comm::Elapsed(start);
+        if (spent >= ms) {
+            owner.WriteQueue().Cancel();  // the record and its data go before the port
+            return comm::kReplyTimeout;
+        }
+        plat::WaitFd wait{fd, plat::kFdWritable};
+        if (plat::WaitForAny({}, {&wait, 1}, ms - spent) == WAIT_OBJECT_0) {
+            if (int err = owner.WriteQueue().Drain(fd)) {
+                owner.WriteQueue().Cancel();
+                return DWORD(err);
+            }
+        }
+    }
+    return result;
+}
+
+// A connect under way ends within ms.
+DWORD Connect(CDLSocket& socket, DWORD ms)
+{
+    const int err = socket.connect(kTestPort, kTestHost);
+    if (err != plat::net::kWouldBlock)
+        return DWORD(err);
+    plat::WaitFd wait{socket.Handle(), plat::kFdWritable};
+    if (plat::WaitForAny({}, {&wait, 1}, ms) != WAIT_OBJECT_0)
+        return DWORD(plat::net::kTimedOut);
+    return (wait.ready & (plat::kFdError | plat::kFdHangup)) ? DWORD(plat::net::kConnRefused) : comm::kOk;
+}
+
 }  // namespace
 
 void COMAsyncTest()
@@ -72,21 +109,21 @@ void COMAsyncTest()
 void TCPAsyncTest()
 {
     CDLSocket socket;
-    if (Failed(socket.Init(1)) || Failed(DWORD(socket.connect(kTestPort, kTestHost))))
-        return;
-    COverlapped ov(socket.Handle());
-    if (Failed(DWORD(socket.EventSelect(&ov.Event(), FD_WRITE | FD_CLOSE))))
+    if (Failed(socket.Init(1)) || Failed(Connect(socket, kWriteMs)))
         return;
     const std::vector<BYTE> data(kSocketBytes);
+    // Records complete through a port's write queue; this one serves the socket.
+    CTCPPort owner;
+    COverlapped ov(&owner);
+    if (Failed(DWORD(socket.EventSelect(&ov.Event(), FD_WRITE | FD_CLOSE))))
+        return;
     int sent = 0;
     Failed(DWORD(socket.send(data.data(), kSocketBytes, sent)));
     const int queued = socket.send(data.data(), kSocketBytes, sent, &ov);
-    if (queued == plat::net::kIoPending) {
-        DWORD bytes = 0;
-        Failed(ov.GetResult(bytes, 1));
-    } else {
+    if (queued == plat::net::kIoPending)
+        Failed(AwaitQueuedSend(owner, ov, socket.Handle(), kWriteMs));
+    else
         Failed(DWORD(queued));
-    }
 }
 
 void SetSizeTest()
