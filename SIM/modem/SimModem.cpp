@@ -416,7 +416,8 @@ void SimModem::DialDue(Actions& after)
         after.push_back([this, other = entry.modem, myCall = m_call] {
             const uint64_t theirs = other->Offer(*this, myCall);
             std::lock_guard guard(m_lock);
-            if (m_state != State::Calling || m_call != myCall) {
+            // Answered meanwhile is still this call; only a call ended here was given up.
+            if (m_call != myCall) {
                 if (theirs)
                     other->FarHungUp(theirs);
                 return;

@@ -223,6 +223,22 @@ TEST(SimModem, BridgesTwoModemsAndReportsTheHangUpOfTheOther)
     EXPECT_FALSE(called.Modem().Online());
 }
 
+TEST(SimModem, AnAutoAnsweredCallBetweenTwoModemsStays)
+{
+    // The answer comes before the caller has taken the offer's result.
+    ModemOnPty caller(kGuardMs), called(kGuardMs);
+    Terminal a(caller.SlavePath()), b(called.SlavePath());
+    caller.Modem().AddNumber("42", {CallOutcome::Modem, 0, nullptr, &called.Modem()});
+    a.Command("ATE0", "OK");
+    b.Command("ATE0S0=1", "OK");
+    a.Command("ATD42", "CONNECT 115200");
+    EXPECT_TRUE(b.Await("CONNECT 115200"));
+    b.Take();
+    a.Type("ping");
+    EXPECT_TRUE(b.Await("ping")) << b.Take();
+    EXPECT_TRUE(called.Modem().Online());
+}
+
 TEST(SimModem, DroppedCarrierHangsUpTheLine)
 {
     ModemOnPty modem(kGuardMs);

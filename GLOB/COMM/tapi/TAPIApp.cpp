@@ -215,7 +215,9 @@ DWORD CTAPIApp::MakeCall(DWORD& line, DWORD device, const char* number)
         return OpenError(err);
     plat::SerialParams params;
     params.baud = entry.baud;
-    if (serial->Apply(params) != 0) {
+    // Results still held for a previous owner, one that gave the line up
+    // without waiting for the modem, would be taken as answers to our init.
+    if (serial->Apply(params) != 0 || serial->Flush(false, true) != 0) {
         serial->Close();
         return TAPIEC(LINEERR_OPERATIONFAILED);
     }

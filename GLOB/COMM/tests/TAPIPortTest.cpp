@@ -10,6 +10,7 @@
 #include "COMM/jobs/CommRes.h"
 #include "COMM/ports/TAPIPort.h"
 #include "COMM/tapi/TAPIResults.h"
+#include "PLATFORM/testing/PtyPair.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "SIM/modem/ModemOnPty.h"
@@ -360,6 +361,25 @@ TEST(TAPIPortFake, HangsUpByDroppingDTRAndSeesTheCarrierGo)
     EXPECT_EQ(close.Result(), kOk);
     EXPECT_EQ(fake->DtrChanges(), (std::vector<bool>{true, false, true, false}));
     CTAPIPort::m_TAPIApp.SetLineFactory(nullptr);
+}
+
+TEST(TAPIPortPty, ResultsLeftInTheTtyAreNotAnswersToTheNewCall)
+{
+    // A port given up without waiting for its modem leaves its results behind.
+    LoweredModemWaits waits;
+    plat::testing::PtyPair pty;
+    ModemBench::Get().Point(2, pty.SlavePath());
+    Peer modem(pty.Master());
+    modem.Write("\r\nOK\r\n\r\nNO CARRIER\r\n");
+    CTAPIPort port;
+    ASSERT_EQ(port.Init("Linename=Fake Modem"), kOk);
+    WordJob open;
+    ASSERT_EQ(port.StartOpenJob(open.res, "1"), kOk);
+    EXPECT_EQ(modem.Read(9), "ATE0V1Q0\r");
+    modem.Write("\r\nOK\r\n");
+    EXPECT_EQ(modem.Read(5), "ATD1\r");
+    modem.Write("\r\nCONNECT 9600\r\n");
+    EXPECT_EQ(open.Result(), kOk);
 }
 
 TEST(TAPIPortConfig, TakesItsLineFromTheServersCommandText)
