@@ -2,10 +2,15 @@
 #include "COMM/connections/Connection.h"
 #include "COMM/core/CommResults.h"
 #include "COMM/ports/Port.h"
+#include "COMM/ports/ProfiBusDPPort.h"
+#include "COMM/ports/ProfiBusDPV1Port.h"
 #include "COMM/ports/SysSerialPort.h"
+#include "COMM/ports/TAPIPort.h"
 #include "COMM/ports/TCPPort.h"
 #include "COMM/redirector/RedirConnection.h"
 #include "COMM/redirector/RedirPort.h"
+#include "COMM/window/DoranConnection.h"
+#include "COMM/window/KorvenRConnection.h"
 #include "WVS/regexp/RegExp.h"
 
 #include <cctype>
@@ -34,21 +39,28 @@ std::string FullClassName(const char* name, const char* config)
     return s;
 }
 
+template <class T>
+std::unique_ptr<CPort> Make()
+{
+    return std::unique_ptr<CPort>(new (std::nothrow) T);
+}
+
+// Empty for a name of no class (also "CZAD44SERIALPORT", which this library lacks).
 std::unique_ptr<CPort> MakePort(const std::string& name)
 {
     if (name == "CSYSSERIALPORT")
-        return std::unique_ptr<CPort>(new (std::nothrow) CSysSerialPort);
+        return Make<CSysSerialPort>();
+    if (name == "CTAPIPORT")
+        return Make<CTAPIPort>();
     if (name == "CTCPPORT")
-        return std::unique_ptr<CPort>(new (std::nothrow) CTCPPort);
+        return Make<CTCPPort>();
     if (name == "CREDIRPORT")
-        return std::unique_ptr<CPort>(new (std::nothrow) CRedirPort);
-    return nullptr;  // the modem and Profibus ports are not built yet
-}
-
-// Protocol ids whose connection classes are not built yet.
-bool ConnectionClassMissing(int protocolId)
-{
-    return protocolId == 0 || protocolId == 1 || protocolId == 64;
+        return Make<CRedirPort>();
+    if (name == "CPROFIBUSDPPORT")
+        return Make<CProfiBusDPPort>();
+    if (name == "CPROFIBUSDPV1PORT")
+        return Make<CProfiBusDPV1Port>();
+    return nullptr;
 }
 
 constexpr int kNoConnectionId = 8;
@@ -74,9 +86,18 @@ DWORD CPort::CreateConn(int protocolId, int deviceAddress, int flushValue, CConn
     conn = nullptr;
     if (protocolId == kNoConnectionId)
         return kConnectionNotCreated;
-    if (ConnectionClassMissing(protocolId))
-        return kUnknownProtocol;
-    CConnection* made = new (std::nothrow) CConnection;
+    CConnection* made = nullptr;
+    switch (protocolId) {
+    case CDoranProtocol::kId:
+    case CDoranProtocol::kOtherId:
+        made = new (std::nothrow) CDoranConnection;
+        break;
+    case CKorvenRProtocol::kId:
+        made = new (std::nothrow) CKorvenRConnection;
+        break;
+    default:
+        made = new (std::nothrow) CConnection;  // an unknown id fails in Init
+    }
     if (!made)
         return kOutOfMemory;
     if (DWORD err = made->Init(this, DWORD(protocolId), deviceAddress, flushValue)) {

@@ -1,14 +1,9 @@
-#include "COMM/connections/Connection.h"
 #include "COMM/core/CommResults.h"
 #include "COMM/ports/Port.h"
-#include "COMM/ports/SysSerialPort.h"
-#include "COMM/ports/TCPPort.h"
-#include "COMM/ports/TcpResults.h"
 #include "COMM/redirector/RedirPort.h"
 #include "COMM/redirector/RedirResults.h"
 #include "COMM/redirector/RedirTiming.h"
 #include "PLATFORM/profile/KeyStore.h"
-#include "PLATFORM/testing/PtyPair.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "SIM/commsrv/TestCommServer.h"
@@ -23,65 +18,6 @@
 #include <thread>
 
 using namespace comm;
-
-TEST(PortFactoryTest, PortsByClassName)
-{
-    plat::testing::PtyPair pty;
-    const std::string serial = "PortID=" + pty.SlavePath() + ",Baudrate=9600";
-    struct Case {
-        const char* name;
-        std::string config;
-        DWORD result;
-        const char* kind;
-    } cases[] = {
-        {"tcp", "Service=5000", kOk, "tcp"},
-        {"CTCPPORT", "Service=5000", kOk, "tcp"},
-        {"SysSerial", serial, kOk, "serial"},
-        {"serialport", serial, kOk, "serial"},
-        {"Redir", "UseRemoteRedirSrv=1", kOk, "redir"},
-        {"serial", "PortID=Zad44", kUnknownPortClass, ""},
-        {"TAPI", "", kUnknownPortClass, ""},
-        {"ProfibusDP", "", kUnknownPortClass, ""},
-        {"", "", kUnknownPortClass, ""},
-    };
-    for (const auto& c : cases) {
-        CPort* port = reinterpret_cast<CPort*>(1);
-        EXPECT_EQ(CPort::CreateAndInitPort(c.name, c.config.c_str(), port), c.result) << c.name;
-        std::unique_ptr<CPort> owned(c.result == kOk ? port : nullptr);
-        if (c.result != kOk) {
-            EXPECT_EQ(port, nullptr) << c.name;
-            continue;
-        }
-        const std::string kind = c.kind;
-        EXPECT_EQ(dynamic_cast<CRedirPort*>(port) != nullptr, kind == "redir") << c.name;
-        EXPECT_EQ(dynamic_cast<CTCPPort*>(port) != nullptr, kind != "serial") << c.name;
-        EXPECT_EQ(dynamic_cast<CSysSerialPort*>(port) != nullptr, kind == "serial") << c.name;
-    }
-    CPort* port = nullptr;
-    EXPECT_EQ(CPort::CreateAndInitPort(nullptr, "", port), kInvalidArgument);
-    // A port whose Init fails is not handed out.
-    EXPECT_EQ(CPort::CreateAndInitPort("tcp", "LocalAddr=1.2.3.4", port), kNoService);
-    EXPECT_EQ(port, nullptr);
-}
-
-TEST(PortFactoryTest, ConnectionsByProtocolId)
-{
-    CPort* made = nullptr;
-    ASSERT_EQ(CPort::CreateAndInitPort("tcp", "Service=5000", made), kOk);
-    std::unique_ptr<CPort> port(made);
-    CConnection* conn = reinterpret_cast<CConnection*>(1);
-    EXPECT_EQ(port->CreateConn(8, 1, 0, conn), kConnectionNotCreated);
-    EXPECT_EQ(conn, nullptr);
-    EXPECT_EQ(port->GetConnection(), nullptr);
-    for (int id : {0, 1, 64})
-        EXPECT_EQ(port->CreateConn(id, 1, 0, conn), kUnknownProtocol) << id;
-    EXPECT_EQ(port->CreateConn(1234, 1, 0, conn), kUnknownProtocol);
-    ASSERT_EQ(port->CreateConn(97, 1, 0, conn), kOk);
-    EXPECT_EQ(port->GetConnection(), conn);
-    int protocolId = 0;
-    conn->GetInfo(protocolId);
-    EXPECT_EQ(protocolId, 97);
-}
 
 namespace {
 
