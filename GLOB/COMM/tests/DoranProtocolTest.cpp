@@ -84,8 +84,9 @@ TEST(DoranProtocol, BuildsPdus)
             EXPECT_EQ(h.pduNumber, k);
             EXPECT_EQ(h.totalSize, c.size);
             EXPECT_EQ(pdu->GetSize(), 31 + h.dataLength);
-            if (last)
+            if (last) {
                 EXPECT_EQ(h.dataLength, c.lastLength) << c.size;
+            }
             delete pdu;
             ASSERT_LE(k, c.pdus) << c.size;
         }

@@ -36,8 +36,9 @@ struct LineEnd {
         if (!port || port->Open(nullptr) != kOk)
             return;
         EXPECT_EQ(port->CreateRedirConn(conn, 0, 0, -1), kOk);
-        if (conn)
+        if (conn) {
             EXPECT_EQ(conn->StartDataTransfer(0), kOk);
+        }
     }
     ~LineEnd()
     {

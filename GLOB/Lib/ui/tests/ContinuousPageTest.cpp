@@ -65,8 +65,9 @@ TEST_F(PageTest, ContinuousRowsAndCaptions)
             auto* group = Ctrl<QGroupBox>(kGroupIds[r]);
             EXPECT_EQ(!group->isHidden(), shown) << what << " row " << r + 1;
             EXPECT_EQ(!Ctrl<QWidget>(11023 + r)->isHidden(), shown) << what;
-            if (shown && caption < c.captions.size())
+            if (shown && caption < c.captions.size()) {
                 EXPECT_EQ(group->title(), plat::Cp1252ToQString(c.captions[caption++])) << what;
+            }
         }
         EXPECT_EQ(caption, c.captions.size()) << what;
         EXPECT_EQ(!Ctrl<QWidget>(11056)->isHidden(), c.note) << what;
@@ -74,8 +75,9 @@ TEST_F(PageTest, ContinuousRowsAndCaptions)
         EXPECT_EQ(!Ctrl<QWidget>(11168)->isHidden(), harmonic) << what;
         const bool flicker = c.name == kStrFlickerShort || c.name == kStrFlickerLong;
         EXPECT_EQ(Ctrl<QWidget>(11034)->isHidden(), flicker) << what;
-        if (std::string(c.rows).find('1') != std::string::npos)
+        if (std::string(c.rows).find('1') != std::string::npos) {
             EXPECT_EQ(Ctrl<QWidget>(kMinMaxIds[0])->isHidden(), flicker) << what;
+        }
         EXPECT_EQ(Frame()->GetCurrentHelpId(), 0x20BD2u);
         PressCancel();
     }

@@ -81,8 +81,9 @@ TEST_F(PageTest, DisturbanceRowsAndLabels)
             const bool shown = std::string(c.rows).find(char('1' + p)) != std::string::npos;
             EXPECT_EQ(!Ctrl<QWidget>(kCheckIds[p])->isHidden(), shown) << what << " row " << p + 1;
             EXPECT_EQ(!Ctrl<QWidget>(kLabelIds[p])->isHidden(), shown) << what << " row " << p + 1;
-            if (shown && label < c.labels.size())
+            if (shown && label < c.labels.size()) {
                 EXPECT_EQ(Ctrl<QLabel>(kLabelIds[p])->text(), plat::Cp1252ToQString(c.labels[label++])) << what;
+            }
         }
         EXPECT_EQ(label, c.labels.size()) << what;
         EXPECT_EQ(!Ctrl<QWidget>(11056)->isHidden(), c.note) << what;
