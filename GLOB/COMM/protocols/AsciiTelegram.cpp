@@ -1,5 +1,6 @@
 #include "COMM/protocols/AsciiTelegram.h"
 
+#include "COMM/protocols/AsciiHex.h"
 #include "WVS/log/Log.h"
 
 #include <cstring>
@@ -7,17 +8,6 @@
 namespace comm::ascii {
 
 namespace {
-
-int HexValue(BYTE c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 BYTE DigitToChar(unsigned digit)
 {
@@ -53,7 +43,7 @@ TgCheck ChkTgIntern(const BYTE* data, DWORD length, DWORD digits)
     if (length < digits + 9)
         return check;
     check.state = kInvalid;
-    const int hi = HexValue(data[1]), lo = HexValue(data[2]);
+    const int hi = hex::Nibble(data[1]), lo = hex::Nibble(data[2]);
     if (data[0] != kStx || hi < 0 || lo < 0)
         return check;
     DWORD dataLength = 0;

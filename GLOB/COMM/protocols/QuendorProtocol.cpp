@@ -1,6 +1,7 @@
 #include "COMM/protocols/QuendorProtocol.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/protocols/AsciiHex.h"
 #include "COMM/protocols/Crc16.h"
 #include "COMM/protocols/ProtocolWaits.h"
 #include "COMM/protocols/QuendorResults.h"
@@ -18,32 +19,12 @@ constexpr DWORD kLengthFieldOffset = 8;    // from the STX, two hex characters
 constexpr DWORD kLengthFieldOverhead = 12; // telegram length = L + this
 constexpr DWORD kNone = ~DWORD(0);
 
-constexpr char kHex[] = "0123456789ABCDEF";
-
-int HexValue(BYTE c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
 BYTE SevenBitSum(const BYTE* data, DWORD n)
 {
     BYTE s = 0;
     for (DWORD i = 0; i < n; ++i)
         s = BYTE((s + data[i]) & 0x7F);
     return s <= 31 ? BYTE(s + 32) : s;
-}
-
-// The CRC as four hex characters, least significant nibble first.
-void WriteCrc(WORD crc, BYTE* out)
-{
-    for (int i = 0; i < 4; ++i)
-        out[i] = BYTE(kHex[(crc >> (4 * i)) & 0xF]);
 }
 
 DWORD Find(const BYTE* data, DWORD from, DWORD length, BYTE what)
@@ -89,7 +70,7 @@ DWORD CQuendorProtocol::CreateTg(int, void* payload, DWORD n, BYTE* out, DWORD o
     at += n;
     if (callerValue && (*callerValue & kWithCheck)) {
         if (m_ProtocolId == kCrcId)
-            WriteCrc(Crc16Kermit(p, n), out + at);
+            hex::WriteCrcLowFirst(Crc16Kermit(p, n), out + at);
         else
             out[at] = SevenBitSum(p, n);
         at += CheckLength();
@@ -105,11 +86,8 @@ bool CQuendorProtocol::CheckValid(const BYTE* tg, DWORD n)
     const BYTE* check = tg + 1 + payload;
     if (m_ProtocolId != kCrcId)
         return check[0] == SevenBitSum(tg + 1, payload);
-    const WORD crc = Crc16Kermit(tg + 1, payload);
-    for (int i = 0; i < 4; ++i)
-        if (HexValue(check[i]) != int((crc >> (4 * i)) & 0xF))
-            return false;
-    return true;
+    WORD received = 0;
+    return hex::ReadCrcLowFirst(check, received) && received == Crc16Kermit(tg + 1, payload);
 }
 
 bool CQuendorProtocol::CheckShortAnswer(BYTE code, DWORD stx, DWORD length, uint64_t flags, TgOrder& order,
@@ -175,8 +153,8 @@ DWORD CQuendorProtocol::CheckBuffer(BYTE* data, DWORD length, TgOrder& order, ui
         if (lengthMode) {
             if (length - stx <= kLengthFieldOffset + 2)
                 continue;
-            const int high = HexValue(data[stx + kLengthFieldOffset]);
-            const int low = HexValue(data[stx + kLengthFieldOffset + 1]);
+            const int high = hex::Nibble(data[stx + kLengthFieldOffset]);
+            const int low = hex::Nibble(data[stx + kLengthFieldOffset + 1]);
             if (high < 0 || low < 0)
                 continue;
             const DWORD n = DWORD(high * 16 + low) + kLengthFieldOverhead;
