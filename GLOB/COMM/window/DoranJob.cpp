@@ -17,24 +17,13 @@ namespace {
 
 constexpr DWORD kHeadBytes = 8;  // the request's binary head, sent as 16 characters
 
-std::mutex g_idLock;
-bool g_idSeeded = false;
-WORD g_idCounter = 0;
+SegmentJobIds g_jobIds;  // counted apart from the other protocol's
 
 }  // namespace
 
 WORD CDoranJob::NextJobId()
 {
-    std::lock_guard guard(g_idLock);
-    if (!g_idSeeded) {
-        const DWORD tick = Now();
-        g_idCounter = WORD(((tick >> 16) ^ tick) & 0x7FFF);
-        g_idSeeded = true;
-    }
-    do
-        g_idCounter = WORD((g_idCounter + 1) & 0x7FFF);
-    while (g_idCounter == 0);
-    return g_idCounter;
+    return g_jobIds.Next();
 }
 
 CDoranJob::CDoranJob(bool jobFlag) : CSegmentJob(jobFlag) { m_FirstNumber = 1; }

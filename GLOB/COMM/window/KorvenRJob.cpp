@@ -30,9 +30,7 @@ constexpr DWORD kCannotReadFile = 263;
 constexpr DWORD kNoTempFile = 261;
 constexpr DWORD kCannotWriteFile = 262;
 
-std::mutex g_idLock;
-bool g_idSeeded = false;
-WORD g_idCounter = 0;
+SegmentJobIds g_jobIds;  // counted apart from the other protocol's
 
 DWORD GetLong(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
 
@@ -59,16 +57,7 @@ CJob* CKorvenRConnection::CreateJob(bool jobFlag) { return new (std::nothrow) CK
 
 WORD CKorvenRJob::NextJobId()
 {
-    std::lock_guard guard(g_idLock);
-    if (!g_idSeeded) {
-        const DWORD tick = Now();
-        g_idCounter = WORD(((tick >> 16) ^ tick) & 0x7FFF);
-        g_idSeeded = true;
-    }
-    do
-        g_idCounter = WORD((g_idCounter + 1) & 0x7FFF);
-    while (g_idCounter == 0);
-    return g_idCounter;
+    return g_jobIds.Next();
 }
 
 CKorvenRJob::CKorvenRJob(bool jobFlag) : CSegmentJob(jobFlag)

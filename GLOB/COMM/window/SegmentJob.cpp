@@ -453,3 +453,17 @@ void CSegmentJob::FinishWindow()
         m_pPort->CancelIO();
     CSlWJob::Do_Finishing();
 }
+
+WORD SegmentJobIds::Next()
+{
+    std::lock_guard guard(m_Lock);
+    if (!m_Seeded) {
+        const DWORD tick = Now();
+        m_Counter = WORD(((tick >> 16) ^ tick) & 0x7FFF);
+        m_Seeded = true;
+    }
+    do
+        m_Counter = WORD((m_Counter + 1) & 0x7FFF);
+    while (m_Counter == 0);
+    return m_Counter;
+}

@@ -6,8 +6,21 @@
 #include <atomic>
 #include <map>
 #include <memory>
+#include <mutex>
 
 class COverlapped;
+
+// The job ids of one window protocol: seeded from the clock on first use,
+// then counting through 1..0x7FFF, never 0.
+class SegmentJobIds {
+public:
+    WORD Next();
+
+private:
+    std::mutex m_Lock;
+    bool m_Seeded = false;
+    WORD m_Counter = 0;
+};
 
 // What the window protocols' jobs share: the request goes out as numbered
 // PDUs through the ring of send slots, acknowledged by the peer and sent
