@@ -20,7 +20,7 @@ ZEB_EXPORT void SetTickSource(TickSource source);
 inline DWORD Elapsed(DWORD start) { return Now() - start; }
 
 struct Waits {
-    std::atomic<DWORD> idleWakeMs{600000};      // an idle port thread wakes this often
+    std::atomic<DWORD> idleWakeMs{5000};      // an idle port thread wakes this often
     std::atomic<DWORD> sendDeadlineMs{60000}; // a job's request must be out by then
     std::atomic<DWORD> threadStopMs{120000};  // after this a stopping port thread is logged
 };

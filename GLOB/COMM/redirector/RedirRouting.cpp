@@ -77,16 +77,19 @@ void CRedirConnection::ProcessRcvdRequest(std::unique_ptr<CRPCPacket> packet)
     if (target && AsRedir(target)) {
         const WORD x = CRPCRequest::NextID();
         WORD y = 0;
+        // The target's port thread may pass the reply back before this one
+        // goes on: the way back must exist before the request is queued.
+        m_pReplyRoutes->SetAt(x, p, nullptr);
         bool valid = CConnection::UseIfValid(target, [&] {
             code = AsRedir(target)->ForwardRPCRequest(packet, this, x, y);
         });
         if (!valid)
             code = kRedirDeviceNotShared;
         if (code == kOk) {
-            m_pReplyRoutes->SetAt(x, p, nullptr);
             m_pForwardRoutes->SetAt(x, y, AsRedir(target));
             return;
         }
+        m_pReplyRoutes->RemoveKey(x);
         zebutil::LogMsgLn(1, "CRedirConnection::ProcessRcvdRequest - Forwarding failed!");
     } else if (target) {
         code = StartForwardedDevJob(*target, std::move(packet), p, b);

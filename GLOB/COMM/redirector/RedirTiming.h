@@ -16,7 +16,7 @@ struct Waits {
     std::atomic<DWORD> streamReceiveExtraMs{30000}; // one idle time plus this for a TCP reply
     std::atomic<DWORD> finishMs{60000};             // outstanding sends at the transfer's end
     std::atomic<DWORD> routeAgeMs{3600000};         // routes older than this are dropped
-    std::atomic<DWORD> portWaitMs{600000};            // the longest single wait of the transfer
+    std::atomic<DWORD> portWaitMs{5000};            // the longest single wait of the transfer
     std::atomic<DWORD> serverPollMs{333};
     std::atomic<DWORD> serverStartMs{5000};         // the server must appear within this
     std::atomic<DWORD> serverGraceMs{200};          // and gets this once it did
