@@ -479,8 +479,8 @@ DWORD CRedirConnection::ForwardRPCRequest(std::unique_ptr<CRPCRequest> request)
         return code;
     }
     m_pSendQueue->Add(std::move(request));
-    if (m_pSendQueue->GetSize() == 1)
-        m_pPort->TriggerPortEv(0);
+    // Always wake: two threads adding at once could both see a second entry.
+    m_pPort->TriggerPortEv(0);
     return kOk;
 }
 
