@@ -17,7 +17,7 @@ namespace {
 constexpr int kDefaultDecimals = 6;
 constexpr long long kMaxWidth = 1 << 20;  // keeps the digit loops from overflowing
 
-// One conversion specification, "%" to the conversion letter.
+// One conversion directive, "%" to the conversion letter.
 struct Spec {
     std::string flags;
     int width = 0;
@@ -31,7 +31,7 @@ bool HasFlag(const Spec& spec, char flag)
     return spec.flags.find(flag) != std::string::npos;
 }
 
-// Reads a specification after its "%"; the width and precision "*" take their
+// Reads a directive after its "%"; the width and precision "*" take their
 // int arguments. Null at the end of a malformed one.
 const char* ReadSpec(const char* at, Spec& spec, va_list& args)
 {
@@ -64,7 +64,7 @@ const char* ReadSpec(const char* at, Spec& spec, va_list& args)
     return at;
 }
 
-// The specification again, width and precision as numbers, for snprintf.
+// The directive again, width and precision as numbers, for snprintf.
 std::string SpecText(const Spec& spec)
 {
     std::string text = "%" + spec.flags;
@@ -211,7 +211,7 @@ int VFormatRunTimeFixed(char* buffer, size_t size, const char* format, va_list a
         Spec spec;
         const char* next = ReadSpec(percent + 1, spec, walk);
         if (!next) {
-            out += percent;  // a specification cut short is text
+            out += percent;  // a directive cut short is text
             break;
         }
         AppendConversion(out, spec, walk);
