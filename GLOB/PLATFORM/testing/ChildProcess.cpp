@@ -2,9 +2,11 @@
 
 #include "PLATFORM/testing/FdIo.h"
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -100,7 +102,16 @@ int ChildProcess::Kill(int signal)
     if (m_pid <= 0)
         return -1;
     ::kill(m_pid, signal);
-    const int code = ExitCode(m_pid);
+    // A child whose handler never runs (a sanitizer defers signals while a
+    // thread blocks) is killed after a while, so the wait has an end.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    int status = 0;
+    pid_t done = 0;
+    while ((done = ::waitpid(m_pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    if (done == 0)
+        ::kill(m_pid, SIGKILL);
+    const int code = done == m_pid ? (WIFEXITED(status) ? WEXITSTATUS(status) : -1) : ExitCode(m_pid);
     m_pid = -1;
     return code;
 }

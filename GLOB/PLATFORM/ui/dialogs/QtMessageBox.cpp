@@ -9,8 +9,9 @@
 #include <QMessageBox>
 #include <QThread>
 
-#include <atomic>
-#include <utility>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 
 namespace {
 
@@ -68,6 +69,36 @@ int ShowOnGuiThread(const std::string& text, const std::string& caption, uint32_
     return answers.front();
 }
 
+// A message box asked for on another thread, answered on the GUI thread.
+struct PendingBox {
+    const std::string& text;
+    const std::string& caption;
+    uint32_t type;
+    int answer = 0;
+    bool done = false;
+};
+
+std::mutex g_boxLock;
+std::condition_variable g_boxDone;
+std::deque<PendingBox*> g_boxes;
+
+void ShowNextQueuedBox()
+{
+    PendingBox* box = nullptr;
+    {
+        std::lock_guard lock(g_boxLock);
+        if (g_boxes.empty())
+            return;
+        box = g_boxes.front();
+        g_boxes.pop_front();
+    }
+    const int answer = ShowOnGuiThread(box->text, box->caption, box->type);
+    std::lock_guard lock(g_boxLock);
+    box->answer = answer;
+    box->done = true;
+    g_boxDone.notify_all();
+}
+
 }  // namespace
 
 namespace plat {
@@ -84,13 +115,17 @@ int ShowQtMessageBox(const std::string& text, const std::string& caption, uint32
         return DefaultMessageBoxAnswer(type);
     if (QThread::currentThread() == app->thread())
         return ShowOnGuiThread(text, caption, type);
-    // Qt's blocking call waits on its own semaphore, which ThreadSanitizer
-    // cannot see; the atomic hands the answer over visibly.
-    std::atomic<int> answer{DefaultMessageBoxAnswer(type)};
-    QMetaObject::invokeMethod(
-        app, [&] { answer.store(ShowOnGuiThread(text, caption, type), std::memory_order_release); },
-        Qt::BlockingQueuedConnection);
-    return answer.load(std::memory_order_acquire);
+    // The request travels through our own queue, not the lambda's captures:
+    // Qt's queue and semaphore are invisible to ThreadSanitizer, the mutex is not.
+    PendingBox box{text, caption, type};
+    {
+        std::lock_guard lock(g_boxLock);
+        g_boxes.push_back(&box);
+    }
+    QMetaObject::invokeMethod(app, &ShowNextQueuedBox, Qt::QueuedConnection);
+    std::unique_lock lock(g_boxLock);
+    g_boxDone.wait(lock, [&] { return box.done; });
+    return box.answer;
 }
 
 }  // namespace plat
