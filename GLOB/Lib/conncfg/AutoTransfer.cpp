@@ -18,11 +18,17 @@
 
 namespace {
 
-constexpr DWORD kStopWaitMs = 10000;   // for the background job to end
+std::atomic<DWORD> g_stopWaitMs{10000};  // for the background job to end
 constexpr DWORD kJoinStepMs = 100;     // between two stops of a job that started late
 constexpr DWORD kLastRunEndMs = 10000; // a thread that cleared its flag is at its end
 
 }  // namespace
+
+void CConnectionCfg::SetStopWaitMs(DWORD ms) { g_stopWaitMs = ms; }
+
+DWORD CConnectionCfg::StopWaitMs() { return g_stopWaitMs; }
+
+bool CConnectionCfg::WaitForTransferThread(DWORD ms) { return m_TransferThread.WaitForEnd(ms) == WAIT_OBJECT_0; }
 
 DWORD CConnectionCfg::StartTransferThread()
 {
@@ -80,7 +86,7 @@ bool CConnectionCfg::StopJobAndJoin(DWORD ms, DWORD& stopResult)
     while (m_TransferThread.WaitForEnd(kJoinStepMs) == WAIT_TIMEOUT) {
         if (ms != INFINITE && GetTickCount() - start >= ms)
             break;
-        if (m_pConnection && (stopResult = m_pConnection->StopBackgroundJob(kStopWaitMs)) != 0 && ms != INFINITE)
+        if (m_pConnection && (stopResult = m_pConnection->StopBackgroundJob(StopWaitMs())) != 0 && ms != INFINITE)
             break;
     }
     m_StopRequested = false;
@@ -124,11 +130,11 @@ DWORD CConnectionCfg::StartTimedTransfer(CKorDeviceAccess* device, DataTransferI
 DWORD CConnectionCfg::StopTimedTransfer()
 {
     if (CKorQDevConnection* conn = Connection()) {
-        if (DWORD result = conn->StopBackgroundJob(kStopWaitMs))
+        if (DWORD result = conn->StopBackgroundJob(StopWaitMs()))
             return result;
     }
     DWORD stopResult = 0;
-    if (!StopJobAndJoin(kStopWaitMs, stopResult))
+    if (!StopJobAndJoin(StopWaitMs(), stopResult))
         return stopResult ? stopResult : DWORD(korqdev::kJobDidNotEnd);
     Close();
     RemoveTimerClient();

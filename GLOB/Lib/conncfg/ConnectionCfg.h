@@ -65,6 +65,12 @@ public:
     bool TransferRunning() const { return m_TransferRunning; }
     DWORD LastTransferResult() const { return m_LastTransferResult; }
     KorQTimerClient* GetTimerClient() const { return m_pTimerClient; }
+    // Whether the last data-transfer thread has ended within ms.
+    bool WaitForTransferThread(DWORD ms);
+
+    // How long a stop waits for the background job (10000 ms); tests lower it.
+    static void SetStopWaitMs(DWORD ms);
+    static DWORD StopWaitMs();
 
 protected:
     CConnectionCfg();

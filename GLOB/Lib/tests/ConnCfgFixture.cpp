@@ -64,6 +64,13 @@ void ValueReceiver::OnUpdateReceived(int)
     std::lock_guard guard(m_lock);
     while (memory->GetNextValue(index, item))
         ++m_values;
+    m_arrived.notify_all();
+}
+
+bool ValueReceiver::WaitForValues(size_t count, int ms)
+{
+    std::unique_lock lock(m_lock);
+    return m_arrived.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_values >= count; });
 }
 
 size_t ValueReceiver::Values()

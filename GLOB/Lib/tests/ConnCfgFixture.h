@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <ctime>
 #include <functional>
 #include <mutex>
@@ -74,10 +75,13 @@ public:
     ~ValueReceiver() override;
     void OnUpdateReceived(int code) override;
     size_t Values();
+    // Whether at least count values came within ms.
+    bool WaitForValues(size_t count, int ms);
 
 private:
     CKorQDevConnection* m_conn;
     std::mutex m_lock;
+    std::condition_variable m_arrived;
     size_t m_values = 0;
 };
 
