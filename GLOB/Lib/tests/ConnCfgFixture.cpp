@@ -1,5 +1,6 @@
 #include "ConnCfgFixture.h"
 
+#include "COMM/ports/TAPIPort.h"
 #include "Lib/conncfg/StatusLines.h"
 #include "Lib/connection/KorQDevConnection.h"
 #include "Lib/connection/MeasValMem.h"
@@ -79,8 +80,27 @@ size_t ValueReceiver::Values()
     return m_values;
 }
 
+namespace {
+
+// The modem manager reads its list once per process: one modem, "Modem 1",
+// on COM9, which a test maps to its simulated modem.
+void ListTheModem()
+{
+    static const bool listed = [] {
+        plat::testing::TempDir list;
+        plat::testing::ScopedEnv registry("ZEB_REGISTRY_DIR", list.Path());
+        plat::RegWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Veltrax\\Zeb\\Modems\\0", "Name", kModemLine);
+        plat::RegWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Veltrax\\Zeb\\Modems\\0", "Device", "COM9");
+        return CTAPIPort::InitTAPIApp() == 0;
+    }();
+    EXPECT_TRUE(listed);
+}
+
+}  // namespace
+
 ConnCfgTest::ConnCfgTest()
 {
+    ListTheModem();
     plat::SetGuiThread();
     VkTimerDriver::SetDefaultFactory([this] {
         auto made = std::make_unique<ManualTimer>();

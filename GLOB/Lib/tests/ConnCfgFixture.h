@@ -85,6 +85,10 @@ private:
     size_t m_values = 0;
 };
 
+// The one modem line of the process; its device is COM9.
+inline constexpr const char* kModemLine = "Modem 1";
+inline constexpr int kModemCom = 9;
+
 class ConnCfgTest : public ::testing::Test {
 protected:
     ConnCfgTest();

@@ -224,7 +224,7 @@ TEST_F(ConnCfgTest, SerialDialogFallsBackToListedValues)
 
 TEST_F(ConnCfgTest, ModemAndProfibusDialogsExchangeTheirValues)
 {
-    // No modem is listed: an unknown line selects nothing to take.
+    // A line not listed selects the first one.
     auto* modem = static_cast<CModemConnectionCfg*>(manager->GetConnectionCfg(ConnTypeModem));
     modem->m_LineName = "Gone";
     modem->m_PhoneNr = "123";
@@ -234,7 +234,8 @@ TEST_F(ConnCfgTest, ModemAndProfibusDialogsExchangeTheirValues)
     page->UpdateData(true);
     modem->TakeDlgValues();
     EXPECT_EQ(modem->m_PhoneNr, "456");
-    EXPECT_EQ(modem->m_LineName, "");
+    EXPECT_EQ(modem->m_LineName, cfgtest::kModemLine);
+    EXPECT_EQ(page->m_Line.Count(), 1);
     Delete(modem);
 
     auto* pb = static_cast<CPBConnectionCfg*>(manager->GetConnectionCfg(ConnTypeProfibusDP));
