@@ -16,7 +16,7 @@ using StatusLineSink = std::function<void(const std::string& line)>;
 // Binds the status lines of the process; an empty sink drops them. Returns
 // the sink bound before.
 ZEB_EXPORT StatusLineSink SetStatusLineSink(StatusLineSink sink);
-void AppendStatusLine(const std::string& line);
+ZEB_EXPORT void AppendStatusLine(const std::string& line);
 
 // The text of a result code in the process's default language.
 std::string ErrorText(uint32_t code);

@@ -1,6 +1,7 @@
 #include "Lib/ui/entry/KorQDevUi.h"
 
 #include "Lib/components/PageRegistry.h"
+#include "Lib/conncfg/StatusLines.h"
 #include "Lib/ui/pages/KorBinOutDlg.h"
 #include "Lib/ui/pages/KorCfPrConDlg.h"
 #include "Lib/ui/pages/KorCommonDlg.h"
@@ -9,6 +10,11 @@
 #include "Lib/ui/pages/KorDevConnectionDlg.h"
 #include "Lib/ui/pages/KorDistortionRecordingDlg.h"
 #include "Lib/ui/pages/KorWorkRecordingDlg.h"
+#include "PLATFORM/sync/Thread.h"
+#include "VASKO32/ui/status/StatusWnd.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 namespace {
 
@@ -20,10 +26,23 @@ void Enter(const char* design)
     });
 }
 
+// Status lines come from the data-transfer threads too; the window is the
+// user-interface thread's.
+void AppendToStatusWindow(const std::string& line)
+{
+    if (plat::IsGuiThread()) {
+        StatusWnd::Instance()->Append(line);
+        return;
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [line] { StatusWnd::Instance()->Append(line); }, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 void InitKorQDevUi()
 {
+    korqdev::SetStatusLineSink(AppendToStatusWindow);
     Enter<KorCfgDeviceDlg>("KorCfgDeviceDlg");
     Enter<KorQContainerDlg>("KorQContainerDlg");
     Enter<KorCfPrConDlg>("KorCfPrConDlg");
