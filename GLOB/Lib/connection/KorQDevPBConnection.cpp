@@ -7,6 +7,7 @@
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/KorQAutoMode.h"
 #include "Lib/connection/MeasValMem.h"
+#include "Lib/connection/PBAnswer.h"
 #include "Lib/status/KorQStatus.h"
 #include "Lib/transfer/TransferProgress.h"
 #include "PLATFORM/files/File.h"
@@ -25,7 +26,6 @@ namespace {
 
 constexpr BYTE kHeadBytes = 3;
 constexpr BYTE kAnswerError = 0x02;
-constexpr DWORD kErrorBitsAt = 3;
 constexpr DWORD kDeviceTimeSize = 7;
 constexpr DWORD kStartTimeSize = 5;
 constexpr BYTE kParameterFile = 1;
@@ -37,28 +37,6 @@ void PutLittle(BYTE* p, DWORD value)
 {
     for (int i = 0; i < 4; ++i, value >>= 8)
         p[i] = BYTE(value);
-}
-
-DWORD Little(const BYTE* p) { return DWORD(p[0] | p[1] << 8 | p[2] << 16 | DWORD(p[3]) << 24); }
-
-// The device's error bits after the status head; the last set bit wins.
-DWORD DeviceError(const CGlbMem& answer)
-{
-    if (answer.GetSize() <= kErrorBitsAt) {
-        zebutil::LogMsgLn("CKorQPBConnection::DoJob - illegal device answer!");
-        return comm::kDPInvalidReply;
-    }
-    const BYTE bits = answer.GetPtr()[kErrorBitsAt];
-    DWORD result = comm::kDeviceBusy;
-    if (bits & 0x04)
-        result = kDeviceError04;
-    if (bits & 0x08)
-        result = kDeviceError08;
-    if (bits & 0x10)
-        result = kDeviceError10;
-    if (bits & 0x20)
-        result = kDeviceError20;
-    return result;
 }
 
 }  // namespace
@@ -92,20 +70,17 @@ DWORD CKorQDevPBConnection::DoJob(BYTE jobCode, BYTE flags, CommResTp& res, cons
         result = DoDeviceJob(const_cast<void*>(payload), length, res, 0);
         m_StatusValid = false;
         if (result == comm::kOk) {
-            if (res.m_Reply.GetSize() >= kStatusHeadSize) {
-                std::memcpy(m_LastStatus, res.m_Reply.GetPtr(), kStatusHeadSize);
+            uint8_t head[kPBStatusHeadSize];
+            result = TakePBStatusHead(res.m_Reply, head);
+            if (result == comm::kOk) {
+                std::memcpy(m_LastStatus, head, sizeof head);
                 m_StatusValid = true;
-                res.m_Reply.DeleteHead(kStatusHeadSize);
-            } else {
-                zebutil::LogMsgLn("CKorQPBConnection::DoJob - illegal RcvDataSize!");
-                res.m_Reply.SetSize(0);
-                result = comm::kInternalError;
             }
         }
     }
     const BYTE status = BYTE(res.m_Value >> 8);
     if (jobCode != 0 && result == comm::kOk && (status & kAnswerError))
-        result = DeviceError(res.m_Reply);
+        result = PBDeviceError(res.m_Reply);
     return result;
 }
 
@@ -229,16 +204,10 @@ DWORD CKorQDevPBConnection::ReceiveFile(int type, CFile* target, int, int, CTran
     CommResTp res;
     if (result == comm::kOk)
         result = DoJob(jobRcvFileRequest, flagReceive, res, &fileId, 1);
-    if (result == comm::kOk && res.m_Reply.GetSize() < kFileHeadSize) {
-        zebutil::LogMsgLn("CKorQPBConnection::RcvFile/Req - failed to rcv enough bytes!");
-        result = comm::kInternalError;
-    }
-    if (result == comm::kOk && res.m_Reply.GetPtr()[0] != fileId) {
-        zebutil::LogMsgLn("CKorQPBConnection::RcvFile - illegalFileID rcvd!");
-        result = comm::kDPInvalidReply;
-    }
+    DWORD total = 0;
+    if (result == comm::kOk)
+        result = PBFileHead(res.m_Reply, fileId, total);
     if (result == comm::kOk) {
-        const DWORD total = Little(res.m_Reply.GetPtr() + 1);
         if (progress)
             progress->SetRange(0, total);
         result = ReceivePieces(target, total);
@@ -254,19 +223,12 @@ DWORD CKorQDevPBConnection::ReceivePieces(CFile* target, DWORD total)
         CommResTp res;
         if (DWORD err = DoJob(jobRcvFileNext, flagReceive, res, &next, 1))
             return err;
-        const CGlbMem& answer = res.m_Reply;
-        if (answer.GetSize() == 0) {
-            zebutil::LogMsgLn("CKorQPBConnection::RcvFile/GetData - failed to rcv enough bytes!");
-            return comm::kInternalError;
-        }
-        const DWORD n = answer.GetPtr()[0];
-        // A device that sends past its announced length would never end the file.
-        if (answer.GetSize() - 1 < n || n > total - received) {
-            zebutil::LogMsgLn("CKorQPBConnection::RcvFile/GetData - failed to rcv enough bytes!");
-            return comm::kDPInvalidReply;
-        }
+        const BYTE* data = nullptr;
+        DWORD n = 0;
+        if (DWORD err = PBPiece(res.m_Reply, total - received, data, n))
+            return err;
         try {
-            target->Write(answer.GetPtr() + 1, unsigned(n));
+            target->Write(data, unsigned(n));
         } catch (const CFileException&) {
             return comm::kInternalError;
         }

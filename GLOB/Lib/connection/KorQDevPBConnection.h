@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Lib/connection/KorQDevConnection.h"
+#include "Lib/connection/PBAnswer.h"
 #include "PLATFORM/Export.h"
 #include "PLATFORM/sync/CriticalSection.h"
 
@@ -18,7 +19,7 @@ class CProtocol;
 // the Profibus auto mode attached to this connection.
 class ZEB_EXPORT CKorQDevPBConnection : public CKorQDevConnection {
 public:
-    static constexpr DWORD kStatusHeadSize = 9;
+    static constexpr DWORD kStatusHeadSize = korqdev::kPBStatusHeadSize;
 
     // Job codes of the telegram head.
     enum JobCode : BYTE {
