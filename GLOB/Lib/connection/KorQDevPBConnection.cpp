@@ -3,7 +3,6 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/jobs/CommRes.h"
 #include "COMM/ports/ProfiBusDPPort.h"
-#include "COMM/ports/ProfiBusResults.h"
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/KorQAutoMode.h"
 #include "Lib/connection/MeasValMem.h"
@@ -12,7 +11,6 @@
 #include "Lib/transfer/TransferProgress.h"
 #include "PLATFORM/files/File.h"
 #include "PLATFORM/files/FileException.h"
-#include "WVS/log/Log.h"
 #include "WVS/sync/StackCS.h"
 
 #include <algorithm>
@@ -50,7 +48,6 @@ DWORD CKorQDevPBConnection::Init(CPort* port, CProtocol* protocol, int address, 
     {
         CStackCS lock(m_JobCS);
         std::memset(m_LastStatus, 0, sizeof m_LastStatus);
-        m_StatusValid = false;
     }
     if (auto* dp = dynamic_cast<CProfiBusDPPort*>(port)) {
         const BYTE length = slave < CProfiBusDPPort::kSlaveCount ? dp->SlvOutLen(BYTE(slave)) : 0;
@@ -68,14 +65,12 @@ DWORD CKorQDevPBConnection::DoJob(BYTE jobCode, BYTE flags, CommResTp& res, cons
         CStackCS lock(m_JobCS);
         res.m_Value = uint64_t((flags & 3) << 2) << 8 | uint64_t(jobCode) << 16;
         result = DoDeviceJob(const_cast<void*>(payload), length, res, 0);
-        m_StatusValid = false;
+        // The head is kept only from an answer that carries one.
         if (result == comm::kOk) {
             uint8_t head[kPBStatusHeadSize];
             result = TakePBStatusHead(res.m_Reply, head);
-            if (result == comm::kOk) {
+            if (result == comm::kOk)
                 std::memcpy(m_LastStatus, head, sizeof head);
-                m_StatusValid = true;
-            }
         }
     }
     const BYTE status = BYTE(res.m_Value >> 8);

@@ -74,7 +74,6 @@ private:
     DWORD ReceivePieces(CFile* target, DWORD total);
 
     uint8_t m_LastStatus[kStatusHeadSize] = {};
-    bool m_StatusValid = false;
     std::atomic<BYTE> m_MaxPayload{9};
     CCriticalSection m_JobCS;
 };
