@@ -3,7 +3,11 @@
 #include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/conncfg/ConnectionDlg.h"
 
-// The device as a slave on a Profibus DP master board of the PC.
+class CKorQPBAutoMode;
+
+// The device as a slave on a Profibus DP master board of the PC. Its
+// automatic transfer lets the board collect the values continuously into an
+// auto mode and hands them over at each due time.
 class ZEB_EXPORT CPBConnectionCfg : public CConnectionCfg {
 public:
     CPBConnectionCfg() = default;
@@ -23,8 +27,22 @@ public:
     DWORD StartTransferThread() override;
 
     std::string GetPortDefinition() const;
+    bool HasAutoMode() const { return m_pAutoMode != nullptr; }
 
     int m_BoardNr = 1;
+
+protected:
+    CKorQDevConnection* NewDeviceConnection() override;
+
+private:
+    // Disables the auto mode's transfer and waits for a request in flight,
+    // at most the stop wait; true when it ended.
+    bool StopCollecting(DWORD& disabled);
+
+    // Ended through CAutoMode::Destroy, which deletes it.
+    CKorQPBAutoMode* m_pAutoMode = nullptr;
+    // Set by the port thread when a stop completes; lives as long as a stop may.
+    CEvent m_StopEvent{false, true};
 };
 
 // The Profibus page: template 14001, the board number in an edit with a spin control.
