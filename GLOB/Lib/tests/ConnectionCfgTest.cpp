@@ -1,9 +1,11 @@
 #include "ConnCfgFixture.h"
 
+#include "Lib/conncfg/DataTransferInfo.h"
 #include "Lib/conncfg/ModemConnectionCfg.h"
 #include "Lib/conncfg/PBConnectionCfg.h"
 #include "Lib/conncfg/ReDirConnectionCfg.h"
 #include "Lib/conncfg/SerialConnectionCfg.h"
+#include "Lib/connection/DeviceResults.h"
 #include "PLATFORM/files/WholeFile.h"
 
 #include <functional>
@@ -281,4 +283,24 @@ TEST_F(ConnCfgTest, RedirectorDialogEnablesTheControlsOfItsKind)
     cfg->TakeDlgValues();
     EXPECT_EQ(cfg->GetDisplayText(), "LAN 10.0.0.1 / 5");
     Delete(cfg);
+}
+
+TEST_F(ConnCfgTest, NoConnectionHasAnUnboundConnectionAndNoTransfer)
+{
+    CConnectionCfg* none = manager->GetConnectionCfg(ConnTypeNone);
+    CKorQDevConnection* conn = none->GetConnection();
+    ASSERT_NE(conn, nullptr);
+    EXPECT_EQ(none->GetConnection(), conn);
+    EXPECT_EQ(none->GetPort(), nullptr);
+    EXPECT_EQ(none->Open(), korqdev::kNotSupported);
+    EXPECT_EQ(none->Close(), korqdev::kNotSupported);
+    cfgtest::FakeDevice device;
+    DataTransferInfo info;
+    EXPECT_EQ(none->StartAutoTransfer(&device, info), 0u);
+    EXPECT_EQ(none->StartTransferThread(), 0u);
+    EXPECT_EQ(none->GetTimerClient(), nullptr);
+    EXPECT_EQ(none->StopAutoTransfer(), 0u);
+    EXPECT_EQ(none->CreateDlg(nullptr)->TemplateId(), 10142);
+    EXPECT_TRUE(StatusLines().empty());
+    Delete(none);
 }
