@@ -12,14 +12,15 @@
 #include "Lib/connection/DeviceAccess.h"
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/KorQDevConnection.h"
-#include "PLATFORM/sync/Tick.h"
 #include "VASKO32/log/Log.h"
 #include "WVS/log/Log.h"
+
+#include <mutex>
 
 namespace {
 
 std::atomic<DWORD> g_stopWaitMs{10000};  // for the background job to end
-constexpr DWORD kJoinStepMs = 100;     // between two stops of a job that started late
+constexpr DWORD kJoinStepMs = 100;     // between two stops while a run ends
 constexpr DWORD kLastRunEndMs = 10000; // a thread that cleared its flag is at its end
 
 }  // namespace
@@ -63,8 +64,12 @@ void CConnectionCfg::TransferRun()
         if (m_pDevice)
             m_pDevice->ExecuteCommand(cmdLogin, true, nullptr);
         m_pTransferEvent->ResetEvent();
-        result = m_StopRequested ? DWORD(comm::kJobCancelled)
-                                 : conn->StartBackgroundJob(m_pTransferEvent.get(), &m_BackgroundResult);
+        {
+            // A stop either finds this job or keeps it from starting.
+            std::lock_guard guard(m_JobLock);
+            result = m_StopRequested ? DWORD(comm::kJobCancelled)
+                                     : conn->StartBackgroundJob(m_pTransferEvent.get(), &m_BackgroundResult);
+        }
         if (result != 0) {
             zebutil::LogErr("D\xDC %s: Hintergrundauftrag nicht gestartet, Fehler: %s", display.c_str(),
                             korqdev::ErrorText(result).c_str());
@@ -77,26 +82,19 @@ void CConnectionCfg::TransferRun()
     m_TransferRunning = false;
 }
 
-bool CConnectionCfg::StopJobAndJoin(DWORD ms, DWORD& stopResult)
+DWORD CConnectionCfg::StopRunJob()
 {
-    stopResult = 0;
+    std::lock_guard guard(m_JobLock);
     m_StopRequested = true;
-    const DWORD start = GetTickCount();
-    // A job may start after a stop found none: stop again until the thread ends.
-    while (m_TransferThread.WaitForEnd(kJoinStepMs) == WAIT_TIMEOUT) {
-        if (ms != INFINITE && GetTickCount() - start >= ms)
-            break;
-        if (m_pConnection && (stopResult = m_pConnection->StopBackgroundJob(StopWaitMs())) != 0 && ms != INFINITE)
-            break;
-    }
-    m_StopRequested = false;
-    return !m_TransferThread.IsRunning();
+    return m_pConnection ? m_pConnection->StopBackgroundJob(StopWaitMs()) : 0;
 }
 
 void CConnectionCfg::EndTransferThread()
 {
-    DWORD ignored = 0;
-    StopJobAndJoin(INFINITE, ignored);
+    while (m_TransferThread.IsRunning()) {
+        StopRunJob();
+        m_TransferThread.WaitForEnd(kJoinStepMs);
+    }
     RemoveTimerClient();
 }
 
@@ -129,13 +127,14 @@ DWORD CConnectionCfg::StartTimedTransfer(CKorDeviceAccess* device, DataTransferI
 
 DWORD CConnectionCfg::StopTimedTransfer()
 {
-    if (CKorQDevConnection* conn = Connection()) {
-        if (DWORD result = conn->StopBackgroundJob(StopWaitMs()))
-            return result;
-    }
-    DWORD stopResult = 0;
-    if (!StopJobAndJoin(StopWaitMs(), stopResult))
-        return stopResult ? stopResult : DWORD(korqdev::kJobDidNotEnd);
+    Connection();
+    DWORD result = StopRunJob();
+    // The job has ended: its run ends at once.
+    if (result == 0 && m_TransferThread.WaitForEnd(StopWaitMs()) != WAIT_OBJECT_0)
+        result = korqdev::kJobDidNotEnd;
+    m_StopRequested = false;
+    if (result != 0)
+        return result;  // the client stays, the line stays open
     Close();
     RemoveTimerClient();
     return 0;

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 
 class CConnectionDlg;
@@ -119,9 +120,10 @@ protected:
 private:
     // One run of the data-transfer thread.
     void TransferRun();
-    // Stops the background job until the thread ends, at most ms (INFINITE: until it ends).
-    bool StopJobAndJoin(DWORD ms, DWORD& stopResult);
+    // Stops the run's background job and keeps the run from starting one.
+    DWORD StopRunJob();
 
     plat::Thread m_TransferThread;
+    std::mutex m_JobLock;  // a run's start of its job against a stop of it
     std::atomic<bool> m_StopRequested{false};
 };

@@ -25,8 +25,10 @@ constexpr uint16_t kRecorderIdent = 0x1653;
 constexpr uint16_t kOldRecorderIdent = 0x80B1;
 constexpr int kWaitMs = 20000;
 
-// Takes the values only when the device hands them over on the
-// user-interface thread; reports of the port thread only say that values wait.
+// Tells the port thread's reports that values wait from the hand-overs on
+// the user-interface thread, and takes the values after a hand-over. (Taking
+// them inside the report would hold the sender's lock against the port
+// thread, which posts while it holds the connection's lock.)
 class HandOverReceiver : public RbUpdateReceiver {
 public:
     explicit HandOverReceiver(CKorQDevConnection* conn) : RbUpdateReceiver(conn->GetUpdateSender(), 0), m_conn(conn) {}
@@ -34,21 +36,27 @@ public:
 
     void OnUpdateReceived(int) override
     {
-        if (!plat::IsGuiThread()) {
+        if (plat::IsGuiThread())
+            ++handOvers;
+        else
             posted.SetEvent();
-            return;
-        }
+    }
+    // The values handed over so far.
+    size_t Take()
+    {
         CMeasValMem* out = nullptr;
-        ASSERT_EQ(m_conn->GetMeasValMem(&out), comm::kOk);
+        EXPECT_EQ(m_conn->GetMeasValMem(&out), comm::kOk);
         std::unique_ptr<CMeasValMem> memory(out);
         int index = 0;
         MeasValItemTp item;
+        size_t values = 0;
         while (memory && memory->GetNextValue(index, item))
             ++values;
+        return values;
     }
 
     CEvent posted{false, false};
-    size_t values = 0;
+    int handOvers = 0;
 
 private:
     CKorQDevConnection* m_conn;
@@ -151,7 +159,8 @@ TEST_F(PBCfg, TicksHandOverAndMoveTheDueTimeByTheInterval)
     recorder.Record(3);
     ASSERT_EQ(receiver.posted.Wait(kWaitMs), WAIT_OBJECT_0);
     ASSERT_TRUE(timer->Fire());
-    EXPECT_GT(receiver.values, 0u);
+    EXPECT_EQ(receiver.handOvers, 1);
+    EXPECT_GT(receiver.Take(), 0u);
     EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 10, 0));
     EXPECT_EQ(StatusLines(), std::vector<std::string>{"Daten\xFC" "bertragung f\xFCr Ger\xE4t 5 starten."});
 
@@ -171,10 +180,10 @@ TEST_F(PBCfg, StopHandsOverTheRestAndAStartReusesTheMode)
         HandOverReceiver receiver(cfg->GetConnection());
         recorder.Record(2);
         ASSERT_EQ(receiver.posted.Wait(kWaitMs), WAIT_OBJECT_0);
-        EXPECT_EQ(receiver.values, 0u);
         EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk) << round;
         EXPECT_EQ(cfg->GetTimerClient(), nullptr);
-        EXPECT_GT(receiver.values, 0u) << round;
+        // Reported only with records waiting; the device takes them in the report.
+        EXPECT_EQ(receiver.handOvers, 1) << round;
         EXPECT_FALSE(cfg->GetPort()->IsOpen());
     }
 }
@@ -193,7 +202,8 @@ TEST_F(PBCfg, StopThatNeverCompletesKeepsTheModeAndTheLine)
     ASSERT_TRUE(PollUntil([&] { return outputWrites(SIMDP_OUT_SLV) > written; }));
     CConnectionCfg::SetStopWaitMs(300);
     EXPECT_EQ(cfg->StopAutoTransfer(), kJobDidNotEnd);
-    EXPECT_GT(receiver.values, 0u);  // handed over all the same
+    EXPECT_EQ(receiver.handOvers, 1);  // handed over all the same
+    EXPECT_GT(receiver.Take(), 0u);
     EXPECT_TRUE(cfg->HasAutoMode());
     EXPECT_TRUE(cfg->GetPort()->IsOpen());
 
