@@ -40,10 +40,12 @@ DWORD CConnectionCfg::StartTransferThread()
     // Port and connection are made here, on the user-interface thread; the
     // thread only uses them.
     Connection();
+    // The previous run's result: this run may store its own before Start returns.
+    const DWORD previous = m_LastTransferResult;
     m_TransferRunning = true;
     if (!m_TransferThread.Start([this] { TransferRun(); }))
         m_TransferRunning = false;
-    return m_LastTransferResult;
+    return previous;
 }
 
 void CConnectionCfg::TransferRun()

@@ -150,8 +150,9 @@ TEST_F(PBCfg, BoardPortsListTheRecorderSlavesOfBothIdentNumbers)
 
 TEST_F(PBCfg, TicksHandOverAndMoveTheDueTimeByTheInterval)
 {
-    StartTransfer();
+    // Attached before the port thread reports.
     HandOverReceiver receiver(cfg->GetConnection());
+    StartTransfer();
     // No tick at the start, though the due time has passed.
     EXPECT_EQ(StatusLines(), std::vector<std::string>{"Verbindung zum Ger\xE4t 5 aufgebaut."});
     EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 11, 0, 0));
@@ -176,8 +177,8 @@ TEST_F(PBCfg, TicksHandOverAndMoveTheDueTimeByTheInterval)
 TEST_F(PBCfg, StopHandsOverTheRestAndAStartReusesTheMode)
 {
     for (int round = 0; round < 2; ++round) {
-        StartTransfer();
         HandOverReceiver receiver(cfg->GetConnection());
+        StartTransfer();
         recorder.Record(2);
         ASSERT_EQ(receiver.posted.Wait(kWaitMs), WAIT_OBJECT_0);
         EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk) << round;
@@ -192,8 +193,8 @@ TEST_F(PBCfg, StopThatNeverCompletesKeepsTheModeAndTheLine)
 {
     ASSERT_NE(holdReplies, nullptr);
     ASSERT_NE(outputWrites, nullptr);
-    StartTransfer();
     HandOverReceiver receiver(cfg->GetConnection());
+    StartTransfer();
     recorder.Record(2);
     ASSERT_EQ(receiver.posted.Wait(kWaitMs), WAIT_OBJECT_0);
     // The next request to the slave stays in flight.
