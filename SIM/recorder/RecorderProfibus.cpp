@@ -21,6 +21,23 @@ constexpr size_t kFirstEntry = 9;
 constexpr size_t kEntrySize = 12;
 constexpr size_t kPieceHead = 1;
 constexpr size_t kLongestPayload = 9;
+constexpr int kParameterFile = 1;
+
+// The job codes of the telegram head.
+enum Job : uint8_t {
+    kSetTime = 1,
+    kStart = 2,
+    kStartAt = 3,
+    kStop = 4,
+    kStopAndClear = 5,
+    kStartInterval = 6,
+    kSendStart = 36,
+    kSendPiece = 37,
+    kSendEnd = 38,
+    kFileRequest = 39,
+    kFileNext = 40,
+    kRestart = 255,
+};
 
 uint32_t Little(const std::string& s, size_t at, int bytes)
 {
@@ -125,39 +142,39 @@ bool RecorderProfibus::Job(RecorderDevice& device, uint8_t code, const std::stri
     std::string p = payload;
     p.resize(std::max<size_t>(p.size(), kLongestPayload), '\0');
     switch (code) {
-    case 1: {
+    case kSetTime: {
         const uint32_t ms = Little(p, 0, 2);
         device.SetClock(Clock(uint8_t(p[4]) & 0x1F, uint8_t(p[5]) & 0x0F, YearOf(uint8_t(p[6]) & 0x7F),
                               uint8_t(p[3]) & 0x1F, uint8_t(p[2]) & 0x3F, int(ms / 1000)));
         return true;
     }
-    case 2: device.StartNow(); return true;
-    case 3: device.StartAt(StartClock(p, 0)); return true;
-    case 6: device.StartForInterval(StartClock(p, 0), int(Little(p, 5, 4) * 60)); return true;
-    case 4: device.StopMeasuring(); return true;
-    case 5:
+    case kStart: device.StartNow(); return true;
+    case kStartAt: device.StartAt(StartClock(p, 0)); return true;
+    case kStartInterval: device.StartForInterval(StartClock(p, 0), int(Little(p, 5, 4) * 60)); return true;
+    case kStop: device.StopMeasuring(); return true;
+    case kStopAndClear:
         device.StopMeasuring();
         device.ClearMemory();
         return true;
-    case 255: device.Restart(); return true;
-    case 36:
-    case 37:
-    case 38: return SendFile(device, code, p);
-    case 39:
-    case 40: ReceiveFile(device, code, p, room, data); return true;
+    case kRestart: device.Restart(); return true;
+    case kSendStart:
+    case kSendPiece:
+    case kSendEnd: return SendFile(device, code, p);
+    case kFileRequest:
+    case kFileNext: ReceiveFile(device, code, p, room, data); return true;
     default: return false;
     }
 }
 
 bool RecorderProfibus::SendFile(RecorderDevice& device, uint8_t code, const std::string& p)
 {
-    if (code == 36) {
+    if (code == kSendStart) {
         m_incoming.clear();
-    } else if (code == 37) {
+    } else if (code == kSendPiece) {
         const size_t n = std::min<size_t>(uint8_t(p[0]), p.size() - kPieceHead);
         m_incoming.append(p, kPieceHead, n);
     } else if (p[0] == 0) {
-        device.StoreReceived(1, m_incoming);  // the device parameters
+        device.StoreReceived(kParameterFile, m_incoming);
     }
     return true;
 }
@@ -165,7 +182,7 @@ bool RecorderProfibus::SendFile(RecorderDevice& device, uint8_t code, const std:
 void RecorderProfibus::ReceiveFile(RecorderDevice& device, uint8_t code, const std::string& p, size_t room,
                                    std::string& data)
 {
-    if (code == 39) {
+    if (code == kFileRequest) {
         const int id = uint8_t(p[0]);
         if (!device.FileOf(id, m_outgoing))
             m_outgoing.clear();

@@ -36,7 +36,10 @@ struct Detached {
 // Notes the record count at every report and takes nothing.
 class ReportCounter : public RbUpdateReceiver {
 public:
-    ReportCounter(CKorQDevConnection* conn, CKorQAutoMode* am) : RbUpdateReceiver(conn->GetUpdateSender(), 0), m_am(am) {}
+    ReportCounter(CKorQDevConnection* conn, CKorQAutoMode* am)
+        : RbUpdateReceiver(conn->GetUpdateSender(), 0), m_am(am)
+    {
+    }
     ~ReportCounter() override { Detach(); }
     void OnUpdateReceived(int code) override
     {

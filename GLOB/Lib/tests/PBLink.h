@@ -35,7 +35,8 @@ struct SimBoard {
 
 class PBLink {
 public:
-    explicit PBLink(const std::vector<uint8_t>& slaveConfig = kOut12In32, const char* portConfig = "ReadWriteDevices=5");
+    explicit PBLink(const std::vector<uint8_t>& slaveConfig = kOut12In32,
+                    const char* portConfig = "ReadWriteDevices=5");
     ~PBLink();
     PBLink(const PBLink&) = delete;
     PBLink& operator=(const PBLink&) = delete;
