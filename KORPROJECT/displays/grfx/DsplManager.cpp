@@ -22,6 +22,8 @@ int DsplManager::Create(QWidget* host, const CRect& rect)
     }
     Layout();
     for (int i = 0; i < GetCount(); ++i) ChildAt(i)->Create();
+    // Windows made just now were skipped above, and so were their children.
+    Layout();
     return 1;
 }
 

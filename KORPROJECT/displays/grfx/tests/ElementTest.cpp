@@ -143,6 +143,7 @@ TEST_F(ElementTest, ChildRectanglesFollowTheDisplayType)
             child->GetRelRect(rel);
             EXPECT_EQ(rel, rect) << name;
             EXPECT_TRUE(child->IsCreated()) << name;
+            EXPECT_FALSE(child->geometry().isEmpty()) << name << ": laid out once the display is created";
         }
     }
 }
