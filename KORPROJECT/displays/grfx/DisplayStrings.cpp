@@ -40,8 +40,8 @@ std::string LoadString(uint32_t id)
                " W\xE4hlen Sie gegebenenfalls eine andere Einheit."},
               {kStrTransferRunning, "Daten\xFC" "bertragung l\xE4uft"},
               {kStrTransferStopped, "Daten\xFC" "bertragung l\xE4uft nicht!"},
-              {kStrPaneWidth1, kPaneWidth},
-              {kStrPaneWidth2, kPaneWidth}},
+              {kStrPaneTransfer, kPaneWidth},
+              {kStrPaneEmpty, kPaneWidth}},
              {},
              {}});
     });

@@ -24,8 +24,8 @@ inline constexpr uint32_t kStrLayoutIncomplete = 8056;
 inline constexpr uint32_t kStrRangeTooLarge = 8062;
 inline constexpr uint32_t kStrTransferRunning = 59142;
 inline constexpr uint32_t kStrTransferStopped = 59143;
-inline constexpr uint32_t kStrPaneWidth1 = 59152;
-inline constexpr uint32_t kStrPaneWidth2 = 59153;
+inline constexpr uint32_t kStrPaneTransfer = 59152;
+inline constexpr uint32_t kStrPaneEmpty = 59153;
 
 std::string LoadString(uint32_t id);
 

@@ -36,7 +36,6 @@ constexpr const char* kIndicators = "Indicators";
 constexpr const char* kCount = "NbOfIndicators";
 constexpr int kManagerInset = 3;
 constexpr double kUnitLimit = 9999.0;
-constexpr int kPaneCharacters = 30;
 
 std::string Absolute(const std::string& path)
 {
@@ -169,10 +168,14 @@ void GrfxDlg::CreateStatusBar()
     NameControl(&m_statusBar, kIdStatusBar);
     const uint32_t ids[] = {0, kPaneEmpty, kPaneTransfer};
     m_statusBar.SetIndicators(ids, 3);
-    const int paneWidth = QFontMetrics(m_statusBar.font()).horizontalAdvance(QString(kPaneCharacters, '#'));
+    // The panes' strings are only there to give their widths.
+    const QFontMetrics metrics(m_statusBar.font());
+    const auto widthOf = [&metrics](uint32_t id) {
+        return metrics.horizontalAdvance(plat::Cp1252ToQString(grfx::LoadString(id)));
+    };
     m_statusBar.SetPaneInfo(0, 0, SBPS_STRETCH, 0);
-    m_statusBar.SetPaneInfo(1, kPaneEmpty, SBPS_NORMAL, paneWidth);
-    m_statusBar.SetPaneInfo(2, kPaneTransfer, SBPS_NORMAL, paneWidth);
+    m_statusBar.SetPaneInfo(1, kPaneEmpty, SBPS_NORMAL, widthOf(kPaneEmpty));
+    m_statusBar.SetPaneInfo(2, kPaneTransfer, SBPS_NORMAL, widthOf(kPaneTransfer));
     for (int i = 0; i < 3; ++i)
         m_statusBar.AddPaneDescription(std::make_unique<CStatusPaneInfo>(
             GetSysColor(COLOR_MENU), GetSysColor(COLOR_MENUTEXT), PaneFont(), false, true));
@@ -190,6 +193,7 @@ CRect GrfxDlg::ManagerRect() const
 
 void GrfxDlg::OnCommand(int id)
 {
+    if (!m_actionManager) return;  // closed already
     switch (id) {
     case kCmdAddIndicator: OnAddIndicator(); break;
     case kCmdProperties: OnProperty(); break;

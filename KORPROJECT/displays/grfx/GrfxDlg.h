@@ -3,6 +3,7 @@
 #include "KORPROJECT/displays/ColorStatusBar.h"
 #include "KORPROJECT/displays/StatusReceiver.h"
 #include "KORPROJECT/displays/grfx/ActionManager.h"
+#include "KORPROJECT/displays/grfx/DisplayStrings.h"
 #include "VASKO32/ui/dialog/Dialog.h"
 
 #include <cstdint>
@@ -25,8 +26,9 @@ class GrfxDlg : public CDialog, public CommandReceiver, public DeviceStatusOwner
 public:
     static constexpr int kIdDisplayArea = 1010;
     static constexpr int kIdStatusBar = 0xE801;
-    static constexpr uint32_t kPaneTransfer = 59152;
-    static constexpr uint32_t kPaneEmpty = 59153;
+    // Pane ids, also the strings that give the panes' widths.
+    static constexpr uint32_t kPaneTransfer = grfx::kStrPaneTransfer;
+    static constexpr uint32_t kPaneEmpty = grfx::kStrPaneEmpty;
 
     // Loads the layout at once: its indicators take values from then on.
     GrfxDlg(VkDeviceMgr* deviceMgr, VkDeviceList* devices, bool transferRunning, QWidget* parent,

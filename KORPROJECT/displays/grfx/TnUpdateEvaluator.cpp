@@ -10,11 +10,6 @@ TnUpdateEvaluator::~TnUpdateEvaluator()
     m_owner = nullptr;
 }
 
-void TnUpdateEvaluator::CreateUpdateLink(int linkId, RbUpdateSender* sender)
-{
-    RbUpdateEvaluator::CreateUpdateLink(linkId, sender);
-}
-
 void TnUpdateEvaluator::OnUpdateReceived(int linkId, CObject* master, RbUpdateMessage* message)
 {
     TnUpdateInfo info(linkId, master, 0, message);

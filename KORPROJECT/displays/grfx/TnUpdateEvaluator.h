@@ -41,8 +41,6 @@ public:
     explicit TnUpdateEvaluator(GrfxElem* owner) : m_owner(owner) {}
     ~TnUpdateEvaluator() override;
 
-    void CreateUpdateLink(int linkId, RbUpdateSender* sender) override;
-
 private:
     void OnUpdateReceived(int linkId, CObject* master, RbUpdateMessage* message) override;
     void OnUpdateReceived(int linkId, CObject* master, int hint) override;

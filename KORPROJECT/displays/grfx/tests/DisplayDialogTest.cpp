@@ -11,6 +11,7 @@
 #include "VASKO32/quantity/VkQuantity.h"
 #include "VASKO32/ui/status/StatusWnd.h"
 
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -119,6 +120,9 @@ TEST_F(DisplayDialogTest, AddSaveArrangeDeleteCloseAndReopen)
         EXPECT_EQ(plat::QStringToCp1252(dialog->windowTitle()), "Messdaten anzeigen Netz");
         EXPECT_TRUE(dialog->HasStatusReceiver());
         EXPECT_EQ(dialog->GetStatusBar()->GetPaneText(2), "Daten\xFC" "bertragung l\xE4uft nicht!");
+        CRect pane;
+        dialog->GetStatusBar()->GetItemRect(1, &pane);
+        EXPECT_EQ(pane.Width(), QFontMetrics(dialog->GetStatusBar()->font()).horizontalAdvance(QString(30, '#')));
         ASSERT_EQ(dialog->GetActionManager()->ClientRect(), CRect(0, 0, 800, 500));
 
         Add(*dialog, "Spannung L1");

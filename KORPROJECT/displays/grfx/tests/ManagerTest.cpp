@@ -2,11 +2,13 @@
 #include "KORPROJECT/displays/grfx/GrfxDlg.h"
 #include "KORPROJECT/displays/grfx/GrfxElem.h"
 #include "KORPROJECT/displays/grfx/tests/DisplayTestSupport.h"
+#include "KORPROJECT/indicators/MoveWnd.h"
 #include "KORPROJECT/indicators/TnAnaCtrl.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
 
@@ -89,6 +91,26 @@ TEST_F(ManagerTest, ARightPressOnAnElementSelectsAndRaisesIt)
 
     QTest::mouseClick(manager, Qt::LeftButton, {}, QPoint(700, 100));
     EXPECT_EQ(manager->GetCurrentSel(), nullptr);
+}
+
+TEST_F(ManagerTest, ALeftPressOnAnElementDragsItWithinTheDisplay)
+{
+    QTest::mousePress(Element(0)->Meter(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(manager->GetCurrentSel(), Element(0));
+    MoveWnd* drag = nullptr;  // no meta-object of its own: findChild would take any widget
+    for (QObject* child : manager->children())
+        if (auto* found = dynamic_cast<MoveWnd*>(child)) drag = found;
+    ASSERT_NE(drag, nullptr);
+    ASSERT_TRUE(drag->isVisible());
+    EXPECT_FALSE(dialog->IsChanged());
+    const QPoint start = Element(0)->Meter()->mapTo(manager, QPoint(5, 5));
+    const QPoint drop = drag->mapFrom(manager, start + QPoint(100, 50));
+    QMouseEvent release(QEvent::MouseButtonRelease, drop, drag->mapToGlobal(drop), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(drag, &release);
+    EXPECT_FALSE(drag->isVisible());
+    EXPECT_EQ(Element(0)->pos(), QPoint(4 + 100, 4 + 50));
+    EXPECT_TRUE(dialog->IsChanged());
 }
 
 // The command reaches the dialog after the menu has gone.
