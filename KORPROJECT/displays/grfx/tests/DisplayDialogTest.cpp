@@ -185,6 +185,7 @@ TEST_F(DisplayDialogTest, AddSaveArrangeDeleteCloseAndReopen)
     again->exec();
     EXPECT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_EQ(plat::testing::TempDir::Read(layout), afterClose);
+    delete StatusWnd::Instance();  // its window went with the dialog; nothing is left at exit
 }
 
 TEST_F(DisplayDialogTest, ClosingWithoutChangesAsksNothing)
