@@ -100,6 +100,7 @@ void ActionManager::mousePressEvent(QMouseEvent* event)
     event->accept();
 }
 
+// Nor does its frame show sizing cursors.
 void ActionManager::mouseMoveEvent(QMouseEvent* event)
 {
     event->accept();

@@ -106,6 +106,7 @@ void GrfxDlg::RemoveElement(GrfxElem* elem)
     if (entry == m_elements.end()) return;
     std::unique_ptr<GrfxElem> removed = std::move(*entry);
     m_elements.erase(entry);
+    if (m_actionManager->GetCurrentSel() == elem) m_actionManager->ClearSelection();
     removed->Destroy(m_actionManager.get());
     removed.reset();
     m_changed = true;

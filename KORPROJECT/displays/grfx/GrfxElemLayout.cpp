@@ -51,7 +51,7 @@ bool GrfxElem::Export(DsplCpst* manager, const std::string& path, int n)
     if (IsCreated()) {
         // Clamped to the display: an element sized past its edge would be
         // written with a side that reads back as missing.
-        const QPoint at = MapClientPoint(this, -ClientOrigin(this), static_cast<DsplComp*>(manager));
+        const QPoint at = MapClientPoint(this, -ClientOrigin(this), manager);
         const CRect pixels(at.x(), at.y(), at.x() + width(), at.y() + height());
         m_proxy->SetRectFromPixels(manager->ClientRect(), pixels);
     }

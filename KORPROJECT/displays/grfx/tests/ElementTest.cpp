@@ -248,7 +248,9 @@ TEST_F(ElementTest, AnElementDeletedWhileValuesArriveGoesCleanly)
         for (float value = 1; !stop; ++value) device->SetValue(kMean, value);
     });
     EXPECT_TRUE(ProcessUntil([&] { return doomed->GetSlotValue(0).GetValue() > 0; }));
+    dlg.OnElemAction(doomed);
     dlg.RemoveElement(doomed);
+    EXPECT_EQ(dlg.GetActionManager()->GetCurrentSel(), nullptr) << "no selection left behind";
     EXPECT_EQ(dlg.Elements().size(), 1u);
     GrfxElem* kept = Element(0);
     const float seen = kept->GetSlotValue(0).GetValue();
