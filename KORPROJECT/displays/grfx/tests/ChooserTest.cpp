@@ -4,6 +4,8 @@
 #include "VASKO32/channel/VkChnGroup.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -54,6 +56,8 @@ TEST_F(ChooserTest, OffersKnownDevicesAndTheirChannelsInOrder)
     EXPECT_EQ(devicesBox->currentIndex(), 0);
     EXPECT_EQ(chooser.GetDeviceId(), 3u);
     EXPECT_EQ(Texts(channels), (std::vector<std::string>{"Spannung a", "Spannung B"}));
+    const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((chooser.geometry().center() - free.center()).manhattanLength(), 2) << "centred on the free area";
     devicesBox->setCurrentIndex(1);
     EXPECT_EQ(chooser.GetDeviceId(), 2u);
     EXPECT_EQ(Texts(channels), (std::vector<std::string>{"Spannung B"}));

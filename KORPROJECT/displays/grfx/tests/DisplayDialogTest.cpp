@@ -211,6 +211,30 @@ TEST_F(DisplayDialogTest, AMasterOverTwoDevicesKeepsItsTitleAndHasNoReceiver)
     dialog->reject();
 }
 
+// Over the main window's client area, but never smaller than the dialog.
+TEST_F(DisplayDialogTest, TheDialogCoversItsParent)
+{
+    struct Case {
+        QRect parent;
+        QRect expected;
+    };
+    const Case cases[] = {{QRect(30, 40, 1000, 700), QRect(30, 40, 1000, 700)},
+                          {QRect(30, 40, 300, 200), QRect(30, 40, 400, 300)}};
+    for (const Case& c : cases) {
+        QWidget mainWindow;
+        mainWindow.setGeometry(c.parent);
+        GrfxDlg dialog(&devices, OneDevice(), false, &mainWindow, layout);
+        dialog.resize(400, 300);
+        dialog.show();
+        EXPECT_EQ(dialog.geometry(), c.expected);
+        const int bar = dialog.GetStatusBar()->height();
+        EXPECT_EQ(In<QWidget>(&dialog, GrfxDlg::kIdDisplayArea)->geometry(),
+                  QRect(0, 0, c.expected.width(), c.expected.height() - bar));
+        EXPECT_EQ(dialog.GetStatusBar()->geometry(), QRect(0, c.expected.height() - bar, c.expected.width(), bar));
+        dialog.reject();
+    }
+}
+
 TEST_F(DisplayDialogTest, LiveValuesMoveTheNeedleAndChangeTheDigitalValue)
 {
     tmp.Write("DEV1.lay", LayoutText("1", {{"0,0,500,1000", "1", "26214400", "0.", "230.", "V", "1"}}));
