@@ -5,7 +5,7 @@
 
 namespace {
 
-constexpr double kAspect = 1.37;  // an indicator is about this much higher than wide
+constexpr double kAspect = 1.37;  // weighs the width against the height when rows are chosen
 constexpr double kHeightShare = 0.7;
 
 int Ceil(int n, int d)

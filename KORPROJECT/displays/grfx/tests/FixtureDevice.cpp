@@ -21,15 +21,15 @@ FixtureDevice::~FixtureDevice()
     m_channels.clear();
 }
 
-VkChnGroup* FixtureDevice::AddGroup(const GroupSpec& spec)
+VkChnGroup* FixtureDevice::AddGroup(const GroupPlan& plan)
 {
-    const VkQuantity quantity(spec.quantityId, spec.powerFactor ? 1 : 0);
-    auto group = std::make_unique<VkChnGroup>(&quantity, spec.range);
-    for (const uint32_t id : spec.channelIds) {
-        auto channel = std::make_unique<VkChannel>(new VkQuantity(spec.quantityId, spec.powerFactor ? 1 : 0),
-                                                   spec.range);
+    const VkQuantity quantity(plan.quantityId, plan.powerFactor ? 1 : 0);
+    auto group = std::make_unique<VkChnGroup>(&quantity, plan.range);
+    for (const uint32_t id : plan.channelIds) {
+        auto channel = std::make_unique<VkChannel>(new VkQuantity(plan.quantityId, plan.powerFactor ? 1 : 0),
+                                                   plan.range);
         channel->SetID(id);
-        channel->SetExtraQuantity(spec.extraQuantity);
+        channel->SetExtraQuantity(plan.extraQuantity);
         group->AddChn(channel.get());
         m_active.push_back(channel.get());
         m_channels.push_back(std::move(channel));
@@ -87,30 +87,30 @@ uint32_t ChannelId(uint32_t type, uint32_t index)
     return type << 16 | index;
 }
 
-GroupSpec VoltageL1()
+GroupPlan VoltageL1()
 {
     return {6011, false, VkRange(0, 230), {ChannelId(400, 0), ChannelId(400, 3), ChannelId(400, 6)}, "L1"};
 }
 
-GroupSpec VoltageHarmonics()
+GroupPlan VoltageHarmonics()
 {
-    GroupSpec spec{6026, false, VkRange(0, 10), {}, ""};
+    GroupPlan plan{6026, false, VkRange(0, 10), {}, ""};
     for (uint32_t type = 500; type <= 502; ++type)
-        for (uint32_t index = 1; index <= 120; ++index) spec.channelIds.push_back(ChannelId(type, index));
-    return spec;
+        for (uint32_t index = 1; index <= 120; ++index) plan.channelIds.push_back(ChannelId(type, index));
+    return plan;
 }
 
-GroupSpec ActiveEnergy()
+GroupPlan ActiveEnergy()
 {
     return {6018, false, VkRange(0, 1000), {ChannelId(440, 0)}, "Bezug"};
 }
 
-GroupSpec PowerFactorL1()
+GroupPlan PowerFactorL1()
 {
     return {6017, true, VkRange(-0.5, 0.5), {ChannelId(406, 0)}, "L1"};
 }
 
-GroupSpec CurrentL1()
+GroupPlan CurrentL1()
 {
     return {6010, false, VkRange(0, 5), {ChannelId(401, 0), ChannelId(401, 3), ChannelId(401, 6)}, "L1"};
 }

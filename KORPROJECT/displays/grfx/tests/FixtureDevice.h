@@ -22,7 +22,7 @@ class VkChnGroup;
 // does. Swap this file for the real device class when it is there.
 namespace grfx::testing {
 
-struct GroupSpec {
+struct GroupPlan {
     int32_t quantityId;  // a framework quantity record, 0 for none
     bool powerFactor;
     VkRange range;
@@ -35,7 +35,7 @@ public:
     explicit FixtureDevice(XCfgManager* manager);
     ~FixtureDevice() override;
 
-    VkChnGroup* AddGroup(const GroupSpec& spec);
+    VkChnGroup* AddGroup(const GroupPlan& plan);
     VkChannel* Channel(uint32_t id) const;
     // Stores the value in the channel under the value lock; the channel
     // reports it to its receivers on the calling thread.
@@ -76,14 +76,14 @@ private:
 // Channel ids of the groups the tests use.
 uint32_t ChannelId(uint32_t type, uint32_t index);
 // L1 voltage: mean, minimum, maximum (link ids 0, 1, 2), 0..230 V.
-GroupSpec VoltageL1();
+GroupPlan VoltageL1();
 // Voltage harmonics of the three phases, indexes 1..120 each.
-GroupSpec VoltageHarmonics();
+GroupPlan VoltageHarmonics();
 // Active energy received (value type 5).
-GroupSpec ActiveEnergy();
+GroupPlan ActiveEnergy();
 // Power factor of L1.
-GroupSpec PowerFactorL1();
+GroupPlan PowerFactorL1();
 // Current of L1.
-GroupSpec CurrentL1();
+GroupPlan CurrentL1();
 
 }  // namespace grfx::testing
