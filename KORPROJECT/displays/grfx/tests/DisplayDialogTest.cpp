@@ -188,15 +188,29 @@ TEST_F(DisplayDialogTest, AddSaveArrangeDeleteCloseAndReopen)
     delete StatusWnd::Instance();  // its window went with the dialog; nothing is left at exit
 }
 
+// Opening lays the indicators out, which is no change of the layout.
 TEST_F(DisplayDialogTest, ClosingWithoutChangesAsksNothing)
 {
+    const std::string text = LayoutText("1", {{"100,100,400,900", "1", "26214400", "0.", "230.", "V", "1"}});
+    tmp.Write("DEV1.lay", text);
     auto dialog = Dialog(OneDevice(), true);
     WhenModal([&](QWidget*) {
         EXPECT_EQ(dialog->GetStatusBar()->GetPaneText(2), "Daten\xFC" "bertragung l\xE4uft");
-        dialog->OnCommand(kCmdArrange);  // nothing to arrange: no change
+        EXPECT_FALSE(dialog->IsChanged());
         dialog->reject();
     });
     dialog->exec();
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_EQ(plat::testing::TempDir::Read(layout), text);
+}
+
+TEST_F(DisplayDialogTest, ArrangingNothingIsNoChange)
+{
+    auto dialog = Dialog(OneDevice());
+    dialog->show();
+    dialog->OnCommand(kCmdArrange);
+    EXPECT_FALSE(dialog->IsChanged());
+    dialog->reject();
     EXPECT_TRUE(boxes.Boxes().empty());
     EXPECT_FALSE(std::filesystem::exists(layout));
 }
