@@ -1,6 +1,7 @@
 #include "Lib/commands/ParameterTexts.h"
 
 #include "COMM/core/CommResults.h"
+#include "Lib/commands/TextBuffer.h"
 #include "PLATFORM/text/CLocale.h"
 #include "WVS/memory/GlbMem.h"
 
@@ -12,12 +13,6 @@ namespace korqdev {
 namespace {
 
 constexpr int kNoText = -1;
-
-std::string Bytes(const CGlbMem& text)
-{
-    return text.GetPtr() ? std::string(reinterpret_cast<const char*>(text.GetPtr()), text.GetSize())
-                         : std::string();
-}
 
 bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -79,7 +74,7 @@ bool LocalTime(int year, int month, int day, int hour, int minute, int second, s
 
 uint32_t ReadSetTime(const CGlbMem& text, std::time_t& time)
 {
-    const std::string bytes = Bytes(text);
+    const std::string bytes = TextOf(text);
     if (Find(bytes, kTimeToSet, 0) != 0)
         return comm::kInvalidArgument;
     return ReadTimeAt(bytes, std::strlen(kTimeToSet), time);
@@ -87,7 +82,7 @@ uint32_t ReadSetTime(const CGlbMem& text, std::time_t& time)
 
 uint32_t ReadStartTime(const CGlbMem& text, std::time_t& time)
 {
-    const std::string bytes = Bytes(text);
+    const std::string bytes = TextOf(text);
     if (Find(bytes, kTimeToStart, 0) != 0)
         return kNoStartTime;
     return ReadTimeAt(bytes, std::strlen(kTimeToStart), time);
@@ -95,7 +90,7 @@ uint32_t ReadStartTime(const CGlbMem& text, std::time_t& time)
 
 uint32_t ReadInterval(const CGlbMem& text, std::time_t& start, std::time_t& stop)
 {
-    const std::string bytes = Bytes(text);
+    const std::string bytes = TextOf(text);
     const int stopAt = Find(bytes, kTimeToStopInterval, 1);
     if (Find(bytes, kTimeToStartInterval, 0) != 0 || stopAt == kNoText)
         return kNoStartTime;

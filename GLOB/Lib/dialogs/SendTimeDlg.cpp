@@ -1,11 +1,11 @@
 #include "Lib/dialogs/SendTimeDlg.h"
 
 #include "COMM/core/CommResults.h"
+#include "Lib/commands/CommandStrings.h"
 #include "Lib/commands/ParameterTexts.h"
 #include "Lib/commands/TimeRecord.h"
 #include "Lib/connection/DeviceAccess.h"
 #include "Lib/connection/KorQDevConnection.h"
-#include "Lib/dialogs/DialogStrings.h"
 #include "Lib/entry/Resources.h"
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "VASKO32/log/Log.h"

@@ -1,7 +1,7 @@
 #include "Lib/entry/Resources.h"
 
+#include "Lib/commands/CommandStrings.h"
 #include "Lib/components/ComponentStrings.h"
-#include "Lib/dialogs/DialogStrings.h"
 #include "Lib/status/StatusStrings.h"
 #include "PLATFORM/resources/LanguageResources.h"
 
@@ -15,7 +15,7 @@ std::map<uint32_t, std::string> BuiltInStrings()
 {
     std::map<uint32_t, std::string> strings = ComponentStrings();
     strings.merge(StatusStrings());
-    strings.merge(DialogStrings());
+    strings.merge(CommandStrings());
     return strings;
 }
 
