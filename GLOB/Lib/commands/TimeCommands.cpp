@@ -21,7 +21,10 @@ uint32_t CCommCmdInterface::SetDeviceTime(bool silent, CGlbMem* text)
         return comm::kOk;
     std::time_t time = 0;
     if (silent) {
-        const uint32_t read = ReadSetTime(*text, time);
+        TimeRecord record;
+        uint32_t read = ReadSetTime(*text, time);
+        if (read == comm::kOk)
+            read = MakeTimeRecord(time, record);
         if (read != comm::kOk)
             return read;  // nothing opened, nothing sent
     }
