@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Lib/connection/DeviceAccess.h"
+#include "Lib/connection/DeviceResults.h"
 #include "PLATFORM/Export.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ inline constexpr uint16_t kReqStopDevTransmission = 516;
 inline constexpr uint16_t kReqExecDevCmd = 551;
 inline constexpr uint32_t kReplyHeadSize = 12;    // stripped before the payload is read
 inline constexpr uint32_t kCommandHeadSize = 12;  // {device id, result, text size} of the payload
-inline constexpr uint32_t kNoReplyData = 0x40006;
+inline constexpr uint32_t kNoReplyData = kUnexpectedLength;  // the remote side sent no usable data
 inline constexpr int16_t kTransferOnly = 0;  // mode of 515: start the transfer, no measurement
 
 // Request 551: head, {device id, command, text size}, the text bytes (none
