@@ -387,6 +387,14 @@ TEST_F(Commands, CommunicationSettingsGoToTheRecorderAndBack)
     Inner();
     EXPECT_EQ(device.commRead, std::vector<std::string>{CrOnly(device.commText)});
     EXPECT_EQ(text.GetSize(), 0u);  // the settings are the model's only
+    // Each send makes a file of its own, so two sends cannot meet in one.
+    EXPECT_EQ(commands.ExecuteCommand(cmdSendCommPar, true, nullptr), comm::kOk);
+    ASSERT_EQ(device.filesSeen.size(), 3u);
+    EXPECT_NE(device.filesSeen[0], device.filesSeen[2]);
+    for (const std::string& path : device.filesSeen) {
+        EXPECT_NE(path.find("/Kor"), std::string::npos) << path;
+        EXPECT_FALSE(std::filesystem::exists(path)) << path;
+    }
 }
 
 TEST_F(Commands, IdentificationAndStatusAppendTheirTexts)
