@@ -259,12 +259,14 @@ TEST_F(Commands, SilentTimeCommandsTakeTheirTexts)
         if (c.text)
             Fill(text, c.text);
         EXPECT_EQ(commands.ExecuteCommand(c.command, true, c.text ? &text : nullptr), c.result) << c.text;
-        if (c.inner.empty())
+        if (c.inner.empty()) {
             EXPECT_TRUE(NewRequests().empty()) << c.text;
-        else
+        } else {
             EXPECT_EQ(Inner(), c.inner) << c.text;
-        if (c.text)
+        }
+        if (c.text) {
             EXPECT_EQ(Bytes(text), c.text);  // silent time commands append nothing
+        }
     }
 }
 
