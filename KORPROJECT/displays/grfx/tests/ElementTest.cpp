@@ -245,7 +245,8 @@ TEST_F(ElementTest, AnElementDeletedWhileValuesArriveGoesCleanly)
     GrfxElem* doomed = Element(0);
     std::atomic<bool> stop{false};
     std::thread delivery([&] {
-        for (float value = 1; !stop; ++value) device->SetValue(kMean, value);
+        // Cycling: a float counter stops growing at 2^24, which a fast loop reaches.
+        for (unsigned n = 0; !stop; ++n) device->SetValue(kMean, float(n % 1000 + 1));
     });
     EXPECT_TRUE(ProcessUntil([&] { return doomed->GetSlotValue(0).GetValue() > 0; }));
     dlg.OnElemAction(doomed);
@@ -254,7 +255,7 @@ TEST_F(ElementTest, AnElementDeletedWhileValuesArriveGoesCleanly)
     EXPECT_EQ(dlg.Elements().size(), 1u);
     GrfxElem* kept = Element(0);
     const float seen = kept->GetSlotValue(0).GetValue();
-    EXPECT_TRUE(ProcessUntil([&] { return kept->Meter()->GetValue(0).GetValue() > seen; }));
+    EXPECT_TRUE(ProcessUntil([&] { return kept->Meter()->GetValue(0).GetValue() != seen; }));
     stop = true;
     delivery.join();
     EXPECT_TRUE(dlg.IsChanged());
