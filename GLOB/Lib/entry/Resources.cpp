@@ -1,5 +1,6 @@
 #include "Lib/entry/Resources.h"
 
+#include "Lib/commands/CommandStrings.h"
 #include "Lib/components/ComponentStrings.h"
 #include "Lib/device/DeviceStrings.h"
 #include "Lib/status/StatusStrings.h"
@@ -15,6 +16,7 @@ std::map<uint32_t, std::string> BuiltInStrings()
 {
     std::map<uint32_t, std::string> strings = ComponentStrings();
     strings.merge(StatusStrings());
+    strings.merge(CommandStrings());
     strings.merge(DeviceStrings());
     return strings;
 }

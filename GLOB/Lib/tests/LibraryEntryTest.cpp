@@ -30,7 +30,7 @@ TEST_F(LibraryEntryTest, KeepsTheCodeAndReadsItsLanguageTableWhenThereIsOne)
     tmp.Write("KorQDevUK.lng", "[Strings]\r\n18812=Network\r\n");
     detail::InitKorQDevFrom(tmp.Path(), "UK");
     EXPECT_EQ(LoadResString(kStrNetwork), "Network");
-    EXPECT_EQ(LoadResString(kStrImportDevice), "Ger\xE4t %s importieren.") << "no fall-back to built-in";
+    EXPECT_EQ(LoadResString(kStrImportDevice), "Ger\xE4t %s importieren.") << "an id the table lacks keeps its built-in text";
 
     detail::InitKorQDevFrom(tmp.Path(), "FR");
     EXPECT_EQ(LoadResString(kStrNetwork), "Netzparameter") << "the former table stayed";
