@@ -81,9 +81,11 @@ TEST_F(DeviceChannelsTest, DeliversEachValueToTheFirstChannelOfItsAddress)
     EXPECT_FLOAT_EQ(event->GetData().GetValue(), 180.25f);
     EXPECT_EQ(event->GetData().GetTimestamp().GetStdTimeMSec(), 250);
     EXPECT_EQ(second->GetData().GetTimestamp().GetStdTimeSec(), 0u);
-    for (VkChannel* channel : list)
-        if (channel != voltage && channel != event)
+    for (VkChannel* channel : list) {
+        if (channel != voltage && channel != event) {
             EXPECT_EQ(channel->GetData().GetTimestamp().GetStdTimeSec(), 0u) << std::hex << channel->GetID();
+        }
+    }
 }
 
 TEST_F(DeviceChannelsTest, GroupsAreMadeAgainAfterTheChannelsWereDeleted)

@@ -20,9 +20,11 @@ std::vector<std::string> PrintOut(rectest::Recorder& recorder)
 {
     LinePrinter printer(nullptr);
     AddDeviceParameterLines(recorder.Root(), &printer);
-    for (const auto& line : printer.GetLines())
-        if (line->GetText() == " " || line->GetText().ends_with(":"))
+    for (const auto& line : printer.GetLines()) {
+        if (line->GetText() == " " || line->GetText().ends_with(":")) {
             EXPECT_EQ(line->IsAttribute(~0u), 0) << line->GetText();
+        }
+    }
     std::vector<std::string> lines;
     for (const auto& line : printer.GetLines())
         lines.push_back(line->GetText());
