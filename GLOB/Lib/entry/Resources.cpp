@@ -1,7 +1,9 @@
 #include "Lib/entry/Resources.h"
 
+#include "Lib/commands/CommandStrings.h"
 #include "Lib/components/ComponentStrings.h"
 #include "Lib/conncfg/ConnectionStrings.h"
+#include "Lib/device/DeviceStrings.h"
 #include "Lib/status/StatusStrings.h"
 #include "PLATFORM/resources/LanguageResources.h"
 
@@ -16,6 +18,8 @@ std::map<uint32_t, std::string> BuiltInStrings()
     std::map<uint32_t, std::string> strings = ComponentStrings();
     strings.merge(StatusStrings());
     strings.merge(ConnectionStrings());
+    strings.merge(CommandStrings());
+    strings.merge(DeviceStrings());
     return strings;
 }
 
