@@ -1,0 +1,46 @@
+#include "Lib/dialogs/SendFirmwareDlg.h"
+
+#include "COMM/core/CommResults.h"
+#include "Lib/connection/DeviceAccess.h"
+#include "Lib/connection/DeviceResults.h"
+#include "Lib/connection/KorQDevConnection.h"
+#include "Lib/dialogs/DialogStrings.h"
+#include "Lib/entry/Resources.h"
+#include "Lib/transfer/TransferProgress.h"
+#include "PLATFORM/dialogs/MessageBox.h"
+#include "PLATFORM/files/MemFile.h"
+#include "PLATFORM/files/WholeFile.h"
+
+#include <memory>
+
+using namespace korqdev;
+
+namespace {
+
+constexpr int kFirmwareFile = 0;
+constexpr size_t kMaxFirmwareBytes = UINT32_MAX;  // a memory file's length is 32 bits
+
+}  // namespace
+
+void CSendFirmwareDlg::SetFileName(const std::string& name)
+{
+    m_FileName = name;
+    m_CanSend = !name.empty();
+}
+
+uint32_t CSendFirmwareDlg::Send()
+{
+    std::string bytes;
+    if (m_FileName.empty() || plat::ReadWholeFile(m_FileName, bytes, kMaxFirmwareBytes) != plat::FileRead::Ok)
+        return comm::kInvalidArgument;
+    CMemFile firmware(bytes.data(), uint32_t(bytes.size()));
+    CKorQDevConnection* conn = m_pDevice ? m_pDevice->GetConnection() : nullptr;
+    uint32_t result = kNotSupported;
+    if (conn) {
+        std::unique_ptr<CTransferProgress> progress =
+            CTransferProgress::Create(kStrFirmwareCaption, kStrFirmwareMessage, false);
+        result = conn->SendFile(kFirmwareFile, &firmware, 0, 0, progress.get());
+    }
+    AfxMessageBox(LoadResString(result == comm::kOk ? kStrFirmwareSent : kStrFirmwareNotSent), MB_ICONINFORMATION);
+    return result;
+}
