@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PLATFORM/Export.h"
+
 #include <cstdint>
 #include <string>
 
@@ -20,6 +22,6 @@ inline constexpr char kIdentificationHead[] = "g00062";
 bool IsIdentification(const std::string& answer);
 // The network frequency of an identification answer, "50 Hz"; empty when
 // the answer is none or too short to hold it.
-std::string FrequencyText(const std::string& answer);
+ZEB_EXPORT std::string FrequencyText(const std::string& answer);
 
 }  // namespace korqdev
