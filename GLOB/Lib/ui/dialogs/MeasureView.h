@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Lib/dialogs/MeasureDlg.h"
+#include "PLATFORM/Export.h"
 #include "VASKO32/ui/dialog/Dialog.h"
 
 class QLabel;
@@ -8,7 +9,7 @@ class QLineEdit;
 class QTimer;
 
 // The window of the online measured values, refreshed by a timer.
-class MeasureView : public CDialog {
+class ZEB_EXPORT MeasureView : public CDialog {
 public:
     static constexpr int kTemplate = 10134;
 

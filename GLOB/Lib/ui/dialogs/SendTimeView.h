@@ -2,6 +2,7 @@
 
 #include "Lib/dialogs/SendTimeDlg.h"
 #include "Lib/ui/dialogs/DialogView.h"
+#include "PLATFORM/Export.h"
 #include "VASKO32/ui/dialog/Dialog.h"
 
 #include <memory>
@@ -11,7 +12,7 @@ class QTimer;
 
 // The window of the clock setting: the PC's running clock, the typed date
 // and the two send buttons.
-class SendTimeView : public CDialog {
+class ZEB_EXPORT SendTimeView : public CDialog {
 public:
     static constexpr int kTemplate = 10129;
 
