@@ -63,16 +63,16 @@ std::string Replaced(std::string text, const std::string& mark, const std::strin
 
 }  // namespace
 
-uint32_t CKalibrateDlg::Exchange(const char* command, const std::string& data, uint32_t timeoutMs)
+uint32_t CKalibrateDlg::Exchange(const char* command, const std::string& data, uint32_t timeoutMs,
+                                 std::string* answer)
 {
-    return ExchangeText(m_pDevice ? m_pDevice->GetConnection() : nullptr, command, data, timeoutMs);
+    return ExchangeText(m_pDevice ? m_pDevice->GetConnection() : nullptr, command, data, timeoutMs, answer);
 }
 
 void CKalibrateDlg::OnInitDialog()
 {
     std::string answer;
-    const uint32_t result = ExchangeText(m_pDevice ? m_pDevice->GetConnection() : nullptr, "G0", "",
-                                         kShortTelegramTimeoutMs, &answer);
+    const uint32_t result = Exchange("G0", "", kShortTelegramTimeoutMs, &answer);
     m_Frequency = result == comm::kOk ? FrequencyText(answer) : std::string();
     m_CanCalibrate = !m_Frequency.empty();
     if (!m_CanCalibrate)

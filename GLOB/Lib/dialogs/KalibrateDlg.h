@@ -40,7 +40,8 @@ protected:
     void OnInitDialog() override;
 
 private:
-    uint32_t Exchange(const char* command, const std::string& data, uint32_t timeoutMs);
+    uint32_t Exchange(const char* command, const std::string& data, uint32_t timeoutMs,
+                      std::string* answer = nullptr);
 
     CKorDeviceAccess* m_pDevice;
     bool m_RangeChecks = true;
