@@ -231,34 +231,48 @@ TEST_F(DialogProcedures, CalibrationTelegramsCarryTheSetPointsInThreeDigits)
     }
 }
 
-TEST(DialogBytes, CalibrationAndAddressAtAddress3)
-{
-    plat::SetGuiThread();
-    const ScopedClock clock(Local(2024, 3, 7, 9, 5));
-    MessageBoxRecorder boxes;
-    plat::testing::PtyPair pty;
-    CSysSerialPort port;
-    ASSERT_EQ(port.Init(("PortID=" + pty.SlavePath() + ",Baudrate=115200").c_str()), comm::kOk);
-    ASSERT_EQ(port.Open(nullptr), comm::kOk);
-    auto* conn = new CKorQDevSerialConnection();
-    ASSERT_EQ(conn->Init(&port, 97, 3, -1), comm::kOk);
-    port.AddConn(conn);
-    FakeDevice device(conn);
+// A device connection at address 3 whose line the test answers itself.
+class DialogBytes : public ::testing::Test {
+protected:
+    DialogBytes()
+    {
+        plat::SetGuiThread();
+        EXPECT_EQ(port.Init(("PortID=" + pty.SlavePath() + ",Baudrate=115200").c_str()), comm::kOk);
+        EXPECT_EQ(port.Open(nullptr), comm::kOk);
+        conn = new CKorQDevSerialConnection();
+        EXPECT_EQ(conn->Init(&port, 97, 3, -1), comm::kOk);
+        port.AddConn(conn);
+    }
+    ~DialogBytes() override { conn->Destroy(); }
 
-    // The telegrams as they go on the line, each answered as the recorder would.
     struct Exchange {
         std::string request, answer;
     };
-    const auto serve = [&](const std::function<void()>& step, const std::vector<Exchange>& exchanges) {
-        std::thread run(step);
-        for (const Exchange& e : exchanges) {
-            EXPECT_EQ(plat::testing::ReadFor(pty.Master(), e.request.size(), 5000), e.request);
-            plat::testing::WriteAll(pty.Master(), sim::Frame(3, e.answer));
-        }
-        run.join();
-    };
+    // Runs the step while the line answers the telegrams as they come.
+    void Serve(const std::function<void()>& step, const std::vector<Exchange>& exchanges)
+    {
+        std::thread peer([&] {
+            for (const Exchange& e : exchanges) {
+                EXPECT_EQ(plat::testing::ReadFor(pty.Master(), e.request.size(), 5000), e.request);
+                plat::testing::WriteAll(pty.Master(), sim::Frame(3, e.answer));
+            }
+        });
+        step();
+        peer.join();
+    }
+
+    ScopedClock clock{Local(2024, 3, 7, 9, 5)};
+    MessageBoxRecorder boxes;
+    plat::testing::PtyPair pty;
+    CSysSerialPort port;
+    CKorQDevSerialConnection* conn = nullptr;
+};
+
+TEST_F(DialogBytes, CalibrationAndAddressAtAddress3)
+{
+    FakeDevice device(conn);
     CKalibrateDlg calibration(&device);
-    serve([&] { calibration.Calibrate("230", "3.6"); },
+    Serve([&] { calibration.Calibrate("230", "3.6"); },
           {{sim::Frame(3, "D00000"), "d00000"},
            {"\x02" "03C00003360050\x03", "c00000"},
            {"\x02" "03B00015230070320240905144\x03", "B00000"},
@@ -267,9 +281,24 @@ TEST(DialogBytes, CalibrationAndAddressAtAddress3)
 
     CProfiBusAdrDlg address(&device);
     address.m_Address = 7;
-    serve([&] { address.SendAddress(); }, {{"\x02" "03P00003007061\x03", "p00000"}});
+    Serve([&] { address.SendAddress(); }, {{"\x02" "03P00003007061\x03", "p00000"}});
     EXPECT_EQ(Texts(boxes).back(), "Ger\xE4te" "adresse gesendet!");
-    conn->Destroy();
+}
+
+TEST_F(DialogBytes, AnIdentificationOfAnotherLengthOffersNoCalibration)
+{
+    FakeDevice device(conn);
+    const std::string shorter = std::string("g00061") + std::string(kIdentification).substr(1);
+    for (const std::string& answer : {shorter, std::string("g00062") + kIdentification}) {
+        CKalibrateDlg dlg(&device);
+        bool offered = false;
+        const ScopedView view("CKalibrateDlg", [&](CModalDialog& shown) {
+            offered = static_cast<CKalibrateDlg&>(shown).m_CanCalibrate;
+            return CModalDialog::kIdOk;
+        });
+        Serve([&] { dlg.DoModal(); }, {{sim::Frame(3, "G00000"), answer}});
+        EXPECT_EQ(offered, answer != shorter) << answer;
+    }
 }
 
 TEST(MeasuredValues, AnswersAreCutIntoSixValues)
@@ -542,15 +571,27 @@ TEST_F(DialogProcedures, FirmwareIsSentWholeAndTheUserTold)
         EXPECT_EQ(recorder.FirmwareBytes(), firmware.size());
         const std::vector<std::string> sent = NewRequests();
         ASSERT_FALSE(sent.empty());
-        EXPECT_EQ(sent.front().substr(0, 2), "XF");
+        EXPECT_EQ(sent.front(), "XF001000A0001300");  // the firmware is file type 0
+
+        // An empty file is handed over with no data.
+        const std::string empty = dir.Path() + "/EMPTY.B2";
+        std::ofstream(empty, std::ios::binary).flush();
+        shown.SetFileName(empty);
+        shown.Send();
+        const std::vector<std::string> emptySent = NewRequests();
+        ASSERT_FALSE(emptySent.empty());
+        EXPECT_EQ(emptySent.front(), "XF001000A0000000");
+        shown.SetFileName(path);
 
         recorder.SetFaults({.transfer = sim::TransferFault::kBadEnd});
         EXPECT_NE(shown.Send(), comm::kOk);
         shown.SetFileName("");
         EXPECT_FALSE(shown.m_CanSend);
     });
-    EXPECT_EQ(Texts(boxes), (std::vector<std::string>{"Firmware \xFC" "bertragen!",
-                                                       "\xDC" "bertragen der Firmware fehlgeschlagen!"}));
+    const std::vector<std::string> texts = Texts(boxes);
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts.front(), "Firmware \xFC" "bertragen!");
+    EXPECT_EQ(texts.back(), "\xDC" "bertragen der Firmware fehlgeschlagen!");
 }
 
 TEST(SettingsEditor, LinesKeepTheirBytesAndTheDefaultHasSevenLines)
