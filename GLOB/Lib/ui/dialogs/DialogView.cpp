@@ -55,9 +55,9 @@ DateRow RowOf(const std::array<QLineEdit*, 5>& edits)
 
 }  // namespace
 
-void DateLabels(QWidget* parent, QGridLayout* grid, int row)
+void DateLabels(QWidget* parent, QGridLayout* grid, int row, const char* month)
 {
-    const char* labels[] = {"Tag", "Monat", "Jahr", "Std.", "Min."};
+    const char* labels[] = {"Tag", month, "Jahr", "Std.", "Min."};
     for (int i = 0; i < 5; ++i)
         grid->addWidget(Label(parent, labels[i]), row, i + 1);
 }

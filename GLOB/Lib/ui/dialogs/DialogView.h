@@ -63,7 +63,7 @@ private:
     std::array<QLineEdit*, 5> m_Edits{};  // day, month, year, hour, minute
 };
 
-// The column labels over date rows.
-void DateLabels(QWidget* parent, QGridLayout* grid, int row);
+// The column labels over date rows; the month's label differs between dialogs.
+void DateLabels(QWidget* parent, QGridLayout* grid, int row, const char* month);
 
 }  // namespace korqdev::ui

@@ -60,8 +60,7 @@ SendFirmwareView::SendFirmwareView(CSendFirmwareDlg& dlg) : m_Dlg(dlg)
 void SendFirmwareView::Choose()
 {
     const QString name = QFileDialog::getOpenFileName(this, QString(), QString(),
-                                                      FileFilters(korqdev::LoadResString(korqdev::kStrFirmwareFilter)),
-                                                      nullptr, QFileDialog::ReadOnly);
+                                                      FileFilters(korqdev::LoadResString(korqdev::kStrFirmwareFilter)));
     if (name.isEmpty())
         return;
     m_Dlg.SetFileName(plat::QStringToCp1252(name));

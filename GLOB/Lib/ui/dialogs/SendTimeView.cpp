@@ -20,7 +20,7 @@ SendTimeView::SendTimeView(CSendTimeDlg& dlg) : m_Dlg(dlg)
     auto* grid = new QGridLayout(this);
     m_Clock = Label(this, "PC-Datum", 11122);
     grid->addWidget(m_Clock, 0, 0, 1, 6);
-    DateLabels(this, grid, 1);
+    DateLabels(this, grid, 1, "Mon.");
     m_Date = std::make_unique<DateEdits>(this, grid, 2, "", std::array<int, 5>{11005, 11038, 11006, 11040, 11041});
     QPushButton* manual = Button(this, 11120, "manuelle Zeit senden");
     QPushButton* pc = Button(this, 11119, "PC-Zeit senden");

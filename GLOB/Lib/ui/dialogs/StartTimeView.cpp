@@ -31,7 +31,7 @@ StartTimeView::StartTimeView(CStartTimeDlg& dlg) : m_Dlg(dlg)
     setObjectName(QString::number(kTemplate));
     setWindowTitle("Aufzeichnung starten ab Zeitpunkt");
     auto* grid = new QGridLayout(this);
-    DateLabels(this, grid, 0);
+    DateLabels(this, grid, 0, "Monat");
     m_Start = std::make_unique<DateEdits>(this, grid, 1, "Aufzeichnungsbeginn:", kStartIds);
     Buttons(this, grid, 2);
     m_Start->OnLeave([this](const DateRow& shown, DateRow::Field field) { return m_Dlg.LeaveField(shown, field); },
@@ -52,7 +52,7 @@ StartEndTimeView::StartEndTimeView(CStartEndTimeDlg& dlg) : m_Dlg(dlg)
     setObjectName(QString::number(kTemplate));
     setWindowTitle("Aufzeichnung in einem Zeitraum");
     auto* grid = new QGridLayout(this);
-    DateLabels(this, grid, 0);
+    DateLabels(this, grid, 0, "Monat");
     m_Start = std::make_unique<DateEdits>(this, grid, 1, "Aufzeichnungsbeginn:", kStartIds);
     m_End = std::make_unique<DateEdits>(this, grid, 2, "Aufzeichnungsende:", kEndIds);
     Buttons(this, grid, 3);

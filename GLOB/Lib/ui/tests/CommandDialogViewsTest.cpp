@@ -211,10 +211,12 @@ TEST_F(CommandDialogViews, ClockDialogRefusesAnInvalidDateAndSendsThePcTime)
         std::string deviceClock;
         recorder.WithDevice([&](sim::RecorderDevice& d) { deviceClock = d.Clock(); });
         EXPECT_EQ(deviceClock, "07032024090534");
+        Click(window, 11053);
         Click(window, 1);
     });
     EXPECT_EQ(result, CModalDialog::kIdOk);
     EXPECT_EQ(boxes.Boxes().size(), 3u);
+    EXPECT_EQ(helpIds, std::vector<uint32_t>{131201});
 }
 
 TEST_F(CommandDialogViews, StartTimesProposeAWeekAndOkChecksAgain)
@@ -288,9 +290,11 @@ TEST_F(CommandDialogViews, FirmwareIsOfferedForANameAndSentUnderAProgressWindow)
         EXPECT_TRUE(In<QPushButton>(window, 11120)->isEnabled());
         Click(window, 11120);
         EXPECT_EQ(recorder.FirmwareBytes(), 700u);
+        Click(window, 11053);
         Click(window, 2);
     });
     EXPECT_EQ(result, CModalDialog::kIdCancel);
+    EXPECT_EQ(helpIds, std::vector<uint32_t>{131204});
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, "Firmware \xFC" "bertragen!");
 }
