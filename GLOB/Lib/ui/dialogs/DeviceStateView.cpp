@@ -10,7 +10,7 @@ using namespace korqdev::ui;
 
 namespace {
 
-constexpr int kHelpCommandId = 57670;  // the framework's help command; the dialog has no topic of its own
+constexpr uint32_t kHelpId = 131216;  // the dialog's own topic, as the framework numbers it after its template
 
 struct Row {
     CDeviceStateDlg::Field field;
@@ -45,7 +45,7 @@ DeviceStateView::DeviceStateView(CDeviceStateDlg& dlg) : m_Dlg(dlg)
     QPushButton* receive = Button(this, 11023, "Status empfangen");
     grid->addWidget(close, line, 0);
     grid->addWidget(receive, line, 1);
-    grid->addWidget(Button(this, kHelpCommandId, "Hilfe"), line, 2);
+    grid->addWidget(HelpCommandButton(this, kHelpId), line, 2);
     connect(receive, &QPushButton::clicked, this, [this] {
         m_Dlg.ReceiveStatus(nullptr, true);
         Refill();

@@ -28,12 +28,26 @@ QLabel* Label(QWidget* parent, const char* cp1252, int id)
 
 QLineEdit* Edit(QWidget* parent, int id) { return Named(new QLineEdit(parent), id); }
 
-QPushButton* HelpButton(QWidget* parent, uint32_t helpId)
+namespace {
+
+constexpr int kHelpButtonId = 11053;
+constexpr int kHelpCommandId = 57670;
+
+QPushButton* ShowsHelp(QWidget* parent, int id, uint32_t helpId)
 {
-    QPushButton* button = Button(parent, 11053, "Hilfe");
+    QPushButton* button = Button(parent, id, "Hilfe");
     QObject::connect(button, &QPushButton::clicked, parent,
                      [helpId] { plat::ShowHelp(plat::GetAppHelpFile(), helpId); });
     return button;
+}
+
+}  // namespace
+
+QPushButton* HelpButton(QWidget* parent, uint32_t helpId) { return ShowsHelp(parent, kHelpButtonId, helpId); }
+
+QPushButton* HelpCommandButton(QWidget* parent, uint32_t helpId)
+{
+    return ShowsHelp(parent, kHelpCommandId, helpId);
 }
 
 std::string TextOf(const QLineEdit* edit) { return plat::QStringToCp1252(edit->text()); }

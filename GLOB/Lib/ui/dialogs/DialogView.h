@@ -34,6 +34,9 @@ QLabel* Label(QWidget* parent, const char* cp1252, int id = -1);
 QLineEdit* Edit(QWidget* parent, int id);
 // A button that opens the application's help at the topic.
 QPushButton* HelpButton(QWidget* parent, uint32_t helpId);
+// The framework's help command button, for a dialog that does not handle it
+// itself: the help opens at the dialog's own topic.
+QPushButton* HelpCommandButton(QWidget* parent, uint32_t helpId);
 // The edit's text in Windows-1252, and back.
 std::string TextOf(const QLineEdit* edit);
 void SetText(QLabel* label, const std::string& cp1252);

@@ -10,16 +10,18 @@ namespace {
 
 constexpr std::array<int, 5> kStartIds{11037, 11039, 11040, 11042, 11002};
 constexpr std::array<int, 5> kEndIds{11048, 11049, 11050, 11051, 11046};
-constexpr int kHelpCommandId = 57670;  // the framework's help command; the dialog has no topic of its own
+// The dialogs' own topics, as the framework numbers them after their templates.
+constexpr uint32_t kStartHelpId = 131205;
+constexpr uint32_t kStartEndHelpId = 131211;
 
 // OK, Abbrechen and Hilfe under the rows.
-void Buttons(QDialog* dialog, QGridLayout* grid, int row)
+void Buttons(QDialog* dialog, QGridLayout* grid, int row, uint32_t helpId)
 {
     QPushButton* ok = Button(dialog, 1, "OK");
     QPushButton* cancel = Button(dialog, 2, "Abbrechen");
     grid->addWidget(ok, row, 1, 1, 2);
     grid->addWidget(cancel, row, 3, 1, 2);
-    grid->addWidget(Button(dialog, kHelpCommandId, "Hilfe"), row, 5);
+    grid->addWidget(HelpCommandButton(dialog, helpId), row, 5);
     QObject::connect(ok, &QPushButton::clicked, dialog, [dialog] { dialog->accept(); });
     QObject::connect(cancel, &QPushButton::clicked, dialog, [dialog] { dialog->reject(); });
 }
@@ -33,7 +35,7 @@ StartTimeView::StartTimeView(CStartTimeDlg& dlg) : m_Dlg(dlg)
     auto* grid = new QGridLayout(this);
     DateLabels(this, grid, 0, "Monat");
     m_Start = std::make_unique<DateEdits>(this, grid, 1, "Aufzeichnungsbeginn:", kStartIds);
-    Buttons(this, grid, 2);
+    Buttons(this, grid, 2, kStartHelpId);
     m_Start->OnLeave([this](const DateRow& shown, DateRow::Field field) { return m_Dlg.LeaveField(shown, field); },
                      [this]() -> const DateRow& { return m_Dlg.m_Start; });
     m_Start->Show(m_Dlg.m_Start);
@@ -55,7 +57,7 @@ StartEndTimeView::StartEndTimeView(CStartEndTimeDlg& dlg) : m_Dlg(dlg)
     DateLabels(this, grid, 0, "Monat");
     m_Start = std::make_unique<DateEdits>(this, grid, 1, "Aufzeichnungsbeginn:", kStartIds);
     m_End = std::make_unique<DateEdits>(this, grid, 2, "Aufzeichnungsende:", kEndIds);
-    Buttons(this, grid, 3);
+    Buttons(this, grid, 3, kStartEndHelpId);
     m_Start->OnLeave(
         [this](const DateRow& shown, DateRow::Field field) { return m_Dlg.LeaveStartField(shown, field); },
         [this]() -> const DateRow& { return m_Dlg.m_Start; });

@@ -238,6 +238,7 @@ TEST_F(CommandDialogViews, StartTimesProposeAWeekAndOkChecksAgain)
         Click(window, 1);
         EXPECT_TRUE(window->isVisible());
         Type(window, 11048, "30");
+        Click(window, 57670);
         Click(window, 1);
     });
     EXPECT_EQ(result, CModalDialog::kIdOk);
@@ -245,6 +246,7 @@ TEST_F(CommandDialogViews, StartTimesProposeAWeekAndOkChecksAgain)
     ASSERT_TRUE(dlg.GetStartEndTime(start, end));
     EXPECT_EQ(end, Local(2023, 4, 30, 10, 15));
     EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(helpIds, std::vector<uint32_t>{131211});
 
     CStartTimeDlg single;
     EXPECT_EQ(Show(single, [](QDialog* window) { Click(window, 2); }), CModalDialog::kIdCancel);
@@ -329,5 +331,7 @@ TEST_F(CommandDialogViews, DeviceStateFetchesOnlyOnItsButton)
         Click(window, 11023);
         EXPECT_EQ(TextOf(window, 11016), "Messung nicht gestartet");
         EXPECT_EQ(TextOf(window, 11015), "Keine Messung gestarted");
+        Click(window, 57670);
     });
+    EXPECT_EQ(helpIds, std::vector<uint32_t>{131216});
 }
