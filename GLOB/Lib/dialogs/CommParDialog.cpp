@@ -3,6 +3,7 @@
 #include "PLATFORM/files/File.h"
 #include "PLATFORM/files/FileException.h"
 #include "PLATFORM/files/WholeFile.h"
+#include "VASKO32/log/Log.h"
 
 namespace {
 
@@ -73,12 +74,14 @@ bool CCommParDialog::Save(const std::vector<std::string>& lines) const
         bytes += Unmarked(line.substr(0, kMaxLine)) + "\r\n";
     try {
         CFile file;
-        if (!file.Open(m_File.c_str(), CFile::modeCreate | CFile::modeWrite))
-            return false;
-        file.Write(bytes.data(), unsigned(bytes.size()));
-        file.Close();
+        if (file.Open(m_File.c_str(), CFile::modeCreate | CFile::modeWrite)) {
+            file.Write(bytes.data(), unsigned(bytes.size()));
+            file.Close();
+            return true;
+        }
     } catch (const CFileException&) {
-        return false;
     }
-    return true;
+    // The dialog shows nothing of it; the log keeps it.
+    vasko32::LogMsgLn("CCommParDialog: %s not written", m_File.c_str());
+    return false;
 }

@@ -10,6 +10,7 @@
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "PLATFORM/files/MemFile.h"
 #include "PLATFORM/files/WholeFile.h"
+#include "VASKO32/log/Log.h"
 
 #include <memory>
 
@@ -30,9 +31,15 @@ void CSendFirmwareDlg::SetFileName(const std::string& name)
 
 uint32_t CSendFirmwareDlg::Send()
 {
-    std::string bytes;
-    if (m_FileName.empty() || plat::ReadWholeFile(m_FileName, bytes, kMaxFirmwareBytes) != plat::FileRead::Ok)
+    if (m_FileName.empty())
         return comm::kInvalidArgument;
+    std::string bytes;
+    if (const plat::FileRead read = plat::ReadWholeFile(m_FileName, bytes, kMaxFirmwareBytes);
+        read != plat::FileRead::Ok) {
+        // The user is not told, as designed; the log keeps why.
+        vasko32::LogMsgLn("CSendFirmwareDlg: %s %s", m_FileName.c_str(), plat::FileReadText(read));
+        return comm::kInvalidArgument;
+    }
     CMemFile firmware(bytes.data(), uint32_t(bytes.size()));
     CKorQDevConnection* conn = m_pDevice ? m_pDevice->GetConnection() : nullptr;
     uint32_t result = kNotSupported;
