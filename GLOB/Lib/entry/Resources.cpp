@@ -3,6 +3,7 @@
 #include "Lib/commands/CommandStrings.h"
 #include "Lib/components/ComponentStrings.h"
 #include "Lib/conncfg/ConnectionStrings.h"
+#include "Lib/dialogs/DialogStrings.h"
 #include "Lib/device/DeviceStrings.h"
 #include "Lib/status/StatusStrings.h"
 #include "PLATFORM/resources/LanguageResources.h"
@@ -19,6 +20,7 @@ std::map<uint32_t, std::string> BuiltInStrings()
     strings.merge(StatusStrings());
     strings.merge(ConnectionStrings());
     strings.merge(CommandStrings());
+    strings.merge(DialogStrings());
     strings.merge(DeviceStrings());
     return strings;
 }
