@@ -1,6 +1,7 @@
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
 
 #include "KORPROJECT/app/core/AppStrings.h"
+#include "KORPROJECT/app/core/app/RecentFileList.h"
 #include "KORPROJECT/app/core/frame/HelpFilter.h"
 #include "KORPROJECT/app/core/frame/WindowGeometry.h"
 #include "KORPROJECT/app/ui/frame/ActionCmdUI.h"
@@ -167,9 +168,9 @@ void CMainFrame::BuildMenus()
     AddAction(file, ID_FILE_PRINT_PREVIEW, "Seitenansic&ht");
     AddAction(file, ID_FILE_PRINT_SETUP, "Druckereinric&htung...");
     file->addSeparator();
-    // The recent projects take this place once the application lists them.
-    AddAction(file, ID_FILE_MRU_FILE1, "Zuletzt ge\xF6" "ffnete Datei");
-    file->addSeparator();
+    m_fileMenu = file;
+    m_afterRecentFiles = file->addSeparator();
+    SetRecentFiles({});
     AddAction(file, kIdAppExit, "&Beenden");
 
     QMenu* transfer = AddMenu("&Daten\xFC" "bertragung");
@@ -190,6 +191,24 @@ void CMainFrame::BuildMenus()
     AddAction(help, ID_APP_ABOUT, "Inf&o");
 
     AddDiagnosticMenu();
+}
+
+void CMainFrame::SetRecentFiles(const std::vector<std::string>& paths)
+{
+    for (QAction* action : m_recentFiles) {
+        m_actions.erase(IdOf(action));
+        delete action;
+    }
+    m_recentFiles.clear();
+    const auto add = [this](uint32_t id, const std::string& text) {
+        QAction* action = MakeAction(id, text.c_str());
+        m_fileMenu->insertAction(m_afterRecentFiles, action);
+        m_recentFiles.push_back(action);
+        return action;
+    };
+    if (paths.empty()) add(ID_FILE_MRU_FILE1, "Zuletzt ge\xF6" "ffnete Datei")->setEnabled(false);
+    for (size_t index = 0; index < paths.size(); ++index)
+        add(ID_FILE_MRU_FILE1 + uint32_t(index), korproject::RecentFileMenuText(index, paths[index]));
 }
 
 // Offered only while logging is on: they serve diagnosis.

@@ -8,6 +8,8 @@
 
 #include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -41,6 +43,9 @@ public:
     void SetAppTarget(CCmdTarget* app) { m_app = app; }
     void SetTransferStateSource(std::function<korproject::TransferState()> source);
     void SetRequestHandlers(korproject::RequestHandlerCall handlers);
+    // The File menu's recent projects, newest first (commands 57616 ...); an
+    // empty list shows the disabled placeholder.
+    void SetRecentFiles(const std::vector<std::string>& paths);
 
     bool OnCmdMsg(uint32_t id, int code, void* extra, CCmdHandlerInfo* info) override;
     // A command from a menu, the tool bar or a key.
@@ -70,6 +75,9 @@ private:
     void OnUpdateTransferPane(CCmdUI* pane);
 
     std::map<uint32_t, QAction*> m_actions;  // owned by the frame as QObject children
+    QMenu* m_fileMenu = nullptr;
+    QAction* m_afterRecentFiles = nullptr;  // the separator below the recent projects
+    std::vector<QAction*> m_recentFiles;
     QToolBar* m_wndToolBar = nullptr;
     QStatusBar* m_wndStatusBar = nullptr;
     QLabel* m_transferPane = nullptr;

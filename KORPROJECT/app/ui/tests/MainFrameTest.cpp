@@ -117,6 +117,22 @@ TEST_F(MainFrameTest, MenusAndToolBarCarryTheCommandIds)
     EXPECT_EQ(frame.Action(57607)->shortcut(), QKeySequence(QKeySequence::Print));
 }
 
+TEST_F(MainFrameTest, RecentProjectsTakeTheirPlaceInTheFileMenu)
+{
+    CMainFrame frame;
+    QMenu* file = frame.menuBar()->actions()[0]->menu();
+    EXPECT_FALSE(frame.Action(57616)->isEnabled());
+    frame.SetRecentFiles({"/home/u/Messungen/Anlage 4/Netz.prj", "/a.prj"});
+    std::vector<QString> ids = ActionIds(file->actions());
+    EXPECT_EQ(std::vector<QString>(ids.end() - 5, ids.end()), (std::vector<QString>{"-", "57616", "57617", "-", "57665"}));
+    EXPECT_EQ(frame.Action(57616)->text(), "&1 /.../Messungen/Anlage 4/Netz.prj");
+    EXPECT_EQ(frame.Action(57617)->text(), "&2 /a.prj");
+    frame.SetRecentFiles({});
+    ids = ActionIds(file->actions());
+    EXPECT_EQ(std::vector<QString>(ids.end() - 4, ids.end()), (std::vector<QString>{"-", "57616", "-", "57665"}));
+    EXPECT_EQ(frame.Action(57617), nullptr);
+}
+
 // A view that takes a few commands, as the selected component does.
 class ViewTarget : public CCmdTarget {
 public:
