@@ -92,7 +92,7 @@ bool CSendTimeDlg::IsDateValid()
 
 bool CSendTimeDlg::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::FocusOut) {
+    if (event->type() == QEvent::FocusOut && !m_ended) {
         for (const Field& field : kFields) {
             if (watched == GetDlgItem(field.id)) OnKillFocus(field);
         }
@@ -126,9 +126,16 @@ void CSendTimeDlg::OnSendManualTime()
     EndDialog(kIdSendManualTime);
 }
 
+void CSendTimeDlg::done(int result)
+{
+    m_ended = true;
+    m_clock->stop();
+    CModalDialog::done(result);
+}
+
+// The clock stops as the dialog ends (done).
 void CSendTimeDlg::OnOK()
 {
-    m_clock->stop();
     m_bSend = 0;
     CModalDialog::OnOK();
 }

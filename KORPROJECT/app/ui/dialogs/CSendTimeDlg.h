@@ -45,6 +45,7 @@ protected:
     void DoDataExchange(CDataExchange* dx) override;
     void OnOK() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void done(int result) override;
 
 private:
     struct Field {
@@ -60,4 +61,5 @@ private:
     QLineEdit* Edit(int id) const;
 
     QTimer* m_clock;
+    bool m_ended = false;  // the focus leaves the edits as the window goes: no more checks
 };

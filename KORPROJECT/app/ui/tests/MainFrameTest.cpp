@@ -64,7 +64,9 @@ TEST_F(MainFrameTest, ClosingStoresTheGeometryUnlessMinimised)
     CMainFrame minimised;
     minimised.setGeometry(10, 10, 300, 200);
     minimised.showMinimized();
-    if (!minimised.isMinimized()) GTEST_SKIP() << "this platform does not minimise";
+    if (!minimised.isMinimized()) {
+        GTEST_SKIP() << "this platform does not minimise";
+    }
     minimised.close();
     EXPECT_EQ(plat::GetProfileInt("Window", "Width", 0), 700);
 }

@@ -65,7 +65,9 @@ TEST_F(SendTimeDialogTest, FieldLeavingItsEditIsCheckedAndARefusalRestoresIt)
         LoseFocus(dialog, c.id);
         EXPECT_EQ(TextOf(dialog, c.id), c.valid ? QString(c.text) : before) << c.id << " " << c.text;
         EXPECT_EQ(boxes.Boxes().size(), c.valid ? 0u : 1u) << c.id << " " << c.text;
-        if (!boxes.Boxes().empty()) EXPECT_EQ(boxes.Boxes()[0].text, "Bitte geben Sie ein g\xFCltiges Datum ein!");
+        if (!boxes.Boxes().empty()) {
+            EXPECT_EQ(boxes.Boxes()[0].text, "Bitte geben Sie ein g\xFCltiges Datum ein!");
+        }
     }
 }
 
@@ -125,6 +127,16 @@ TEST_F(SendTimeDialogTest, ButtonsTellWhatToSend)
     EXPECT_EQ(manual.m_bSend, 1);
     EXPECT_EQ(manual.m_strYear, "2030");
     EXPECT_EQ(manual.m_strDay, "5");
+}
+
+TEST_F(SendTimeDialogTest, EscWithARefusedFieldClosesWithoutMessage)
+{
+    SetText(m_dialog, CSendTimeDlg::kIdHour, "25");
+    static_cast<QDialog&>(m_dialog).reject();
+    LoseFocus(m_dialog, CSendTimeDlg::kIdHour);
+    EXPECT_EQ(m_dialog.result(), IDCANCEL);
+    EXPECT_EQ(m_dialog.m_bSend, 0);
+    EXPECT_TRUE(m_boxes.Boxes().empty());
 }
 
 TEST_F(SendTimeDialogTest, ManualTimeWithARefusedYearIsNotSent)
