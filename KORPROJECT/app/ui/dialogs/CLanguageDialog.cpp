@@ -4,11 +4,9 @@
 #include "KORPROJECT/app/core/dialogs/LanguageEntry.h"
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "PLATFORM/profile/AppProfile.h"
-#include "PLATFORM/ui/help/Help.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 
 #include <QComboBox>
-#include <QPushButton>
 
 #include <cstdio>
 
@@ -34,8 +32,7 @@ CLanguageDialog::CLanguageDialog(QWidget* parent) : CModalDialog(parent), m_lang
     m_languages->setObjectName(QString::number(kIdLanguages));
     m_languages->setGeometry(10, 35, 200, 24);
     AddOkCancel(QRect(10, 75, 75, 24), QRect(95, 75, 75, 24));
-    connect(AddButton(kIdHelp, "Hilfe", QRect(180, 75, 75, 24)), &QPushButton::clicked, this,
-            [] { plat::ShowHelp(plat::GetAppHelpFile(), IDD); });
+    AddHelpButton(IDD, QRect(180, 75, 75, 24));
 }
 
 // An empty entry leaves no gap: the later ones move up.

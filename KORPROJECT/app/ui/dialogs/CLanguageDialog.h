@@ -10,7 +10,7 @@ class QComboBox;
 // the profile offers ("Settings", "LanguageCount", "Language1" ...).
 class CLanguageDialog : public CModalDialog {
 public:
-    enum : int { IDD = 168, kIdPrompt = 1013, kIdLanguages = 1014, kIdHelp = 57670 };
+    enum : int { IDD = 168, kIdPrompt = 1013, kIdLanguages = 1014 };
 
     explicit CLanguageDialog(QWidget* parent = nullptr);
 

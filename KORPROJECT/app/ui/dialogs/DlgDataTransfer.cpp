@@ -1,12 +1,10 @@
 #include "KORPROJECT/app/ui/dialogs/DlgDataTransfer.h"
 
-#include "PLATFORM/ui/help/Help.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 #include "VASKO32/ui/dialog/DDX.h"
 
 #include <QButtonGroup>
 #include <QLabel>
-#include <QPushButton>
 #include <QRadioButton>
 
 DlgDataTransfer::DlgDataTransfer(QWidget* parent) : CModalDialog(parent)
@@ -36,8 +34,7 @@ DlgDataTransfer::DlgDataTransfer(QWidget* parent) : CModalDialog(parent)
         top += 26;
     }
     AddOkCancel(QRect(310, 15, 80, 24), QRect(310, 45, 80, 24));
-    connect(AddButton(kIdHelp, "Hilfe", QRect(310, 75, 80, 24)), &QPushButton::clicked, this,
-            [] { plat::ShowHelp(plat::GetAppHelpFile(), IDD); });
+    AddHelpButton(IDD, QRect(310, 75, 80, 24));
 }
 
 void DlgDataTransfer::DoDataExchange(CDataExchange* dx)

@@ -12,7 +12,6 @@ public:
         kIdNewFile = 1013,
         kIdReplaceFile = 1012,
         kIdAppendFile = 1014,
-        kIdHelp = 57670,
     };
     // The values of m_saveMode, the buttons' order.
     enum SaveMode : int { kDoNotSave = 0, kNewFile = 1, kReplaceFile = 2, kAppendFile = 3 };

@@ -1,11 +1,19 @@
 #include "KORPROJECT/app/ui/dialogs/ModalDialog.h"
 
 #include "PLATFORM/dialogs/MessageBox.h"
+#include "PLATFORM/ui/help/Help.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+namespace {
+
+constexpr int kIdHelp = 57670;
+constexpr uint32_t kHelpResourceBase = 0x20000;  // a dialog's topic: this + its resource id
+
+}  // namespace
 
 CModalDialog::CModalDialog(QWidget* parent) : CDialog(parent)
 {
@@ -55,4 +63,10 @@ void CModalDialog::AddOkCancel(const QRect& okPlace, const QRect& cancelPlace)
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(AddButton(IDCANCEL, "Abbrechen", cancelPlace), &QPushButton::clicked, this, [this] { OnCancel(); });
+}
+
+void CModalDialog::AddHelpButton(int dialogId, const QRect& place)
+{
+    connect(AddButton(kIdHelp, "Hilfe", place), &QPushButton::clicked, this,
+            [dialogId] { plat::ShowHelp(plat::GetAppHelpFile(), kHelpResourceBase + uint32_t(dialogId)); });
 }

@@ -32,6 +32,8 @@ protected:
     QLineEdit* AddEdit(int controlId, const QRect& place);
     // OK and "Abbrechen", bound to OnOK and OnCancel.
     void AddOkCancel(const QRect& okPlace, const QRect& cancelPlace);
+    // "Hilfe" (57670): the help topic of the dialog resource.
+    void AddHelpButton(int dialogId, const QRect& place);
 };
 
 // Windows without an id of their own.

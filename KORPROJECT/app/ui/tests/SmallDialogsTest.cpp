@@ -6,6 +6,7 @@
 #include "KORPROJECT/app/core/version/VersionRecord.h"
 #include "KORPROJECT/app/ui/tests/DialogTestSupport.h"
 #include "PLATFORM/profile/AppProfile.h"
+#include "PLATFORM/ui/help/Help.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 
 #include <QComboBox>
@@ -32,6 +33,18 @@ TEST_F(SmallDialogsTest, DataTransferModeIsTheChosenButtonsIndex)
         EXPECT_EQ(dialog.result(), IDOK);
         EXPECT_EQ(dialog.m_saveMode, c.mode) << c.button;
     }
+}
+
+TEST_F(SmallDialogsTest, HelpButtonsShowTheirDialogsTopics)
+{
+    std::vector<uint32_t> topics;
+    plat::SetHelpHandler([&](const std::string&, uint32_t id) { topics.push_back(id); });
+    DlgDataTransfer transfer;
+    Click(transfer, 57670);
+    CLanguageDialog language;
+    Click(language, 57670);
+    plat::SetHelpHandler({});
+    EXPECT_EQ(topics, (std::vector<uint32_t>{0x20000 + 163, 0x20000 + 168}));
 }
 
 TEST_F(SmallDialogsTest, PeriodStartsAtTimeZeroAndTakesTypedTimes)
