@@ -130,9 +130,6 @@ QMenu* CMainFrame::AddMenu(const char* title)
     QMenu* menu = menuBar()->addMenu(plat::Cp1252ToQString(title));
     menu->installEventFilter(this);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] { UpdateMenu(menu); });
-    connect(menu, &QMenu::hovered, this, [this](QAction* action) {
-        if (!action->statusTip().isEmpty()) m_wndStatusBar->showMessage(action->statusTip());
-    });
     return menu;
 }
 
