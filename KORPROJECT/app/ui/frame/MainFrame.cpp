@@ -116,7 +116,7 @@ void CMainFrame::OnCreate()
     m_transferPane->setObjectName(QString::number(kIdTransferPane));
     m_transferPane->setFrameShape(QFrame::Panel);
     m_transferPane->setFrameShadow(QFrame::Sunken);
-    const QString width = plat::Cp1252ToQString(korproject::LoadString(kIdTransferPane));
+    const QString width = plat::Cp1252ToQString(korproject::LoadString(korproject::kStrTransferPane));
     m_transferPane->setMinimumWidth(m_transferPane->fontMetrics().horizontalAdvance(width));
     m_wndStatusBar->addPermanentWidget(m_transferPane);
     m_idleUpdate = new QTimer(this);
