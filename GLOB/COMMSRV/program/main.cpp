@@ -5,6 +5,7 @@
 #include "COMMSRV/app/CommSrvApp.h"
 #include "PLATFORM/sync/Event.h"
 #include "PLATFORM/system/StopSignals.h"
+#include "WVS/log/Log.h"
 
 #include <cstdlib>
 #include <string>
@@ -24,7 +25,8 @@ int main(int argc, char** argv)
         return 0;  // another instance runs
     CEvent* events[] = {&app.ServerEnded()};
     plat::WaitFd stop{signals.Fd(), plat::kFdReadable, 0};
-    plat::WaitForAny(events, std::span(&stop, stop.fd >= 0 ? 1 : 0), INFINITE);
+    if (plat::WaitForAny(events, std::span(&stop, stop.fd >= 0 ? 1 : 0), INFINITE) == WAIT_OBJECT_0 + 1)
+        zebutil::LogMsgLn("ZebCommSrv - ended by signal %d.", signals.Take());
     app.ExitInstance();
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "CommSrvTestSupport.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/ports/TcpResults.h"
 #include "COMM/redirector/RedirPort.h"
 #include "PLATFORM/net/LocalSocket.h"
 #include "PLATFORM/net/Socket.h"
@@ -56,15 +57,29 @@ bool Eventually(const std::function<bool()>& condition, int ms)
 
 Client::Client()
 {
+    EXPECT_EQ(Connect(), kOk);
+}
+
+Client::Client(int ms)
+{
+    DWORD result = kOk;
+    EXPECT_TRUE(Eventually([&] { return (result = Connect()) != kConnectionRefused; }, ms));
+    EXPECT_EQ(result, kOk);
+}
+
+DWORD Client::Connect()
+{
+    port.reset();
+    conn = nullptr;
     CPort* made = nullptr;
-    EXPECT_EQ(CPort::CreateAndInitPort("CREDIRPORT", "UseRemoteRedirSrv=1", made), kOk);
+    if (DWORD err = CPort::CreateAndInitPort("CREDIRPORT", "UseRemoteRedirSrv=1", made))
+        return err;
     port.reset(made);
-    if (!port)
-        return;
-    EXPECT_EQ(port->Open("127.0.0.1"), kOk);
-    EXPECT_EQ(port->CreateRedirConn(conn, 0, 0, -1), kOk);
-    if (conn)
-        EXPECT_EQ(conn->StartDataTransfer(0), kOk);
+    if (DWORD err = port->Open("127.0.0.1"))
+        return err;
+    if (DWORD err = port->CreateRedirConn(conn, 0, 0, -1))
+        return err;
+    return conn->StartDataTransfer(0);
 }
 
 Client::~Client()
@@ -109,6 +124,16 @@ std::string Socket16::Read(size_t count, int ms)
 
 DWORD Socket16::Request(DWORD dwData, const std::string& data, std::string& reply)
 {
+    DWORD word = 0;
+    if (!TryRequest(dwData, data, word, reply))
+        ADD_FAILURE() << "no response";
+    return word;
+}
+
+bool Socket16::TryRequest(DWORD dwData, const std::string& data, DWORD& word, std::string& reply)
+{
+    word = 0;
+    reply.clear();
     std::string frame(8, '\0');
     for (int k = 0; k < 4; ++k) {
         frame[k] = char(dwData >> (8 * k));
@@ -116,10 +141,8 @@ DWORD Socket16::Request(DWORD dwData, const std::string& data, std::string& repl
     }
     Write(frame + data);
     const std::string head = Read(8);
-    if (head.size() != 8) {
-        ADD_FAILURE() << "no response";
-        return 0;
-    }
+    if (head.size() != 8)
+        return false;
     auto read32 = [&](size_t at) {
         DWORD v = 0;
         for (int k = 3; k >= 0; --k)
@@ -127,7 +150,8 @@ DWORD Socket16::Request(DWORD dwData, const std::string& data, std::string& repl
         return v;
     };
     reply = Read(read32(4));
-    return read32(0);
+    word = read32(0);
+    return true;
 }
 
 bool Socket16::ClosedByServer(int ms)

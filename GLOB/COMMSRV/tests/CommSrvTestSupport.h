@@ -31,6 +31,9 @@ bool Eventually(const std::function<bool()>& condition, int ms = 10000);
 // A redirector client of the server over loopback TCP, as the programs make one.
 struct Client {
     Client();
+    // Tries again while the service port refuses, up to ms (a server that
+    // just started makes its socket first).
+    explicit Client(int ms);
     ~Client();
     // A raw command block to the server's application; the reply data in reply.
     DWORD Send(const std::string& block, std::string& reply);
@@ -39,6 +42,9 @@ struct Client {
 
     std::unique_ptr<CPort> port;  // deletes the connection with it
     CRedirConnection* conn = nullptr;
+
+private:
+    DWORD Connect();
 };
 
 // A connection of a client program to a device behind a redirector connection.
@@ -55,6 +61,8 @@ public:
     bool Connected() const { return m_fd >= 0; }
     // One request; the result word and the reply characters.
     DWORD Request(DWORD dwData, const std::string& data, std::string& reply);
+    // The same; false when no response came (the server ends).
+    bool TryRequest(DWORD dwData, const std::string& data, DWORD& word, std::string& reply);
     // Raw bytes out, and the bytes that come back within ms.
     void Write(const std::string& bytes);
     std::string Read(size_t count, int ms = 5000);

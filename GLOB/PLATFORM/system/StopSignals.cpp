@@ -28,10 +28,9 @@ StopSignals::StopSignals()
 
 StopSignals::~StopSignals()
 {
+    // The signals stay blocked: one still pending would end the program now.
     if (m_fd >= 0)
         close(m_fd);
-    const sigset_t set = StopSet();
-    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
 int StopSignals::Take()

@@ -6,7 +6,8 @@ namespace plat {
 
 // SIGTERM and SIGINT as a readable descriptor, so that a program's main
 // thread waits for them together with its events. Make it before any thread
-// starts: the signals are blocked from then on, and threads inherit that.
+// starts: the signals are blocked from then on (also after it is gone), and
+// threads inherit that.
 class ZEB_EXPORT StopSignals {
 public:
     StopSignals();
