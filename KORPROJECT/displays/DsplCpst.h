@@ -68,6 +68,8 @@ public:
     int SetValue(const VkValue& value, int index, int redraw);
 
     int GetCount() const { return static_cast<int>(m_children.size()); }
+    // The child entered at that place; the index must be valid.
+    DsplComp* ChildAt(int index) const { return m_children[static_cast<size_t>(index)]->m_elem; }
 
     // Width of the border and the sizing band around the client area.
     static constexpr int kFrameWidth = 4;

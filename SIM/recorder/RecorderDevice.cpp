@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 namespace sim {
 
@@ -162,29 +163,19 @@ std::string RecorderDevice::Command(const std::string& command, const std::strin
     } else if (command == "L1") {
         m_loggedIn = false;
     } else if (command == "K0" && AllDigits(request, kHeadSize, kClockDigits)) {
-        m_clock = request.substr(kHeadSize, kClockDigits);
-        m_minute = MinutesOf(m_clock);
+        SetClock(request.substr(kHeadSize, kClockDigits));
     } else if (command == "M2") {
-        m_state = MeasuringState::kRunning;
-        m_recordingType = "Infinite";
-        m_minutesLeft = -1;
+        StartNow();
     } else if (command == "M3" && AllDigits(request, kHeadSize, kClockDigits)) {
-        m_state = MeasuringState::kWaiting;
-        m_recordingType = "StartAtTime";
-        m_startMinute = MinutesOf(request.substr(kHeadSize, kClockDigits));
-        m_minutesLeft = -1;
+        StartAt(request.substr(kHeadSize, kClockDigits));
     } else if (command == "M6" && AllDigits(request, kHeadSize, kClockDigits + 5)) {
-        m_state = MeasuringState::kWaiting;
-        m_recordingType = "Interval";
-        m_startMinute = MinutesOf(request.substr(kHeadSize, kClockDigits));
-        m_minutesLeft = Number(request, kHeadSize + kClockDigits, 5);
+        StartForInterval(request.substr(kHeadSize, kClockDigits), Number(request, kHeadSize + kClockDigits, 5));
     } else if (command == "M4") {
-        m_state = MeasuringState::kStopped;
+        StopMeasuring();
     } else if (command == "M5") {
-        m_records.clear();
-        m_overrun = false;
+        ClearMemory();
     } else if (command == "R0") {
-        Reset();
+        Restart();
     } else if (command == "B0" && AllDigits(request, kHeadSize + 3, kCalibrationDigits)) {
         m_calibrationDate = request.substr(kHeadSize + 3, kCalibrationDigits);
     } else if (command == "P0") {
@@ -195,6 +186,49 @@ std::string RecorderDevice::Command(const std::string& command, const std::strin
     if (command != "B0")
         answer[0] = char(tolower((unsigned char)answer[0]));
     return answer + "0000";
+}
+
+void RecorderDevice::SetClock(const std::string& clock)
+{
+    m_clock = clock;
+    m_minute = MinutesOf(m_clock);
+}
+
+void RecorderDevice::StartNow()
+{
+    m_state = MeasuringState::kRunning;
+    m_recordingType = "Infinite";
+    m_minutesLeft = -1;
+}
+
+void RecorderDevice::StartAt(const std::string& clock)
+{
+    m_state = MeasuringState::kWaiting;
+    m_recordingType = "StartAtTime";
+    m_startMinute = MinutesOf(clock);
+    m_minutesLeft = -1;
+}
+
+void RecorderDevice::StartForInterval(const std::string& clock, int minutes)
+{
+    m_state = MeasuringState::kWaiting;
+    m_recordingType = "Interval";
+    m_startMinute = MinutesOf(clock);
+    m_minutesLeft = minutes;
+}
+
+void RecorderDevice::ClearMemory()
+{
+    m_records.clear();
+    m_overrun = false;
+}
+
+void RecorderDevice::StoreReceived(int type, const std::string& contents) { m_received[type] = contents; }
+
+std::string RecorderDevice::TakeRecords()
+{
+    m_overrun = false;
+    return std::exchange(m_records, {});
 }
 
 std::string RecorderDevice::Identification() const

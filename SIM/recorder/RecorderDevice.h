@@ -70,6 +70,22 @@ public:
     // interval ends, a running measurement records each channel once a minute.
     void Record(int minutes);
 
+    // The device's state operations, whichever line asks for them. A clock
+    // is "DDMMYYYYhhmmss".
+    void SetClock(const std::string& clock);
+    void StartNow();
+    void StartAt(const std::string& clock);
+    void StartForInterval(const std::string& clock, int minutes);
+    void StopMeasuring() { m_state = MeasuringState::kStopped; }
+    void ClearMemory();
+    void Restart() { Reset(); }
+    // The contents of a file type, or false when there is none.
+    bool FileOf(int type, std::string& contents) const;
+    // A file the PC sent.
+    void StoreReceived(int type, const std::string& contents);
+    // Hands out the stored records (oldest first) and empties the memory.
+    std::string TakeRecords();
+
     const std::map<int, std::string>& ReceivedFiles() const { return m_received; }
     const RecorderConfig& Config() const { return m_config; }
     MeasuringState State() const { return m_state; }
@@ -92,8 +108,6 @@ private:
     std::string StatusText() const;
     std::string Identification() const;
     std::string PresentValues() const;
-    // The contents of a file type, or false when there is none.
-    bool FileOf(int type, std::string& contents) const;
     void Reset();
 
     RecorderConfig m_config;

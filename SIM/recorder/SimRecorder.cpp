@@ -94,6 +94,12 @@ int SimRecorder::Address()
     return m_device.Address();
 }
 
+void SimRecorder::WithDevice(const std::function<void(RecorderDevice&)>& fn)
+{
+    std::lock_guard guard(m_lock);
+    fn(m_device);
+}
+
 bool SimRecorder::Take(Line& line, RequestState& state, const char* bytes, size_t n)
 {
     RecorderFaults faults;

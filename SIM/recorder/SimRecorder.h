@@ -5,6 +5,7 @@
 #include "SIM/recorder/RecorderDevice.h"
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -62,6 +63,9 @@ public:
     size_t StoredRecords();
     size_t FirmwareBytes();
     int Address();
+    // Runs fn on the recorder's state under its lock: another face of the
+    // same recorder (a further line) shares the state this way.
+    void WithDevice(const std::function<void(RecorderDevice&)>& fn);
 
 private:
     // The bytes of a request still incomplete, and when its first byte came.

@@ -145,7 +145,11 @@ DWORD CProfiBusDPPort::RunOptRecord(KorQAMStateTp& record, BYTE slave, DWORD& wa
         boardGone(KorQA_ReadReply(record, slave, arrived)))
         return kDPBoardGone;
     if (arrived) {
+        // Posted without the auto mode's lock: the hand-over that the post
+        // starts takes the device's buffer lock first and this lock inside it.
+        amLock.Unlock();
         KorQA_PostResult(record);
+        amLock.Lock();
         waitMs = 0;
     }
     KorQA_Finalize(record, waitMs, notOnline);

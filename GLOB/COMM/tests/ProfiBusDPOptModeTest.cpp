@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <thread>
 
 using namespace comm;
 using namespace commtest;
@@ -23,10 +24,24 @@ public:
     explicit ValueAutoMode(CConnection* conn) : CAutoMode(conn) {}
     void PostMeasuredValues(BYTE* data, DWORD length) override
     {
+        // The receiver of a post takes other locks before this one: the
+        // port must post without holding it.
+        bool lockFree = false;
+        std::thread probe([&] {
+            if ((lockFree = m_AMCS.TryLock()))
+                m_AMCS.Unlock();
+        });
+        probe.join();
         std::lock_guard guard(m_lock);
         m_records.append(reinterpret_cast<char*>(data), length);
         ++m_posts;
+        m_lockedPosts += lockFree ? 0 : 1;
         posted.SetEvent();
+    }
+    int LockedPosts()
+    {
+        std::lock_guard guard(m_lock);
+        return m_lockedPosts;
     }
     std::string Records()
     {
@@ -44,6 +59,7 @@ private:
     std::mutex m_lock;
     std::string m_records;
     int m_posts = 0;
+    int m_lockedPosts = 0;
 };
 
 // Records the requests a slave is sent and when; the board's own
@@ -123,6 +139,7 @@ TEST_F(DPOptMode, DecodesRepliesPausesWithoutValuesAndStops)
     EXPECT_FALSE(port->PortIdle());  // busy while a slave's transfer runs
     Stop(am);
     EXPECT_EQ(am->Posts(), 1);
+    EXPECT_EQ(am->LockedPosts(), 0);
     EXPECT_TRUE(port->PortIdle());
 }
 

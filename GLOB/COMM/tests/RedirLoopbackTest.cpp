@@ -51,8 +51,9 @@ struct Client {
             return;
         EXPECT_EQ(port->Open("127.0.0.1"), kOk);
         EXPECT_EQ(port->CreateRedirConn(conn, 0, 0, -1), kOk);
-        if (conn)
+        if (conn) {
             EXPECT_EQ(conn->StartDataTransfer(0), kOk);
+        }
     }
     ~Client()
     {

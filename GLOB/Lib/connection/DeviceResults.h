@@ -13,5 +13,12 @@ constexpr uint32_t kPartialRecord = 0x4000C;     // measured-value block not who
 constexpr uint32_t kJobRunning = 0x4000D;        // background job already running
 constexpr uint32_t kJobDidNotEnd = 0x4000E;      // background job did not end in time
 constexpr uint32_t kUnexpectedEnd = 0x4000F;     // unexpected end answer
+// Error bits a recorder on Profibus reports in its answer.
+constexpr uint32_t kDeviceError04 = 0x40003;
+constexpr uint32_t kDeviceError08 = 0x40009;
+constexpr uint32_t kDeviceError10 = 0x40005;
+constexpr uint32_t kDeviceError20 = 0x40007;
+// A Profibus slave whose output area leaves no room for a payload.
+constexpr uint32_t kNoPayloadRoom = 0x20010;
 
 }  // namespace korqdev

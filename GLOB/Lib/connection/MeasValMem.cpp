@@ -50,3 +50,18 @@ bool CSerialMeasValMem::GetNextValue(int& index, MeasValItemTp& item)
     item.value = VkValue(value, VkTime(epoch + minutes * 60 + ms / 1000, uint16_t(ms % 1000)));
     return true;
 }
+
+bool CPBMeasValMem::GetNextValue(int& index, MeasValItemTp& item)
+{
+    if (index < 0 || uint64_t(index + 1) * kRecordSize > GetSize())
+        return false;
+    const unsigned char* record = GetPtr() + uint32_t(index) * kRecordSize;
+    ++index;
+    item.pnu = uint16_t(Little(record, 2));
+    item.subIndex = record[2];
+    float value = 0;
+    const uint32_t bits = Little(record + 3, 4);
+    std::memcpy(&value, &bits, sizeof value);
+    item.value = VkValue(value, VkTime(Little(record + 7, 4), uint16_t(Little(record + 11, 2))));
+    return true;
+}

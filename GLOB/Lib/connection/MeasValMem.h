@@ -32,3 +32,13 @@ public:
     CSerialMeasValMem(void* handle, uint32_t size) : CMeasValMem(handle, size) {}
     bool GetNextValue(int& index, MeasValItemTp& item) override;
 };
+
+// The 13-byte records of the Profibus link: PNU, sub-index, float, seconds
+// since 1970 (UTC) and milliseconds, little-endian.
+class ZEB_EXPORT CPBMeasValMem : public CMeasValMem {
+public:
+    static constexpr uint32_t kRecordSize = 13;
+
+    CPBMeasValMem(void* handle, uint32_t size) : CMeasValMem(handle, size) {}
+    bool GetNextValue(int& index, MeasValItemTp& item) override;
+};

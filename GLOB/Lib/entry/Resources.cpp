@@ -1,6 +1,8 @@
 #include "Lib/entry/Resources.h"
 
+#include "Lib/commands/CommandStrings.h"
 #include "Lib/components/ComponentStrings.h"
+#include "Lib/device/DeviceStrings.h"
 #include "Lib/status/StatusStrings.h"
 #include "PLATFORM/resources/LanguageResources.h"
 
@@ -14,6 +16,8 @@ std::map<uint32_t, std::string> BuiltInStrings()
 {
     std::map<uint32_t, std::string> strings = ComponentStrings();
     strings.merge(StatusStrings());
+    strings.merge(CommandStrings());
+    strings.merge(DeviceStrings());
     return strings;
 }
 

@@ -1,4 +1,5 @@
 #include "DeviceLink.h"
+#include "FakeDevice.h"
 
 #include "COMM/core/CommResults.h"
 #include "Lib/connection/DeviceAccess.h"
@@ -16,6 +17,7 @@
 
 using namespace korqdev;
 using devtest::DeviceLink;
+using devtest::FakeDevice;
 
 namespace {
 
@@ -24,27 +26,6 @@ MeasStateTp StateOf(const std::string& text)
     CMemFile file(text.data(), uint32_t(text.size()));
     return KorQStatusSerial(file).GetMeasState();
 }
-
-// A device that has only its connection.
-class FakeDevice : public CKorDeviceAccess {
-public:
-    explicit FakeDevice(CKorQDevConnection* conn) : m_conn(conn) {}
-    ~FakeDevice() override = default;
-    CKorQDevConnection* GetConnection() override { return m_conn; }
-    CConnectionCfg* GetConnectionCfg() override { return nullptr; }
-    uint32_t ExecuteCommand(CommCmdTp, bool, CGlbMem*) override { return 0; }
-    std::string GetPassword() override { return {}; }
-    uint32_t MakeASCIIParams(CFile&) override { return 0; }
-    uint32_t ReadASCIIParams(CFile&) override { return 0; }
-    uint32_t MakeCommParams(CFile&) override { return 0; }
-    uint32_t ReadCommParams(CFile&) override { return 0; }
-    void DeleteChannelList() override {}
-    int GetCommType() override { return 2; }
-    int GetBaudrate() override { return 115200; }
-
-private:
-    CKorQDevConnection* m_conn;
-};
 
 using DeviceStatus = DeviceLink;
 

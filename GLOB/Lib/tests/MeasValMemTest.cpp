@@ -64,3 +64,39 @@ TEST(SerialMeasValMem, ReadsOnlyWholeRecords)
     index = 0;
     EXPECT_FALSE(plain.GetNextValue(index, item));
 }
+
+TEST(PBMeasValMem, ReadsThirteenByteRecordsAndIgnoresAShortTail)
+{
+    // 50.0 for PNU 402, sub-index 0, at 2025-03-07 14:05:09.250 UTC.
+    const std::string record("\x92\x01\x00\x00\x00\x48\x42\x15\xFD\xCA\x67\xFA\x00", 13);
+    const std::string second("\x93\x01\x02\x00\x00\x80\x3F\x16\xFD\xCA\x67\x00\x00", 13);
+    const std::string bytes = record + second + second.substr(0, 12);
+    void* handle = plat::MemBlockAlloc(uint32_t(bytes.size()));
+    CGlbMem fill(handle, 0);
+    fill.AddTail(bytes.data(), uint32_t(bytes.size()));
+    CPBMeasValMem memory(fill.GetHndlUnlockMemAndResetObj(), uint32_t(bytes.size()));
+
+    const VkTime at(2025, 3, 7, 14, 5, 9, 250);
+    const struct {
+        uint16_t pnu;
+        uint8_t subIndex;
+        float value;
+        uint32_t seconds;
+        uint16_t ms;
+    } expected[] = {
+        {402, 0, 50.0f, at.GetStdTimeSec(), 250},
+        {403, 2, 1.0f, at.GetStdTimeSec() + 1, 0},
+    };
+    int index = 0;
+    MeasValItemTp item;
+    for (const auto& e : expected) {
+        ASSERT_TRUE(memory.GetNextValue(index, item));
+        EXPECT_EQ(item.pnu, e.pnu);
+        EXPECT_EQ(item.subIndex, e.subIndex);
+        EXPECT_FLOAT_EQ(item.value.GetValue(), e.value);
+        EXPECT_EQ(item.value.GetTimestamp().GetStdTimeSec(), e.seconds);
+        EXPECT_EQ(item.value.GetTimestamp().GetStdTimeMSec(), e.ms);
+    }
+    EXPECT_FALSE(memory.GetNextValue(index, item));
+    EXPECT_EQ(index, 2);
+}

@@ -26,7 +26,9 @@ Parsed Parse(std::string_view line)
     const size_t eq = text.find('=');
     if (eq == std::string_view::npos)
         return {};
-    return {Parsed::Entry, TrimBlanks(text.substr(0, eq)), TrimBlanks(text.substr(eq + 1))};
+    // A value is text: it ends at a zero byte, so what is read can be written back as read.
+    const std::string_view value = text.substr(eq + 1);
+    return {Parsed::Entry, TrimBlanks(text.substr(0, eq)), TrimBlanks(value.substr(0, value.find('\0')))};
 }
 
 std::string Unquote(std::string_view value)

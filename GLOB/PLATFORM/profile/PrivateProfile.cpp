@@ -4,6 +4,7 @@
 #include "PLATFORM/profile/AtomicFile.h"
 #include "PLATFORM/profile/IniDocument.h"
 #include "PLATFORM/profile/ProfileFolder.h"
+#include "PLATFORM/profile/ScopedDocuments.h"
 #include "PLATFORM/text/Ascii.h"
 #include "PLATFORM/text/Numbers.h"
 
@@ -21,11 +22,16 @@ namespace {
 // never lose each other's change.
 std::mutex g_writeMutex;
 
-IniDocument Load(const std::string& file)
+// What the reads see: this thread's scoped copy of the file, else the file
+// read now into `own`.
+const IniDocument& Load(const std::string& file, std::optional<IniDocument>& own)
 {
+    const std::string path = ProfileFilePath(file);
+    if (const detail::ScopedDocument* scoped = detail::FindScopedDocument(path))
+        return scoped->document;
     std::string bytes;
-    ReadWholeFile(ProfileFilePath(file), bytes);  // unreadable reads as empty: defaults
-    return IniDocument(bytes);
+    ReadWholeFile(path, bytes);  // unreadable reads as empty: defaults
+    return own.emplace(bytes);
 }
 
 bool HasLineBreak(std::string_view text)
@@ -46,10 +52,22 @@ bool IsKeyName(std::string_view key)
            key.front() != '[' && key.front() != ';';
 }
 
-// Loads the file, applies the edit and stores the result when the edit changed it.
+bool Readable(FileRead read)
+{
+    return read == FileRead::Ok || read == FileRead::Missing;
+}
+
+// Loads the file, applies the edit and stores the result when the edit changed
+// it; in a scope of this thread, the edit goes to the scope's copy.
 bool Modify(const std::string& file, const std::function<bool(IniDocument&)>& edit)
 {
     const std::string path = ProfileFilePath(file);
+    if (detail::ScopedDocument* scoped = detail::FindScopedDocument(path)) {
+        if (!scoped->readable)
+            return false;
+        scoped->changed = edit(scoped->document) || scoped->changed;
+        return true;
+    }
     if (path != file && !MakeProfileFolder())
         return false;
     std::lock_guard lock(g_writeMutex);
@@ -57,7 +75,7 @@ bool Modify(const std::string& file, const std::function<bool(IniDocument&)>& ed
     if (!otherProcesses.Locked())
         return false;
     std::string bytes;
-    if (const FileRead read = ReadWholeFile(path, bytes); read != FileRead::Ok && read != FileRead::Missing)
+    if (!Readable(ReadWholeFile(path, bytes)))
         return false;  // never replace a file we could not read
     IniDocument doc(bytes);
     if (!edit(doc))
@@ -66,6 +84,27 @@ bool Modify(const std::string& file, const std::function<bool(IniDocument&)>& ed
 }
 
 }  // namespace
+
+namespace detail {
+
+void LoadScopedDocument(ScopedDocument& scoped)
+{
+    std::string bytes;
+    scoped.readable = Readable(ReadWholeFile(scoped.path, bytes));
+    scoped.document = IniDocument(bytes);
+}
+
+bool SaveProfileDocument(const std::string& file, const IniDocument& document)
+{
+    const std::string path = ProfileFilePath(file);
+    if (path != file && !MakeProfileFolder())
+        return false;
+    std::lock_guard lock(g_writeMutex);
+    const FolderLock otherProcesses(path);
+    return otherProcesses.Locked() && ReplaceFileContents(path, document.Text());
+}
+
+}  // namespace detail
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, const std::string& file)
@@ -78,7 +117,8 @@ std::string GetPrivateProfileString(std::string_view section, std::string_view k
 std::optional<std::string> FindPrivateProfileString(std::string_view section, std::string_view key,
                                                     const std::string& file)
 {
-    return Load(file).Find(section, key);
+    std::optional<IniDocument> own;
+    return Load(file, own).Find(section, key);
 }
 
 uint32_t GetPrivateProfileString(std::string_view section, std::string_view key,
@@ -105,12 +145,14 @@ int32_t GetPrivateProfileInt(std::string_view section, std::string_view key, int
 
 std::vector<std::string> GetPrivateProfileSectionNames(const std::string& file)
 {
-    return Load(file).SectionNames();
+    std::optional<IniDocument> own;
+    return Load(file, own).SectionNames();
 }
 
 std::vector<std::string> GetPrivateProfileKeyNames(std::string_view section, const std::string& file)
 {
-    return Load(file).KeyNames(section);
+    std::optional<IniDocument> own;
+    return Load(file, own).KeyNames(section);
 }
 
 bool WritePrivateProfileString(std::string_view section, std::string_view key,

@@ -83,6 +83,12 @@ TEST_F(PrivateProfileRead, ReadsStringsWithTheOriginalsRules)
     EXPECT_EQ(GetPrivateProfileString("General", "Name", "<def>", tmp.File("none.ini")), "<def>");
 }
 
+TEST_F(PrivateProfileRead, AValueEndsAtItsFirstZeroByte)
+{
+    const std::string zeroed = tmp.Write("zero.ini", std::string("[S]\r\nUnit=kV \t\0\xFF\xFFtail\r\n", 23));
+    EXPECT_EQ(GetPrivateProfileString("S", "Unit", "<def>", zeroed), "kV");
+}
+
 TEST_F(PrivateProfileRead, ReadsIntegersLikeAtoi)
 {
     struct Case {

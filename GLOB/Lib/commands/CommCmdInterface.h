@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Lib/connection/DeviceAccess.h"
+#include "PLATFORM/Export.h"
+
+#include <cstdint>
+#include <ctime>
+#include <functional>
+#include <string>
+
+class CGlbMem;
+class CKorQDevConnection;
+class KorQStatus;
+
+// Kinds of comm-command interface; GetInterfaceType answers one.
+enum CommCmdInterfaceTp : uint32_t {
+    CommCmdInterfaceNone = 0,
+    CommCmdInterfaceSerial = 1,
+    CommCmdInterfaceProfibusDP = 2,
+    CommCmdInterfaceModem = 3,
+    CommCmdInterfaceRedirector = 4,
+    CommCmdInterfaceFixedSerial = 5,
+};
+
+// The device commands, each once as the fixed sequence open, login telegram,
+// the command, logout telegram, through the device's connection and the
+// command dialogs. A command runs silently (parameters from the command
+// parameter text, text results appended to it, no window) or with the user
+// interface (what the user chose appended as parameter text). A command
+// leaves the connection open; closing is a command of its own. The kinds of
+// connection decide which commands exist and how the connection opens.
+class ZEB_EXPORT CCommCmdInterface {
+public:
+    explicit CCommCmdInterface(CKorDeviceAccess* device) : m_pDevice(device) {}
+    virtual ~CCommCmdInterface() = default;
+    CCommCmdInterface(const CCommCmdInterface&) = delete;
+    CCommCmdInterface& operator=(const CCommCmdInterface&) = delete;
+
+    virtual bool CanExecuteCommand(CommCmdTp command) = 0;
+    virtual uint32_t ExecuteCommand(CommCmdTp command, bool silent, CGlbMem* text) = 0;
+    virtual CommCmdInterfaceTp GetInterfaceType() = 0;
+    virtual uint32_t GetLastStatus(KorQStatus** out);
+    virtual uint32_t Open(bool silent) = 0;
+    virtual uint32_t Close(bool silent) = 0;
+    virtual uint32_t StartMeasuring(bool silent);
+    virtual uint32_t StartMeasuringAtTime(bool silent, CGlbMem* text);
+    virtual uint32_t StartMeasuringInInterval(bool silent, CGlbMem* text);
+    virtual uint32_t StopMeasuring(bool silent);
+    virtual uint32_t StopMeasuringAndClear(bool silent);
+    virtual uint32_t SendDeviceParams(bool silent, CGlbMem* text);
+    virtual uint32_t ReceiveDeviceParams(bool silent, CGlbMem* text);
+    virtual uint32_t SetDeviceTime(bool silent, CGlbMem* text);
+    virtual uint32_t ShowMeasuredValues(bool silent);
+    virtual uint32_t CalibrateDevice(bool silent);
+    virtual uint32_t SetBusAddress(bool silent);
+    virtual uint32_t ReadIdentification(bool silent, CGlbMem* text);
+    virtual uint32_t SendFirmware(bool silent, CGlbMem* text);
+    virtual uint32_t Login(bool silent);
+    virtual uint32_t Logout(bool silent);
+    virtual uint32_t SendCommParams(bool silent);
+    virtual uint32_t ReceiveCommParams(bool silent);
+    virtual uint32_t ReadDeviceState(bool silent, CGlbMem* text);
+    virtual uint32_t RestartDevice(bool silent);
+
+    CKorDeviceAccess* GetDevice() const { return m_pDevice; }
+
+protected:
+    // The operation of a command value 1 to 21, for the kinds' ExecuteCommand;
+    // 0x4000A for other values, and off the user-interface thread for a
+    // command that would show a window there.
+    uint32_t RunCommand(CommCmdTp command, bool silent, CGlbMem* text);
+    // Open, login, the step on the connection, logout (its result dropped):
+    // the step's result, or that of a failed open or login.
+    uint32_t Framed(const std::function<uint32_t(CKorQDevConnection&)>& step);
+    // Open and login around a step that does not need the connection.
+    uint32_t Framed(const std::function<uint32_t()>& step);
+    // The device's connection; null without one.
+    CKorQDevConnection* Connection();
+
+    CKorDeviceAccess* m_pDevice;
+
+private:
+    // One short telegram with a fresh completion record.
+    uint32_t ShortTelegram(const std::string& payload);
+    // The measuring start of a start time and, for an interval, its stop.
+    uint32_t StartAt(std::time_t start, const std::time_t* stop);
+};

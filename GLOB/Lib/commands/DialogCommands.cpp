@@ -1,0 +1,75 @@
+// The commands whose work a dialog does.
+
+#include "Lib/commands/CommCmdInterface.h"
+
+#include "COMM/core/CommResults.h"
+#include "Lib/commands/TextBuffer.h"
+#include "Lib/dialogs/KalibrateDlg.h"
+#include "Lib/dialogs/MeasureDlg.h"
+#include "Lib/dialogs/ProfiBusAdrDlg.h"
+#include "Lib/dialogs/ReadIdentificationDlg.h"
+#include "Lib/dialogs/SendFirmwareDlg.h"
+#include "Lib/status/DeviceStateDlg.h"
+
+using namespace korqdev;
+
+namespace {
+
+// The dialog runs whatever silent says: it talks to the device itself.
+template <class Dialog>
+uint32_t RunModal(CKorDeviceAccess* device)
+{
+    Dialog dlg(device);
+    dlg.DoModal();
+    return comm::kOk;
+}
+
+}  // namespace
+
+uint32_t CCommCmdInterface::ShowMeasuredValues(bool)
+{
+    return Framed([&] { return RunModal<CMeasureDlg>(m_pDevice); });
+}
+
+uint32_t CCommCmdInterface::CalibrateDevice(bool)
+{
+    return Framed([&] { return RunModal<CKalibrateDlg>(m_pDevice); });
+}
+
+uint32_t CCommCmdInterface::SendFirmware(bool, CGlbMem*)
+{
+    return Framed([&] { return RunModal<CSendFirmwareDlg>(m_pDevice); });
+}
+
+// The dialog opens and logs in for each send itself.
+uint32_t CCommCmdInterface::SetBusAddress(bool) { return RunModal<CProfiBusAdrDlg>(m_pDevice); }
+
+uint32_t CCommCmdInterface::ReadIdentification(bool silent, CGlbMem* text)
+{
+    return Framed([&]() -> uint32_t {
+        CReadIdentificationDlg dlg(m_pDevice);
+        if (!silent) {
+            dlg.DoModal();
+            return comm::kOk;
+        }
+        if (!text)
+            return comm::kOk;
+        std::string answer;
+        const uint32_t result = dlg.FetchIdentification(answer);
+        if (result == comm::kOk && !AppendText(text, answer))
+            return comm::kOutOfMemory;
+        return result;
+    });
+}
+
+uint32_t CCommCmdInterface::ReadDeviceState(bool silent, CGlbMem* text)
+{
+    return Framed([&]() -> uint32_t {
+        CDeviceStateDlg dlg(m_pDevice);
+        if (!silent) {
+            dlg.DoModal();
+            return comm::kOk;
+        }
+        return text ? dlg.ReceiveStatus(text, false) : comm::kOk;
+    });
+}

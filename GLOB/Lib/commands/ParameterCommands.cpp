@@ -1,0 +1,140 @@
+// The commands that move parameter texts: the device parameters and the
+// communication settings, each way.
+
+#include "Lib/commands/CommCmdInterface.h"
+
+#include "COMM/core/CommResults.h"
+#include "Lib/commands/CommandStrings.h"
+#include "Lib/commands/ParameterFile.h"
+#include "Lib/commands/TextBuffer.h"
+#include "Lib/connection/DeviceResults.h"
+#include "Lib/connection/KorQDevConnection.h"
+#include "Lib/entry/Resources.h"
+#include "Lib/transfer/TransferProgress.h"
+#include "PLATFORM/dialogs/MessageBox.h"
+#include "PLATFORM/files/MemFile.h"
+#include "WVS/memory/GlbMem.h"
+
+using namespace korqdev;
+
+namespace {
+
+constexpr int kParameterText = 1;
+constexpr int kSettingsText = 2;
+
+// The progress window of a transfer that is not silent.
+std::unique_ptr<CTransferProgress> Progress(bool silent, uint32_t caption, uint32_t message)
+{
+    return silent ? nullptr : CTransferProgress::Create(caption, message, true);
+}
+
+// A text the device model writes, read back whole.
+uint32_t MadeText(const std::function<uint32_t(CFile&)>& make, std::string& bytes)
+{
+    ParameterFile file;
+    if (!file.Made())
+        return kParameterFileUnreadable;
+    const uint32_t made = make(file.File());
+    if (made != comm::kOk)
+        return made;
+    return file.ReadBack(bytes) ? comm::kOk : kParameterFileUnreadable;
+}
+
+// Hands the device model a text through a file of its own.
+uint32_t TakeText(const std::function<uint32_t(CFile&)>& read, const std::string& bytes)
+{
+    ParameterFile file;
+    if (!file.Write(bytes))
+        return kParameterFileUnreadable;
+    return read(file.File());
+}
+
+uint32_t SendText(CKorQDevConnection& conn, int type, const std::string& bytes, CTransferProgress* progress)
+{
+    CMemFile file(bytes.data(), uint32_t(bytes.size()));
+    return conn.SendFile(type, &file, 0, 0, progress);
+}
+
+uint32_t ReceiveText(CKorQDevConnection& conn, int type, std::string& bytes, CTransferProgress* progress)
+{
+    CMemFile file;
+    const uint32_t result = conn.ReceiveFile(type, &file, 0, 0, progress);
+    if (result == comm::kOk)
+        bytes.assign(file.Bytes().begin(), file.Bytes().end());
+    return result;
+}
+
+}  // namespace
+
+uint32_t CCommCmdInterface::SendDeviceParams(bool silent, CGlbMem* text)
+{
+    if (!m_pDevice)
+        return kNotSupported;
+    std::string bytes;
+    if (text) {
+        bytes = TextOf(*text);
+    } else {
+        const uint32_t made = MadeText([&](CFile& file) { return m_pDevice->MakeASCIIParams(file); }, bytes);
+        if (made != comm::kOk)
+            return made;
+    }
+    return Framed([&](CKorQDevConnection& conn) {
+        uint32_t result =
+            SendText(conn, kParameterText, bytes,
+                     Progress(silent, kStrSendParamsCaption, kStrSendParamsMessage).get());
+        // A text of the caller's becomes the device model's once the recorder has it.
+        if (result == comm::kOk && text)
+            result = TakeText([&](CFile& file) { return m_pDevice->ReadASCIIParams(file); }, bytes);
+        return result;
+    });
+}
+
+uint32_t CCommCmdInterface::ReceiveDeviceParams(bool silent, CGlbMem* text)
+{
+    if (!m_pDevice)
+        return kNotSupported;
+    std::string bytes;
+    uint32_t result = Framed([&](CKorQDevConnection& conn) {
+        return ReceiveText(conn, kParameterText, bytes,
+                           Progress(silent, kStrLoadParamsCaption, kStrLoadParamsMessage).get());
+    });
+    if (result != comm::kOk)
+        return result;
+    if (!silent && AfxMessageBox(LoadResString(kStrTakeReceivedParams), MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return comm::kOk;
+    result = TakeText([&](CFile& file) { return m_pDevice->ReadASCIIParams(file); }, bytes);
+    if (result != comm::kOk)
+        return result;
+    if (!AppendText(text, bytes))
+        return comm::kOutOfMemory;
+    m_pDevice->DeleteChannelList();
+    return comm::kOk;
+}
+
+uint32_t CCommCmdInterface::SendCommParams(bool silent)
+{
+    if (!m_pDevice)
+        return kNotSupported;
+    std::string bytes;
+    const uint32_t made = MadeText([&](CFile& file) { return m_pDevice->MakeCommParams(file); }, bytes);
+    if (made != comm::kOk)
+        return made;
+    return Framed([&](CKorQDevConnection& conn) {
+        return SendText(conn, kSettingsText, bytes,
+                        Progress(silent, kStrSendCommParamsCaption, kStrSendCommParamsMessage).get());
+    });
+}
+
+uint32_t CCommCmdInterface::ReceiveCommParams(bool silent)
+{
+    if (!m_pDevice)
+        return kNotSupported;
+    std::string bytes;
+    const uint32_t result = Framed([&](CKorQDevConnection& conn) {
+        return ReceiveText(conn, kSettingsText, bytes,
+                           Progress(silent, kStrLoadParamsCaption, kStrLoadParamsMessage).get());
+    });
+    if (result != comm::kOk)
+        return result;
+    return TakeText([&](CFile& file) { return m_pDevice->ReadCommParams(file); }, bytes);
+}

@@ -1,0 +1,79 @@
+#include "Lib/commands/ParameterFile.h"
+
+#include "PLATFORM/files/FileException.h"
+#include "PLATFORM/files/TempFile.h"
+#include "WVS/log/Log.h"
+
+#include <filesystem>
+
+namespace korqdev {
+namespace {
+
+constexpr unsigned kReadBlock = 4096;
+
+}  // namespace
+
+ParameterFile::ParameterFile()
+{
+    std::string path;
+    const int fd = plat::CreateTempFile("Kor", path);
+    if (fd < 0) {
+        zebutil::LogErr("ParameterFile: no temporary file");
+        return;
+    }
+    m_Path = path;
+    m_File.m_hFile = fd;
+    m_File.m_bCloseOnDelete = true;
+    m_File.SetFilePath(path.c_str());
+}
+
+ParameterFile::~ParameterFile()
+{
+    if (!Made())
+        return;
+    try {
+        m_File.Close();
+    } catch (const CFileException&) {
+        zebutil::LogErr("ParameterFile: closing failed");
+    }
+    std::error_code ignored;
+    std::filesystem::remove(m_Path, ignored);
+}
+
+bool ParameterFile::Write(const std::string& bytes)
+{
+    if (!Made())
+        return false;
+    try {
+        m_File.SetLength(0);
+        m_File.SeekToBegin();
+        m_File.Write(bytes.data(), unsigned(bytes.size()));
+        m_File.Flush();
+        m_File.SeekToBegin();
+        return true;
+    } catch (const CFileException&) {
+        return false;
+    }
+}
+
+bool ParameterFile::ReadBack(std::string& bytes)
+{
+    if (!Made())
+        return false;
+    try {
+        CFile file;
+        if (!file.Open(m_Path.c_str(), CFile::modeRead))
+            return false;
+        std::string read;
+        char block[kReadBlock];
+        for (unsigned n; (n = file.Read(block, kReadBlock)) > 0;)
+            read.append(block, n);
+        file.Close();
+        bytes = std::move(read);
+        return true;
+    } catch (const CFileException&) {
+        return false;
+    }
+}
+
+}  // namespace korqdev

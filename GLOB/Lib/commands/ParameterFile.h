@@ -1,0 +1,36 @@
+#pragma once
+
+#include "PLATFORM/files/File.h"
+
+#include <string>
+
+// A parameter text on its way between a device and a recorder: a new file
+// "Kor..." in the temporary folder, removed when its owner goes, on every path.
+namespace korqdev {
+
+inline constexpr uint32_t kParameterFileUnreadable = 0x10A;
+
+class ParameterFile {
+public:
+    ParameterFile();
+    ~ParameterFile();
+    ParameterFile(const ParameterFile&) = delete;
+    ParameterFile& operator=(const ParameterFile&) = delete;
+
+    // Whether the file was made.
+    bool Made() const { return !m_Path.empty(); }
+    // The file, open for reading and writing, with its path.
+    CFile& File() { return m_File; }
+
+    // Replaces the contents by the bytes and goes back to the start; false on failure.
+    bool Write(const std::string& bytes);
+    // Opens the file by its path anew (a writer may have replaced it) and
+    // reads it whole; false when it cannot be opened or read.
+    bool ReadBack(std::string& bytes);
+
+private:
+    std::string m_Path;
+    CFile m_File;
+};
+
+}  // namespace korqdev

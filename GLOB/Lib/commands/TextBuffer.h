@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+
+class CGlbMem;
+
+// A command's text buffer as bytes: it carries no terminating zero.
+namespace korqdev {
+
+std::string TextOf(const CGlbMem& text);
+// Appends the bytes; true without a buffer, false when it cannot grow.
+bool AppendText(CGlbMem* text, const std::string& bytes);
+
+}  // namespace korqdev

@@ -1,0 +1,104 @@
+// The commands that take a time: set the clock, start at a time, measure in an interval.
+
+#include "Lib/commands/CommCmdInterface.h"
+
+#include "COMM/core/CommResults.h"
+#include "Lib/commands/ParameterTexts.h"
+#include "Lib/commands/TextBuffer.h"
+#include "Lib/commands/TimeRecord.h"
+#include "Lib/connection/DeviceResults.h"
+#include "Lib/connection/KorQDevConnection.h"
+#include "Lib/dialogs/SendTimeDlg.h"
+#include "Lib/dialogs/StartEndTimeDlg.h"
+#include "Lib/dialogs/StartTimeDlg.h"
+#include "WVS/memory/GlbMem.h"
+
+using namespace korqdev;
+
+uint32_t CCommCmdInterface::SetDeviceTime(bool silent, CGlbMem* text)
+{
+    if (silent && !text)
+        return comm::kOk;
+    std::time_t time = 0;
+    if (silent) {
+        TimeRecord record;
+        uint32_t read = ReadSetTime(*text, time);
+        if (read == comm::kOk)
+            read = MakeTimeRecord(time, record);
+        if (read != comm::kOk)
+            return read;  // nothing opened, nothing sent
+    }
+    return Framed([&]() -> uint32_t {
+        CSendTimeDlg dlg(m_pDevice);
+        if (silent)
+            return dlg.SendTime(time, false);
+        std::time_t sent = 0;
+        if (dlg.DoModal() == CModalDialog::kIdOk && dlg.GetTimeSent(sent) &&
+            !AppendText(text, TimeText(kTimeToSet, sent)))
+            return comm::kOutOfMemory;
+        return comm::kOk;
+    });
+}
+
+uint32_t CCommCmdInterface::StartMeasuringAtTime(bool silent, CGlbMem* text)
+{
+    if (silent && !text)
+        return comm::kOk;
+    uint32_t result = Open(true);
+    if (result != comm::kOk)
+        return result;
+    std::time_t start = 0;
+    if (silent) {
+        result = ReadStartTime(*text, start);
+        if (result != comm::kOk)
+            return result;
+    } else {
+        CStartTimeDlg dlg;
+        if (dlg.DoModal() != CModalDialog::kIdOk || !dlg.GetStartTime(start))
+            return kNoStartTime;
+        if (!AppendText(text, TimeText(kTimeToStart, start)))
+            return comm::kOutOfMemory;
+    }
+    return StartAt(start, nullptr);
+}
+
+uint32_t CCommCmdInterface::StartMeasuringInInterval(bool silent, CGlbMem* text)
+{
+    if (silent && !text)
+        return comm::kOk;
+    uint32_t result = Open(true);
+    if (result != comm::kOk)
+        return result;
+    std::time_t start = 0, stop = 0;
+    if (silent) {
+        result = ReadInterval(*text, start, stop);
+        if (result != comm::kOk)
+            return result;
+    } else {
+        CStartEndTimeDlg dlg;
+        if (dlg.DoModal() != CModalDialog::kIdOk || !dlg.GetStartEndTime(start, stop))
+            return comm::kOk;  // the user chose no interval
+        if (!AppendText(text, TimeText(kTimeToStartInterval, start) + TimeText(kTimeToStopInterval, stop)))
+            return comm::kOutOfMemory;
+    }
+    return StartAt(start, &stop);
+}
+
+uint32_t CCommCmdInterface::StartAt(std::time_t start, const std::time_t* stop)
+{
+    TimeRecord record;
+    uint32_t result = MakeTimeRecord(start, record);
+    if (result != comm::kOk)
+        return result;
+    int32_t minutes = 0;
+    if (stop && (result = IntervalMinutes(start, *stop, minutes)) != comm::kOk)
+        return result;  // refused before the login
+    result = Login(true);
+    if (result != comm::kOk)
+        return result;
+    const DWORD interval = DWORD(minutes);
+    CKorQDevConnection* conn = Connection();
+    result = conn ? conn->StartMeasuring(record.StartTime(), stop ? &interval : nullptr) : kNotSupported;
+    Logout(true);
+    return result;
+}

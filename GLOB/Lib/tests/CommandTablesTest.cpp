@@ -1,0 +1,69 @@
+#include "FakeDevice.h"
+
+#include "Lib/commands/CommandTables.h"
+#include "Lib/commands/DummyCommCmdInterface.h"
+#include "Lib/connection/DeviceResults.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace korqdev;
+
+namespace {
+
+std::set<uint32_t> Range(uint32_t first, uint32_t last)
+{
+    std::set<uint32_t> values;
+    for (uint32_t v = first; v <= last; ++v)
+        values.insert(v);
+    return values;
+}
+
+std::set<uint32_t> Join(std::initializer_list<std::set<uint32_t>> parts)
+{
+    std::set<uint32_t> all;
+    for (const auto& part : parts)
+        all.insert(part.begin(), part.end());
+    return all;
+}
+
+}  // namespace
+
+// Every kind over the values 0-22 and 999-1002, with both of the kinds'
+// inconsistencies: fixed serial runs 6-10 without offering them, Profibus
+// offers 18 and 19 without running them.
+TEST(CommandTables, EachKindCarriesAndRunsItsCommands)
+{
+    struct Case {
+        CommCmdInterfaceTp kind;
+        std::set<uint32_t> carried, run;
+    } const cases[] = {
+        {CommCmdInterfaceNone, {}, {}},
+        {CommCmdInterfaceSerial, Range(1, 21), Range(1, 21)},
+        {CommCmdInterfaceFixedSerial, Join({Range(1, 5), Range(11, 21)}), Range(1, 21)},
+        {CommCmdInterfaceModem, Join({Range(1, 10), {14}, Range(17, 21)}), Join({Range(1, 10), {14}, Range(17, 21)})},
+        {CommCmdInterfaceProfibusDP, Join({Range(1, 10), Range(18, 21)}), Join({Range(1, 10), {20, 21}})},
+        {CommCmdInterfaceRedirector, Join({Range(1, 10), {14}, Range(18, 21), {1000, 1001}}),
+         Join({Range(1, 10), {14}, Range(18, 21), {1000, 1001}})},
+        {CommCmdInterfaceTp(6), {}, {}},
+    };
+    for (const Case& c : cases)
+        for (const uint32_t value : Join({Range(0, 22), Range(999, 1002), {0xFFFFFFFF}})) {
+            EXPECT_EQ(CarriesCommand(c.kind, value), c.carried.count(value) == 1) << c.kind << " " << value;
+            EXPECT_EQ(RunsCommand(c.kind, value), c.run.count(value) == 1) << c.kind << " " << value;
+        }
+}
+
+TEST(CommandTables, ADeviceWithoutConnectionCarriesNothing)
+{
+    devtest::FakeDevice device(nullptr);
+    CDummyCommCmdInterface none(&device);
+    EXPECT_EQ(none.GetInterfaceType(), CommCmdInterfaceNone);
+    for (const uint32_t value : {0u, 1u, 2u, 18u, 21u, 1000u, 1001u}) {
+        EXPECT_FALSE(none.CanExecuteCommand(CommCmdTp(value))) << value;
+        EXPECT_EQ(none.ExecuteCommand(CommCmdTp(value), true, nullptr), kNotSupported) << value;
+    }
+    EXPECT_EQ(none.Open(true), kNotSupported);
+    EXPECT_EQ(none.Close(true), kNotSupported);
+}

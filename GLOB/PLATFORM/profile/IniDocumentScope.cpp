@@ -1,0 +1,71 @@
+#include "PLATFORM/profile/IniDocumentScope.h"
+
+#include "PLATFORM/profile/ProfileFolder.h"
+#include "PLATFORM/profile/ScopedDocuments.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace plat {
+
+namespace detail {
+
+namespace {
+
+// Only the owning thread sees its scopes, so no lock is needed.
+thread_local std::vector<std::shared_ptr<ScopedDocument>> t_scopes;
+
+std::shared_ptr<ScopedDocument> FindShared(const std::string& path)
+{
+    for (const auto& scoped : t_scopes)
+        if (scoped->path == path)
+            return scoped;
+    return nullptr;
+}
+
+}  // namespace
+
+ScopedDocument* FindScopedDocument(const std::string& path)
+{
+    return FindShared(path).get();
+}
+
+}  // namespace detail
+
+IniDocumentScope::IniDocumentScope(const std::string& file)
+{
+    const std::string path = ProfileFilePath(file);
+    m_document = detail::FindShared(path);
+    if (m_document)
+        return;
+    m_document = std::make_shared<detail::ScopedDocument>();
+    m_document->file = file;
+    m_document->path = path;
+    detail::LoadScopedDocument(*m_document);
+    detail::t_scopes.push_back(m_document);
+    m_outermost = true;
+}
+
+IniDocumentScope::~IniDocumentScope()
+{
+    if (!m_outermost)
+        return;
+    if (m_document->changed && !Flush())
+        std::fprintf(stderr, "IniDocumentScope: %s not saved\n", m_document->path.c_str());
+    std::erase(detail::t_scopes, m_document);
+}
+
+bool IniDocumentScope::Flush()
+{
+    if (!m_document->readable)
+        return false;
+    if (!m_document->changed)
+        return true;
+    if (!detail::SaveProfileDocument(m_document->file, m_document->document))
+        return false;
+    m_document->changed = false;
+    return true;
+}
+
+}  // namespace plat
