@@ -56,8 +56,9 @@ struct Caller {
         EXPECT_EQ(port->Init(line), kOk);
         EXPECT_EQ(port->Open(number), kOk);
         EXPECT_EQ(port->CreateRedirConn(conn, 0, 0, -1), kOk);
-        if (conn)
+        if (conn) {
             EXPECT_EQ(conn->StartDataTransfer(0), kOk);
+        }
     }
     ~Caller()
     {

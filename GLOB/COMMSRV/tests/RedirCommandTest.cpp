@@ -55,8 +55,9 @@ struct LineClient {
         if (!port || port->Open(nullptr) != kOk)
             return;
         EXPECT_EQ(port->CreateRedirConn(conn, 0, 0, -1), kOk);
-        if (conn)
+        if (conn) {
             EXPECT_EQ(conn->StartDataTransfer(0), kOk);
+        }
     }
     ~LineClient()
     {
