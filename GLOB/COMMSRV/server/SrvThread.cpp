@@ -111,6 +111,7 @@ void CSrvThread::ExitInstance()
 
 bool CSrvThread::OnIdle()
 {
+    ++m_LoopRounds;
     AcceptPendingCalls();
     if (TimeHasCome(m_NextHousekeeping)) {
         RemoveIdleEntry();

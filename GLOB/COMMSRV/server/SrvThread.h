@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "COMM/core/CommTypes.h"
 #include "PLATFORM/sync/Event.h"
 
@@ -42,6 +44,9 @@ public:
 
     // Entries of the port set, from any thread.
     size_t EntryCount();
+    // Rounds of the server loop begun so far: one begun after a change of the
+    // clock has looked at the housekeeping with it.
+    unsigned LoopRounds() const { return m_LoopRounds; }
 
     // Commands 1 and 3 of a client.
     DWORD OpenUserPort(CRedirConnection* conn, const std::string& text, DWORD& id);
@@ -80,6 +85,7 @@ private:
     CRPEntry* m_pSystemPort = nullptr;
     bool m_HadConnection = false;
     DWORD m_NextHousekeeping = 0;
+    std::atomic<unsigned> m_LoopRounds{0};
 };
 
 }  // namespace commsrv

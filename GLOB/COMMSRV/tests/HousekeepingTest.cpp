@@ -30,13 +30,18 @@ struct FakeClock {
     void Advance(DWORD ms) { s_now += ms; }
 };
 
-// Two requests on the socket: the server has since passed its housekeeping step.
-void SocketBarrier()
+// Wakes the server with requests on its socket until a round of its loop that
+// began after this call has ended: that round did its housekeeping with the
+// clock as it is now. (One round can serve several requests.)
+void PassHousekeeping(commsrv::CSrvThread& server)
 {
+    const unsigned before = server.LoopRounds();
     Socket16 socket;
     std::string reply;
-    socket.Request(0x02000000, "", reply);
-    socket.Request(0x02000000, "", reply);
+    EXPECT_TRUE(Eventually([&] {
+        socket.Request(0x02000000, "", reply);
+        return server.LoopRounds() >= before + 2;
+    }));
 }
 
 }  // namespace
@@ -59,14 +64,15 @@ TEST_P(HousekeepingTest, ASilentClientLosesItsEntryAKeptAliveOneKeepsIt)
 
     clock.Advance(600000);
     alive.Barrier();  // its keep-alive comes before the housekeeping
+    PassHousekeeping(server);
     EXPECT_EQ(server.EntryCount(), 2u);
 
     // 599999 ms of silence are not yet too many.
     clock.Advance(599999);
-    SocketBarrier();
+    PassHousekeeping(server);
     EXPECT_EQ(server.EntryCount(), 2u);
     clock.Advance(60000);
-    SocketBarrier();
+    PassHousekeeping(server);
     EXPECT_EQ(server.EntryCount(), 1u);
 }
 
