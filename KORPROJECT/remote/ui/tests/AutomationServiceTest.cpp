@@ -1,11 +1,6 @@
-#include "DBusTestSupport.h"
-#include "KORPROJECT/remote/BasicHandlers.h"
 #include "KORPROJECT/remote/RemoteResults.h"
-#include "KORPROJECT/remote/RequestDispatcher.h"
-#include "KORPROJECT/remote/ui/GuiHandOver.h"
-#include "KORPROJECT/remote/ui/TirOLEDataTransferService.h"
+#include "ServiceFixture.h"
 #include "WVS/errors/ErrText.h"
-#include "WVS/memory/GlbMem.h"
 
 #include <QDBusPendingCall>
 #include <QDialog>
@@ -21,7 +16,6 @@ using namespace remotetest;
 
 namespace {
 
-constexpr uint16_t kEchoCode = 551;
 constexpr uint16_t kProbeCode = 550;
 
 QByteArray Hex(const char* text) { return QByteArray::fromHex(QByteArray(text).replace(' ', "")); }
@@ -54,21 +48,16 @@ QByteArray Pattern(int size)
     return b;
 }
 
-class AutomationServiceTest : public ::testing::Test {
+class AutomationServiceTest : public ServiceFixture {
 protected:
     void SetUp() override
     {
-        RegisterBasicHandlers(dispatcher);
-        dispatcher.Register(kEchoCode, 0, [](CGlbMem& request, CGlbMem& reply) {
-            return reply.AddTail(&request) ? 0u : 257u;
-        });
+        ServiceFixture::SetUp();
         dispatcher.Register(kProbeCode, 0, [this](CGlbMem&, CGlbMem&) {
             probeOnGuiThread = QThread::currentThread() == qApp->thread();
             ++probes;
             return 0u;
         });
-        ASSERT_TRUE(bus.Started());
-        ASSERT_TRUE(service.Register());
     }
 
     // ProcessRequest's (result, reply part).
@@ -91,15 +80,10 @@ protected:
         return {reply.arguments().value(0, -1).toInt(), reply.arguments().value(1).toByteArray()};
     }
 
-    RequestDispatcher dispatcher;
     std::atomic<int> probes{0};
     bool probeOnGuiThread = false;
-    PrivateBus bus;
-    QDBusConnection serviceBus = bus.Connect("service");
     QDBusConnection callerA = bus.Connect("callerA");
     QDBusConnection callerB = bus.Connect("callerB");
-    GuiHandOver handOver{dispatcher};
-    TirOLEDataTransferService service{handOver, serviceBus};
 };
 
 }  // namespace
