@@ -2,23 +2,30 @@
 
 #include "KORPROJECT/remote/RequestDispatcher.h"
 
-#include <QMetaObject>
+#include <QSocketNotifier>
 
 namespace remote {
 
 GuiHandOver::GuiHandOver(const RequestDispatcher& dispatcher, QObject* parent)
-    : QObject(parent), m_dispatcher(dispatcher)
+    : QObject(parent), m_dispatcher(dispatcher),
+      m_notifier(std::make_unique<QSocketNotifier>(m_pending.Fd(), QSocketNotifier::Read))
 {
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { Drain(false); });
 }
 
 GuiHandOver::~GuiHandOver() = default;
 
-void GuiHandOver::EnterModal() { ++m_modal; }
+void GuiHandOver::EnterModal()
+{
+    ++m_modal;
+    m_notifier->setEnabled(false);
+}
 
 void GuiHandOver::LeaveModal()
 {
-    if (m_modal > 0 && --m_modal == 0)
-        ScheduleDrain();  // from the top-level loop, not from inside the caller
+    // What waits runs from the top-level loop, not from inside the caller.
+    if (m_modal > 0 && --m_modal == 0 && !m_running)
+        m_notifier->setEnabled(true);
 }
 
 void GuiHandOver::Post(std::function<void()> work)
@@ -28,12 +35,6 @@ void GuiHandOver::Post(std::function<void()> work)
         m_queue.push_back(std::move(work));
         m_pending.SetEvent();
     }
-    ScheduleDrain();
-}
-
-void GuiHandOver::ScheduleDrain()
-{
-    QMetaObject::invokeMethod(this, [this] { Drain(false); }, Qt::QueuedConnection);
 }
 
 void GuiHandOver::ServePending() { Drain(true); }
@@ -43,6 +44,7 @@ void GuiHandOver::Drain(bool evenWhenModal)
     if (m_running || (m_modal > 0 && !evenWhenModal))
         return;
     m_running = true;
+    m_notifier->setEnabled(false);  // a loop that the work pumps must not spin on it
     for (;;) {
         std::function<void()> work;
         {
@@ -59,6 +61,7 @@ void GuiHandOver::Drain(bool evenWhenModal)
             break;  // the work opened a dialog that is still open
     }
     m_running = false;
+    m_notifier->setEnabled(m_modal == 0);
 }
 
 uint32_t GuiHandOver::Dispatch(CGlbMem& request, CGlbMem& reply)

@@ -8,7 +8,10 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+
+class QSocketNotifier;
 
 namespace remote {
 
@@ -42,12 +45,14 @@ public:
 private:
     // Runs queued work while nothing holds it back.
     void Drain(bool evenWhenModal);
-    void ScheduleDrain();
 
     const RequestDispatcher& m_dispatcher;
     std::mutex m_lock;
     std::deque<std::function<void()>> m_queue;  // guarded by m_lock
     CEvent m_pending{false, true};              // set while the queue holds work
+    // Watches m_pending on the GUI thread: no Qt object crosses threads, so
+    // the hand-over is what ThreadSanitizer sees (the queue's mutex).
+    std::unique_ptr<QSocketNotifier> m_notifier;
     int m_modal = 0;                            // GUI thread only
     bool m_running = false;                     // GUI thread only: a hand-over runs
 };
