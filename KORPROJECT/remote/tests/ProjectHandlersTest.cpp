@@ -1,4 +1,3 @@
-#include "KORPROJECT/remote/DocumentService.h"
 #include "KORPROJECT/remote/ProjectHandlers.h"
 #include "KORPROJECT/remote/ProjectList.h"
 #include "KORPROJECT/remote/RemoteResults.h"
@@ -6,6 +5,7 @@
 #include "PLATFORM/profile/AppProfile.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
+#include "FakeDocuments.h"
 #include "RemoteTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,46 +17,6 @@ using namespace remote;
 using namespace remotetest;
 
 namespace {
-
-class FakeDocuments : public DocumentService {
-public:
-    bool hasTemplate = true;
-    bool hasDocument = true;
-    std::string path = "/p/current.prj";
-    bool modified = false;
-    bool transferRunning = false;
-    bool openFails = false;
-    bool newFails = false;
-    uint32_t saveResult = 0;
-    std::vector<std::string> opened, saved;
-    int newDocuments = 0;
-
-    bool HasTemplate() const override { return hasTemplate; }
-    bool HasDocument() const override { return hasDocument; }
-    bool IsOpen(const std::string& p) const override { return hasDocument && p == path; }
-    bool OpenUnshown(const std::string& p) override
-    {
-        if (openFails)
-            return false;
-        opened.push_back(p);
-        path = p;
-        return true;
-    }
-    bool NewEmpty() override
-    {
-        ++newDocuments;
-        return !newFails;
-    }
-    uint32_t SaveAs(const std::string& p) override
-    {
-        saved.push_back(p);
-        return saveResult;
-    }
-    std::string PathNameOrTitle() const override { return path; }
-    bool IsModified() const override { return modified; }
-    void ClearModified() override { modified = false; }
-    bool IsTransferRunning() const override { return transferRunning; }
-};
 
 Bytes U32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 
