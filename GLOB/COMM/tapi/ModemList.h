@@ -1,6 +1,7 @@
 #pragma once
 
 #include "COMM/core/CommTypes.h"
+#include "PLATFORM/Export.h"
 
 #include <string>
 #include <vector>
@@ -25,6 +26,6 @@ struct ModemEntry {
 std::vector<ModemEntry> ReadModemList();
 
 // The key of modem i.
-std::string ModemKey(DWORD index);
+ZEB_EXPORT std::string ModemKey(DWORD index);
 
 }  // namespace comm

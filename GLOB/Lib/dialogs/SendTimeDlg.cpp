@@ -8,6 +8,7 @@
 #include "Lib/connection/KorQDevConnection.h"
 #include "Lib/entry/Resources.h"
 #include "PLATFORM/dialogs/MessageBox.h"
+#include "PLATFORM/time/Clock.h"
 #include "VASKO32/log/Log.h"
 
 using namespace korqdev;
@@ -33,6 +34,25 @@ uint32_t CSendTimeDlg::Sent(uint32_t result, std::time_t time, bool showMessages
         AfxMessageBox(LoadResString(result == comm::kOk ? kStrTimeSent : kStrTimeNotSent),
                       result == comm::kOk ? MB_ICONINFORMATION : MB_ICONEXCLAMATION);
     return result;
+}
+
+void CSendTimeDlg::OnInitDialog()
+{
+    m_Date.Set(plat::Now());
+    m_Check.Reset();
+    Tick();
+}
+
+void CSendTimeDlg::Tick() { m_Clock = ClockText(plat::Now()); }
+
+uint32_t CSendTimeDlg::SendPcTime() { return SendTime(plat::Now(), true); }
+
+uint32_t CSendTimeDlg::SendManualTime()
+{
+    std::time_t time = 0;
+    if (!m_Date.Get(time))
+        return Sent(comm::kInvalidArgument, time, true);
+    return SendTime(time, true);
 }
 
 bool CSendTimeDlg::GetTimeSent(std::time_t& time) const

@@ -18,3 +18,12 @@ void CStartEndTimeDlg::OnInitDialog()
     m_Start.Set(now);
     m_End.Set(now + kProposedLength);
 }
+
+bool CStartEndTimeDlg::Ok(const DateRow& start, const DateRow& end)
+{
+    if (!m_Check(start) || !m_Check(end))
+        return false;
+    m_Start = start;
+    m_End = end;
+    return true;
+}

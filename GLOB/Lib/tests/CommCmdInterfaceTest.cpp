@@ -1,4 +1,5 @@
 #include "DeviceLink.h"
+#include "DialogScopes.h"
 #include "FakeDevice.h"
 
 #include "COMM/core/CommResults.h"
@@ -27,6 +28,8 @@
 using namespace korqdev;
 using devtest::DeviceLink;
 using devtest::FakeDevice;
+using devtest::Local;
+using devtest::ScopedView;
 
 namespace {
 
@@ -47,13 +50,6 @@ public:
     int closed = 0;
     uint32_t openResult = comm::kOk;
 };
-
-std::time_t Local(int year, int month, int day, int hour, int minute, int second)
-{
-    std::time_t time = 0;
-    EXPECT_TRUE(LocalTime(year, month, day, hour, minute, second, time));
-    return time;
-}
 
 std::string Bytes(const CGlbMem& buffer)
 {
@@ -87,18 +83,6 @@ sim::RecorderConfig ServingRecorder()
     config.files[2] = kRecorderSettings;
     return config;
 }
-
-class ScopedView {
-public:
-    ScopedView(const char* className, CModalDialog::View view) : m_name(className)
-    {
-        CModalDialog::SetView(m_name, std::move(view));
-    }
-    ~ScopedView() { CModalDialog::SetView(m_name, {}); }
-
-private:
-    std::string m_name;
-};
 
 class Commands : public DeviceLink {
 protected:

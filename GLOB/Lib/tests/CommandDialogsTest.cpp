@@ -1,4 +1,5 @@
 #include "DeviceLink.h"
+#include "DialogScopes.h"
 #include "FakeDevice.h"
 
 #include "COMM/core/CommResults.h"
@@ -24,15 +25,11 @@
 using namespace korqdev;
 using devtest::DeviceLink;
 using devtest::FakeDevice;
+using devtest::Local;
+using devtest::ScopedClock;
+using devtest::ScopedView;
 
 namespace {
-
-std::time_t Local(int year, int month, int day, int hour, int minute, int second)
-{
-    std::time_t time = 0;
-    EXPECT_TRUE(LocalTime(year, month, day, hour, minute, second, time));
-    return time;
-}
 
 sim::RecorderConfig IdentifiedRecorder()
 {
@@ -49,25 +46,6 @@ protected:
 
     FakeDevice device{conn};
     FakeDevice unconnected{nullptr};
-};
-
-// Binds a view for one test and removes it after.
-class ScopedView {
-public:
-    ScopedView(const char* className, CModalDialog::View view) : m_name(className)
-    {
-        CModalDialog::SetView(m_name, std::move(view));
-    }
-    ~ScopedView() { CModalDialog::SetView(m_name, {}); }
-
-private:
-    std::string m_name;
-};
-
-class ScopedClock {
-public:
-    explicit ScopedClock(std::time_t now) { plat::SetClock([now] { return now; }); }
-    ~ScopedClock() { plat::SetClock({}); }
 };
 
 }  // namespace

@@ -1,6 +1,20 @@
 #include "Lib/ui/entry/KorQDevUi.h"
 
+#include "COMM/tapi/ModemConfigUi.h"
 #include "Lib/components/PageRegistry.h"
+#include "Lib/dialogs/CommParDialog.h"
+#include "Lib/ui/dialogs/CommParView.h"
+#include "Lib/ui/dialogs/DeviceStateView.h"
+#include "Lib/ui/dialogs/DialogView.h"
+#include "Lib/ui/dialogs/KalibrateView.h"
+#include "Lib/ui/dialogs/MeasureView.h"
+#include "Lib/ui/dialogs/ModemConfigDialog.h"
+#include "Lib/ui/dialogs/ProfiBusAdrView.h"
+#include "Lib/ui/dialogs/ReadIdentificationView.h"
+#include "Lib/ui/dialogs/SendFirmwareView.h"
+#include "Lib/ui/dialogs/SendTimeView.h"
+#include "Lib/ui/dialogs/StartTimeView.h"
+#include "Lib/ui/dialogs/TransferProgressWnd.h"
 #include "Lib/ui/pages/KorBinOutDlg.h"
 #include "Lib/ui/pages/KorCfPrConDlg.h"
 #include "Lib/ui/pages/KorCommonDlg.h"
@@ -20,6 +34,12 @@ void Enter(const char* design)
     });
 }
 
+template <typename View, typename Dialog>
+void Show(const char* design)
+{
+    CModalDialog::SetView(design, &korqdev::ui::RunView<View, Dialog>);
+}
+
 }  // namespace
 
 void InitKorQDevUi()
@@ -37,4 +57,21 @@ void InitKorQDevUi()
         auto* dialog = dynamic_cast<XCfgDlg*>(page);
         return dialog ? dialog->DoModal() : -1;
     });
+
+    Show<KalibrateView, CKalibrateDlg>("CKalibrateDlg");
+    Show<MeasureView, CMeasureDlg>("CMeasureDlg");
+    Show<ReadIdentificationView, CReadIdentificationDlg>("CReadIdentificationDlg");
+    Show<SendTimeView, CSendTimeDlg>("CSendTimeDlg");
+    Show<StartTimeView, CStartTimeDlg>("CStartTimeDlg");
+    Show<StartEndTimeView, CStartEndTimeDlg>("CStartEndTimeDlg");
+    Show<ProfiBusAdrView, CProfiBusAdrDlg>("CProfiBusAdrDlg");
+    Show<SendFirmwareView, CSendFirmwareDlg>("CSendFirmwareDlg");
+    Show<CommParView, CCommParDialog>("CCommParDialog");
+    CDeviceStateDlg::SetView([](CDeviceStateDlg& dlg) {
+        DeviceStateView view(dlg);
+        return view.exec() == QDialog::Accepted ? CModalDialog::kIdOk : CModalDialog::kIdCancel;
+    });
+    CTransferProgress::SetFactory(&TransferProgressWnd::Create);
+    static KorQDevModemConfigUi modemConfig;
+    comm::RegisterModemConfigUi(&modemConfig);
 }

@@ -3,6 +3,7 @@
 #include "PLATFORM/Export.h"
 
 // Enters the pages of the recorder's components into the library's page
-// registry, and the runner of its modal pages. Programs and the tests call it
-// once before a page is shown.
+// registry with the runner of its modal pages, the windows of the command
+// dialogs, the transfers' progress window and the modem settings dialog.
+// Programs and the tests call it once before a window is shown.
 ZEB_EXPORT void InitKorQDevUi();
