@@ -10,6 +10,7 @@
 #include "WVS/memory/GlbMem.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace remote {

@@ -99,6 +99,8 @@ DWORD RedirSrvProxy::WaitForJob()
 
 DWORD RedirSrvProxy::StartSrv(std::string& detail)
 {
+    if (m_pConn)
+        return zebutil::kErrWrongState;  // serving already: the port and its connection stay
     m_JobEvent.ResetEvent();
     m_JobRes.Recycle();
     m_pPort = std::make_unique<CRedirPort>();

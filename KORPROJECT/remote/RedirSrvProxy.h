@@ -59,7 +59,7 @@ public:
     // 0 when serving; else the failing step's code with nothing left running.
     // An open job that fails gives its result, one that does not end in time
     // 0x10008; detail then says so. Lines that cannot be armed do not stop the
-    // start: their texts go into detail.
+    // start: their texts go into detail. 3 while serving already.
     DWORD StartSrv(std::string& detail);
     // The wait result for the request thread's end (0, or 258 when it still runs).
     DWORD StopSrv();

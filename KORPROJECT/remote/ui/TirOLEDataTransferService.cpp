@@ -44,6 +44,8 @@ TirOLEDataTransferService::~TirOLEDataTransferService()
 {
     m_bus.unregisterObject(kAutomationPath);
     m_bus.unregisterService(m_serviceName);
+    // Calls that wait in the hand-over refer to this object: they are answered now.
+    m_handOver.ServePending();
 }
 
 bool TirOLEDataTransferService::Register()

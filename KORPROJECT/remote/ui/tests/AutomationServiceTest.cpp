@@ -205,3 +205,21 @@ TEST_F(AutomationServiceTest, HandlersRunOnTheGuiThreadAndWaitForAModalDialog)
     EXPECT_EQ(probes, 2);
     EXPECT_EQ(pending.reply().arguments().value(0).toInt(), 0);
 }
+
+TEST_F(AutomationServiceTest, AServiceThatGoesAnswersTheCallsWaitingForIt)
+{
+    QDBusConnection otherBus = bus.Connect("other");
+    auto other = std::make_unique<TirOLEDataTransferService>(handOver, otherBus, "KorProject.Other");
+    ASSERT_TRUE(other->Register());
+    QDBusMessage call = QDBusMessage::createMethodCall("KorProject.Other", kAutomationPath, kAutomationInterface,
+                                                       "ProcessRequest");
+    call.setArguments({Part(1, true, Packet(kProbeCode, {}))});
+    handOver.EnterModal();
+    QDBusPendingCall pending = callerA.asyncCall(call, 30000);
+    ASSERT_TRUE(PumpUntil([&] { return handOver.PendingEvent().Wait(0) == WAIT_OBJECT_0; }));
+    other.reset();
+    handOver.LeaveModal();
+    ASSERT_TRUE(PumpUntil([&] { return pending.isFinished(); }));
+    EXPECT_EQ(pending.reply().arguments().value(0).toInt(), 0);
+    EXPECT_EQ(probes, 1);
+}

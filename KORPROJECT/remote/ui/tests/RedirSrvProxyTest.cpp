@@ -147,6 +147,7 @@ TEST_F(RedirSrvProxyTest, RequestsOfAnotherClientAreAnsweredOnTheGuiThread)
     ASSERT_EQ(proxy.StartSrv(detail), comm::kOk);
     EXPECT_EQ(detail, "");
     EXPECT_TRUE(proxy.IsRunning());
+    EXPECT_EQ(proxy.StartSrv(detail), kErrWrongState);
 
     RemoteClient client;
     ASSERT_TRUE(client.conn);
