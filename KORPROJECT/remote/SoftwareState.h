@@ -13,15 +13,9 @@ class RequestDispatcher;
 // The program's name and version as request 521 reports them.
 struct ProgramVersion {
     std::string appName;
-    std::string versionText;  // "V 1.02.03"
-    uint32_t versionWord = 0;
+    std::string versionText;   // "V 1.02.03"
+    uint32_t versionWord = 0;  // major << 24 | minor << 16 | third field
 };
-
-// The version word of the three product version fields.
-constexpr uint32_t PackVersionWord(uint32_t major, uint32_t minor, uint32_t third)
-{
-    return (major & 0xFF) << 24 | (minor & 0xFF) << 16 | (third & 0xFFFF);
-}
 
 // Request 521: the software state, a zero-filled 1157-byte record that is
 // appended even without a current document (then all zeros, result 3).

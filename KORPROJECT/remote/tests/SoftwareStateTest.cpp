@@ -10,10 +10,9 @@ using namespace remotetest;
 
 TEST(SoftwareStateTest, RecordWithAndWithoutDocument)
 {
-    static_assert(PackVersionWord(1, 2, 3) == 0x01020003);
     FakeDocuments documents;
     documents.transferRunning = true;
-    SoftwareStateHandler handler(documents, {"KorQProject", "V 1.02.03", PackVersionWord(1, 2, 3)});
+    SoftwareStateHandler handler(documents, {"KorQProject", "V 1.02.03", 0x01020003});
     RequestDispatcher dispatcher;
     handler.Register(dispatcher);
 
