@@ -274,13 +274,24 @@ void RecorderDevice::Record(int minutes)
             PutLittle(record, bits, 4);
             PutLittle(record, m_minute, 3);
             PutLittle(record, 0, 2);
-            if (StoredRecords() >= m_config.recordCapacity) {
-                m_records.erase(0, kRecordSize);
-                m_overrun = true;
-            }
-            m_records += record;
+            StoreRecord(record);
         }
     }
+}
+
+void RecorderDevice::StoreRecords(const std::string& records)
+{
+    for (size_t at = 0; at + kRecordSize <= records.size(); at += kRecordSize)
+        StoreRecord(records.substr(at, kRecordSize));
+}
+
+void RecorderDevice::StoreRecord(const std::string& record)
+{
+    if (StoredRecords() >= m_config.recordCapacity) {
+        m_records.erase(0, kRecordSize);
+        m_overrun = true;
+    }
+    m_records += record;
 }
 
 std::string RecorderDevice::StatusText() const

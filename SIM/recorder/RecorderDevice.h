@@ -85,6 +85,8 @@ public:
     void StoreReceived(int type, const std::string& contents);
     // Hands out the stored records (oldest first) and empties the memory.
     std::string TakeRecords();
+    // Stores whole 12-byte records; a full memory drops its oldest ones.
+    void StoreRecords(const std::string& records);
 
     const std::map<int, std::string>& ReceivedFiles() const { return m_received; }
     const RecorderConfig& Config() const { return m_config; }
@@ -106,6 +108,7 @@ private:
     std::string TakeBlock(const std::string& request);
     std::string FinishReceiving();
     std::string StatusText() const;
+    void StoreRecord(const std::string& record);
     std::string Identification() const;
     std::string PresentValues() const;
     void Reset();

@@ -1,11 +1,14 @@
 // The simulated recorder as a program: serves a pseudo-terminal (printing the
 // slave's path) or a TCP port (printing its number) until interrupted.
 #include "SIM/peer/PeerProgram.h"
+#include "SIM/recorder/LiveRecording.h"
 #include "SIM/recorder/SimRecorder.h"
 
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 
@@ -16,9 +19,10 @@ const char* const kUsage =
     "  [--ident TEXT] [--online TEXT] [--frequency 50|60] [--password TEXT] [--file TYPE=PATH] [--block N]\n"
     "  [--busy N] [--busy-command XX] [--bad-checksum] [--space-checksum] [--garbage] [--no-etx]\n"
     "  [--silent] [--other-address] [--echo] [--chunk N --gap MS] [--pace BAUD]\n"
-    "  [--slow MS] [--transfer-fault FAULT]\n"
+    "  [--slow MS] [--transfer-fault FAULT] [--live]\n"
     "  --address 0..255 (0x.. for hex), --block 1..9993, --pace 1..4000000\n"
     "  --slow: wait MS before each answer\n"
+    "  --live: every 10 s a value per continuous channel of a new device into the record memory\n"
     "  --transfer-fault: header-length (0x40006), header-type (0x40007),\n"
     "    header-address (0x40008), partial-records (0x4000C), bad-end (0x4000F),\n"
     "    total-too-low, total-too-high (0x40007: wrong total)\n";
@@ -78,6 +82,7 @@ int main(int argc, char** argv)
     config.identification = "SIMULATED RECORDER";
     sim::RecorderFaults faults;
     sim::Transport transport = sim::Transport::None;
+    bool live = false;
     sim::ProgramArgs args("zeb-simrecorder", kUsage, argc, argv);
     while (args.Next()) {
         if (sim::TakeTransport(args, transport)) continue;
@@ -103,10 +108,15 @@ int main(int argc, char** argv)
         else if (args.Is("--pace")) faults.paceBaud = unsigned(args.Number(1, kMaxBaud));
         else if (args.Is("--slow")) faults.answerDelayMs = int(args.Number(0, 600'000));
         else if (args.Is("--transfer-fault")) faults.transfer = TransferFaultOf(args);
+        else if (args.Is("--live")) live = true;
         else args.Unknown();
     }
     sim::RequireTransport(args, transport);
 
+    if (live)  // as many live values as a jump of the clock brings at most
+        config.recordCapacity = sim::LiveValues::Channels().size() * sim::LiveValues::kMaxPeriodsAtOnce;
     sim::SimRecorder recorder(config, faults);
+    std::optional<sim::LiveRecording> recording;
+    if (live) recording.emplace(recorder, std::random_device{}());
     return sim::RunPeer(transport, [&] { return recorder.Handler(); });
 }

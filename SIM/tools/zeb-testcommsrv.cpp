@@ -1,6 +1,6 @@
-// The minimal communication server as a program: started from the Location
-// key, it runs until it is killed or its lifetime ends.
-// Environment: ZEB_TESTSRV_DELAY_MS (the discovery socket appears this late),
+// The communication server's core as a test program: started from the
+// Location key, it runs until it is killed or its lifetime ends.
+// Environment: ZEB_TESTSRV_DELAY_MS (the server starts this late),
 // ZEB_TESTSRV_PORT (the redirector's service port), ZEB_TESTSRV_LIFETIME_MS.
 // It leaves its process id in "testcommsrv.pid" in the runtime folder, so
 // that a test can end it.
@@ -30,12 +30,14 @@ int main()
     if (const int port = EnvInt("ZEB_TESTSRV_PORT", 0))
         CRedirPort::SetRedirServiceID(WORD(port));
     sim::TestCommServerOptions options;
-    options.discoveryDelayMs = EnvInt("ZEB_TESTSRV_DELAY_MS", 0);
     options.location = plat::ExecutablePath();
     sim::TestCommServer server(options);
-    if (!server.Start())
+    if (!server.Lock())
         return 1;  // a second instance ends at once
     std::ofstream(plat::InstanceLock::RuntimeDir() + "/testcommsrv.pid") << ::getpid() << "\n";
+    // The discovery tests want a server that appears late.
+    std::this_thread::sleep_for(std::chrono::milliseconds(EnvInt("ZEB_TESTSRV_DELAY_MS", 0)));
+    server.Start();
     std::this_thread::sleep_for(std::chrono::milliseconds(EnvInt("ZEB_TESTSRV_LIFETIME_MS", 600000)));
     return 0;
 }

@@ -257,6 +257,10 @@ DWORD CTCPPort::OnConnectionEstablished()
 {
     m_NetFlags = 0;
     m_ReadArmed = true;
+    // Frames go out in several writes: Nagle would hold the tail back for the
+    // peer's delayed acknowledgement.
+    const int noDelay = 1;
+    m_Socket.setsockopt(net::kIpProtoTcp, net::kTcpNoDelay, &noDelay, sizeof noDelay);
     if (int err = m_Socket.EventSelect(GetPortEvent(), FD_READ | FD_WRITE | FD_CLOSE))
         return SelectCode(err);
     SetLineDescriptor(m_Socket.Handle());

@@ -17,6 +17,7 @@
 #include <netinet/in.h>
 #include <memory>
 #include <netdb.h>
+#include <netinet/tcp.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -51,6 +52,14 @@ DWORD Exchange(CPort& port, const std::string& request, std::string* reply = nul
         reply->assign(reinterpret_cast<const char*>(res.m_Reply.GetPtr()), res.m_Reply.GetSize());
     conn->Destroy();
     return result;
+}
+
+// Small frames leave at once, without waiting for the peer's acknowledgement.
+bool SendsWithoutDelay(CTCPPort& port)
+{
+    int on = 0;
+    socklen_t size = sizeof on;
+    return ::getsockopt(port.ConvertToHndl(), IPPROTO_TCP, TCP_NODELAY, &on, &size) == 0 && on != 0;
 }
 
 }  // namespace
@@ -118,6 +127,7 @@ TEST(TcpPort, CarriesTheIdentificationToTheRecorder)
     plat::testing::LoopbackListener listener;
     auto port = MakePort(listener.Port());
     ASSERT_EQ(port->Open("127.0.0.1"), kOk);
+    EXPECT_TRUE(SendsWithoutDelay(*port));
     UniqueFd peer = listener.Accept(5000);
     ASSERT_TRUE(peer.IsOpen());
     sim::RecorderConfig config;
@@ -177,6 +187,7 @@ TEST(TcpPort, PortsWaitingOnOnePortNumberShareAListener)
     EXPECT_EQ(resB.m_EndResult, kOk);
     EXPECT_TRUE(a->IsOpen());
     EXPECT_TRUE(b->IsOpen());
+    EXPECT_TRUE(SendsWithoutDelay(*a));
 }
 
 TEST(TcpPort, PeerClosingBreaksTheLineAfterItsData)

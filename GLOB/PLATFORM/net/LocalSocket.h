@@ -10,7 +10,8 @@ namespace plat::net {
 // A socket connected to the listener at path, or -1 when none listens there.
 // Close it with Close.
 ZEB_EXPORT int LocalConnect(const std::string& path);
-// A socket listening at path (a stale file there is replaced), or -1.
+// A non-blocking socket listening at path (a stale file there is replaced),
+// mode 0600, or -1.
 ZEB_EXPORT int LocalListen(const std::string& path);
 
 }  // namespace plat::net

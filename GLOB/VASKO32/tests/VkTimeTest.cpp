@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 
@@ -94,10 +95,16 @@ TEST(VkTimeTest, ComparesSecondsThenMilliseconds)
 
 TEST(VkTimeTest, CurrentTimeComesFromTheSystemClock)
 {
-    const auto before = static_cast<uint32_t>(std::time(nullptr));
+    // The precise clock, as VkTime reads it: time() follows a coarse one that
+    // can still show the last second.
+    const auto seconds = [] {
+        return static_cast<uint32_t>(
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+    };
+    const uint32_t before = seconds();
     const VkTime now;
     const VkValue stamped(1.5f);
-    const auto after = static_cast<uint32_t>(std::time(nullptr));
+    const uint32_t after = seconds();
     EXPECT_GE(now.GetStdTimeSec(), before);
     EXPECT_LE(now.GetStdTimeSec(), after);
     EXPECT_LT(now.GetMSec(), 1000);

@@ -1,0 +1,87 @@
+#include "COMMSRV/app/CommSrvApp.h"
+
+#include "COMM/ports/CommRelease.h"
+#include "COMM/redirector/RedirPort.h"
+#include "COMMSRV/server/SrvThread.h"
+#include "PLATFORM/profile/KeyStore.h"
+#include "PLATFORM/system/ModulePath.h"
+#include "WVS/errors/ErrText.h"
+#include "WVS/log/Log.h"
+
+#include <cctype>
+
+namespace commsrv {
+
+namespace {
+
+constexpr const char* kShortLocationKey = "Veltrax.Zeb16\\CommSrv32Loc";
+constexpr DWORD kStopLogMs = 10000;
+
+}  // namespace
+
+bool HasSwitch(const std::string& commandLine, const char* upperSwitch)
+{
+    std::string upper = commandLine;
+    for (char& c : upper)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    const std::string name = upperSwitch;
+    return upper.find("/" + name) != std::string::npos || upper.find("-" + name) != std::string::npos;
+}
+
+CZeb_CommSrvApp::CZeb_CommSrvApp() = default;
+
+CZeb_CommSrvApp::~CZeb_CommSrvApp()
+{
+    ExitInstance();
+}
+
+bool CZeb_CommSrvApp::CheckSingleInstance()
+{
+    return m_Mutex.Acquire(CRedirPort::kServerWindow);
+}
+
+void CZeb_CommSrvApp::WriteLocation()
+{
+    const std::string path = plat::ExecutablePath();
+    if (!plat::RegWriteString(HKEY_LOCAL_MACHINE, CRedirPort::kLocationKey, "", path))
+        zebutil::LogErr("ZebCommSrv - cannot write the location key.");
+    // No short form of a path here: the same path.
+    if (!plat::RegWriteString(HKEY_CLASSES_ROOT, kShortLocationKey, "", path))
+        zebutil::LogErr("ZebCommSrv - cannot write the short location key.");
+}
+
+bool CZeb_CommSrvApp::InitInstance(const std::string& commandLine)
+{
+    if (!CheckSingleInstance())
+        return false;
+    zebutil::SetDefaultECLanguage(zebutil::LangGR);
+    WriteLocation();
+    // No windows here: the switch only shows that it was seen.
+    if (HasSwitch(commandLine, "ENABLEUI"))
+        zebutil::LogMsgLn("ZebCommSrv - ENABLEUI: the server has no user interface.");
+    m_KeepRunning = HasSwitch(commandLine, "DONTDESTROYONPARENTCLOSE");
+    m_pSrvThread = std::make_unique<CSrvThread>(m_KeepRunning);
+    m_pSrvThread->Start();
+    return true;
+}
+
+CEvent& CZeb_CommSrvApp::ServerEnded()
+{
+    return m_pSrvThread->Ended();
+}
+
+void CZeb_CommSrvApp::ExitInstance()
+{
+    if (m_pSrvThread) {
+        // The library is released only after the thread let go of it; its
+        // waits are bounded.
+        if (m_pSrvThread->StopSrvThread(kStopLogMs) != WAIT_OBJECT_0)
+            zebutil::LogErr("ZebCommSrv - the server thread did not end within %u ms.", unsigned(kStopLogMs));
+        m_pSrvThread->Join();
+        m_pSrvThread.reset();
+        ReleaseCommAPI();
+    }
+    m_Mutex.Release();
+}
+
+}  // namespace commsrv

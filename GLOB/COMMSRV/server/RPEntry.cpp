@@ -1,0 +1,174 @@
+#include "COMMSRV/server/RPEntry.h"
+
+#include "COMM/ports/Port.h"
+#include "COMM/redirector/RedirConnection.h"
+#include "COMMSRV/server/SrvResults.h"
+#include "COMMSRV/server/SrvTicks.h"
+#include "PLATFORM/sync/Event.h"
+#include "PLATFORM/system/ObjectIds.h"
+#include "WVS/errors/ErrText.h"
+#include "WVS/log/Log.h"
+
+#include <atomic>
+#include <chrono>
+
+using namespace comm;
+
+namespace commsrv {
+
+namespace {
+
+constexpr DWORD kArmMs = 20000;
+constexpr DWORD kCloseMs = 10000;
+constexpr DWORD kWaitingFirst = kStatusNone | kProgressWaitingForCall;  // 0xA0064
+constexpr DWORD kWaitingLast = 0xA0077;
+constexpr DWORD kNoId = 0xFFFFFFFF;  // the id of "no port" in the commands
+
+}  // namespace
+
+CRPEntry::CRPEntry(std::string text, std::unique_ptr<CPort> port, CEvent* event, Kind kind, CRedirConnection* owner)
+    : m_Text(std::move(text)), m_Status(kStatusNone), m_pEvent(event), m_Res(nullptr, &m_Status),
+      m_pPort(std::move(port)), m_Kind(kind), m_pOwner(owner)
+{
+    // The shared wake event is set by every entry; a new record must not clear it.
+    m_Res.m_pEvent = event;
+    do
+        m_Id = plat::RegisterObjectId(this);
+    while (m_Id == kNoId);
+}
+
+CRPEntry::~CRPEntry()
+{
+    DestroyConnection();
+    m_pPort.reset();
+    plat::RemoveObjectId(m_Id);
+}
+
+void CRPEntry::DestroyConnection()
+{
+    if (!m_pConn)
+        return;
+    m_pConn->StopDataTransfer();
+    m_pConn->Destroy();
+    m_pConn = nullptr;
+}
+
+bool CRPEntry::Waiting() const
+{
+    const DWORD status = std::atomic_ref<DWORD>(const_cast<DWORD&>(m_Status)).load();
+    return status >= kWaitingFirst && status <= kWaitingLast;
+}
+
+DWORD CRPEntry::JobEndResult() const
+{
+    // The port thread stores the result before it clears the handle.
+    return m_Res.JobHndl().IsEmpty() ? m_Res.m_EndResult : kStatusBusy;
+}
+
+template <class Done>
+bool CRPEntry::WaitUntil(Done done, Clock::time_point start, DWORD ms)
+{
+    // Real time, not the library's clock: tests replace that one.
+    const Clock::time_point end = start + std::chrono::milliseconds(ms);
+    bool consumed = false;
+    bool ok = done();
+    for (Clock::time_point now = Clock::now(); !ok && now < end; now = Clock::now()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
+        consumed = m_pEvent->Wait(DWORD(left)) == WAIT_OBJECT_0 || consumed;
+        ok = done();
+    }
+    // The event is shared with the other entries: a signal taken here may
+    // have been theirs.
+    if (consumed)
+        m_pEvent->SetEvent();
+    return ok;
+}
+
+DWORD CRPEntry::InitiateWaitForCall()
+{
+    const Clock::time_point start = Clock::now();
+    DestroyConnection();
+    m_Res.Recycle();
+    if (DWORD err = m_pPort->StartOpenJob(m_Res, nullptr))
+        return err;
+    DWORD result = kOk;
+    const bool ended = WaitUntil(
+        [&] {
+            const DWORD end = JobEndResult();
+            if (end != kStatusBusy) {
+                result = end;
+                return true;
+            }
+            return Waiting();
+        },
+        start, kArmMs);
+    if (!ended) {
+        zebutil::LogErr("CRPEntry::InitiateWaitForCall - Timed out!");
+        return kWaitNotArmed;
+    }
+    return result;
+}
+
+DWORD CRPEntry::AcceptCall(bool& accepted)
+{
+    accepted = false;
+    if (m_pConn || Waiting())
+        return kOk;
+    if (DWORD end = JobEndResult())
+        return end;
+    CRedirConnection* conn = nullptr;
+    // Made with the server's own share, so that a request arriving before
+    // ShareApp is queued for the server instead of refused.
+    DWORD result = m_pPort->CreateRedirConn(conn, short(CRedirConnection::kServerShareId), 0, -1);
+    if (result == kOk)
+        result = conn->StartDataTransfer(0);
+    if (result == kOk)
+        result = conn->ShareApp(CRedirConnection::kServerShareId, 0, m_pEvent);
+    if (result != kOk) {
+        if (conn) {
+            conn->StopDataTransfer();
+            conn->Destroy();
+        }
+        zebutil::LogErr("ZebCommSrv - failed to set up redirector connection at server port %s - ErrCode: %i (%s).",
+                        m_Text.c_str(), int(result), zebutil::GetErrText(result, zebutil::LangDefault).c_str());
+        return result;
+    }
+    m_pConn = conn;
+    m_ConnectTime = StoredNow();
+    accepted = true;
+    return kOk;
+}
+
+bool CRPEntry::CloseAfterLineBreak()
+{
+    DWORD code = 0;
+    if (!m_pPort->LineBroken(code))
+        return false;
+    DestroyConnection();
+    m_Res.Recycle();
+    if (m_pPort->StartCloseJob(m_Res) == kOk)
+        WaitUntil([&] { return JobEndResult() != kStatusBusy; }, Clock::now(), kCloseMs);
+    return true;
+}
+
+bool CRPEntry::WaitFailed() const
+{
+    if (m_pConn || Waiting())
+        return false;
+    const DWORD end = JobEndResult();
+    return end != kStatusBusy && end != kOk;
+}
+
+DWORD CRPEntry::DestroyReason() const
+{
+    DWORD reason = 0;
+    return !m_pConn || m_pConn->CanBeDestroyed(reason) ? 0 : reason;
+}
+
+void CRPEntry::StopDataTransfer()
+{
+    if (m_pConn)
+        m_pConn->StopDataTransfer();
+}
+
+}  // namespace commsrv

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "COMM/core/CommTypes.h"
+#include "COMM/jobs/CommRes.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+class CEvent;
+class CPort;
+class CRedirConnection;
+
+namespace commsrv {
+
+// One redirector server port: a port that waits for a call, and the
+// redirector connection of the call it accepted.
+class CRPEntry {
+public:
+    enum Kind { kSystemPort = 0, kClientPort = 1 };
+
+    // Takes the port; registers the entry's id.
+    CRPEntry(std::string text, std::unique_ptr<CPort> port, CEvent* event, Kind kind, CRedirConnection* owner);
+    ~CRPEntry();
+    CRPEntry(const CRPEntry&) = delete;
+    CRPEntry& operator=(const CRPEntry&) = delete;
+
+    // Arms the wait for a call (a connection is destroyed first); 0 once the
+    // port waits, its error, or 0xE00C9 after 20000 ms.
+    DWORD InitiateWaitForCall();
+    // A call arrived: makes the server's redirector connection on it.
+    // 0 with accepted false while the port still waits.
+    DWORD AcceptCall(bool& accepted);
+    // Only when the port's line broke: destroys the connection and closes the
+    // port; true when it did.
+    bool CloseAfterLineBreak();
+    // The wait failed and is not running (status outside the waiting range,
+    // end result neither busy nor 0).
+    bool WaitFailed() const;
+    // The connection's reason not to be destroyed (0: none, or no connection).
+    DWORD DestroyReason() const;
+    void StopDataTransfer();
+
+    DWORD Id() const { return m_Id; }
+    const std::string& Text() const { return m_Text; }
+    Kind GetKind() const { return m_Kind; }
+    CRedirConnection* Connection() const { return m_pConn; }
+    CRedirConnection* Owner() const { return m_pOwner; }
+    bool Marked() const { return m_16BitClient; }
+    void SetMarked(bool marked) { m_16BitClient = marked; }
+    DWORD RetryTime() const { return m_RetryTime; }
+    void SetRetryTime(DWORD tick) { m_RetryTime = tick; }
+    DWORD ConnectTime() const { return m_ConnectTime; }
+    void SetConnectTime(DWORD tick) { m_ConnectTime = tick; }
+
+private:
+    bool Waiting() const;
+    // The end result of the port's job; busy while it runs.
+    DWORD JobEndResult() const;
+    // Waits on the job record's event until done() or ms passed since start; true when done.
+    using Clock = std::chrono::steady_clock;
+    template <class Done> bool WaitUntil(Done done, Clock::time_point start, DWORD ms);
+    void DestroyConnection();
+
+    std::string m_Text;
+    DWORD m_Status = 0;  // the job's caller word
+    CEvent* m_pEvent;
+    CommResTp m_Res;     // outlives the port, whose thread writes it
+    std::unique_ptr<CPort> m_pPort;
+    CRedirConnection* m_pConn = nullptr;  // on the port, which deletes it
+    Kind m_Kind;
+    CRedirConnection* m_pOwner;
+    DWORD m_RetryTime = 0;
+    DWORD m_ConnectTime = 0;
+    bool m_16BitClient = false;
+    DWORD m_Id = 0;
+};
+
+}  // namespace commsrv

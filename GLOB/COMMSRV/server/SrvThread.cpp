@@ -1,0 +1,268 @@
+#include "COMMSRV/server/SrvThread.h"
+
+#include "COMM/config/PropertyMap.h"
+#include "COMM/redirector/RedirConnection.h"
+#include "COMMSRV/client16/ObjectMap.h"
+#include "COMMSRV/client16/SrvWnd.h"
+#include "COMMSRV/server/RedirCmd.h"
+#include "COMMSRV/server/RedirPorts.h"
+#include "COMMSRV/server/SrvResults.h"
+#include "COMMSRV/server/SrvTicks.h"
+#include "WVS/errors/ErrText.h"
+#include "WVS/log/Log.h"
+#include "WVS/memory/GlbMem.h"
+
+#include <cctype>
+#include <vector>
+
+using namespace comm;
+
+namespace commsrv {
+
+namespace {
+
+constexpr DWORD kLoopWaitMs = 10000;
+constexpr DWORD kHousekeepingMs = 60000;
+constexpr DWORD kIdleMs = 599999;
+constexpr DWORD kRearmMs = 59999;
+constexpr DWORD kNoPortId = 0xFFFFFFFF;
+constexpr const char* kSystemPortText = "CRedirPort()";
+
+std::string Upper(std::string text)
+{
+    for (char& c : text)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return text;
+}
+
+std::string ErrText(DWORD code)
+{
+    return zebutil::GetErrText(code, zebutil::LangDefault);
+}
+
+}  // namespace
+
+CSrvThread::CSrvThread(bool keepRunning)
+    : m_KeepRunning(keepRunning), m_pObjects(std::make_unique<CObjectMap>()),
+      m_pPorts(std::make_unique<CRedirPorts>(*m_pObjects))
+{
+}
+
+CSrvThread::~CSrvThread()
+{
+    Stop();
+    Join();
+}
+
+void CSrvThread::Start()
+{
+    if (m_Thread.joinable())
+        return;
+    m_Thread = std::thread([this] { Run(); });
+    m_Ready.Wait(INFINITE);  // bounded: the first pass arms one wait of at most 20 s
+}
+
+void CSrvThread::Stop()
+{
+    m_StopEvent.SetEvent();
+}
+
+uint32_t CSrvThread::StopSrvThread(DWORD ms)
+{
+    Stop();
+    return m_Ended.Wait(ms);
+}
+
+void CSrvThread::Join()
+{
+    if (m_Thread.joinable())
+        m_Thread.join();
+}
+
+size_t CSrvThread::EntryCount()
+{
+    return m_pPorts->Count();
+}
+
+void CSrvThread::Run()
+{
+    InitInstance();
+    AcceptPendingCalls();
+    m_Ready.SetEvent();
+    while (OnIdle()) {
+    }
+    ExitInstance();
+    m_Ended.SetEvent();
+}
+
+void CSrvThread::InitInstance()
+{
+    m_pWnd = std::make_unique<CSrvWnd>(*m_pPorts, *m_pObjects);
+    m_NextHousekeeping = StoredTick(Now() + kHousekeepingMs);
+}
+
+void CSrvThread::ExitInstance()
+{
+    m_pWnd.reset();
+    m_pObjects->CloseAll();
+    m_pPorts->RemoveAll();
+    m_pSystemPort = nullptr;
+}
+
+bool CSrvThread::OnIdle()
+{
+    ++m_LoopRounds;
+    AcceptPendingCalls();
+    if (TimeHasCome(m_NextHousekeeping)) {
+        RemoveIdleEntry();
+        RemoveOrphanEntries();
+        RearmFailedWaits();
+        m_NextHousekeeping = StoredTick(Now() + kHousekeepingMs);
+    }
+    const uint32_t which = WaitForWork();
+    if (which == WAIT_OBJECT_0 || m_StopEvent.Wait(0) == WAIT_OBJECT_0)
+        return false;
+    m_pWnd->NotifyFinishedJobs();
+    m_pWnd->ServeClients();
+    if (which == WAIT_OBJECT_0 + 2)
+        return true;  // a job of a client's port ended: nothing for the entries
+    ServeEntries();
+    return true;
+}
+
+void CSrvThread::AcceptPendingCalls()
+{
+    for (;;) {
+        if (!m_pSystemPort)
+            CreateSystemPort();
+        CRPEntry* accepted = m_pPorts->AcceptCalls();
+        if (!accepted)
+            return;
+        m_HadConnection = true;
+        // The system port always waits for the next caller.
+        if (accepted == m_pSystemPort)
+            m_pSystemPort = nullptr;
+    }
+}
+
+void CSrvThread::CreateSystemPort()
+{
+    if (DWORD err = m_pPorts->Add(kSystemPortText, &m_Wake, CRPEntry::kSystemPort, nullptr, m_pSystemPort))
+        zebutil::LogErr("ZebCommSrv - failed to create system port - ErrCode: %i (%s).", int(err),
+                        ErrText(err).c_str());
+}
+
+uint32_t CSrvThread::WaitForWork()
+{
+    // The stop event first: a busy wake event must not hide it.
+    CEvent* events[] = {&m_StopEvent, &m_Wake, &m_pWnd->Event()};
+    std::vector<plat::WaitFd> fds;
+    m_pWnd->AddWaitFds(fds);
+    return plat::WaitForAny(events, fds, kLoopWaitMs);
+}
+
+void CSrvThread::ServeEntries()
+{
+    for (;;) {
+        DWORD lineCode = kOk;
+        WORD id = 0;
+        std::unique_ptr<CGlbMem> request;
+        CRPEntry* entry = m_pPorts->PollEntries(lineCode, id, request);
+        if (!entry)
+            return;
+        if (lineCode != kOk) {
+            LineBroken(entry);
+            continue;
+        }
+        CRedirConnection* conn = entry->Connection();
+        std::unique_ptr<CGlbMem> reply;
+        const DWORD result = ExecRedirCmd(*this, conn, std::move(request), reply);
+        conn->SendReply(id, result, std::move(reply));
+    }
+}
+
+void CSrvThread::LineBroken(CRPEntry* entry)
+{
+    entry->StopDataTransfer();
+    const bool ownerGone =
+        entry->GetKind() == CRPEntry::kClientPort && !m_pPorts->IsEntryConnection(entry->Owner(), entry);
+    if (entry->GetKind() == CRPEntry::kSystemPort || ownerGone) {
+        m_pPorts->Remove(entry);
+        StopWhenLastClientGone();
+        m_NextHousekeeping = StoredNow();
+        return;
+    }
+    m_pPorts->ResetEntry(entry);
+}
+
+DWORD CSrvThread::OpenUserPort(CRedirConnection* conn, const std::string& text, DWORD& id)
+{
+    id = kNoPortId;
+    std::string name, config;
+    ParsePortAndConfig(text.c_str(), name, config);
+    const std::string upper = Upper(name);
+    if (upper.find("TCP") != std::string::npos || upper.find("REDIR") != std::string::npos)
+        return kOk;  // the system port serves those
+    CRPEntry* entry = nullptr;
+    if (DWORD err = m_pPorts->Add(text, &m_Wake, CRPEntry::kClientPort, conn, entry)) {
+        zebutil::LogErr("ZebCommSrv - failed to create user requested port %s - ErrCode: %i (%s).", text.c_str(),
+                        int(err), ErrText(err).c_str());
+        return err;
+    }
+    id = entry->Id();
+    return kOk;
+}
+
+DWORD CSrvThread::CloseUserPort(CRedirConnection* conn, DWORD id, bool force)
+{
+    CRPEntry* entry = id == kNoPortId ? nullptr : m_pPorts->FindById(id);
+    if (!entry)
+        return kOk;
+    if (entry->Owner() != conn)
+        return kRedirWaitOwnedElsewhere;
+    const DWORD reason = entry->DestroyReason();
+    if (!force && reason != kOk)
+        return reason;
+    m_pPorts->Remove(entry);
+    return kOk;
+}
+
+void CSrvThread::RemoveIdleEntry()
+{
+    for (auto& entry : m_pPorts->Entries()) {
+        if (entry->Connection() && entry->ConnectTime() != 0 && !entry->Marked() &&
+            MoreThanPassed(entry->ConnectTime(), kIdleMs)) {
+            m_pPorts->Remove(entry.get());
+            return;
+        }
+    }
+}
+
+void CSrvThread::RemoveOrphanEntries()
+{
+    while (CRPEntry* orphan = m_pPorts->FindOrphanEntry())
+        m_pPorts->Remove(orphan);
+    StopWhenLastClientGone();
+}
+
+void CSrvThread::StopWhenLastClientGone()
+{
+    if (m_HadConnection && m_pPorts->Entries().size() == 1 && !m_KeepRunning)
+        Stop();
+}
+
+void CSrvThread::RearmFailedWaits()
+{
+    for (auto& entry : m_pPorts->Entries()) {
+        if (!entry->WaitFailed())
+            continue;
+        if (entry->RetryTime() == 0) {
+            entry->SetRetryTime(StoredNow());
+        } else if (MoreThanPassed(entry->RetryTime(), kRearmMs)) {
+            if (entry->InitiateWaitForCall() != kOk)
+                entry->SetRetryTime(StoredNow());
+        }
+    }
+}
+
+}  // namespace commsrv

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <atomic>
+
+#include "COMM/core/CommTypes.h"
+#include "PLATFORM/sync/Event.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+
+class CRedirConnection;
+
+namespace commsrv {
+
+class CObjectMap;
+class CRPEntry;
+class CRedirPorts;
+class CSrvWnd;
+
+// The server thread: it holds the redirector's server ports, accepts calls,
+// executes the clients' commands, serves the 16-bit client socket and keeps
+// house. Everything of the server runs on it.
+class CSrvThread {
+public:
+    // keepRunning: do not stop after the last client went.
+    explicit CSrvThread(bool keepRunning);
+    // Stops the thread and waits for its end.
+    ~CSrvThread();
+    CSrvThread(const CSrvThread&) = delete;
+    CSrvThread& operator=(const CSrvThread&) = delete;
+
+    // Starts the thread; returns once its socket and system port were made
+    // (or failed), so that callers may connect at once.
+    void Start();
+    // Asks the thread to stop; it ends after its current pass.
+    void Stop();
+    // Stop, then wait up to ms for the end: WAIT_OBJECT_0 or WAIT_TIMEOUT.
+    uint32_t StopSrvThread(DWORD ms);
+    // Set when the thread has ended, by Stop or after its last client.
+    CEvent& Ended() { return m_Ended; }
+    // Waits for the end of a thread that ended or was asked to stop.
+    void Join();
+
+    // Entries of the port set, from any thread.
+    size_t EntryCount();
+    // Rounds of the server loop begun so far: one begun after a change of the
+    // clock has looked at the housekeeping with it.
+    unsigned LoopRounds() const { return m_LoopRounds; }
+
+    // Commands 1 and 3 of a client.
+    DWORD OpenUserPort(CRedirConnection* conn, const std::string& text, DWORD& id);
+    DWORD CloseUserPort(CRedirConnection* conn, DWORD id, bool force);
+    CRedirPorts& Ports() { return *m_pPorts; }
+
+private:
+    void Run();
+    void InitInstance();
+    bool OnIdle();
+    void ExitInstance();
+
+    void AcceptPendingCalls();
+    void CreateSystemPort();
+    uint32_t WaitForWork();
+    void ServeEntries();
+    void LineBroken(CRPEntry* entry);
+    // Housekeeping.
+    void RemoveIdleEntry();
+    void RemoveOrphanEntries();
+    void RearmFailedWaits();
+    // Stops when, after a first client, only the system port is left.
+    void StopWhenLastClientGone();
+
+    const bool m_KeepRunning;
+    CEvent m_Wake{false, false};
+    CEvent m_StopEvent{false, true};
+    CEvent m_Ready{false, true};
+    CEvent m_Ended{false, true};
+    std::thread m_Thread;
+
+    // The server thread's own; emptied when it ends.
+    std::unique_ptr<CObjectMap> m_pObjects;
+    std::unique_ptr<CRedirPorts> m_pPorts;
+    std::unique_ptr<CSrvWnd> m_pWnd;
+    CRPEntry* m_pSystemPort = nullptr;
+    bool m_HadConnection = false;
+    DWORD m_NextHousekeeping = 0;
+    std::atomic<unsigned> m_LoopRounds{0};
+};
+
+}  // namespace commsrv

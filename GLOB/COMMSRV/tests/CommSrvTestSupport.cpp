@@ -1,0 +1,179 @@
+#include "CommSrvTestSupport.h"
+
+#include "COMM/core/CommResults.h"
+#include "COMM/ports/TcpResults.h"
+#include "COMM/redirector/RedirPort.h"
+#include "PLATFORM/net/LocalSocket.h"
+#include "PLATFORM/net/Socket.h"
+#include "PLATFORM/sync/Event.h"
+#include "PLATFORM/testing/FdIo.h"
+#include "PLATFORM/testing/LoopbackListener.h"
+
+#include <chrono>
+#include <thread>
+
+using namespace comm;
+
+namespace srvtest {
+
+WORD FreePort()
+{
+    plat::testing::LoopbackListener probe;
+    return probe.Port();
+}
+
+std::string Hex(const std::string& pairs)
+{
+    std::string bytes;
+    for (size_t k = 0; k + 1 < pairs.size(); ++k) {
+        if (pairs[k] == ' ')
+            continue;
+        bytes.push_back(char(std::stoi(pairs.substr(k, 2), nullptr, 16)));
+        ++k;
+    }
+    return bytes;
+}
+
+std::string Block(WORD command, const std::string& data)
+{
+    std::string b(8, '\0');
+    b[2] = char(command);
+    b[3] = char(command >> 8);
+    for (int k = 0; k < 4; ++k)
+        b[4 + k] = char(data.size() >> (8 * k));
+    return b + data;
+}
+
+bool Eventually(const std::function<bool()>& condition, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+Client::Client()
+{
+    EXPECT_EQ(Connect(), kOk);
+}
+
+Client::Client(int ms)
+{
+    DWORD result = kOk;
+    EXPECT_TRUE(Eventually([&] { return (result = Connect()) != kConnectionRefused; }, ms));
+    EXPECT_EQ(result, kOk);
+}
+
+DWORD Client::Connect()
+{
+    port.reset();
+    conn = nullptr;
+    CPort* made = nullptr;
+    if (DWORD err = CPort::CreateAndInitPort("CREDIRPORT", "UseRemoteRedirSrv=1", made))
+        return err;
+    port.reset(made);
+    if (DWORD err = port->Open("127.0.0.1"))
+        return err;
+    if (DWORD err = port->CreateRedirConn(conn, 0, 0, -1))
+        return err;
+    return conn->StartDataTransfer(0);
+}
+
+Client::~Client()
+{
+    if (conn)
+        conn->StopDataTransfer();
+}
+
+DWORD Client::Send(const std::string& block, std::string& reply)
+{
+    std::string bytes = block;
+    CommResTp res;
+    const DWORD result = conn->DoSWDevJob(bytes.data(), DWORD(bytes.size()), res, 10000, nullptr,
+                                          CRedirConnection::kServerTarget, 0, -1);
+    reply.assign(reinterpret_cast<const char*>(res.m_Reply.GetPtr()), res.m_Reply.GetSize());
+    return result;
+}
+
+void Client::Barrier()
+{
+    EXPECT_EQ(conn->RedirSrv_ReportAliveState(), kOk);
+    EXPECT_EQ(conn->RedirSrv_ReportAliveState(), kOk);
+}
+
+Socket16::Socket16() : m_fd(plat::net::LocalConnect(CommServerSocketPath())) {}
+
+Socket16::~Socket16()
+{
+    if (m_fd >= 0)
+        plat::net::Close(m_fd, false);
+}
+
+void Socket16::Write(const std::string& bytes)
+{
+    EXPECT_TRUE(plat::testing::WriteAll(m_fd, bytes));
+}
+
+std::string Socket16::Read(size_t count, int ms)
+{
+    return plat::testing::ReadFor(m_fd, count, ms);
+}
+
+DWORD Socket16::Request(DWORD dwData, const std::string& data, std::string& reply)
+{
+    DWORD word = 0;
+    if (!TryRequest(dwData, data, word, reply))
+        ADD_FAILURE() << "no response";
+    return word;
+}
+
+bool Socket16::TryRequest(DWORD dwData, const std::string& data, DWORD& word, std::string& reply)
+{
+    word = 0;
+    reply.clear();
+    std::string frame(8, '\0');
+    for (int k = 0; k < 4; ++k) {
+        frame[k] = char(dwData >> (8 * k));
+        frame[4 + k] = char(data.size() >> (8 * k));
+    }
+    Write(frame + data);
+    const std::string head = Read(8);
+    if (head.size() != 8)
+        return false;
+    auto read32 = [&](size_t at) {
+        DWORD v = 0;
+        for (int k = 3; k >= 0; --k)
+            v = v << 8 | BYTE(head[at + size_t(k)]);
+        return v;
+    };
+    reply = Read(read32(4));
+    word = read32(0);
+    return true;
+}
+
+bool Socket16::ClosedByServer(int ms)
+{
+    plat::WaitFd fd{m_fd, plat::kFdReadable, 0};
+    if (plat::WaitForAny({}, std::span(&fd, 1), DWORD(ms)) != WAIT_OBJECT_0)
+        return false;
+    char c;
+    return plat::testing::ReadSome(m_fd, &c, 1) == 0;
+}
+
+std::string DecodeReply(const std::string& chars)
+{
+    std::string bytes;
+    for (size_t k = 0; k + 1 < chars.size(); k += 2)
+        bytes.push_back(char((chars[k] & 0x0F) | (chars[k + 1] & 0x0F) << 4));
+    return bytes;
+}
+
+void ServerEnvTest::SetUpTestSuite()
+{
+    CRedirPort::SetRedirServiceID(FreePort());
+}
+
+}  // namespace srvtest

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "COMM/connections/Connection.h"
+#include "COMM/core/CommTypes.h"
+#include "COMM/jobs/CommRes.h"
+#include "COMM/ports/Port.h"
+#include "COMM/redirector/RedirConnection.h"
+#include "PLATFORM/testing/ScopedEnv.h"
+#include "PLATFORM/testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace srvtest {
+
+// A free port number for the redirector service of a test process.
+WORD FreePort();
+
+// Bytes written as hex pairs ("00 00 05 00"), for the tables.
+std::string Hex(const std::string& pairs);
+
+// A server command block {0, command, length, data}.
+std::string Block(WORD command, const std::string& data);
+
+// Polls a condition that another thread brings about, within a bound.
+bool Eventually(const std::function<bool()>& condition, int ms = 10000);
+
+// A redirector client of the server over loopback TCP, as the programs make one.
+struct Client {
+    Client();
+    // Tries again while the service port refuses, up to ms (a server that
+    // just started makes its socket first).
+    explicit Client(int ms);
+    ~Client();
+    // A raw command block to the server's application; the reply data in reply.
+    DWORD Send(const std::string& block, std::string& reply);
+    // Two round trips: the server has since passed its housekeeping step.
+    void Barrier();
+
+    std::unique_ptr<CPort> port;  // deletes the connection with it
+    CRedirConnection* conn = nullptr;
+
+private:
+    DWORD Connect();
+};
+
+// A connection of a client program to a device behind a redirector connection.
+class RemoteDevice : public CConnection {
+public:
+    RemoteDevice() = default;
+};
+
+// A 16-bit client on the server's socket.
+class Socket16 {
+public:
+    Socket16();
+    ~Socket16();
+    bool Connected() const { return m_fd >= 0; }
+    // One request; the result word and the reply characters.
+    DWORD Request(DWORD dwData, const std::string& data, std::string& reply);
+    // The same; false when no response came (the server ends).
+    bool TryRequest(DWORD dwData, const std::string& data, DWORD& word, std::string& reply);
+    // Raw bytes out, and the bytes that come back within ms.
+    void Write(const std::string& bytes);
+    std::string Read(size_t count, int ms = 5000);
+    // Whether the server closed the connection (waits up to ms).
+    bool ClosedByServer(int ms = 5000);
+
+private:
+    int m_fd = -1;
+};
+
+// Decodes the reply characters (two per byte, low half first).
+std::string DecodeReply(const std::string& chars);
+
+// Each test its own runtime folder, key store and service port.
+class ServerEnvTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+
+    plat::testing::TempDir runtime;
+    plat::testing::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", runtime.Path()};
+    plat::testing::TempDir registry;
+    plat::testing::ScopedEnv registryDir{"ZEB_REGISTRY_DIR", registry.Path()};
+};
+
+}  // namespace srvtest

@@ -1,0 +1,91 @@
+// Housekeeping with the library's clock replaced: idle clients lose their
+// entry, keep-alives keep it, orphaned waits go, also across the wrap of
+// the 32-bit tick count.
+#include "CommSrvTestSupport.h"
+
+#include "COMM/core/CommResults.h"
+#include "COMM/core/Timing.h"
+#include "COMMSRV/server/SrvThread.h"
+#include "PLATFORM/testing/PtyPair.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace comm;
+using namespace srvtest;
+
+namespace {
+
+std::atomic<DWORD> s_now{0};
+DWORD FakeNow() { return s_now; }
+
+struct FakeClock {
+    explicit FakeClock(DWORD start)
+    {
+        s_now = start;
+        SetTickSource(FakeNow);
+    }
+    ~FakeClock() { SetTickSource(nullptr); }
+    void Advance(DWORD ms) { s_now += ms; }
+};
+
+// Wakes the server with requests on its socket until a round of its loop that
+// began after this call has ended: that round did its housekeeping with the
+// clock as it is now. (One round can serve several requests.)
+void PassHousekeeping(commsrv::CSrvThread& server)
+{
+    const unsigned before = server.LoopRounds();
+    Socket16 socket;
+    std::string reply;
+    EXPECT_TRUE(Eventually([&] {
+        socket.Request(0x02000000, "", reply);
+        return server.LoopRounds() >= before + 2;
+    }));
+}
+
+}  // namespace
+
+class HousekeepingTest : public ServerEnvTest, public ::testing::WithParamInterface<DWORD> {
+protected:
+    void SetUp() override { server.Start(); }
+
+    FakeClock clock{GetParam()};
+    commsrv::CSrvThread server{true};
+};
+
+TEST_P(HousekeepingTest, ASilentClientLosesItsEntryAKeptAliveOneKeepsIt)
+{
+    Client silent, alive;
+    ASSERT_TRUE(silent.conn && alive.conn);
+    silent.Barrier();
+    alive.Barrier();
+    ASSERT_EQ(server.EntryCount(), 3u);  // both clients and the waiting system port
+
+    clock.Advance(600000);
+    alive.Barrier();  // its keep-alive comes before the housekeeping
+    PassHousekeeping(server);
+    EXPECT_EQ(server.EntryCount(), 2u);
+
+    // 599999 ms of silence are not yet too many.
+    clock.Advance(599999);
+    PassHousekeeping(server);
+    EXPECT_EQ(server.EntryCount(), 2u);
+    clock.Advance(60000);
+    PassHousekeeping(server);
+    EXPECT_EQ(server.EntryCount(), 1u);
+}
+
+TEST_P(HousekeepingTest, AWaitGoesWithTheClientThatAskedForIt)
+{
+    plat::testing::PtyPair line;
+    auto owner = std::make_unique<Client>();
+    ASSERT_NE(owner->conn, nullptr);
+    DWORD id = 0;
+    ASSERT_EQ(owner->conn->RedirSrv_WaitForCall("CSysSerialPort", ("PortID=" + line.SlavePath() + ",Baudrate=115200").c_str(), id), kOk);
+    ASSERT_EQ(server.EntryCount(), 3u);
+    owner.reset();
+    EXPECT_TRUE(Eventually([&] { return server.EntryCount() == 1; }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ticks, HousekeepingTest, ::testing::Values(DWORD(1000), DWORD(0xFFFFFFFF - 30000)));

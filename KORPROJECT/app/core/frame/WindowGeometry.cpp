@@ -1,0 +1,52 @@
+#include "KORPROJECT/app/core/frame/WindowGeometry.h"
+
+#include "PLATFORM/profile/AppProfile.h"
+
+namespace korproject {
+namespace {
+
+constexpr int32_t kLargest = 2048;
+constexpr const char* kSection = "Window";
+constexpr const char* kWidth = "Width";
+constexpr const char* kHeight = "Height";
+constexpr const char* kX = "Position x";
+constexpr const char* kY = "Position y";
+
+int32_t Clamped(int32_t value, int32_t above)
+{
+    if (value < 0) return 0;
+    return value > kLargest ? above : value;
+}
+
+}  // namespace
+
+WindowGeometry ClampWindowGeometry(WindowGeometry geometry)
+{
+    const WindowGeometry defaults;
+    geometry.x = Clamped(geometry.x, 0);
+    geometry.y = Clamped(geometry.y, 0);
+    geometry.width = Clamped(geometry.width, defaults.width);
+    geometry.height = Clamped(geometry.height, defaults.height);
+    return geometry;
+}
+
+WindowGeometry ReadWindowGeometry()
+{
+    const WindowGeometry defaults;
+    WindowGeometry geometry;
+    geometry.width = plat::GetProfileInt(kSection, kWidth, defaults.width);
+    geometry.height = plat::GetProfileInt(kSection, kHeight, defaults.height);
+    geometry.x = plat::GetProfileInt(kSection, kX, defaults.x);
+    geometry.y = plat::GetProfileInt(kSection, kY, defaults.y);
+    return ClampWindowGeometry(geometry);
+}
+
+void WriteWindowGeometry(const WindowGeometry& geometry)
+{
+    plat::WriteProfileInt(kSection, kWidth, geometry.width);
+    plat::WriteProfileInt(kSection, kHeight, geometry.height);
+    plat::WriteProfileInt(kSection, kX, geometry.x);
+    plat::WriteProfileInt(kSection, kY, geometry.y);
+}
+
+}  // namespace korproject

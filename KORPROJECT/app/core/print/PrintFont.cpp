@@ -1,0 +1,40 @@
+#include "KORPROJECT/app/core/print/PrintFont.h"
+
+#include "PLATFORM/profile/AppProfile.h"
+
+#include <cstring>
+#include <string>
+
+namespace korproject {
+namespace {
+
+constexpr const char* kSection = "ParPrintFont";
+constexpr int32_t kDefaultHeight = 50;
+constexpr const char* kDefaultName = "Courier New";
+// Fixed pitch in the modern family: without the face, a monospace one is taken.
+constexpr uint8_t kFixedPitchModern = 0x01 | 0x30;
+
+}  // namespace
+
+LOGFONT ReadPrintFont()
+{
+    LOGFONT font;
+    font.lfHeight = plat::GetProfileInt(kSection, "Height", kDefaultHeight);
+    const std::string name = plat::GetProfileString(kSection, "Name", kDefaultName);
+    // A longer name keeps its first 31 characters.
+    std::strncpy(font.lfFaceName, name.c_str(), LF_FACESIZE - 1);
+    font.lfWeight = FW_NORMAL;
+    font.lfPitchAndFamily = kFixedPitchModern;
+    plat::WriteProfileString(kSection, "Name", name);
+    plat::WriteProfileInt(kSection, "Height", font.lfHeight);
+    return font;
+}
+
+std::unique_ptr<CFont> CreatePrintFont(const LOGFONT& description)
+{
+    auto font = std::make_unique<CFont>();
+    if (!font->CreateFontIndirect(&description)) return nullptr;
+    return font;
+}
+
+}  // namespace korproject

@@ -1,0 +1,58 @@
+#include "KORPROJECT/app/ui/dialogs/DateTimeExchange.h"
+
+#include "PLATFORM/dialogs/MessageBox.h"
+#include "PLATFORM/time/Clock.h"
+#include "VASKO32/ui/dialog/Dialog.h"
+
+#include <QDateTime>
+#include <QLineEdit>
+#include <QLocale>
+
+namespace {
+
+// A two-digit year would come back a century early.
+QString DateTimeFormat()
+{
+    const QLocale locale = QLocale::system();
+    QString date = locale.dateFormat(QLocale::ShortFormat);
+    if (!date.contains(QLatin1String("yyyy"))) date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return date + QLatin1Char(' ') + locale.timeFormat(QLocale::ShortFormat);
+}
+
+}  // namespace
+
+QString DateTimeText(const COleDateTime& value)
+{
+    const QDateTime time(QDate(value.GetYear(), value.GetMonth(), value.GetDay()),
+                         QTime(value.GetHour(), value.GetMinute(), value.GetSecond()));
+    return QLocale::system().toString(time, DateTimeFormat());
+}
+
+bool ParseDateTimeText(const QString& text, COleDateTime& value)
+{
+    const QDateTime time = QLocale::system().toDateTime(text.trimmed(), DateTimeFormat());
+    if (!time.isValid()) return false;
+    value = COleDateTime(time.date().year(), time.date().month(), time.date().day(), time.time().hour(),
+                         time.time().minute(), time.time().second());
+    return true;
+}
+
+COleDateTime LocalDateTime(int64_t seconds)
+{
+    const plat::CivilTime local = plat::LocalCivil(static_cast<std::time_t>(seconds));
+    return COleDateTime(local.year, local.month, local.day, local.hour, local.minute, local.second);
+}
+
+void DDX_DateTime(CDataExchange* dx, int controlId, COleDateTime& value)
+{
+    auto* edit = qobject_cast<QLineEdit*>(dx->PrepareCtrl(controlId));
+    if (!edit) dx->Fail();
+    if (!dx->m_bSaveAndValidate) {
+        edit->setText(DateTimeText(value));
+        return;
+    }
+    if (!ParseDateTimeText(edit->text(), value)) {
+        AfxMessageBox("Geben Sie ein Datum und/oder eine Uhrzeit ein.", MB_ICONEXCLAMATION);
+        dx->Fail();
+    }
+}

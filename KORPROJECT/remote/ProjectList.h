@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+// The known project files, numbered from 1, in a section of the application
+// profile: "Count" is the highest number handed out, "Project<n>" the path of
+// number n. Numbers are never reused; a removed number leaves a gap.
+class ProjectList {
+public:
+    static constexpr const char* kNoProject = "NO Project";
+
+    explicit ProjectList(std::string section) : m_section(std::move(section)) {}
+    virtual ~ProjectList() = default;
+
+    // The number of an entry that already holds the path, else Count + 1.
+    virtual int Add(const std::string& path);
+    // Removes the entry; Count stays.
+    virtual void Remove(int number);
+    // The first number whose entry holds the path, 0 if none. Paths compare
+    // as the platform compares them: byte for byte.
+    int Find(const std::string& path) const;
+    int GetCount() const;
+    void SetCount(int count);
+    // The entry's path, kNoProject when it has none.
+    std::string GetPath(int number) const;
+
+private:
+    std::string m_section;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+
+class CGlbMem;
+
+namespace remote {
+
+// A request handler reads the request data (without head) and appends its
+// reply data to the empty reply block; 0 or a result code.
+using RequestHandler = std::function<uint32_t(CGlbMem& request, CGlbMem& reply)>;
+
+// The reply code of a request code of the protocol, 0 for a code outside it.
+uint16_t ReplyCodeOf(uint16_t requestCode);
+
+// Checks a request's head, runs the handler registered for its code and puts
+// the reply head in front of the reply data. One dispatcher serves every
+// transport; handlers are registered once at start-up, before requests come.
+class RequestDispatcher {
+public:
+    // A handler for a request code of the protocol. Request data shorter than
+    // minDataSize are refused with 0x70002 before the handler runs, so no
+    // handler reads fixed fields past short data. False for a code outside
+    // the protocol.
+    bool Register(uint16_t requestCode, uint32_t minDataSize, RequestHandler handler);
+
+    // Consumes the request block's head; the reply block is emptied first and
+    // holds the reply packet on success. A failing handler's result comes
+    // back unchanged, with whatever reply data it appended and no head.
+    uint32_t DispatchRequest(CGlbMem& request, CGlbMem& reply) const;
+
+private:
+    struct Entry {
+        uint32_t minDataSize = 0;
+        RequestHandler handler;
+    };
+    std::map<uint16_t, Entry> m_handlers;
+};
+
+}  // namespace remote

@@ -1,0 +1,108 @@
+#include "KORPROJECT/remote/TransferParts.h"
+
+#include "KORPROJECT/remote/RemoteResults.h"
+#include "KORPROJECT/remote/RequestDispatcher.h"
+#include "KORPROJECT/remote/RequestPacket.h"
+#include "WVS/log/Log.h"
+
+#include <algorithm>
+
+namespace remote {
+
+uint32_t ITirOLEDataTransferSrv::ReadPart(std::span<const uint8_t> bytes, Part& part)
+{
+    if (bytes.size() < kPartHeadSize)
+        return kPartTooShort;
+    const uint32_t length = ReadU32(bytes.data() + 4);
+    // In 64 bits: a length near 4 GiB must not wrap past the check.
+    if (uint64_t(bytes.size()) < uint64_t(kPartHeadSize) + length)
+        return kPartTooShort;
+    part.transaction = bytes[0];
+    part.last = bytes[1] != 0;
+    part.data = bytes.subspan(kPartHeadSize, length);
+    return 0;
+}
+
+void ITirOLEDataTransferSrv::StartTransaction(uint8_t id)
+{
+    if (m_transaction != id) {
+        m_transaction = id;
+        m_request.SetSize(0);
+    }
+}
+
+uint32_t ITirOLEDataTransferSrv::Fail(uint32_t code)
+{
+    m_request.SetSize(0);
+    m_reply.SetSize(0);
+    m_transaction = kNoTransaction;
+    return code;
+}
+
+uint32_t ITirOLEDataTransferSrv::ProcessRequest(std::span<const uint8_t> bytes, std::vector<uint8_t>& replyPart)
+{
+    m_reply.SetSize(0);
+    replyPart.clear();
+    Part part;
+    if (const uint32_t bad = ReadPart(bytes, part))
+        return Fail(bad);
+    StartTransaction(part.transaction);
+    if (!part.last) {
+        zebutil::LogMsgLn("Korven Q Project - internal Error 1 in ITirOLEDataTransferSrv::ProcessRequest");
+        return Fail(kPartOutOfOrder);
+    }
+    if (!m_request.AddTail(part.data.data(), uint32_t(part.data.size())))
+        return Fail(kErrOutOfMemory);
+    const uint32_t result = m_dispatcher.DispatchRequest(m_request, m_reply);
+    m_request.SetSize(0);
+    if (result != 0)
+        return Fail(result);
+    MakeReplyPart(replyPart);
+    return 0;
+}
+
+uint32_t ITirOLEDataTransferSrv::PutRequestPart(std::span<const uint8_t> bytes)
+{
+    m_reply.SetSize(0);
+    Part part;
+    uint32_t result = ReadPart(bytes, part);
+    if (result == 0) {
+        StartTransaction(part.transaction);
+        if (part.last) {
+            zebutil::LogMsgLn("Korven Q Project - internal Error 1 in ITirOLEDataTransferSrv::PutRequestPart");
+            result = kPartOutOfOrder;
+        } else if (!m_request.AddTail(part.data.data(), uint32_t(part.data.size()))) {
+            result = kErrOutOfMemory;
+        }
+    }
+    if (result != 0) {
+        m_request.SetSize(0);
+        m_transaction = kNoTransaction;
+    }
+    return result;
+}
+
+uint32_t ITirOLEDataTransferSrv::GetReplyPart(std::vector<uint8_t>& replyPart)
+{
+    m_request.SetSize(0);
+    replyPart.clear();
+    if (m_reply.GetSize() == 0) {
+        zebutil::LogMsgLn("Korven Q Project - internal Error 1 in ITirOLEDataTransferSrv::GetReplyPart");
+        return Fail(kPartOutOfOrder);
+    }
+    MakeReplyPart(replyPart);
+    return 0;
+}
+
+void ITirOLEDataTransferSrv::MakeReplyPart(std::vector<uint8_t>& replyPart)
+{
+    const uint32_t n = std::min(m_reply.GetSize(), kMaxPartData);
+    replyPart.assign(kPartHeadSize + n, 0);
+    replyPart[0] = uint8_t(m_transaction);
+    replyPart[1] = m_reply.GetSize() <= kMaxPartData ? 1 : 0;
+    WriteU32(replyPart.data() + 4, n);
+    std::copy_n(m_reply.GetPtr(), n, replyPart.begin() + kPartHeadSize);
+    m_reply.DeleteHead(n);
+}
+
+}  // namespace remote

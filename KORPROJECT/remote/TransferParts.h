@@ -1,0 +1,51 @@
+#pragma once
+
+#include "WVS/memory/GlbMem.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace remote {
+
+class RequestDispatcher;
+
+// One automation client's transfer of request and reply packets in parts:
+// {u8 transaction id, u8 last-part flag, u16 0, u32 n, n bytes of packet}.
+// A packet travels in parts of at most 40000 bytes of data.
+class ITirOLEDataTransferSrv {
+public:
+    static constexpr uint32_t kPartHeadSize = 8;
+    static constexpr uint32_t kMaxPartData = 40000;
+    static constexpr uint16_t kNoTransaction = 0xFFFF;
+
+    explicit ITirOLEDataTransferSrv(const RequestDispatcher& dispatcher) : m_dispatcher(dispatcher) {}
+
+    // The last part of a request: runs it and gives the first reply part.
+    uint32_t ProcessRequest(std::span<const uint8_t> part, std::vector<uint8_t>& replyPart);
+    // A part of a request that is not the last.
+    uint32_t PutRequestPart(std::span<const uint8_t> part);
+    // The next part of the reply.
+    uint32_t GetReplyPart(std::vector<uint8_t>& replyPart);
+
+    // True while request parts are collected or reply parts wait to be fetched.
+    bool InTransfer() const { return m_request.GetSize() != 0 || m_reply.GetSize() != 0; }
+
+private:
+    struct Part {
+        uint8_t transaction = 0;
+        bool last = false;
+        std::span<const uint8_t> data;
+    };
+    static uint32_t ReadPart(std::span<const uint8_t> bytes, Part& part);
+    void StartTransaction(uint8_t id);
+    void MakeReplyPart(std::vector<uint8_t>& replyPart);
+    uint32_t Fail(uint32_t code);
+
+    const RequestDispatcher& m_dispatcher;
+    uint16_t m_transaction = kNoTransaction;
+    CGlbMem m_request;
+    CGlbMem m_reply;
+};
+
+}  // namespace remote

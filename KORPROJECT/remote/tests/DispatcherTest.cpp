@@ -1,0 +1,119 @@
+#include "KORPROJECT/remote/BasicHandlers.h"
+#include "KORPROJECT/remote/ErrTextLanguage.h"
+#include "KORPROJECT/remote/RemoteResults.h"
+#include "KORPROJECT/remote/RequestDispatcher.h"
+#include "RemoteTestSupport.h"
+#include "WVS/errors/ErrText.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using namespace remote;
+using namespace remotetest;
+
+namespace {
+
+// A handler that fails and leaves reply data behind.
+uint32_t FailWithData(CGlbMem&, CGlbMem& reply)
+{
+    reply.AddTail("\x01\x02", 2);
+    return kNoDeviceWithId;
+}
+
+struct DispatchCase {
+    const char* name;
+    Bytes packet;
+    uint32_t result;
+    Bytes reply;
+};
+
+class DispatcherTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterBasicHandlers(dispatcher);
+        ASSERT_TRUE(dispatcher.Register(kEchoCode, 4, Echo));
+        ASSERT_TRUE(dispatcher.Register(550, 0, FailWithData));
+    }
+    RequestDispatcher dispatcher;
+};
+
+}  // namespace
+
+TEST_F(DispatcherTest, PacketsAndTheirAnswers)
+{
+    const DispatchCase cases[] = {
+        {"no-op", Hex("78 02 00 00 00 00 00 00"), 0, Hex("64 00 00 00 00 00 00 00 00 00 00 00")},
+        {"no-op, data ignored", Hex("78 02 00 00 02 00 00 00 AA BB"), 0, Hex("64 00 00 00 00 00 00 00 00 00 00 00")},
+        {"length one more than sent", Hex("78 02 00 00 01 00 00 00"), kBadRequest, {}},
+        {"length one less than sent", Hex("78 02 00 00 00 00 00 00 00"), kBadRequest, {}},
+        {"length near 4 GiB", Hex("78 02 00 00 F8 FF FF FF"), kBadRequest, {}},
+        {"under 8 bytes", Hex("78 02 00 00 00 00 00"), kBadRequest, {}},
+        {"empty", {}, kBadRequest, {}},
+        {"constant", Hex("77 02 00 00 00 00 00 00"), 0, Hex("69 02 00 00 04 00 00 00 00 00 00 00 20 4E 00 00")},
+        {"code 501", Request(501, {}), kBadRequest, {}},
+        {"code 499", Request(499, {}), kBadRequest, {}},
+        {"code 648", Request(648, {}), kBadRequest, {}},
+        {"code 0x0278 with a high word", Hex("78 02 01 00 00 00 00 00"), 0, Hex("64 00 00 00 00 00 00 00 00 00 00 00")},
+        {"reserved 519", Request(519, {1, 2}), kNotSupported, {}},
+        {"reserved 520", Request(520, {}), kNotSupported, {}},
+        {"failing handler keeps its data", Request(550, {}), kNoDeviceWithId, Hex("01 02")},
+        {"echo below its minimum size", Request(kEchoCode, Hex("01 02 03")), kBadRequest, {}},
+        {"echo at its minimum size", Request(kEchoCode, Hex("01 02 03 04")), 0,
+         Hex("8B 02 00 00 04 00 00 00 00 00 00 00 01 02 03 04")},
+        {"error text below 8 bytes", Request(500, Hex("01 00 00 00 00 00 00")), kBadRequest, {}},
+    };
+    for (const auto& c : cases) {
+        const Dispatched d = Dispatch(dispatcher, c.packet);
+        EXPECT_EQ(d.result, c.result) << c.name;
+        EXPECT_EQ(d.reply, c.reply) << c.name;
+    }
+}
+
+TEST_F(DispatcherTest, RequestBlockKeepsOnlyTheDataAndReplyIsEmptiedFirst)
+{
+    CGlbMem request, reply;
+    Fill(request, Request(kEchoCode, Hex("05 06 07 08 09")));
+    Fill(reply, Hex("EE EE"));
+    ASSERT_EQ(dispatcher.DispatchRequest(request, reply), 0u);
+    EXPECT_EQ(Of(request), Hex("05 06 07 08 09"));
+    EXPECT_EQ(Of(reply), Hex("8B 02 00 00 05 00 00 00 00 00 00 00 05 06 07 08 09"));
+
+    Fill(request, Request(501, {}));
+    Fill(reply, Hex("EE"));
+    EXPECT_EQ(dispatcher.DispatchRequest(request, reply), kBadRequest);
+    EXPECT_EQ(reply.GetSize(), 0u);
+}
+
+TEST_F(DispatcherTest, OnlyCodesOfTheProtocolTakeHandlers)
+{
+    EXPECT_FALSE(dispatcher.Register(501, 0, Echo));
+    EXPECT_FALSE(dispatcher.Register(648, 0, Echo));
+    EXPECT_FALSE(dispatcher.Register(632, 0, nullptr));
+}
+
+TEST_F(DispatcherTest, ErrorTextByLanguageIndex)
+{
+    const uint32_t code = kBadRequest;
+    struct {
+        int32_t index;
+        zebutil::LanguageID language;
+    } const cases[] = {{0, zebutil::LangGR}, {1, zebutil::LangFR}, {2, zebutil::LangUK},  {3, zebutil::LangNL},
+                       {4, zebutil::LangIT}, {5, zebutil::LangDefault}, {6, zebutil::LangES}, {7, zebutil::LangSF},
+                       {8, zebutil::LangHU}, {9, zebutil::LangDefault}, {-1, zebutil::LangDefault}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(LanguageFromIndex(c.index), c.language) << c.index;
+        const Bytes data = {uint8_t(code), uint8_t(code >> 8), uint8_t(code >> 16), uint8_t(code >> 24),
+                            uint8_t(c.index), uint8_t(c.index >> 8), uint8_t(c.index >> 16), uint8_t(c.index >> 24)};
+        const Dispatched d = Dispatch(dispatcher, Request(500, data));
+        ASSERT_EQ(d.result, 0u) << c.index;
+        const std::string text = zebutil::GetErrText(code, c.language).substr(0, 255);
+        Bytes expected = Hex("58 02 00 00 00 00 00 00 00 00 00 00 02 00 07 00");
+        expected.insert(expected.end(), text.begin(), text.end());
+        expected.push_back(0);
+        const uint32_t n = uint32_t(expected.size() - 12);
+        std::memcpy(expected.data() + 4, &n, 4);
+        EXPECT_EQ(d.reply, expected) << c.index;
+    }
+}

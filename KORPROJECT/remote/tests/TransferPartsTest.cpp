@@ -1,0 +1,153 @@
+#include "KORPROJECT/remote/BasicHandlers.h"
+#include "KORPROJECT/remote/RemoteResults.h"
+#include "KORPROJECT/remote/TransferParts.h"
+#include "RemoteTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace remote;
+using namespace remotetest;
+
+namespace {
+
+// A transfer part {id, last, 0, n, data}.
+Bytes Part(uint8_t id, bool last, const Bytes& data)
+{
+    Bytes out = Request(0, data);
+    out[0] = id;
+    out[1] = last ? 1 : 0;
+    return out;
+}
+
+Bytes Pattern(size_t size, uint8_t seed)
+{
+    Bytes b(size);
+    for (size_t k = 0; k < size; ++k)
+        b[k] = uint8_t(k * 13 + seed);
+    return b;
+}
+
+class TransferPartsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterBasicHandlers(dispatcher);
+        dispatcher.Register(kEchoCode, 0, Echo);
+    }
+
+    // Sends a packet in parts of the given size and collects the whole reply.
+    uint32_t Transfer(ITirOLEDataTransferSrv& srv, uint8_t id, const Bytes& packet, Bytes& reply,
+                      std::vector<size_t>* partSizes = nullptr)
+    {
+        size_t at = 0;
+        while (packet.size() - at > ITirOLEDataTransferSrv::kMaxPartData) {
+            const Bytes chunk(packet.begin() + at, packet.begin() + at + ITirOLEDataTransferSrv::kMaxPartData);
+            if (const uint32_t r = srv.PutRequestPart(Part(id, false, chunk)))
+                return r;
+            at += chunk.size();
+        }
+        Bytes part;
+        const uint32_t result = srv.ProcessRequest(Part(id, true, Bytes(packet.begin() + at, packet.end())), part);
+        reply.clear();
+        while (result == 0) {
+            if (partSizes)
+                partSizes->push_back(part.size() - 8);
+            EXPECT_EQ(part[0], id);
+            reply.insert(reply.end(), part.begin() + 8, part.end());
+            if (part[1] == 1)
+                break;
+            EXPECT_EQ(srv.GetReplyPart(part), 0u);
+        }
+        return result;
+    }
+
+    RequestDispatcher dispatcher;
+    ITirOLEDataTransferSrv srv{dispatcher};
+};
+
+}  // namespace
+
+TEST_F(TransferPartsTest, NoOperationInOnePart)
+{
+    Bytes reply;
+    EXPECT_EQ(srv.ProcessRequest(Hex("07 01 00 00 08 00 00 00 78 02 00 00 00 00 00 00"), reply), 0u);
+    EXPECT_EQ(reply, Hex("07 01 00 00 0C 00 00 00 64 00 00 00 00 00 00 00 00 00 00 00"));
+    EXPECT_FALSE(srv.InTransfer());
+}
+
+TEST_F(TransferPartsTest, PacketsAroundThePartSizeBothWays)
+{
+    // Echo data sizes whose request and reply packets lie just below, at and above one part.
+    for (size_t packetSize : {size_t(40000), size_t(40001), size_t(100 * 1024)}) {
+        const Bytes packet = Request(kEchoCode, Pattern(packetSize - 8, uint8_t(packetSize)));
+        Bytes reply;
+        std::vector<size_t> parts;
+        ASSERT_EQ(Transfer(srv, 3, packet, reply, &parts), 0u) << packetSize;
+        ASSERT_EQ(reply.size(), packetSize + 4) << packetSize;
+        EXPECT_TRUE(std::equal(packet.begin() + 8, packet.end(), reply.begin() + 12)) << packetSize;
+        EXPECT_EQ(parts.front(), std::min<size_t>(reply.size(), 40000)) << packetSize;
+    }
+    // A reply of exactly 40000 and of 40001 bytes.
+    for (size_t replySize : {size_t(40000), size_t(40001)}) {
+        const Bytes packet = Request(kEchoCode, Pattern(replySize - 12, 1));
+        Bytes first;
+        ASSERT_EQ(srv.ProcessRequest(Part(7, true, packet), first), 0u);
+        const Bytes head = {7, uint8_t(replySize == 40000 ? 1 : 0), 0, 0, 0x40, 0x9C, 0, 0};
+        EXPECT_EQ(Bytes(first.begin(), first.begin() + 8), head);
+        EXPECT_EQ(first.size(), 40008u);
+        if (replySize == 40001) {
+            Bytes last;
+            ASSERT_EQ(srv.GetReplyPart(last), 0u);
+            EXPECT_EQ(Bytes(last.begin(), last.begin() + 8), Hex("07 01 00 00 01 00 00 00"));
+            EXPECT_EQ(last.size(), 9u);
+        }
+        Bytes none;
+        EXPECT_EQ(srv.GetReplyPart(none), kPartOutOfOrder);
+        EXPECT_TRUE(none.empty());
+    }
+}
+
+TEST_F(TransferPartsTest, BadPartsAndOutOfOrderCalls)
+{
+    const Bytes noop = Hex("78 02 00 00 00 00 00 00");
+    Bytes reply;
+    struct Case {
+        const char* name;
+        Bytes part;
+        uint32_t result;
+    };
+    const Case cases[] = {
+        {"under the head", Hex("01 01 00 00 00 00 00"), kPartTooShort},
+        {"head claims one more byte", Hex("01 01 00 00 09 00 00 00 78 02 00 00 00 00 00 00"), kPartTooShort},
+        {"head claims near 4 GiB", Hex("01 01 00 00 F8 FF FF FF 78 02 00 00 00 00 00 00"), kPartTooShort},
+        {"longer array than its head", Hex("01 01 00 00 08 00 00 00 78 02 00 00 00 00 00 00 FF FF"), 0},
+        {"not the last part", Part(1, false, noop), kPartOutOfOrder},
+        {"dispatcher's refusal", Part(1, true, Hex("F5 01 00 00 00 00 00 00")), kBadRequest},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(srv.ProcessRequest(c.part, reply), c.result) << c.name;
+        EXPECT_EQ(reply.empty(), c.result != 0) << c.name;
+    }
+
+    // PutRequestPart with the last-part flag discards the collected parts.
+    ASSERT_EQ(srv.PutRequestPart(Part(2, false, Hex("27 02 00 00 02 00 00 00"))), 0u);
+    EXPECT_EQ(srv.PutRequestPart(Part(2, true, Hex("AA BB"))), kPartOutOfOrder);
+    EXPECT_FALSE(srv.InTransfer());
+    EXPECT_EQ(srv.ProcessRequest(Part(2, true, Hex("AA BB")), reply), kBadRequest);
+    // A short part in PutRequestPart, and GetReplyPart with nothing pending.
+    EXPECT_EQ(srv.PutRequestPart(Hex("02 00 00")), kPartTooShort);
+    EXPECT_EQ(srv.GetReplyPart(reply), kPartOutOfOrder);
+}
+
+TEST_F(TransferPartsTest, NewTransactionIdStartsOver)
+{
+    ASSERT_EQ(srv.PutRequestPart(Part(4, false, Hex("27 02 00 00 02 00 00 00 AA"))), 0u);
+    // A packet under another id: the collected part is dropped.
+    Bytes reply;
+    ASSERT_EQ(srv.ProcessRequest(Part(5, true, Hex("27 02 00 00 01 00 00 00 CC")), reply), 0u);
+    EXPECT_EQ(reply, Part(5, true, Hex("8B 02 00 00 01 00 00 00 00 00 00 00 CC")));
+    // A pending reply is dropped by the next request.
+    ASSERT_EQ(srv.ProcessRequest(Part(6, true, Request(kEchoCode, Bytes(40001 - 12))), reply), 0u);
+    EXPECT_EQ(srv.PutRequestPart(Part(6, false, Hex("27 02"))), 0u);
+    EXPECT_EQ(srv.GetReplyPart(reply), kPartOutOfOrder);
+}

@@ -1,0 +1,38 @@
+// Request packets through the dispatcher and its handlers that need no
+// project, and the same bytes as automation transfer parts: every packet ends
+// with a result, and a reply head only comes with result 0.
+
+#include "KORPROJECT/remote/BasicHandlers.h"
+#include "KORPROJECT/remote/RequestDispatcher.h"
+#include "KORPROJECT/remote/TransferParts.h"
+#include "WVS/memory/GlbMem.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static const remote::RequestDispatcher dispatcher = [] {
+        remote::RequestDispatcher d;
+        remote::RegisterBasicHandlers(d);
+        return d;
+    }();
+    CGlbMem request, reply;
+    request.AddTail(data, uint32_t(size));
+    const uint32_t result = dispatcher.DispatchRequest(request, reply);
+    if (result == 0 && reply.GetSize() < 12)
+        __builtin_trap();
+
+    remote::ITirOLEDataTransferSrv srv(dispatcher);
+    std::vector<uint8_t> part;
+    const std::span<const uint8_t> bytes(data, size);
+    if (size > 0 && data[0] % 2)
+        srv.PutRequestPart(bytes);
+    if (srv.ProcessRequest(bytes, part) == 0 && part.size() < 8)
+        __builtin_trap();
+    while (srv.GetReplyPart(part) == 0) {
+    }
+    return 0;
+}

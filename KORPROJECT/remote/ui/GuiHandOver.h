@@ -1,0 +1,60 @@
+#pragma once
+
+#include "KORPROJECT/remote/RequestHandOver.h"
+#include "PLATFORM/Export.h"
+#include "PLATFORM/sync/Event.h"
+
+#include <QObject>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+
+class QSocketNotifier;
+
+namespace remote {
+
+class RequestDispatcher;
+
+// Hands remote requests over to the GUI thread. A hand-over runs only at the
+// top-level event loop: while a modal dialog or a device command pumps events
+// (the application raises the modal counter), it waits, so the project tree
+// never changes under an open dialog. Lives on the GUI thread; it must outlive
+// every transport thread that hands over to it.
+class ZEB_EXPORT GuiHandOver : public QObject, public RequestHandOver {
+public:
+    explicit GuiHandOver(const RequestDispatcher& dispatcher, QObject* parent = nullptr);
+    ~GuiHandOver() override;
+
+    // GUI thread: around a modal dialog or a device command that pumps events.
+    void EnterModal();
+    void LeaveModal();
+
+    // Any thread: work for the GUI thread, run in the order posted.
+    void Post(std::function<void()> work);
+
+    const RequestDispatcher& Dispatcher() const { return m_dispatcher; }
+
+    // RequestHandOver, from a transport thread.
+    uint32_t Dispatch(CGlbMem& request, CGlbMem& reply) override;
+    CEvent& PendingEvent() override { return m_pending; }
+    // GUI thread: runs what waits, also under a raised counter.
+    void ServePending() override;
+
+private:
+    // Runs queued work while nothing holds it back.
+    void Drain(bool evenWhenModal);
+
+    const RequestDispatcher& m_dispatcher;
+    std::mutex m_lock;
+    std::deque<std::function<void()>> m_queue;  // guarded by m_lock
+    CEvent m_pending{false, true};              // set while the queue holds work
+    // Watches m_pending on the GUI thread: no Qt object crosses threads, so
+    // the hand-over is what ThreadSanitizer sees (the queue's mutex).
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    int m_modal = 0;                            // GUI thread only
+    bool m_running = false;                     // GUI thread only: a hand-over runs
+};
+
+}  // namespace remote

@@ -1,0 +1,135 @@
+#include "KORPROJECT/remote/ui/TirOLEDataTransferService.h"
+
+#include "KORPROJECT/remote/ErrTextLanguage.h"
+#include "KORPROJECT/remote/TransferParts.h"
+#include "KORPROJECT/remote/ui/GuiHandOver.h"
+#include "PLATFORM/ui/text/Cp1252.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusServiceWatcher>
+
+#include <span>
+#include <vector>
+
+namespace remote {
+
+namespace {
+
+std::span<const uint8_t> BytesOf(const QVariant& value, QByteArray& holder)
+{
+    holder = value.toByteArray();
+    return {reinterpret_cast<const uint8_t*>(holder.constData()), size_t(holder.size())};
+}
+
+QByteArray ToByteArray(const std::vector<uint8_t>& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+}
+
+}  // namespace
+
+TirOLEDataTransferService::TirOLEDataTransferService(GuiHandOver& handOver, QDBusConnection bus, QString serviceName)
+    : m_handOver(handOver), m_bus(std::move(bus)), m_serviceName(std::move(serviceName)),
+      m_watcher(std::make_unique<QDBusServiceWatcher>(QString(), m_bus,
+                                                      QDBusServiceWatcher::WatchForUnregistration))
+{
+    QObject::connect(m_watcher.get(), &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& name) {
+        m_watcher->removeWatchedService(name);
+        m_clients.erase(name);
+    });
+}
+
+TirOLEDataTransferService::~TirOLEDataTransferService()
+{
+    m_bus.unregisterObject(kAutomationPath);
+    m_bus.unregisterService(m_serviceName);
+    // Calls that wait in the hand-over refer to this object: they are answered now.
+    m_handOver.ServePending();
+}
+
+bool TirOLEDataTransferService::Register()
+{
+    return m_bus.registerVirtualObject(kAutomationPath, this) && m_bus.registerService(m_serviceName);
+}
+
+bool TirOLEDataTransferService::InTransfer() const
+{
+    for (const auto& [name, client] : m_clients)
+        if (client->InTransfer())
+            return true;
+    return false;
+}
+
+QString TirOLEDataTransferService::introspect(const QString&) const
+{
+    return QStringLiteral(
+        "<interface name=\"KorProject.ITirOLEDataTransferSrv\">"
+        "<method name=\"ProcessRequest\"><arg direction=\"in\" type=\"ay\"/><arg direction=\"out\" type=\"i\"/>"
+        "<arg direction=\"out\" type=\"ay\"/></method>"
+        "<method name=\"PutRequestPart\"><arg direction=\"in\" type=\"ay\"/><arg direction=\"out\" type=\"i\"/>"
+        "</method>"
+        "<method name=\"GetReplyPart\"><arg direction=\"out\" type=\"i\"/><arg direction=\"out\" type=\"ay\"/>"
+        "</method>"
+        "<method name=\"GetErrText\"><arg direction=\"in\" type=\"i\"/><arg direction=\"in\" type=\"n\"/>"
+        "<arg direction=\"out\" type=\"s\"/></method>"
+        "</interface>");
+}
+
+bool TirOLEDataTransferService::handleMessage(const QDBusMessage& message, const QDBusConnection&)
+{
+    static const std::map<QString, QString> kSignatures = {
+        {"ProcessRequest", "ay"}, {"PutRequestPart", "ay"}, {"GetReplyPart", ""}, {"GetErrText", "in"}};
+    const auto known = kSignatures.find(message.member());
+    if (message.type() != QDBusMessage::MethodCallMessage || known == kSignatures.end() ||
+        known->second != message.signature() ||
+        (!message.interface().isEmpty() && message.interface() != kAutomationInterface))
+        return false;  // the bus answers with its own error
+    message.setDelayedReply(true);
+    m_handOver.Post([this, message] { Answer(message); });
+    return true;
+}
+
+ITirOLEDataTransferSrv& TirOLEDataTransferService::ClientOf(const QString& name,
+                                                            std::unique_ptr<ITirOLEDataTransferSrv>& gone)
+{
+    if (const auto found = m_clients.find(name); found != m_clients.end())
+        return *found->second;
+    auto client = std::make_unique<ITirOLEDataTransferSrv>(m_handOver.Dispatcher());
+    m_watcher->addWatchedService(name);
+    // A caller that left before its call ran keeps no object.
+    if (!m_bus.interface()->isServiceRegistered(name)) {
+        m_watcher->removeWatchedService(name);
+        gone = std::move(client);
+        return *gone;
+    }
+    return *(m_clients[name] = std::move(client));
+}
+
+void TirOLEDataTransferService::Answer(const QDBusMessage& call)
+{
+    const QList<QVariant> args = call.arguments();
+    QList<QVariant> out;
+    std::vector<uint8_t> reply;
+    QByteArray holder;
+    const QString& member = call.member();
+    if (member == "GetErrText") {
+        const QString text = plat::Cp1252ToQString(ErrTextForIndex(uint32_t(args[0].toInt()), args[1].toInt()));
+        out = {text};
+    } else {
+        std::unique_ptr<ITirOLEDataTransferSrv> gone;
+        ITirOLEDataTransferSrv& client = ClientOf(call.service(), gone);
+        if (member == "ProcessRequest") {
+            const int result = int(client.ProcessRequest(BytesOf(args[0], holder), reply));
+            out = {result, ToByteArray(reply)};
+        } else if (member == "PutRequestPart") {
+            out = {int(client.PutRequestPart(BytesOf(args[0], holder)))};
+        } else {
+            const int result = int(client.GetReplyPart(reply));
+            out = {result, ToByteArray(reply)};
+        }
+    }
+    m_bus.send(call.createReply(out));
+}
+
+}  // namespace remote

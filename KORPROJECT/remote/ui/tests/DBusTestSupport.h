@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QProcess>
+#include <QString>
+
+#include <functional>
+
+namespace remotetest {
+
+// A session bus of this test alone: cases run in parallel, each with its own
+// dbus-daemon, so bus names never meet.
+class PrivateBus {
+public:
+    PrivateBus();
+    ~PrivateBus();
+    bool Started() const { return !m_address.isEmpty(); }
+    const QString& Address() const { return m_address; }
+    // A new connection of its own (a caller with its own unique name).
+    QDBusConnection Connect(const QString& name);
+
+private:
+    QProcess m_daemon;
+    QString m_address;
+    QStringList m_connections;
+};
+
+// Runs the GUI thread's events until the condition holds; false after ms.
+bool PumpUntil(const std::function<bool()>& condition, int ms = 30000);
+
+// A method call to the automation object, answered while the GUI thread runs
+// (the service lives on this very thread, so a blocking call would never end).
+QDBusMessage CallService(QDBusConnection& bus, const char* method, const QList<QVariant>& args);
+
+}  // namespace remotetest

@@ -1,0 +1,257 @@
+// korq-remote: sends remote requests to the project manager's automation
+// object on the session bus, for scripts.
+//   korq-remote request CODE [HEX...]   one packet; prints the result and the reply as hex
+//   korq-remote errtext CODE [LANG]     the text of a result code
+//   korq-remote projects | devices | open N | start [MODE] | stop | dir ID
+//   korq-remote values ID CHANNEL FROM TO
+// Exit status: 0 for result 0, 1 for another result, 2 for usage or bus errors.
+
+#include "KORPROJECT/remote/AutomationNames.h"
+#include "KORPROJECT/remote/TransferParts.h"
+#include "ReplyDecoders.h"
+
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+using korqremote::Bytes;
+using remote::ITirOLEDataTransferSrv;
+
+namespace {
+
+constexpr int kCallTimeoutMs = 300000;  // device commands block the call
+constexpr uint8_t kTransaction = 1;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct BusError {
+    std::string text;
+};
+
+void Usage()
+{
+    std::fputs("usage: korq-remote request CODE [HEX...] | errtext CODE [LANG] | projects | devices | open N |\n"
+               "       start [MODE] | stop | dir ID | values ID CHANNEL FROM TO\n",
+               stderr);
+}
+
+// A decimal or 0x-hexadecimal number within [low, high].
+std::optional<int64_t> Number(const std::string& text, int64_t low, int64_t high)
+{
+    const bool hex = text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const char* first = text.data() + (hex ? 2 : 0);
+    const char* last = text.data() + text.size();
+    int64_t value = 0;
+    const auto [end, error] = std::from_chars(first, last, value, hex ? 16 : 10);
+    if (error != std::errc() || end != last || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+void AddU16(Bytes& b, uint16_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8)}); }
+void AddU32(Bytes& b, uint32_t v) { b.insert(b.end(), {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}); }
+
+Bytes Packet(uint16_t code, const Bytes& data)
+{
+    Bytes packet;
+    AddU16(packet, code);
+    AddU16(packet, 0);
+    AddU32(packet, uint32_t(data.size()));
+    packet.insert(packet.end(), data.begin(), data.end());
+    return packet;
+}
+
+QByteArray Part(bool last, const Bytes& packet, size_t at, size_t n)
+{
+    Bytes part = {kTransaction, uint8_t(last ? 1 : 0), 0, 0};
+    AddU32(part, uint32_t(n));
+    part.insert(part.end(), packet.begin() + qsizetype(at), packet.begin() + qsizetype(at + n));
+    return QByteArray(reinterpret_cast<const char*>(part.data()), qsizetype(part.size()));
+}
+
+QList<QVariant> Call(QDBusConnection& bus, const char* method, const QList<QVariant>& args)
+{
+    QDBusMessage call = QDBusMessage::createMethodCall(remote::kAutomationService, remote::kAutomationPath,
+                                                       remote::kAutomationInterface, method);
+    call.setArguments(args);
+    QDBusPendingCall pending = bus.asyncCall(call, kCallTimeoutMs);
+    pending.waitForFinished();
+    const QDBusMessage reply = pending.reply();
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        throw BusError{reply.errorMessage().toStdString()};
+    return reply.arguments();
+}
+
+// Sends the packet in parts and collects the reply packet; the request's result.
+uint32_t Transfer(QDBusConnection& bus, const Bytes& packet, Bytes& reply)
+{
+    const size_t maxPart = ITirOLEDataTransferSrv::kMaxPartData;
+    size_t at = 0;
+    for (; packet.size() - at > maxPart; at += maxPart)
+        if (const int result = Call(bus, "PutRequestPart", {Part(false, packet, at, maxPart)}).at(0).toInt())
+            return uint32_t(result);
+    QList<QVariant> answer = Call(bus, "ProcessRequest", {Part(true, packet, at, packet.size() - at)});
+    reply.clear();
+    for (;;) {
+        if (const int result = answer.at(0).toInt())
+            return uint32_t(result);
+        const QByteArray part = answer.at(1).toByteArray();
+        if (part.size() < qsizetype(ITirOLEDataTransferSrv::kPartHeadSize))
+            throw BusError{"reply part without its head"};
+        reply.insert(reply.end(), part.begin() + ITirOLEDataTransferSrv::kPartHeadSize, part.end());
+        if (part[1] != 0)
+            return 0;
+        answer = Call(bus, "GetReplyPart", {});
+    }
+}
+
+void PrintLines(const std::vector<std::string>& lines)
+{
+    for (const auto& line : lines)
+        std::printf("%s\n", line.c_str());
+}
+
+void PrintResult(uint32_t result)
+{
+    if (result == 0)
+        std::printf("result 0\n");
+    else
+        std::printf("result 0x%X\n", unsigned(result));
+}
+
+// A decoded form: its request and how its reply data are shown.
+struct Form {
+    uint16_t code;
+    Bytes data;
+    std::function<std::vector<std::string>(const Bytes&)> decode;
+};
+
+// The form of the arguments; nothing on a usage error.
+std::optional<Form> ParseForm(const std::vector<std::string>& a)
+{
+    const auto u32 = [](const std::string& s) { return Number(s, 0, 0xFFFFFFFF); };
+    const std::string& verb = a[0];
+    if (verb == "projects" && a.size() == 1)
+        return Form{643, {}, korqremote::DecodeProjects};
+    if (verb == "devices" && a.size() == 1)
+        return Form{511, {}, korqremote::DecodeDevices};
+    if (verb == "stop" && a.size() == 1)
+        return Form{516, {}, nullptr};
+    if (verb == "open" && a.size() == 2 && u32(a[1])) {
+        Bytes data;
+        AddU32(data, uint32_t(*u32(a[1])));
+        return Form{641, data, korqremote::DecodeOpenStatus};
+    }
+    if (verb == "start" && a.size() <= 2) {
+        const auto mode = a.size() == 2 ? Number(a[1], -32768, 32767) : std::optional<int64_t>(0);
+        if (!mode)
+            return std::nullopt;
+        Bytes data;
+        AddU16(data, uint16_t(*mode));
+        return Form{515, data, nullptr};
+    }
+    if (verb == "dir" && a.size() == 2 && u32(a[1])) {
+        Bytes data;
+        AddU32(data, uint32_t(*u32(a[1])));
+        return Form{517, data, korqremote::DecodeDirectory};
+    }
+    if (verb == "values" && a.size() == 5) {
+        Bytes data;
+        for (size_t k = 1; k < 5; ++k) {
+            const auto value = u32(a[k]);
+            if (!value)
+                return std::nullopt;
+            AddU32(data, uint32_t(*value));
+        }
+        return Form{518, data, korqremote::DecodeValues};
+    }
+    return std::nullopt;
+}
+
+// The bytes of "0278 00" style arguments.
+std::optional<Bytes> HexBytes(const std::vector<std::string>& args)
+{
+    Bytes out;
+    for (const auto& arg : args) {
+        if (arg.size() % 2)
+            return std::nullopt;
+        for (size_t k = 0; k < arg.size(); k += 2) {
+            const auto byte = Number("0x" + arg.substr(k, 2), 0, 255);
+            if (!byte)
+                return std::nullopt;
+            out.push_back(uint8_t(*byte));
+        }
+    }
+    return out;
+}
+
+int Run(QDBusConnection& bus, const std::vector<std::string>& a)
+{
+    if (a.empty()) {
+        Usage();
+        return kExitUsage;
+    }
+    if (a[0] == "errtext" && (a.size() == 2 || a.size() == 3)) {
+        const auto code = Number(a[1], 0, 0xFFFFFFFF);
+        const auto language = a.size() == 3 ? Number(a[2], -32768, 32767) : std::optional<int64_t>(0);
+        if (!code || !language) {
+            Usage();
+            return kExitUsage;
+        }
+        const QList<QVariant> text = Call(bus, "GetErrText", {int(uint32_t(*code)), QVariant::fromValue(short(*language))});
+        std::printf("%s\n", text.at(0).toString().toUtf8().constData());
+        return 0;
+    }
+    Bytes reply;
+    if (a[0] == "request" && a.size() >= 2) {
+        const auto code = Number(a[1], 0, 0xFFFF);
+        const auto data = HexBytes(std::vector<std::string>(a.begin() + 2, a.end()));
+        if (!code || !data) {
+            Usage();
+            return kExitUsage;
+        }
+        const uint32_t result = Transfer(bus, Packet(uint16_t(*code), *data), reply);
+        PrintResult(result);
+        PrintLines(korqremote::HexLines(reply));
+        return result == 0 ? 0 : kExitFailed;
+    }
+    const auto form = ParseForm(a);
+    if (!form) {
+        Usage();
+        return kExitUsage;
+    }
+    const uint32_t result = Transfer(bus, Packet(form->code, form->data), reply);
+    if (result != 0 || !form->decode) {
+        PrintResult(result);
+        return result == 0 ? 0 : kExitFailed;
+    }
+    PrintLines(form->decode(korqremote::ReplyData(reply)));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected()) {
+        std::fprintf(stderr, "korq-remote: no session bus: %s\n", bus.lastError().message().toUtf8().constData());
+        return kExitUsage;
+    }
+    try {
+        return Run(bus, std::vector<std::string>(argv + 1, argv + argc));
+    } catch (const BusError& error) {
+        std::fprintf(stderr, "korq-remote: %s\n", error.text.c_str());
+        return kExitUsage;
+    }
+}
