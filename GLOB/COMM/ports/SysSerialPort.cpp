@@ -6,6 +6,7 @@
 #include "WVS/log/Log.h"
 #include "WVS/sync/StackCS.h"
 
+#include "PLATFORM/profile/KeyStore.h"
 #include "PLATFORM/text/Ascii.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ using namespace comm;
 
 namespace {
 
+constexpr const char* kSerialPortsKey = "SOFTWARE\\Veltrax\\Zeb\\SerialPorts";
 constexpr BYTE kCallAck = 0x15;      // the device takes the call; also our answer to a break
 constexpr BYTE kCallRefused = 0x06;
 constexpr BYTE kStx = 0x02;
@@ -75,7 +77,13 @@ std::string CSysSerialPort::SystemDeviceName(const std::string& configured)
     if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return plat::IsAsciiDigit(c); }))
         return configured;
     const unsigned long n = std::strtoul(number.c_str(), nullptr, 10);
-    return n == 0 ? configured : "/dev/ttyS" + std::to_string(n - 1);
+    if (n == 0)
+        return configured;
+    // A machine whose lines are not /dev/ttyS* names them in the key store.
+    std::string mapped;
+    if (plat::RegReadString(HKEY_LOCAL_MACHINE, kSerialPortsKey, "COM" + std::to_string(n), mapped) && !mapped.empty())
+        return mapped;
+    return "/dev/ttyS" + std::to_string(n - 1);
 }
 
 DWORD CSysSerialPort::InitSerial(const char* device, DWORD baud, ParityTp parity, BYTE dataBits, BYTE stopBits,

@@ -44,8 +44,9 @@ public:
     DWORD OpenOSHandle();
     void CloseOSHandle();
 
-    // "COMn" (any case, one trailing ':' dropped) is /dev/ttyS<n-1>; any
-    // other name is used as written.
+    // "COMn" (any case, one trailing ':' dropped) is the device that value
+    // "COMn" of key "SOFTWARE\Veltrax\Zeb\SerialPorts" (HKEY_LOCAL_MACHINE)
+    // names, else /dev/ttyS<n-1>; any other name is used as written.
     static std::string SystemDeviceName(const std::string& configured);
     const std::string& DeviceName() const { return m_DeviceName; }
     const plat::SerialParams& Settings() const { return m_Dcb; }

@@ -6,7 +6,10 @@
 #include "COMM/ports/SerialResults.h"
 #include "COMM/ports/SysSerialPort.h"
 #include "PLATFORM/sync/Event.h"
+#include "PLATFORM/profile/KeyStore.h"
 #include "PLATFORM/sync/Tick.h"
+#include "PLATFORM/testing/ScopedEnv.h"
+#include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/testing/FdIo.h"
 #include "PLATFORM/testing/PtyPair.h"
 #include "SIM/recorder/SimRecorder.h"
@@ -136,6 +139,20 @@ TEST(SerialSettings, ComNamesMapToSystemDevices)
         {"COM1", "/dev/ttyS0"},   {"com3:", "/dev/ttyS2"}, {"Com10", "/dev/ttyS9"},
         {"COM1::", "COM1::"},     {"COMX", "COMX"},        {"COM0", "COM0"},
         {"/dev/ttyUSB0", "/dev/ttyUSB0"}, {"/dev/Com1", "/dev/Com1"},
+    };
+    for (const auto& [name, device] : cases)
+        EXPECT_EQ(CSysSerialPort::SystemDeviceName(name), device) << name;
+}
+
+TEST(SerialSettings, TheKeyStoreNamesTheDeviceOfAComNumber)
+{
+    plat::testing::TempDir registry;
+    plat::testing::ScopedEnv registryDir{"ZEB_REGISTRY_DIR", registry.Path()};
+    const char* key = "SOFTWARE\\Veltrax\\Zeb\\SerialPorts";
+    ASSERT_TRUE(plat::RegWriteString(HKEY_LOCAL_MACHINE, key, "COM2", "/dev/pts/77"));
+    ASSERT_TRUE(plat::RegWriteString(HKEY_LOCAL_MACHINE, key, "COM3", ""));
+    const std::pair<const char*, const char*> cases[] = {
+        {"COM2", "/dev/pts/77"}, {"com2:", "/dev/pts/77"}, {"COM3", "/dev/ttyS2"}, {"COM1", "/dev/ttyS0"},
     };
     for (const auto& [name, device] : cases)
         EXPECT_EQ(CSysSerialPort::SystemDeviceName(name), device) << name;

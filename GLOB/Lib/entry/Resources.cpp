@@ -2,6 +2,7 @@
 
 #include "Lib/commands/CommandStrings.h"
 #include "Lib/components/ComponentStrings.h"
+#include "Lib/conncfg/ConnectionStrings.h"
 #include "Lib/dialogs/DialogStrings.h"
 #include "Lib/device/DeviceStrings.h"
 #include "Lib/status/StatusStrings.h"
@@ -17,6 +18,7 @@ std::map<uint32_t, std::string> BuiltInStrings()
 {
     std::map<uint32_t, std::string> strings = ComponentStrings();
     strings.merge(StatusStrings());
+    strings.merge(ConnectionStrings());
     strings.merge(CommandStrings());
     strings.merge(DialogStrings());
     strings.merge(DeviceStrings());

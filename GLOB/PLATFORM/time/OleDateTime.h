@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PLATFORM/Export.h"
+
+#include <compare>
 #include <cstdint>
 
 // A date and time of six fields, as the OLE date carried them (no zone, no
@@ -22,6 +25,14 @@ public:
     int32_t GetSecond() const { return m_second; }
 
     bool operator==(const COleDateTime&) const = default;
+    // Field by field, which is the order of time for normalised fields.
+    std::strong_ordering operator<=>(const COleDateTime&) const = default;
+
+    // The local time that many minutes later, normalised as the system's
+    // calendar does it (across month ends and daylight-saving changes).
+    ZEB_EXPORT COleDateTime AddMinutes(int32_t minutes) const;
+    // The local time of now (the replaceable clock of Clock.h).
+    ZEB_EXPORT static COleDateTime GetCurrentTime();
 
 private:
     int32_t m_year = 1899;

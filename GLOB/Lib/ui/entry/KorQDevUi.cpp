@@ -2,6 +2,7 @@
 
 #include "COMM/tapi/ModemConfigUi.h"
 #include "Lib/components/PageRegistry.h"
+#include "Lib/conncfg/StatusLines.h"
 #include "Lib/dialogs/CommParDialog.h"
 #include "Lib/ui/dialogs/CommParView.h"
 #include "Lib/ui/dialogs/DeviceStateView.h"
@@ -23,6 +24,11 @@
 #include "Lib/ui/pages/KorDevConnectionDlg.h"
 #include "Lib/ui/pages/KorDistortionRecordingDlg.h"
 #include "Lib/ui/pages/KorWorkRecordingDlg.h"
+#include "PLATFORM/sync/Thread.h"
+#include "VASKO32/ui/status/StatusWnd.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
 
 namespace {
 
@@ -40,10 +46,23 @@ void Show(const char* design)
     CModalDialog::SetView(design, &korqdev::ui::RunView<View, Dialog>);
 }
 
+// Status lines come from the data-transfer threads too; the window is the
+// user-interface thread's.
+void AppendToStatusWindow(const std::string& line)
+{
+    if (plat::IsGuiThread()) {
+        StatusWnd::Instance()->Append(line);
+        return;
+    }
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, [line] { StatusWnd::Instance()->Append(line); }, Qt::QueuedConnection);
+}
+
 }  // namespace
 
 void InitKorQDevUi()
 {
+    korqdev::SetStatusLineSink(AppendToStatusWindow);
     Enter<KorCfgDeviceDlg>("KorCfgDeviceDlg");
     Enter<KorQContainerDlg>("KorQContainerDlg");
     Enter<KorCfPrConDlg>("KorCfPrConDlg");

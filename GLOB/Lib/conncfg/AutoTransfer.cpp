@@ -1,0 +1,143 @@
+// The automatic measured-value transfer of the configurations whose device
+// connection fetches the measured-value file: a timer client starts, when a
+// transfer is due, a thread that opens, logs in and runs the background job.
+#include "Lib/conncfg/ConnectionCfg.h"
+
+#include "COMM/core/CommResults.h"
+#include "Lib/conncfg/ConnectionStrings.h"
+#include "Lib/conncfg/DataTransferInfo.h"
+#include "Lib/conncfg/KorQDevConnectionmanager.h"
+#include "Lib/conncfg/StatusLines.h"
+#include "Lib/conncfg/KorQTimerClient.h"
+#include "Lib/connection/DeviceAccess.h"
+#include "Lib/connection/DeviceResults.h"
+#include "Lib/connection/KorQDevConnection.h"
+#include "VASKO32/log/Log.h"
+#include "WVS/log/Log.h"
+
+#include <mutex>
+
+namespace {
+
+std::atomic<DWORD> g_stopWaitMs{10000};  // for the background job to end
+constexpr DWORD kJoinStepMs = 100;     // between two stops while a run ends
+constexpr DWORD kLastRunEndMs = 10000; // a thread that cleared its flag is at its end
+
+}  // namespace
+
+void CConnectionCfg::SetStopWaitMs(DWORD ms) { g_stopWaitMs = ms; }
+
+DWORD CConnectionCfg::StopWaitMs() { return g_stopWaitMs; }
+
+bool CConnectionCfg::WaitForTransferThread(DWORD ms) { return m_TransferThread.WaitForEnd(ms) == WAIT_OBJECT_0; }
+
+DWORD CConnectionCfg::StartTransferThread()
+{
+    if (m_TransferRunning)
+        return m_LastTransferResult;
+    StatusLine(korqdev::kStrTransferStarts);
+    m_TransferThread.WaitForEnd(kLastRunEndMs);
+    // Port and connection are made here, on the user-interface thread; the
+    // thread only uses them.
+    Connection();
+    // The previous run's result: this run may store its own before Start returns.
+    const DWORD previous = m_LastTransferResult;
+    m_TransferRunning = true;
+    if (!m_TransferThread.Start([this] { TransferRun(); }))
+        m_TransferRunning = false;
+    return previous;
+}
+
+void CConnectionCfg::TransferRun()
+{
+    CKorQDevConnection* conn = m_pConnection;
+    DWORD result = 0;
+    if (!conn || !m_pPort) {
+        result = korqdev::kNotSupported;
+        StatusLine(korqdev::kStrOpenFailed);
+    } else {
+        result = Open();
+    }
+    if (result != 0) {
+        vasko32::LogMsgLn("D\xDC %d nicht gestartet, Fehler: %s", m_Address, korqdev::ErrorText(result).c_str());
+    } else {
+        const std::string display = GetDisplayText();
+        vasko32::LogMsgLn("D\xDC %s wird gestartet", display.c_str());
+        if (m_pDevice)
+            m_pDevice->ExecuteCommand(cmdLogin, true, nullptr);
+        m_pTransferEvent->ResetEvent();
+        {
+            // A stop either finds this job or keeps it from starting.
+            std::lock_guard guard(m_JobLock);
+            result = m_StopRequested ? DWORD(comm::kJobCancelled)
+                                     : conn->StartBackgroundJob(m_pTransferEvent.get(), &m_BackgroundResult);
+        }
+        if (result != 0) {
+            zebutil::LogErr("D\xDC %s: Hintergrundauftrag nicht gestartet, Fehler: %s", display.c_str(),
+                            korqdev::ErrorText(result).c_str());
+        } else {
+            m_pTransferEvent->Wait(INFINITE);
+            vasko32::LogMsgLn("D\xDC %s wird beendet", display.c_str());
+        }
+    }
+    m_LastTransferResult = result;
+    m_TransferRunning = false;
+}
+
+DWORD CConnectionCfg::StopRunJob()
+{
+    std::lock_guard guard(m_JobLock);
+    m_StopRequested = true;
+    return m_pConnection ? m_pConnection->StopBackgroundJob(StopWaitMs()) : 0;
+}
+
+void CConnectionCfg::EndTransferThread()
+{
+    while (m_TransferThread.IsRunning()) {
+        StopRunJob();
+        m_TransferThread.WaitForEnd(kJoinStepMs);
+    }
+    RemoveTimerClient();
+}
+
+void CConnectionCfg::RegisterTimerClient(DataTransferInfo& info)
+{
+    m_pTimerClient = new KorQTimerClient(this, info.Start, info.Interval);
+    CKorQDevConnectionmanager::GetInstance()->GetTimerServer().AddClient(m_pTimerClient);
+    CKorQDevConnectionmanager::CleanUp(false);
+}
+
+void CConnectionCfg::RemoveTimerClient()
+{
+    if (!m_pTimerClient)
+        return;
+    if (CKorQDevConnectionmanager::GetInstance()->GetTimerServer().RemoveClientPtr(m_pTimerClient))
+        m_pTimerClient = nullptr;
+    CKorQDevConnectionmanager::CleanUp(false);
+}
+
+DWORD CConnectionCfg::StartTimedTransfer(CKorDeviceAccess* device, DataTransferInfo& info)
+{
+    Connection();
+    m_pDevice = device;
+    RegisterTimerClient(info);
+    m_pTransferEvent->SetEvent();
+    // A due time in the past starts a transfer now.
+    m_pTimerClient->Tick();
+    return 0;
+}
+
+DWORD CConnectionCfg::StopTimedTransfer()
+{
+    Connection();
+    DWORD result = StopRunJob();
+    // The job has ended: its run ends at once.
+    if (result == 0 && m_TransferThread.WaitForEnd(StopWaitMs()) != WAIT_OBJECT_0)
+        result = korqdev::kJobDidNotEnd;
+    m_StopRequested = false;
+    if (result != 0)
+        return result;  // the client stays, the line stays open
+    Close();
+    RemoveTimerClient();
+    return 0;
+}

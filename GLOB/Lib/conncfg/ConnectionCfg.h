@@ -1,0 +1,129 @@
+#pragma once
+
+#include "COMM/core/CommTypes.h"
+#include "PLATFORM/Export.h"
+#include "PLATFORM/sync/Event.h"
+#include "PLATFORM/sync/Thread.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CConnectionDlg;
+class CKorDeviceAccess;
+class CKorQDevConnection;
+class CPort;
+class KorQTimerClient;
+struct DataTransferInfo;
+
+// Kinds of connection configuration; the number is written as "Connection".
+enum KorQConnectionTypeTp : int {
+    ConnTypeNone = 0,
+    ConnTypeProfibusDP = 1,
+    ConnTypeSerial = 2,
+    ConnTypeModem = 3,
+    ConnTypeRedirector = 4,
+    ConnTypeFixedSerial = 5,
+};
+
+// How the PC reaches one device: its settings in section "KorPCConnection"
+// of the device document, its dialog object, the port (shared through the
+// connection manager) and the device connection on it, opening and closing,
+// and the automatic measured-value transfer.
+class ZEB_EXPORT CConnectionCfg {
+public:
+    static constexpr const char* kSection = "KorPCConnection";
+    static constexpr DWORD kAsciiProtocol = 97;
+    static constexpr DWORD kProfibusProtocol = 98;
+
+    virtual ~CConnectionCfg();
+    CConnectionCfg(const CConnectionCfg&) = delete;
+    CConnectionCfg& operator=(const CConnectionCfg&) = delete;
+
+    virtual void Import(const std::string& file) = 0;
+    // Non-zero when every key was written.
+    virtual int Export(const std::string& file) = 0;
+    // The dialog object, made once; its window when a view is registered.
+    virtual CConnectionDlg* CreateDlg(void* parent) = 0;
+    virtual void TakeDlgValues() = 0;
+    virtual KorQConnectionTypeTp GetConnectionType() = 0;
+    virtual std::string GetTypeName() = 0;
+    virtual CKorQDevConnection* GetConnection() = 0;
+    virtual void ReleaseConnection() = 0;
+    virtual DWORD Open();
+    virtual DWORD Close();
+    virtual int GetAddress() { return m_Address; }
+    virtual void SetAddress(int address) { m_Address = address; }
+    virtual std::string GetDisplayText() = 0;
+    virtual DWORD StartAutoTransfer(CKorDeviceAccess* device, DataTransferInfo& info) = 0;
+    virtual DWORD StopAutoTransfer() = 0;
+    virtual DWORD StartTransferThread();
+    virtual void CheckLine() {}
+
+    CConnectionDlg* GetDlg() const { return m_pDlg.get(); }
+    CPort* GetPort() const { return m_pPort; }
+    bool TransferRunning() const { return m_TransferRunning; }
+    DWORD LastTransferResult() const { return m_LastTransferResult; }
+    KorQTimerClient* GetTimerClient() const { return m_pTimerClient; }
+    // Whether the last data-transfer thread has ended within ms.
+    bool WaitForTransferThread(DWORD ms);
+
+    // How long a stop waits for the background job (10000 ms); tests lower it.
+    static void SetStopWaitMs(DWORD ms);
+    static DWORD StopWaitMs();
+
+protected:
+    CConnectionCfg();
+
+    // The held connection, made when there is none yet.
+    CKorQDevConnection* Connection();
+    // Writes "Connection" = type; the caller adds its keys.
+    int ExportConnectionKey(const std::string& file, int type);
+
+    // The common GetConnection of the kinds with a device connection: the
+    // port of the definition, then the connection (protocol, address).
+    CKorQDevConnection* MakeConnection(const std::string& definition, int portType, DWORD protocol, int address);
+    // The device connection of the kind, not yet initialised.
+    virtual CKorQDevConnection* NewDeviceConnection();
+    // Destroys the connection, then gives the port back under the name it was got with.
+    void ReleaseConnectionAndPort();
+    // Gets the port of the definition, counted with one use of the manager; false without one.
+    bool TakePort(const std::string& definition, int portType);
+    void GivePortBack();
+
+    // The timer-client variant of the automatic transfer.
+    DWORD StartTimedTransfer(CKorDeviceAccess* device, DataTransferInfo& info);
+    DWORD StopTimedTransfer();
+    // Adds and forgets the timer client with the manager's service.
+    void RegisterTimerClient(DataTransferInfo& info);
+    void RemoveTimerClient();
+    // Ends a running data-transfer thread; a destructor calls it before anything goes.
+    void EndTransferThread();
+
+    void StatusLine(uint32_t stringId);
+    // The status line and, as a second line, the text of the code.
+    void StatusLineWithError(uint32_t stringId, DWORD code);
+
+    std::unique_ptr<CConnectionDlg> m_pDlg;
+    CPort* m_pPort = nullptr;                          // released through the manager
+    std::string m_PortName;                            // the definition m_pPort was got with
+    CKorQDevConnection* m_pConnection = nullptr;       // ended with Destroy
+    int m_Address = 3;
+    std::unique_ptr<CEvent> m_pTransferEvent;          // manual reset
+    DWORD m_BackgroundResult = 0;
+    std::atomic<DWORD> m_LastTransferResult{0};
+    std::atomic<bool> m_TransferRunning{false};
+    KorQTimerClient* m_pTimerClient = nullptr;         // owned by the timer service
+    CKorDeviceAccess* m_pDevice = nullptr;
+
+private:
+    // One run of the data-transfer thread.
+    void TransferRun();
+    // Stops the run's background job and keeps the run from starting one.
+    DWORD StopRunJob();
+
+    plat::Thread m_TransferThread;
+    std::mutex m_JobLock;  // a run's start of its job against a stop of it
+    std::atomic<bool> m_StopRequested{false};
+};

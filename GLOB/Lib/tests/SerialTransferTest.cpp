@@ -1,0 +1,281 @@
+#include "ConnCfgFixture.h"
+#include "DeviceLink.h"
+
+#include "COMM/core/CommResults.h"
+#include "COMM/ports/Port.h"
+#include "Lib/conncfg/DataTransferInfo.h"
+#include "Lib/conncfg/KorQTimerClient.h"
+#include "Lib/conncfg/SerialConnectionCfg.h"
+#include "Lib/connection/DeviceResults.h"
+#include "Lib/connection/KorQDevConnection.h"
+#include "PLATFORM/testing/PtyPair.h"
+#include "SIM/recorder/SimRecorder.h"
+
+#include <memory>
+
+using namespace korqdev;
+
+namespace {
+
+// A serial configuration on COM1, which is a pseudo-terminal with the
+// simulated recorder at address 3 on its other end.
+class SerialCfg : public cfgtest::ConnCfgTest {
+protected:
+    explicit SerialCfg(sim::RecorderFaults faults = {}) : recorder(devtest::RecorderAt3(), faults)
+    {
+        recorder.Start(pty.Master());
+        MapCom(1, pty.SlavePath());
+        cfg = MakeSerial(3);
+    }
+    ~SerialCfg() override
+    {
+        if (cfg)
+            Delete(cfg);
+        recorder.Stop();
+    }
+
+    CSerialConnectionCfg* MakeSerial(int address)
+    {
+        auto* made = static_cast<CSerialConnectionCfg*>(manager->GetConnectionCfg(ConnTypeSerial));
+        made->Settings() = {1, 115200, 0};
+        made->SetAddress(address);
+        return made;
+    }
+    // The recorder measures and has stored that many minutes.
+    void Records(int minutes)
+    {
+        ASSERT_EQ(cfg->Open(), comm::kOk);
+        ASSERT_EQ(cfg->GetConnection()->StartMeasuring(nullptr, nullptr), comm::kOk);
+        recorder.Record(minutes);
+        StatusLines();
+    }
+    DataTransferInfo Due(int hour, int minute, int interval = 15)
+    {
+        DataTransferInfo info;
+        info.Start = COleDateTime(2026, 6, 1, hour, minute, 0);
+        info.Interval = interval;
+        return info;
+    }
+
+    plat::testing::PtyPair pty;
+    sim::SimRecorder recorder;
+    CSerialConnectionCfg* cfg = nullptr;
+    cfgtest::FakeDevice device;
+};
+
+class SlowSerialCfg : public SerialCfg {
+protected:
+    SlowSerialCfg() : SerialCfg({.answerDelayMs = 300}) { CConnectionCfg::SetStopWaitMs(100); }
+    ~SlowSerialCfg() override { CConnectionCfg::SetStopWaitMs(10000); }
+};
+
+constexpr int kWaitMs = 20000;
+
+}  // namespace
+
+TEST_F(SerialCfg, TwoDevicesShareOneLineAndTheLastCloses)
+{
+    CSerialConnectionCfg* second = MakeSerial(4);
+    ASSERT_NE(cfg->GetConnection(), nullptr);
+    ASSERT_NE(second->GetConnection(), nullptr);
+    EXPECT_EQ(cfg->GetPort(), second->GetPort());
+
+    EXPECT_EQ(cfg->Open(), comm::kOk);
+    EXPECT_EQ(second->Open(), comm::kOk);
+    EXPECT_EQ(cfg->Close(), comm::kOk);
+    EXPECT_TRUE(second->GetPort()->IsOpen());  // the other device is still active
+    EXPECT_EQ(second->Close(), comm::kOk);
+    EXPECT_FALSE(second->GetPort()->IsOpen());
+    EXPECT_EQ(StatusLines(), (std::vector<std::string>{"Verbindung zum Ger\xE4t COM 1 / 3 aufgebaut.",
+                                                       "Verbindung zum Ger\xE4t COM 1 / 4 aufgebaut.",
+                                                       "Verbindung zum Ger\xE4t COM 1 / 4 abgebaut."}));
+    Delete(second);
+    // The first device still holds the port.
+    EXPECT_EQ(cfg->Open(), comm::kOk);
+}
+
+TEST_F(SerialCfg, FixedSerialTalksAt9600ToAddress255)
+{
+    cfg->Settings().Baudrate = 9600;
+    auto* fixed = static_cast<CFixedSerialConnectionCfg*>(manager->GetConnectionCfg(ConnTypeFixedSerial));
+    fixed->Settings() = {1, 19200, 0};
+    CKorQDevConnection* conn = fixed->GetConnection();
+    ASSERT_NE(conn, nullptr);
+    EXPECT_EQ(conn->DeviceAddress(), 255);
+    // The same line at 9600 baud is the same port.
+    ASSERT_NE(cfg->GetConnection(), nullptr);
+    EXPECT_EQ(cfg->GetPort(), fixed->GetPort());
+    EXPECT_EQ(fixed->Open(), comm::kOk);
+    EXPECT_TRUE(fixed->GetPort()->IsOpen());
+    EXPECT_EQ(fixed->Close(), comm::kOk);
+    EXPECT_FALSE(fixed->GetPort()->IsOpen());
+    EXPECT_TRUE(StatusLines().empty());
+    EXPECT_EQ(fixed->Settings().Baudrate, 19200);
+    Delete(fixed);
+}
+
+TEST_F(SerialCfg, FailedOpenAndCloseSayWhichDevice)
+{
+    MapCom(2, dir.Path() + "/no-such-tty");
+    CSerialConnectionCfg* absent = MakeSerial(5);
+    absent->Settings().PortNr = 2;
+    EXPECT_NE(absent->Open(), comm::kOk);
+    EXPECT_NE(absent->Close(), comm::kOk);
+    const std::vector<std::string> lines = StatusLines();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "Fehler beim \xD6" "ffnen der Verbindung zum Ger\xE4t COM 2 / 5.");
+    EXPECT_EQ(lines[1], "Fehler beim Schlie\xDF" "en der Verbindung zum Ger\xE4t COM 2 / 5.");
+    EXPECT_FALSE(lines[2].empty());  // the error's text
+    Delete(absent);
+}
+
+TEST_F(SerialCfg, PortThatCannotBeMadeFailsOpenAndTransfer)
+{
+    cfg->Settings().Baudrate = 0;
+    EXPECT_EQ(cfg->GetConnection(), nullptr);
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(cfg->Open(), kNotSupported);
+    EXPECT_EQ(StatusLines(), std::vector<std::string>{"Fehler beim \xD6" "ffnen der Verbindung zum Ger\xE4t COM 1 / 3."});
+
+    DataTransferInfo info = Due(11, 0);
+    EXPECT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
+    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    EXPECT_EQ(cfg->LastTransferResult(), kNotSupported);
+    EXPECT_EQ(device.logins, 0);
+    EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
+}
+
+TEST_F(SerialCfg, DueTransferDeliversAtTheFirstTickAndStopUnregisters)
+{
+    Records(10);
+    cfgtest::ValueReceiver receiver(cfg->GetConnection());
+    DataTransferInfo info = Due(11, 30);
+    ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
+    EXPECT_TRUE(receiver.WaitForValues(20, kWaitMs));
+    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    EXPECT_EQ(cfg->LastTransferResult(), comm::kOk);
+    EXPECT_EQ(device.logins, 1);
+    ASSERT_NE(cfg->GetTimerClient(), nullptr);
+    EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 15, 0));
+    EXPECT_EQ(timer->Period(), 20000u);
+    EXPECT_EQ(StatusLines(), (std::vector<std::string>{"Daten\xFC" "bertragung f\xFCr Ger\xE4t COM 1 / 3 starten.",
+                                                       "Verbindung zum Ger\xE4t COM 1 / 3 aufgebaut."}));
+
+    EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
+    EXPECT_EQ(cfg->GetTimerClient(), nullptr);
+    EXPECT_FALSE(cfg->GetPort()->IsOpen());
+    EXPECT_EQ(StatusLines(), std::vector<std::string>{"Verbindung zum Ger\xE4t COM 1 / 3 abgebaut."});
+}
+
+TEST_F(SerialCfg, FutureDueTimeWaitsForItsTick)
+{
+    Records(5);
+    cfgtest::ValueReceiver receiver(cfg->GetConnection());
+    DataTransferInfo info = Due(12, 30, 60);
+    ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
+    ASSERT_TRUE(timer->Fire());
+    SetNow(2026, 6, 1, 12, 29);
+    ASSERT_TRUE(timer->Fire());
+    EXPECT_EQ(device.logins, 0);
+    EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 30, 0));
+
+    SetNow(2026, 6, 1, 12, 31);
+    ASSERT_TRUE(timer->Fire());
+    EXPECT_TRUE(receiver.WaitForValues(10, kWaitMs));
+    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    EXPECT_EQ(device.logins, 1);
+    // The next due time counts from the tick.
+    EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 13, 31, 0));
+    EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
+}
+
+TEST_F(SerialCfg, FailedOpenIsRetriedAtEveryTickUntilItOpens)
+{
+    MapCom(2, dir.Path() + "/no-such-tty");
+    cfg->Settings().PortNr = 2;
+    DataTransferInfo info = Due(11, 0);
+    ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
+    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    const DWORD failure = cfg->LastTransferResult();
+    EXPECT_NE(failure, comm::kOk);
+    // The first run's start found the result before it: 0, so the time moved on.
+    EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 15, 0));
+
+    SetNow(2026, 6, 1, 12, 20);
+    ASSERT_TRUE(timer->Fire());
+    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 15, 0));
+    ASSERT_TRUE(timer->Fire());
+    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 15, 0));
+    EXPECT_EQ(device.logins, 0);
+    EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
+}
+
+TEST_F(SlowSerialCfg, TickDuringARunStartsNothingAndStopTimesOut)
+{
+    Records(100);
+    cfgtest::ValueReceiver receiver(cfg->GetConnection());
+    DataTransferInfo info = Due(11, 0);
+    ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
+    ASSERT_TRUE(receiver.WaitForValues(1, kWaitMs));  // the job runs, block by block
+    EXPECT_TRUE(cfg->TransferRunning());
+    SetNow(2026, 6, 1, 12, 20);
+    ASSERT_TRUE(timer->Fire());  // the run goes on; the previous result was 0
+    EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 35, 0));
+
+    // The recorder answers slower than the stop waits: the stop says so and keeps the client.
+    EXPECT_EQ(cfg->StopAutoTransfer(), kJobDidNotEnd);
+    EXPECT_NE(cfg->GetTimerClient(), nullptr);
+    CConnectionCfg::SetStopWaitMs(kWaitMs);
+    EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
+    EXPECT_EQ(cfg->GetTimerClient(), nullptr);
+    EXPECT_EQ(device.logins, 1);
+}
+
+TEST_F(SlowSerialCfg, ARunThatStartsNoJobEndsWithItsReason)
+{
+    Records(100);
+    CEvent otherEnd(false, true);
+    DWORD otherResult = 0;
+    ASSERT_EQ(cfg->GetConnection()->StartBackgroundJob(&otherEnd, &otherResult), comm::kOk);
+    DataTransferInfo info = Due(11, 0);
+    ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
+    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    EXPECT_EQ(cfg->LastTransferResult(), kJobRunning);
+    CConnectionCfg::SetStopWaitMs(kWaitMs);
+    EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
+    EXPECT_EQ(otherEnd.Wait(0), WAIT_OBJECT_0);
+}
+
+TEST_F(SlowSerialCfg, DeletingAConfigurationEndsItsRunFirst)
+{
+    Records(100);
+    cfgtest::ValueReceiver receiver(cfg->GetConnection());
+    DataTransferInfo info = Due(11, 0);
+    ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
+    ASSERT_TRUE(receiver.WaitForValues(1, kWaitMs));
+    EXPECT_TRUE(cfg->TransferRunning());
+    Delete(std::exchange(cfg, nullptr));
+    timer->Fire();  // its client went with it
+}
+
+// Many runs one after the other, each delivering; clean under ThreadSanitizer.
+TEST_F(SerialCfg, RunsFollowTheTicks)
+{
+    Records(1);
+    cfgtest::ValueReceiver receiver(cfg->GetConnection());
+    DataTransferInfo info = Due(12, 0, 1);
+    ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
+    size_t expected = 2;
+    for (int minute = 1; minute <= 6; ++minute) {
+        ASSERT_TRUE(receiver.WaitForValues(expected, kWaitMs)) << minute;
+        ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+        recorder.Record(1);
+        expected += 2;
+        SetNow(2026, 6, 1, 12, minute);
+        ASSERT_TRUE(timer->Fire());
+    }
+    EXPECT_TRUE(receiver.WaitForValues(expected, kWaitMs));
+    EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
+}
