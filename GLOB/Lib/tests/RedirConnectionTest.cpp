@@ -30,7 +30,6 @@ TEST(RemoteDeviceList, RequestAndRepliesAsTheyTravel)
     EXPECT_EQ(DeviceListRequest(), (std::vector<uint8_t>{0xFF, 0x01, 0, 0, 0, 0, 0, 0}));
 
     const std::string head = std::string("\x62\x02\x00\x00", 4);
-    const std::string zeros8(8, '\0');
     const std::string entry = std::string("\x05\x00\x00\x00", 4) + "Station A" + std::string(54 - 4 - 9, '\0');
     const std::string name32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
     std::string longName("\x07\x00\x00\x00", 4);
