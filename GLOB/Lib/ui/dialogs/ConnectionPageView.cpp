@@ -26,6 +26,8 @@ namespace {
 constexpr int kSerialTemplate = 14002, kFixedSerialTemplate = 14006, kModemTemplate = 14003;
 constexpr int kProfibusTemplate = 14001, kRedirTemplate = 14005;
 
+constexpr const char* kDialogProperty = "connectionDlg";
+
 using Refreshers = std::vector<std::function<void()>>;
 
 QComboBox* Combo(QWidget* page, int id, CComboList& list, Refreshers& refresh)
@@ -76,7 +78,7 @@ void ReportConfigure(DWORD result)
 ConnectionPageView::ConnectionPageView(CConnectionDlg& dlg, QWidget* parent) : QWidget(parent), m_Dlg(dlg)
 {
     setObjectName(QString::number(dlg.TemplateId()));
-    setProperty("connectionDlg", QVariant::fromValue(static_cast<void*>(&dlg)));
+    setProperty(kDialogProperty, QVariant::fromValue(static_cast<void*>(&dlg)));
     switch (dlg.TemplateId()) {
     case kSerialTemplate:
         BuildSerial(true);
@@ -117,9 +119,11 @@ void ConnectionPageView::Show(CConnectionDlg& dlg, void* parent)
 
 ConnectionPageView* ConnectionPageView::Of(const CConnectionDlg& dlg, const QWidget* window)
 {
-    for (auto* page : window->findChildren<ConnectionPageView*>(QString(), Qt::FindDirectChildrenOnly))
-        if (&page->m_Dlg == &dlg)
-            return page;
+    // Only a page carries its dialog object; the class has no meta-object of its own to cast by.
+    const QVariant wanted = QVariant::fromValue(const_cast<void*>(static_cast<const void*>(&dlg)));
+    for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (child->property(kDialogProperty) == wanted)
+            return static_cast<ConnectionPageView*>(child);
     return nullptr;
 }
 
