@@ -28,7 +28,10 @@ constexpr int kSpinWidth = 20;
 
 QRect ToQRect(const CRect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
 
-CRect ToCRect(const QRect& rect) { return CRect(rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()); }
+CRect ToCRect(const QRect& rect)
+{
+    return CRect(rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height());
+}
 
 }  // namespace
 
@@ -37,7 +40,8 @@ ConnectionFrameView::ConnectionFrameView(CConnectionFrameDlg& dlg) : m_Dlg(dlg)
     setObjectName(QString::number(CConnectionFrameDlg::kTemplate));
     setWindowTitle(plat::Cp1252ToQString("Ger\xE4tev" "erbindung einstellen"));
     const int width = kFrameRect.right() + 1 + kMargin;
-    Label(this, "Ger\xE4tev" "erbindung:", CConnectionFrameDlg::kIdTypeLabel)->setGeometry(kMargin, kMargin, kLabelWidth, kRowHeight);
+    Label(this, "Ger\xE4tev" "erbindung:", CConnectionFrameDlg::kIdTypeLabel)
+        ->setGeometry(kMargin, kMargin, kLabelWidth, kRowHeight);
     m_Types = Named(new QComboBox(this), CConnectionFrameDlg::kIdType);
     m_Types->setGeometry(kFieldLeft, kMargin, width - kFieldLeft - kMargin, kRowHeight);
     for (int i = 0; i < m_Dlg.m_Types.Count(); ++i)
@@ -88,8 +92,8 @@ void ConnectionFrameView::OnSelChange()
     if (CConnectionDlg* shown = m_Dlg.ShownDlg())
         if (ConnectionPageView* page = ConnectionPageView::Of(*shown, this)) {
             const QSize size = page->sizeHint();
-            page->setGeometry(ToQRect(CConnectionFrameDlg::PagePlace(ToCRect(GetDlgItem(CConnectionFrameDlg::kIdFrame)->geometry()),
-                                                                      CSize(size.width(), size.height()))));
+            const CRect frame = ToCRect(GetDlgItem(CConnectionFrameDlg::kIdFrame)->geometry());
+            page->setGeometry(ToQRect(CConnectionFrameDlg::PagePlace(frame, CSize(size.width(), size.height()))));
             page->show();
             page->raise();
         }
