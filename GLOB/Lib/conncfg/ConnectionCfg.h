@@ -107,6 +107,22 @@ protected:
     // The status line and, as a second line, the text of the code.
     void StatusLineWithError(uint32_t stringId, DWORD code);
 
+    // The dialog object of the kind, made once: its lists filled, its variables
+    // set by fill, the controls showing them, its window under parent.
+    template <class Dlg, class Fill>
+    CConnectionDlg* CreateDlgOnce(void* parent, Fill fill)
+    {
+        if (!m_pDlg) {
+            auto dlg = std::make_unique<Dlg>();
+            dlg->Create();
+            fill(*dlg);
+            dlg->UpdateData(false);
+            dlg->ShowWindow(parent);
+            m_pDlg = std::move(dlg);
+        }
+        return m_pDlg.get();
+    }
+
     std::unique_ptr<CConnectionDlg> m_pDlg;
     CPort* m_pPort = nullptr;                          // released through the manager
     std::string m_PortName;                            // the definition m_pPort was got with

@@ -56,16 +56,10 @@ int CModemConnectionCfg::Export(const std::string& file)
 
 CConnectionDlg* CModemConnectionCfg::CreateDlg(void* parent)
 {
-    if (!m_pDlg) {
-        auto dlg = std::make_unique<CModemConnectionDlg>();
-        dlg->Create();
-        dlg->m_PhoneNr = m_PhoneNr;
-        dlg->m_LineName = m_LineName;
-        dlg->UpdateData(false);
-        dlg->ShowWindow(parent);
-        m_pDlg = std::move(dlg);
-    }
-    return m_pDlg.get();
+    return CreateDlgOnce<CModemConnectionDlg>(parent, [&](CModemConnectionDlg& dlg) {
+        dlg.m_PhoneNr = m_PhoneNr;
+        dlg.m_LineName = m_LineName;
+    });
 }
 
 void CModemConnectionCfg::TakeDlgValues()
@@ -238,12 +232,7 @@ int CNoConnectionCfg::Export(const std::string& file)
 
 CConnectionDlg* CNoConnectionCfg::CreateDlg(void* parent)
 {
-    if (!m_pDlg) {
-        m_pDlg = std::make_unique<CNoConnectionDlg>();
-        m_pDlg->Create();
-        m_pDlg->ShowWindow(parent);
-    }
-    return m_pDlg.get();
+    return CreateDlgOnce<CNoConnectionDlg>(parent, [](CNoConnectionDlg&) {});
 }
 
 std::string CNoConnectionCfg::GetTypeName() { return korqdev::LoadResString(korqdev::kStrNoConnection); }

@@ -55,15 +55,7 @@ int CPBConnectionCfg::Export(const std::string& file)
 
 CConnectionDlg* CPBConnectionCfg::CreateDlg(void* parent)
 {
-    if (!m_pDlg) {
-        auto dlg = std::make_unique<CPBConnectionDlg>();
-        dlg->Create();
-        dlg->m_BoardNr = m_BoardNr;
-        dlg->UpdateData(false);
-        dlg->ShowWindow(parent);
-        m_pDlg = std::move(dlg);
-    }
-    return m_pDlg.get();
+    return CreateDlgOnce<CPBConnectionDlg>(parent, [&](CPBConnectionDlg& dlg) { dlg.m_BoardNr = m_BoardNr; });
 }
 
 void CPBConnectionCfg::TakeDlgValues()

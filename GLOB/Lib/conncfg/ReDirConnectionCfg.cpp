@@ -71,15 +71,7 @@ int CReDirConnectionCfg::Export(const std::string& file)
 
 CConnectionDlg* CReDirConnectionCfg::CreateDlg(void* parent)
 {
-    if (!m_pDlg) {
-        auto dlg = std::make_unique<CReDirConnectionDlg>();
-        dlg->Create();
-        dlg->m_Values = m_Redir;
-        dlg->UpdateData(false);
-        dlg->ShowWindow(parent);
-        m_pDlg = std::move(dlg);
-    }
-    return m_pDlg.get();
+    return CreateDlgOnce<CReDirConnectionDlg>(parent, [&](CReDirConnectionDlg& dlg) { dlg.m_Values = m_Redir; });
 }
 
 void CReDirConnectionCfg::TakeDlgValues()

@@ -51,15 +51,7 @@ int CSerialConnectionCfg::Export(const std::string& file)
 
 CConnectionDlg* CSerialConnectionCfg::CreateDlg(void* parent)
 {
-    if (!m_pDlg) {
-        auto dlg = std::make_unique<CSerialConnectionDlg>();
-        dlg->Create();
-        dlg->m_Values = m_Line;
-        dlg->UpdateData(false);
-        dlg->ShowWindow(parent);
-        m_pDlg = std::move(dlg);
-    }
-    return m_pDlg.get();
+    return CreateDlgOnce<CSerialConnectionDlg>(parent, [&](CSerialConnectionDlg& dlg) { dlg.m_Values = m_Line; });
 }
 
 void CSerialConnectionCfg::TakeDlgValues()
@@ -123,15 +115,7 @@ CFixedSerialConnectionCfg::~CFixedSerialConnectionCfg()
 
 CConnectionDlg* CFixedSerialConnectionCfg::CreateDlg(void* parent)
 {
-    if (!m_pDlg) {
-        auto dlg = std::make_unique<CFixedSerialConnectionDlg>();
-        dlg->Create();
-        dlg->m_Values = m_Line;
-        dlg->UpdateData(false);
-        dlg->ShowWindow(parent);
-        m_pDlg = std::move(dlg);
-    }
-    return m_pDlg.get();
+    return CreateDlgOnce<CFixedSerialConnectionDlg>(parent, [&](CFixedSerialConnectionDlg& dlg) { dlg.m_Values = m_Line; });
 }
 
 void CFixedSerialConnectionCfg::TakeDlgValues()
