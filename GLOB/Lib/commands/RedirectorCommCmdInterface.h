@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Lib/commands/CommCmdInterface.h"
+#include "Lib/commands/RemoteCommand.h"
 
 class CReDirConnectionCfg;
 class CRedirConnection;
@@ -47,8 +48,13 @@ private:
     CRedirConnection* RedirConnection();
     // One job on the redirector connection; the reply's payload to reply.
     uint32_t SendRequest(const CGlbMem& request, CGlbMem* reply);
-    // Remote open, then the command with its text: the result of the pair.
-    uint32_t RemotePair(CommCmdTp command, const CGlbMem* text, CGlbMem* reply = nullptr);
-    // Commands 7 and 8 after their times are known: remote open, then the text.
+    // Remote open, then the command with its text: 0x40006 without a reply
+    // payload, else the remote result when not 0, else the request's.
+    uint32_t RemotePair(CommCmdTp command, const std::string* text, korqdev::RemoteCommandReply& reply);
+    uint32_t RemotePair(CommCmdTp command);
+    // Commands 7 and 8 once their times are known: remote open (its failure
+    // is the result), then the command with the times formatted anew.
     uint32_t RemoteStart(CommCmdTp command, const std::string& text);
+    // Request 515 or 516 alone.
+    uint32_t Transmission(bool start);
 };
