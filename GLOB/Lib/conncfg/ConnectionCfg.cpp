@@ -15,6 +15,8 @@ CConnectionCfg::CConnectionCfg() : m_pTransferEvent(std::make_unique<CEvent>(fal
 
 CConnectionCfg::~CConnectionCfg() = default;
 
+void CConnectionCfg::DeleteDlg() { m_pDlg.reset(); }
+
 CKorQDevConnection* CConnectionCfg::Connection()
 {
     return m_pConnection ? m_pConnection : GetConnection();

@@ -62,6 +62,8 @@ public:
     virtual void CheckLine() {}
 
     CConnectionDlg* GetDlg() const { return m_pDlg.get(); }
+    // The dialog object goes; a later CreateDlg makes a new one.
+    void DeleteDlg();
     CPort* GetPort() const { return m_pPort; }
     bool TransferRunning() const { return m_TransferRunning; }
     DWORD LastTransferResult() const { return m_LastTransferResult; }

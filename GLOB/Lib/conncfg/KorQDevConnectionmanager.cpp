@@ -4,6 +4,7 @@
 #include "COMM/ports/SysSerialPort.h"
 #include "COMM/ports/TAPIPort.h"
 #include "COMM/ports/TCPPort.h"
+#include "Lib/conncfg/ConnectionFrameDlg.h"
 #include "Lib/conncfg/ModemConnectionCfg.h"
 #include "Lib/conncfg/PBConnectionCfg.h"
 #include "Lib/conncfg/ReDirConnectionCfg.h"
@@ -22,24 +23,6 @@ constexpr int kRecorderIdentOld = 0x80B1;
 constexpr DWORD kDPIdleDelay = 1000;
 constexpr int kFirstBoard = 1;
 constexpr int kLastBoard = 4;
-
-CConnectionCfg* NewConfiguration(KorQConnectionTypeTp type)
-{
-    switch (type) {
-    case ConnTypeProfibusDP:
-        return new CPBConnectionCfg();
-    case ConnTypeSerial:
-        return new CSerialConnectionCfg();
-    case ConnTypeModem:
-        return new CModemConnectionCfg();
-    case ConnTypeRedirector:
-        return new CReDirConnectionCfg();
-    case ConnTypeFixedSerial:
-        return new CFixedSerialConnectionCfg();
-    default:
-        return new CNoConnectionCfg();
-    }
-}
 
 bool IsSerialKind(KorQConnectionTypeTp type) { return type == ConnTypeSerial || type == ConnTypeFixedSerial; }
 
@@ -115,9 +98,47 @@ CConnectionCfg* CKorQDevConnectionmanager::Keep(CConnectionCfg* cfg)
     return cfg;
 }
 
+std::unique_ptr<CConnectionCfg> CKorQDevConnectionmanager::NewConnectionCfg(KorQConnectionTypeTp type)
+{
+    switch (type) {
+    case ConnTypeProfibusDP:
+        return std::make_unique<CPBConnectionCfg>();
+    case ConnTypeSerial:
+        return std::make_unique<CSerialConnectionCfg>();
+    case ConnTypeModem:
+        return std::make_unique<CModemConnectionCfg>();
+    case ConnTypeRedirector:
+        return std::make_unique<CReDirConnectionCfg>();
+    case ConnTypeFixedSerial:
+        return std::make_unique<CFixedSerialConnectionCfg>();
+    default:
+        return std::make_unique<CNoConnectionCfg>();
+    }
+}
+
 CConnectionCfg* CKorQDevConnectionmanager::GetConnectionCfg(KorQConnectionTypeTp type)
 {
-    return Keep(NewConfiguration(type));
+    return Keep(NewConnectionCfg(type).release());
+}
+
+CConnectionCfg* CKorQDevConnectionmanager::GetConnectionCfg() { return Configure(nullptr); }
+
+CConnectionCfg* CKorQDevConnectionmanager::Configure(CConnectionCfg* cfg)
+{
+    auto dlg = std::make_unique<CConnectionFrameDlg>(this, nullptr);
+    if (cfg) {
+        dlg->SetConnectionCfg(cfg);
+        cfg->ReleaseConnection();
+    }
+    const bool ok = dlg->DoModal() == CModalDialog::kIdOk;
+    CConnectionCfg* chosen = dlg->GetConnectionCfg();
+    // The dialog lets go of the candidates before cfg may go.
+    dlg.reset();
+    if (!ok || !chosen || chosen == cfg)
+        return ok ? chosen : cfg;
+    if (cfg)
+        DeleteConnectionCfg(cfg);
+    return Keep(chosen);
 }
 
 CConnectionCfg* CKorQDevConnectionmanager::Imported(CConnectionCfg* cfg, const std::string& file)

@@ -62,6 +62,15 @@ public:
     // and fixed serial, its line settings); cfg is deleted.
     CConnectionCfg* ChangeConnectionCfg(CConnectionCfg* cfg, KorQConnectionTypeTp type);
     size_t ConfigurationCount() const { return m_Configurations.size(); }
+    // The user picks the connection in the connection frame dialog, which
+    // starts from cfg (null: no configuration yet; cfg lets its connection and
+    // port go first). On OK the chosen configuration, kept in the list, and a
+    // cfg that was not chosen is deleted; on cancel cfg.
+    CConnectionCfg* Configure(CConnectionCfg* cfg);
+    // A configuration the user picks; null when the dialog is cancelled.
+    CConnectionCfg* GetConnectionCfg();
+    // A new configuration of the type with default settings, not kept in the list.
+    static std::unique_ptr<CConnectionCfg> NewConnectionCfg(KorQConnectionTypeTp type);
 
     // The port of that definition, shared and counted; null when it cannot be made.
     CPort* GetPort(const std::string& name, PortTypTp type);
