@@ -10,6 +10,7 @@
 #include "Lib/conncfg/StatusLines.h"
 #include "Lib/connection/KorQDevConnection.h"
 #include "Lib/connection/MeasValMem.h"
+#include "Lib/device/DevicePrintOut.h"
 #include "Lib/device/DeviceStrings.h"
 #include "Lib/device/DeviceTexts.h"
 #include "Lib/device/DeviceUpdates.h"
@@ -60,6 +61,20 @@ CommCmdInterfaceTp InterfaceKind(CConnectionCfg* cfg)
     }
 }
 
+// One use of the connection manager, for one call: the device keeps only
+// the use its constructor took.
+class ManagerUse {
+public:
+    ManagerUse() : m_manager(CKorQDevConnectionmanager::GetInstance()) {}
+    ~ManagerUse() { CKorQDevConnectionmanager::CleanUp(false); }
+    ManagerUse(const ManagerUse&) = delete;
+    ManagerUse& operator=(const ManagerUse&) = delete;
+    CKorQDevConnectionmanager* operator->() const { return m_manager; }
+
+private:
+    CKorQDevConnectionmanager* m_manager;
+};
+
 // Runs the writes or reads of one operation on one parsed copy of the file
 // and saves it once; false when it could not be saved.
 template <typename Body>
@@ -78,10 +93,9 @@ bool InDocument(const std::string& file, Body body)
 void KorDevice::ConfigurationRelease::operator()(CConnectionCfg* cfg) const
 {
     // The manager keeps the configurations it made in its list; one it does
-    // not know (its manager went before) is deleted here.
-    if (CKorQDevConnectionmanager::GetInstance()->DeleteConnectionCfg(cfg) != 0)
+    // not know is deleted here.
+    if (ManagerUse()->DeleteConnectionCfg(cfg) != 0)
         delete cfg;
-    CKorQDevConnectionmanager::CleanUp(false);
 }
 
 KorDevice::KorDevice(XCfgManager* manager)
@@ -154,7 +168,6 @@ int KorDevice::GetCommType()
 void KorDevice::TakeConfiguration(CConnectionCfg* cfg)
 {
     m_pConnectionCfg.reset(cfg);
-    CKorQDevConnectionmanager::CleanUp(false);
     MakeCommCmdInterface();
 }
 
@@ -162,15 +175,14 @@ void KorDevice::ChangeConfiguration(int type)
 {
     // The manager deletes the old configuration itself.
     CConnectionCfg* old = m_pConnectionCfg.release();
-    TakeConfiguration(CKorQDevConnectionmanager::GetInstance()->ChangeConnectionCfg(
-        old, static_cast<KorQConnectionTypeTp>(type)));
+    TakeConfiguration(ManagerUse()->ChangeConnectionCfg(old, static_cast<KorQConnectionTypeTp>(type)));
 }
 
 void KorDevice::ConfigureConnection()
 {
     // The manager deletes the old configuration when the user chose another.
     CConnectionCfg* old = m_pConnectionCfg.release();
-    TakeConfiguration(CKorQDevConnectionmanager::GetInstance()->Configure(old));
+    TakeConfiguration(ManagerUse()->Configure(old));
 }
 
 void KorDevice::SetConnectionCfgToPar()
@@ -233,6 +245,11 @@ int KorDevice::GetNominalFrequency()
     return NominalFrequency(*this);
 }
 
+void KorDevice::GetPrintLinesPar(LinePrinter* printer)
+{
+    AddDeviceParameterLines(*this, printer);
+}
+
 // Parameter file and texts
 
 int KorDevice::Export(const std::string& fileName)
@@ -240,7 +257,7 @@ int KorDevice::Export(const std::string& fileName)
     vasko32::LogMsgLn("Start of KorDevice::Export(CString fileName)\n");
     const std::string file = WithExtension(fileName);
     if (!m_pConnectionCfg)
-        TakeConfiguration(CKorQDevConnectionmanager::GetInstance()->GetConnectionCfg(ConnTypeNone));
+        TakeConfiguration(ManagerUse()->GetConnectionCfg(ConnTypeNone));
     plat::IniDocumentScope document(file);
     const char* path = file.c_str();
     if (!m_pConnectionCfg->Export(file) ||
@@ -262,7 +279,7 @@ void KorDevice::Import(const std::string& fileName)
         throw CFileException(CFileException::fileNotFound, -1, file);
     plat::IniDocumentScope document(file);
     m_pConnectionCfg.reset();
-    TakeConfiguration(CKorQDevConnectionmanager::GetInstance()->GetConnectionCfg(file));
+    TakeConfiguration(ManagerUse()->GetConnectionCfg(file));
     const char* path = file.c_str();
     std::string start;
     IniImport(path, kTransferSection, "Start", start, "");

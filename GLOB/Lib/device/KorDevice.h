@@ -92,11 +92,17 @@ public:
     long GetChnCount() { return m_Channels.GetChnCount(); }
     void DeleteChannelList() override { m_Channels.DeleteChannelList(); }
 
+    // Every component's lines in the print-out's order, under two headings.
+    void GetPrintLinesPar(LinePrinter* printer);
+
     // The channels the recordings declare: no quantity, range 0 to 0.
     static VkChannel* NewChannel();
 
 protected:
     void MakeActiveChannelList() { m_Channels.MakeActiveChannelList(); }
+    // The device's configuration from now on (the old one is deleted); the
+    // interface is rebuilt for it.
+    void TakeConfiguration(CConnectionCfg* cfg);
 
 private:
     struct ConfigurationRelease {
@@ -104,8 +110,6 @@ private:
     };
     using ConfigurationPtr = std::unique_ptr<CConnectionCfg, ConfigurationRelease>;
 
-    // Becomes the device's configuration, then the interface is rebuilt.
-    void TakeConfiguration(CConnectionCfg* cfg);
     void ChangeConfiguration(int type);
     // The first component of that display name under the device.
     VkCfgComp* Component(uint32_t nameId);
