@@ -1,7 +1,10 @@
 #include "DeviceFixture.h"
 
 #include "Lib/connection/MeasValMem.h"
+#include "PLATFORM/profile/PrivateProfile.h"
 #include "VASKO32/channel/VkChannel.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <mutex>
@@ -55,6 +58,17 @@ RecordCfg& TestDevice::UseRecords()
     auto* cfg = new RecordCfg;
     TakeConfiguration(cfg);
     return *cfg;
+}
+
+void WriteDeviceFile(const std::string& file, const std::vector<std::pair<std::string, std::string>>& connection,
+                     const std::string& start)
+{
+    KorDevice device;
+    ASSERT_NE(device.Export(file), 0);
+    for (const auto& [key, value] : connection)
+        ASSERT_TRUE(plat::WritePrivateProfileString(CConnectionCfg::kSection, key, value, file));
+    if (!start.empty())
+        ASSERT_TRUE(plat::WritePrivateProfileString("DataTransfer", "Start", start, file));
 }
 
 VkChannel* ChannelOf(KorDevice& device, uint32_t id)

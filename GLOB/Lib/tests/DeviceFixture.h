@@ -9,6 +9,8 @@
 
 #include <atomic>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace devicetest {
 
@@ -61,6 +63,11 @@ public:
     // Gives the device a RecordCfg and returns it.
     RecordCfg& UseRecords();
 };
+
+// A new device's parameter file with these keys of [KorPCConnection] (and
+// of [DataTransfer] when given) set; the components keep their defaults.
+void WriteDeviceFile(const std::string& file, const std::vector<std::pair<std::string, std::string>>& connection,
+                     const std::string& start = {});
 
 // A channel of the active list by id; null when there is none.
 VkChannel* ChannelOf(KorDevice& device, uint32_t id);

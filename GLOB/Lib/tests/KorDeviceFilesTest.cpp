@@ -132,11 +132,9 @@ protected:
             return;
         // Serial COM2 at 19200 with address 5 in a new device's file, then
         // the reference settings of the components.
-        ASSERT_NE(device.Export(tmp.File("new.kqd")), 0);
-        std::string file = TempDir::Read(tmp.File("new.kqd"));
-        const std::string none = "[KorPCConnection]\r\nConnection=0\r\nAddress=3\r\n";
-        ASSERT_TRUE(file.starts_with(none));
-        device.Import(tmp.Write("serial.kqd", kSerialCom2 + file.substr(none.size())));
+        ASSERT_NO_FATAL_FAILURE(devicetest::WriteDeviceFile(
+            tmp.File("serial.kqd"), {{"Connection", "2"}, {"Address", "5"}, {"PortNr", "2"}, {"BaudRate", "19200"}}));
+        device.Import(tmp.File("serial.kqd"));
         ASSERT_EQ(device.GetDescription(), "COM 2 / 5");
         rectest::Recorder(device).SetConformanceSettings();
         auto& voltage = rectest::Recorder(device).Event(kStrVoltage).Storage();
