@@ -1,11 +1,6 @@
-#include "Lib/components/ComponentStrings.h"
-#include "Lib/components/KorQContainer.h"
-#include "Lib/components/RecorderTree.h"
-#include "Lib/device/DevicePrintOut.h"
-#include "Lib/entry/Resources.h"
+#include "Lib/device/KorDevice.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/ui/gdi/QtPainterDC.h"
-#include "VASKO32/config/XCfgManager.h"
 #include "WVS/print/LinePrinter.h"
 
 #include <QPainter>
@@ -38,11 +33,7 @@ int PrintToPdf(LinePrinter& report, QPrinter& printer, QtPainterDC& dc)
 TEST(DevicePrintPdf, ShowsBothHeadings)
 {
     plat::testing::TempDir tmp;
-    XCfgManager manager;
-    KorQContainer device(&manager);
-    device.SetName(korqdev::LoadResString(korqdev::kStrDevice));
-    AddRecorderComponents(device, &manager);
-    device.Initialize();
+    KorDevice device;
 
     const std::string pdf = tmp.File("device.pdf");
     int pages = 0;
@@ -56,7 +47,7 @@ TEST(DevicePrintPdf, ShowsBothHeadings)
         dc.SetBkMode(TRANSPARENT);
         dc.SetMapMode(MM_LOMETRIC);
         LinePrinter report(&dc);
-        korqdev::AddDeviceParameterLines(device, &report);
+        device.GetPrintLinesPar(&report);
         pages = PrintToPdf(report, printer, dc);
     }
     ASSERT_GT(pages, 0);
