@@ -85,14 +85,14 @@ uint32_t CCommCmdInterface::OpenConfiguration()
 {
     CWaitCursor wait;
     CKorQDevConnection* conn = Connection();
-    CConnectionCfg* cfg = m_pDevice ? m_pDevice->GetConnectionCfg() : nullptr;
-    if (!conn || !cfg)
+    if (!conn)
         return kNotSupported;
     CPort* port = nullptr;
     conn->GetInfo(port);
     if (port && port->IsOpen())
         return comm::kOk;
-    return cfg->Open();
+    CConnectionCfg* cfg = m_pDevice->GetConnectionCfg();
+    return cfg ? cfg->Open() : kNotSupported;
 }
 
 uint32_t CCommCmdInterface::CloseConfiguration()
