@@ -158,10 +158,13 @@ void SimRecorder::Handle(Line& line, const std::string& payload, int address)
     if (faults.answerDelayMs > 0 && !line.SleepUntil(std::chrono::steady_clock::now() +
                                                       std::chrono::milliseconds(faults.answerDelayMs)))
         return;
+    // A new address counts once its answer goes out under the old one; it is
+    // taken before the write, so whoever reads the answer sees the new address.
+    {
+        std::lock_guard guard(m_lock);
+        m_device.ApplyPendingAddress();
+    }
     line.Write(Damaged(Frame(answerAddress, answer), faults), PacingOf(faults));
-    // A new address counts once its answer went out under the old one.
-    std::lock_guard guard(m_lock);
-    m_device.ApplyPendingAddress();
 }
 
 std::string SimRecorder::Damaged(std::string telegram, const RecorderFaults& faults) const

@@ -206,7 +206,8 @@ void CModemConnectionDlg::UpdateData(bool save)
     m_PhoneEdit = m_PhoneNr;
 }
 
-DWORD CModemConnectionDlg::OnConfigure(void* window) { return CTAPIPort::ConfigProvider(window); }
+// The provider's settings of a line are its modem's entry in the key store.
+DWORD CModemConnectionDlg::OnConfigure(void* window) { return CTAPIPort::ConfigDialog(m_Line.SelectedData(), window); }
 
 // The no-connection configuration.
 

@@ -54,7 +54,7 @@ public:
 
     int TemplateId() const override { return 14003; }
     void UpdateData(bool save) override;
-    // Button 11014: the telephony provider's settings.
+    // Button 11014: the selected line's modem settings.
     DWORD OnConfigure(void* window);
 
     std::string m_LineName;

@@ -23,6 +23,6 @@ std::string ErrorText(uint32_t code);
 
 // The text of a result code in a box on the user-interface thread; off it
 // the text is logged, as no box may be shown there.
-void ShowErrorBox(uint32_t code);
+ZEB_EXPORT void ShowErrorBox(uint32_t code);
 
 }  // namespace korqdev

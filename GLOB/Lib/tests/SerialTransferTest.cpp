@@ -8,6 +8,7 @@
 #include "Lib/conncfg/SerialConnectionCfg.h"
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/KorQDevConnection.h"
+#include "Lib/dialogs/ProfiBusAdrDlg.h"
 #include "PLATFORM/testing/PtyPair.h"
 #include "SIM/recorder/SimRecorder.h"
 
@@ -278,4 +279,44 @@ TEST_F(SerialCfg, RunsFollowTheTicks)
     }
     EXPECT_TRUE(receiver.WaitForValues(expected, kWaitMs));
     EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
+}
+
+namespace {
+
+// A device that reaches the recorder through its serial configuration; open
+// opens the configuration, login needs no telegram here.
+class ConfiguredDevice : public cfgtest::FakeDevice {
+public:
+    explicit ConfiguredDevice(CConnectionCfg*& cfg) : m_cfg(cfg) {}
+    CKorQDevConnection* GetConnection() override { return m_cfg->GetConnection(); }
+    CConnectionCfg* GetConnectionCfg() override { return m_cfg; }
+    uint32_t ExecuteCommand(CommCmdTp command, bool, CGlbMem*) override
+    {
+        return command == cmdOpen ? m_cfg->Open() : comm::kOk;
+    }
+
+private:
+    CConnectionCfg*& m_cfg;
+};
+
+}  // namespace
+
+TEST_F(SerialCfg, NextCommandAfterANewAddressReachesTheDeviceThere)
+{
+    CConnectionCfg* configured = cfg;
+    ConfiguredDevice device(configured);
+    CProfiBusAdrDlg dlg(&device);
+    dlg.m_Address = 7;
+    ASSERT_EQ(dlg.SendAddress(), comm::kOk);
+    EXPECT_EQ(recorder.Address(), 7);
+    EXPECT_EQ(cfg->GetAddress(), 7);
+
+    ASSERT_EQ(device.ExecuteCommand(cmdOpen, false, nullptr), comm::kOk);
+    // A connection still at the old address would wait out every repetition.
+    int address = 0, portAddress = 0;
+    device.GetConnection()->GetInfo(address, portAddress);
+    ASSERT_EQ(address, 7);
+    EXPECT_EQ(device.GetConnection()->StartMeasuring(nullptr, nullptr), comm::kOk);
+    EXPECT_EQ(recorder.Requests().back().substr(0, 2), "M2");
+    EXPECT_EQ(boxes.Boxes().size(), 1u);  // "sent"
 }

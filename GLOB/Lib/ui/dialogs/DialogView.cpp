@@ -4,10 +4,13 @@
 #include "PLATFORM/ui/help/Help.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 
+#include <QAbstractSpinBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace korqdev::ui {
 
@@ -48,6 +51,38 @@ QPushButton* HelpButton(QWidget* parent, uint32_t helpId) { return ShowsHelp(par
 QPushButton* HelpCommandButton(QWidget* parent, uint32_t helpId)
 {
     return ShowsHelp(parent, kHelpCommandId, helpId);
+}
+
+namespace {
+
+class BuddyArrows : public QAbstractSpinBox {
+public:
+    BuddyArrows(QWidget* parent, QLineEdit* buddy, int minimum, int maximum)
+        : QAbstractSpinBox(parent), m_buddy(buddy), m_min(minimum), m_max(maximum)
+    {
+        lineEdit()->hide();
+        setFixedWidth(20);
+    }
+
+    void stepBy(int steps) override
+    {
+        const int shown = std::clamp(m_buddy->text().toInt(), m_min, m_max);
+        m_buddy->setText(QString::number(std::clamp(shown + steps, m_min, m_max)));
+    }
+
+protected:
+    StepEnabled stepEnabled() const override { return StepUpEnabled | StepDownEnabled; }
+
+private:
+    QLineEdit* m_buddy;
+    int m_min, m_max;
+};
+
+}  // namespace
+
+QWidget* BuddySpin(QWidget* parent, int id, QLineEdit* buddy, int minimum, int maximum)
+{
+    return Named(new BuddyArrows(parent, buddy, minimum, maximum), id);
 }
 
 std::string TextOf(const QLineEdit* edit) { return plat::QStringToCp1252(edit->text()); }

@@ -37,6 +37,10 @@ QPushButton* HelpButton(QWidget* parent, uint32_t helpId);
 // The framework's help command button, for a dialog that does not handle it
 // itself: the help opens at the dialog's own topic.
 QPushButton* HelpCommandButton(QWidget* parent, uint32_t helpId);
+// The arrows of a spin control beside its buddy edit: a step takes the edit's
+// number into the range and writes the next one back. The edit itself
+// accepts any text, as the dialog's data exchange decides what it means.
+QWidget* BuddySpin(QWidget* parent, int id, QLineEdit* buddy, int minimum, int maximum);
 // The edit's text in Windows-1252, and back.
 std::string TextOf(const QLineEdit* edit);
 void SetText(QLabel* label, const std::string& cp1252);

@@ -5,6 +5,8 @@
 #include "Lib/conncfg/StatusLines.h"
 #include "Lib/dialogs/CommParDialog.h"
 #include "Lib/ui/dialogs/CommParView.h"
+#include "Lib/ui/dialogs/ConnectionFrameView.h"
+#include "Lib/ui/dialogs/ConnectionPageView.h"
 #include "Lib/ui/dialogs/DeviceStateView.h"
 #include "Lib/ui/dialogs/DialogView.h"
 #include "Lib/ui/dialogs/KalibrateView.h"
@@ -86,6 +88,8 @@ void InitKorQDevUi()
     Show<ProfiBusAdrView, CProfiBusAdrDlg>("CProfiBusAdrDlg");
     Show<SendFirmwareView, CSendFirmwareDlg>("CSendFirmwareDlg");
     Show<CommParView, CCommParDialog>("CCommParDialog");
+    Show<ConnectionFrameView, CConnectionFrameDlg>("CConnectionFrameDlg");
+    CConnectionDlg::SetView(&ConnectionPageView::Show);
     CDeviceStateDlg::SetView([](CDeviceStateDlg& dlg) {
         DeviceStateView view(dlg);
         return view.exec() == QDialog::Accepted ? CModalDialog::kIdOk : CModalDialog::kIdCancel;
