@@ -1,5 +1,6 @@
 #include "DeviceFixture.h"
 
+#include "Lib/conncfg/KorQDevConnectionmanager.h"
 #include "Lib/connection/MeasValMem.h"
 #include "PLATFORM/profile/PrivateProfile.h"
 #include "VASKO32/channel/VkChannel.h"
@@ -10,6 +11,11 @@
 #include <mutex>
 
 namespace devicetest {
+
+ConnectionManagerEnd::~ConnectionManagerEnd()
+{
+    CKorQDevConnectionmanager::CleanUp(true);
+}
 
 void RecordConnection::Collect(const std::string& records)
 {

@@ -19,6 +19,15 @@ inline const std::string kVoltageL1("\x90\x01\x00\x00\x80\x66\x43\x8D\x1D\xD2\x2
 inline const std::string kNoSuchChannel("\x90\x01\x03\x00\x00\x67\x43\x8D\x1D\xD2\x28\x23", 12);  // 400/3
 inline const std::string kEventVoltageL2("\x78\x05\x01\x00\x40\x34\x43\x8D\x1D\xD2\x22\x24", 12);  // 1400/1 180.25
 
+// Drops every use of the connection manager when the test's devices are
+// gone, as the device manager does; first member of a fixture, so it ends last.
+struct ConnectionManagerEnd {
+    ConnectionManagerEnd() = default;
+    ConnectionManagerEnd(const ConnectionManagerEnd&) = delete;
+    ConnectionManagerEnd& operator=(const ConnectionManagerEnd&) = delete;
+    ~ConnectionManagerEnd();
+};
+
 class RecordConnection : public CKorQDevConnection {
 public:
     RecordConnection() = default;

@@ -50,6 +50,7 @@ protected:
 
     static uint32_t Stamp(VkChannel* channel) { return channel->GetData().GetTimestamp().GetStdTimeSec(); }
 
+    devicetest::ConnectionManagerEnd managerEnd;
     std::unique_ptr<ScopedEnv> zone = std::make_unique<ScopedEnv>("TZ", "Europe/Berlin");
     ScopedEnv registry{"ZEB_REGISTRY_DIR", tmp.File("registry")};
     TestDevice device;

@@ -71,6 +71,7 @@ protected:
         return TempDir::Read(tmp.File(name));
     }
 
+    devicetest::ConnectionManagerEnd managerEnd;
     BerlinAtMade clock;
     ScopedEnv registry{"ZEB_REGISTRY_DIR", tmp.File("registry")};
     StatusLineSink oldSink;

@@ -1,6 +1,7 @@
 // The device as the main program calls it: its configuration and interface,
 // its names, its nominal values and its print-out.
 
+#include "DeviceFixture.h"
 #include "Recorder.h"
 
 #include "Lib/commands/CongreteCommCmdInterface.h"
@@ -27,6 +28,7 @@ protected:
         device.Import(tmp.Write("device.kqd", "[KorPCConnection]\r\n" + keys));
     }
 
+    devicetest::ConnectionManagerEnd managerEnd;
     ScopedEnv registry{"ZEB_REGISTRY_DIR", tmp.File("registry")};
     KorDevice device;
 };

@@ -42,6 +42,7 @@ protected:
         return TempDir::Read(tmp.File("params.txt"));
     }
 
+    devicetest::ConnectionManagerEnd managerEnd;
     ScopedEnv registry{"ZEB_REGISTRY_DIR", tmp.File("registry")};
 };
 

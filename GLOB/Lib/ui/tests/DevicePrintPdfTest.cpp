@@ -1,3 +1,4 @@
+#include "Lib/conncfg/KorQDevConnectionmanager.h"
 #include "Lib/device/KorDevice.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/ui/gdi/QtPainterDC.h"
@@ -33,11 +34,11 @@ int PrintToPdf(LinePrinter& report, QPrinter& printer, QtPainterDC& dc)
 TEST(DevicePrintPdf, ShowsBothHeadings)
 {
     plat::testing::TempDir tmp;
-    KorDevice device;
 
     const std::string pdf = tmp.File("device.pdf");
     int pages = 0;
     {
+        KorDevice device;
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(pdf));
@@ -50,6 +51,7 @@ TEST(DevicePrintPdf, ShowsBothHeadings)
         device.GetPrintLinesPar(&report);
         pages = PrintToPdf(report, printer, dc);
     }
+    CKorQDevConnectionmanager::CleanUp(true);  // as the device manager ends
     ASSERT_GT(pages, 0);
 
     const std::string text = tmp.File("device.txt");

@@ -1,4 +1,5 @@
 #include "KORPROJECT/displays/grfx/DisplayDevice.h"
+#include "Lib/conncfg/KorQDevConnectionmanager.h"
 #include "Lib/device/KorDevice.h"
 #include "VASKO32/channel/VkChnGroup.h"
 
@@ -7,9 +8,8 @@
 namespace {
 
 // A recorder of the device library shows its own description, groups and status sender.
-TEST(RecorderDisplay, ShowsTheRecordersOwnAnswers)
+void ExpectRecordersOwnAnswers(KorDevice& recorder)
 {
-    KorDevice recorder;
     DisplayDevice* shown = DisplayDeviceOf(&recorder);
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(DisplayDeviceOf(&recorder), shown) << "one view per device";
@@ -21,6 +21,15 @@ TEST(RecorderDisplay, ShowsTheRecordersOwnAnswers)
     auto group = groups.begin();
     for (const auto& [key, owned] : *recorder.GetChannelList())
         EXPECT_EQ(*group++, owned) << "in the order of the channel map";
+}
+
+TEST(RecorderDisplay, ShowsTheRecordersOwnAnswers)
+{
+    {
+        KorDevice recorder;
+        ExpectRecordersOwnAnswers(recorder);
+    }
+    CKorQDevConnectionmanager::CleanUp(true);  // as the device manager ends, after its devices
     EXPECT_EQ(DisplayDeviceOf(nullptr), nullptr);
 }
 
