@@ -43,7 +43,10 @@ public:
     ~RecordCfg() override;
 
     void Import(const std::string&) override {}
-    int Export(const std::string& file) override { return ExportConnectionKey(file, ConnTypeSerial); }
+    int Export(const std::string& file) override
+    {
+        return exportWorks ? ExportConnectionKey(file, ConnTypeSerial) : 0;
+    }
     CConnectionDlg* CreateDlg(void*) override { return nullptr; }
     void TakeDlgValues() override {}
     KorQConnectionTypeTp GetConnectionType() override { return ConnTypeSerial; }
@@ -57,6 +60,7 @@ public:
 
     RecordConnection& Records();
 
+    bool exportWorks = true;
     DWORD startResult = 0;
     DWORD stopResult = 0;
     std::atomic<bool> withoutConnection{false};

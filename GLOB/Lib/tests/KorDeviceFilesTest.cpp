@@ -187,6 +187,13 @@ TEST_F(KorDeviceFilesTest, ExportFailsWhenTheFileCannotBeSaved)
     EXPECT_TRUE(std::filesystem::is_directory(tmp.File("taken.kqd")));
 }
 
+TEST_F(KorDeviceFilesTest, ExportFailsWhenTheConfigurationCannotBeWritten)
+{
+    devicetest::TestDevice records;
+    records.UseRecords().exportWorks = false;
+    EXPECT_EQ(records.Export(tmp.File("records")), 0);
+}
+
 TEST_F(KorDeviceFilesTest, ImportOfAMissingFileThrowsAndChangesNothing)
 {
     CConnectionCfg* before = device.GetConnectionCfg();
