@@ -14,6 +14,7 @@
 #include "PLATFORM/testing/PtyPair.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
+#include "SIM/bench/RedirBenchParts.h"
 #include "SIM/commsrv/TestCommServer.h"
 #include "SIM/relay/FrameRelay.h"
 #include "WVS/convert/CommASCIIBinConv.h"
@@ -29,6 +30,10 @@
 
 namespace {
 
+using sim::kEchoShare;
+using sim::RedirEcho;
+using sim::RedirLink;
+
 using Clock = std::chrono::steady_clock;
 
 constexpr int kAliveReports = 2000;
@@ -38,65 +43,14 @@ constexpr size_t kFramedSize = 100 * 1024;
 constexpr unsigned kBaud = 115200;
 constexpr double kLineBytesPerSecond = kBaud / 10.0;
 constexpr DWORD kFramedPart = 1024;
-constexpr WORD kEchoShare = 0xFFF0;
 
 double Seconds(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// One end of a redirector link with its transfer running.
-struct Link {
-    Link(const char* className, const std::string& config, const char* host)
-    {
-        CPort* made = nullptr;
-        if (CPort::CreateAndInitPort(className, config.c_str(), made) != 0)
-            return;
-        port.reset(made);
-        if (port->Open(host) != 0 || port->CreateRedirConn(conn, 0, 0, -1) != 0 || conn->StartDataTransfer(0) != 0)
-            conn = nullptr;
-    }
-    ~Link()
-    {
-        if (conn)
-            conn->StopDataTransfer();
-    }
-    std::unique_ptr<CPort> port;
-    CRedirConnection* conn = nullptr;
-};
-
-// An application that answers each request with its own data.
-class Echo {
-public:
-    explicit Echo(CRedirConnection* conn) : m_conn(conn)
-    {
-        conn->ShareApp(kEchoShare, 0, &m_event);
-        m_thread = std::thread([this] {
-            while (!m_stop) {
-                m_event.Wait(INFINITE);
-                WORD id = 0;
-                std::unique_ptr<CGlbMem> data;
-                while (m_conn->GetRequestToProcess(id, data) == 0 && id != 0)
-                    m_conn->SendReply(id, 0, std::move(data));
-            }
-        });
-    }
-    ~Echo()
-    {
-        m_stop = true;
-        m_event.SetEvent();
-        m_thread.join();
-    }
-
-private:
-    CRedirConnection* m_conn;
-    CEvent m_event{false, false};
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
 void AliveFigures(int clients)
 {
-    std::vector<std::unique_ptr<Link>> links;
+    std::vector<std::unique_ptr<RedirLink>> links;
     for (int k = 0; k < clients; ++k) {
-        links.push_back(std::make_unique<Link>("CREDIRPORT", "UseRemoteRedirSrv=1", "127.0.0.1"));
+        links.push_back(std::make_unique<RedirLink>("CREDIRPORT", "UseRemoteRedirSrv=1", "127.0.0.1"));
         if (!links.back()->conn) {
             std::printf("alive report: client %d cannot connect\n", k);
             return;
@@ -133,13 +87,13 @@ void AliveFigures(int clients)
 
 void RoutedFigures()
 {
-    Link a("CREDIRPORT", "UseRemoteRedirSrv=1", "127.0.0.1");
-    Link b("CREDIRPORT", "UseRemoteRedirSrv=1", "127.0.0.1");
+    RedirLink a("CREDIRPORT", "UseRemoteRedirSrv=1", "127.0.0.1");
+    RedirLink b("CREDIRPORT", "UseRemoteRedirSrv=1", "127.0.0.1");
     if (!a.conn || !b.conn) {
         std::printf("routed requests: cannot connect\n");
         return;
     }
-    Echo echo(b.conn);
+    RedirEcho echo(b.conn);
     b.conn->RedirSrv_ReportAliveState();  // the share has reached the server
     std::string data(kBigSize, 'r');
     const auto start = Clock::now();
@@ -163,13 +117,13 @@ void FramedFigures(bool packed)
     paced.paceBaud = kBaud;
     sim::FrameRelay relay(clientLine.Master(), serverLine.Master(), paced);
     const std::string extra = packed ? ",ASCIIConversionNeeded=1" : "";
-    Link server("SysSerial", "PortID=" + serverLine.SlavePath() + ",Baudrate=115200" + extra, nullptr);
-    Link client("SysSerial", "PortID=" + clientLine.SlavePath() + ",Baudrate=115200" + extra, nullptr);
+    RedirLink server("SysSerial", "PortID=" + serverLine.SlavePath() + ",Baudrate=115200" + extra, nullptr);
+    RedirLink client("SysSerial", "PortID=" + clientLine.SlavePath() + ",Baudrate=115200" + extra, nullptr);
     if (!server.conn || !client.conn) {
         std::printf("framed line: cannot open\n");
         return;
     }
-    Echo echo(server.conn);
+    RedirEcho echo(server.conn);
     std::string data(kFramedSize, 'f');
     const auto start = Clock::now();
     CommResTp res;

@@ -7,6 +7,7 @@
 #include "COMMSRV/server/LittleEndian.h"
 #include "COMMSRV/server/RedirPorts.h"
 #include "COMMSRV/server/SrvResults.h"
+#include "WVS/errors/Components.h"
 #include "WVS/errors/ErrText.h"
 
 #include <cstring>
@@ -30,22 +31,6 @@ enum CopyDataType : BYTE {
     kShareDevice = 11,
     kLockConn = 12,
 };
-
-zebutil::LanguageID LanguageOfIndex(WORD index)
-{
-    using namespace zebutil;
-    switch (index) {
-    case 0: return LangGR;
-    case 1: return LangFR;
-    case 2: return LangUK;
-    case 3: return LangNL;
-    case 4: return LangIT;
-    case 6: return LangES;
-    case 7: return LangSF;
-    case 8: return LangHU;
-    default: return LangDefault;
-    }
-}
 
 void ReplyDword(DWORD value, DWORD& replyLength, BYTE* reply)
 {
@@ -94,7 +79,7 @@ DWORD CSrvWnd::ExecCopyDataCmd(BYTE type, DWORD value, DWORD length, const BYTE*
 DWORD CSrvWnd::GetErrTextCmd(const BYTE* data, DWORD& replyLength, BYTE* reply)
 {
     char* text = reinterpret_cast<char*>(reply);
-    zebutil::GetErrText(Read32(data + 2), text, unsigned(replyLength), LanguageOfIndex(Read16(data)));
+    zebutil::GetErrText(Read32(data + 2), text, unsigned(replyLength), zebutil::LanguageOfIndex(Read16(data)));
     replyLength = DWORD(strnlen(text, replyLength - 1) + 1);
     return kOk;
 }

@@ -10,6 +10,7 @@
 #include "PLATFORM/net/LocalSocket.h"
 #include "PLATFORM/net/Socket.h"
 #include "PLATFORM/sync/Event.h"
+#include "SIM/bench/RedirBenchParts.h"
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/FdIo.h"
 #include "PLATFORM/testing/LoopbackListener.h"
@@ -30,9 +31,15 @@
 
 namespace {
 
+using sim::kEchoShare;
+using sim::RedirEcho;
+using sim::RedirLink;
+
+// The server makes its socket before its service port listens.
+constexpr unsigned kServerStartMs = 10000;
+
 using Clock = std::chrono::steady_clock;
 
-constexpr WORD kEchoShare = 0xFFF0;
 constexpr size_t kKeepAliveBlock = 9;  // the command block the library sends
 constexpr int kSmallRequests = 4000;
 constexpr int kLargeRequests = 400;
@@ -79,61 +86,6 @@ Figures Measure(int clients, int total, const std::function<bool(int)>& request)
     f.p99Us = latencies[std::min(latencies.size() - 1, latencies.size() * 99 / 100)];
     return f;
 }
-
-// A redirector client of the server with its transfer running.
-struct Link {
-    Link()
-    {
-        // The server makes its socket before its service port listens.
-        const Clock::time_point end = Clock::now() + std::chrono::seconds(10);
-        while (!conn && Clock::now() < end) {
-            CPort* made = nullptr;
-            if (CPort::CreateAndInitPort("CREDIRPORT", "UseRemoteRedirSrv=1", made) != 0)
-                return;
-            port.reset(made);
-            if (port->Open("127.0.0.1") != 0 || port->CreateRedirConn(conn, 0, 0, -1) != 0 ||
-                conn->StartDataTransfer(0) != 0)
-                conn = nullptr;
-        }
-    }
-    ~Link()
-    {
-        if (conn)
-            conn->StopDataTransfer();
-    }
-    std::unique_ptr<CPort> port;
-    CRedirConnection* conn = nullptr;
-};
-
-// Client B's application: answers each request with its own data.
-class Echo {
-public:
-    explicit Echo(CRedirConnection* conn) : m_conn(conn)
-    {
-        conn->ShareApp(kEchoShare, 0, &m_event);
-        m_thread = std::thread([this] {
-            while (!m_stop) {
-                m_event.Wait(INFINITE);
-                WORD id = 0;
-                std::unique_ptr<CGlbMem> data;
-                while (m_conn->GetRequestToProcess(id, data) == 0 && id != 0)
-                    m_conn->SendReply(id, 0, std::move(data));
-            }
-        });
-    }
-    ~Echo()
-    {
-        m_stop = true;
-        m_event.SetEvent();
-        m_thread.join();
-    }
-
-private:
-    CRedirConnection* m_conn;
-    CEvent m_event{false, false};
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
 
 // A plain TCP echo of fixed-size messages on loopback, one thread per connection.
 class TcpEcho {
@@ -214,18 +166,18 @@ int main()
                         {"64 KiB to a shared app", 65536, kLargeRequests}};
     std::vector<Figures> served;
     {
-        Link b;
+        RedirLink b("CREDIRPORT", "UseRemoteRedirSrv=1", "127.0.0.1", kServerStartMs);
         if (!b.conn) {
             std::fprintf(stderr, "bench_commsrv: the server does not answer\n");
             return 1;
         }
-        Echo echo(b.conn);
+        RedirEcho echo(b.conn);
         b.conn->RedirSrv_ReportAliveState();  // the share is registered once this is answered
         for (const Row& row : rows) {
             for (int clients : {1, 8}) {
-                std::vector<std::unique_ptr<Link>> links;
+                std::vector<std::unique_ptr<RedirLink>> links;
                 for (int c = 0; c < clients; ++c)
-                    links.push_back(std::make_unique<Link>());
+                    links.push_back(std::make_unique<RedirLink>("CREDIRPORT", "UseRemoteRedirSrv=1", "127.0.0.1", kServerStartMs));
                 const std::string data(row.size, 'd');
                 Figures f = Measure(clients, row.total, [&](int c) {
                     CRedirConnection* conn = links[size_t(c)]->conn;

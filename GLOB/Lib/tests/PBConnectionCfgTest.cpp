@@ -117,7 +117,7 @@ protected:
         ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
     }
 
-    devtest::SimBoard board;
+    sim::SimDPLib board;
     sim::SimRecorder recorder;
     sim::RecorderProfibus face{recorder};
     simdp_hold_replies_function* holdReplies = nullptr;

@@ -8,14 +8,6 @@ namespace devtest {
 
 namespace {
 
-template <class Fn>
-void Resolve(plat::Library& library, Fn*& target, const char* name)
-{
-    target = library.Function<Fn*>(name);
-    if (!target)
-        ADD_FAILURE() << "simulated board lacks " << name;
-}
-
 sim::RecorderConfig ProfibusRecorder()
 {
     sim::RecorderConfig config;
@@ -26,26 +18,6 @@ sim::RecorderConfig ProfibusRecorder()
 }
 
 }  // namespace
-
-SimBoard::SimBoard()
-{
-    if (!library.Load("DPLib")) {
-        ADD_FAILURE() << library.Error();
-        return;
-    }
-    Resolve(library, clear, "simdp_clear");
-    Resolve(library, set_bus, "simdp_set_bus");
-    Resolve(library, add_slave, "simdp_add_slave");
-    Resolve(library, set_recorder, "simdp_set_recorder");
-    if (clear)
-        clear();
-}
-
-SimBoard::~SimBoard()
-{
-    if (clear)
-        clear();
-}
 
 PBLink::PBLink(const std::vector<uint8_t>& slaveConfig, const char* portConfig) : recorder(ProfibusRecorder())
 {

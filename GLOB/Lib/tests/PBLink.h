@@ -5,8 +5,7 @@
 
 #include "COMM/ports/ProfiBusDPPort.h"
 #include "Lib/connection/KorQDevPBConnection.h"
-#include "PLATFORM/system/Library.h"
-#include "SIM/dpboard/SimDPControl.h"
+#include "SIM/dpboard/control/SimBoardLibraries.h"
 #include "SIM/recorder/RecorderProfibus.h"
 #include "SIM/recorder/SimRecorder.h"
 
@@ -21,18 +20,6 @@ constexpr uint8_t kSlave = 5;
 const std::vector<uint8_t> kOut12In32 = {0x2B, 0x5F};
 const std::vector<uint8_t> kOut4In32 = {0x23, 0x5F};
 
-// The simulated board library, as the port loads it, set up through its control entries.
-struct SimBoard {
-    SimBoard();
-    ~SimBoard();
-
-    plat::Library library;
-    simdp_clear_function* clear = nullptr;
-    simdp_set_bus_function* set_bus = nullptr;
-    simdp_add_slave_function* add_slave = nullptr;
-    simdp_set_recorder_function* set_recorder = nullptr;
-};
-
 class PBLink {
 public:
     explicit PBLink(const std::vector<uint8_t>& slaveConfig = kOut12In32,
@@ -44,7 +31,7 @@ public:
     // The jobs the recorder saw since the last call.
     std::vector<sim::ProfibusJob> NewJobs();
 
-    SimBoard board;
+    sim::SimDPLib board;
     sim::SimRecorder recorder;
     sim::RecorderProfibus face{recorder};
     std::unique_ptr<CProfiBusDPPort> port;

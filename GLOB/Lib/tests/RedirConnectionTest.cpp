@@ -30,10 +30,10 @@ TEST(RemoteDeviceList, RequestAndRepliesAsTheyTravel)
     EXPECT_EQ(DeviceListRequest(), (std::vector<uint8_t>{0xFF, 0x01, 0, 0, 0, 0, 0, 0}));
 
     const std::string head = std::string("\x62\x02\x00\x00", 4);
-    const std::string zeros8(8, '\0');
     const std::string entry = std::string("\x05\x00\x00\x00", 4) + "Station A" + std::string(54 - 4 - 9, '\0');
     const std::string name32 = "ABCDEFGHIJKLMNOPQRSTUVWXYZ012345";
-    const std::string longName = std::string("\x07\x00\x00\x00", 4) + name32 + "230 V" + std::string(13, '\0');
+    std::string longName("\x07\x00\x00\x00", 4);
+    longName.append(name32).append("230 V").append(13, '\0');
     struct Case {
         std::string reply;
         std::vector<RemoteDevice> devices;

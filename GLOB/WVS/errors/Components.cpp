@@ -60,4 +60,19 @@ LanguageID LanguageOfKey(const char* key)
     return LangDefault;
 }
 
+LanguageID LanguageOfIndex(int32_t index)
+{
+    switch (index) {
+    case 0: return LangGR;
+    case 1: return LangFR;
+    case 2: return LangUK;
+    case 3: return LangNL;
+    case 4: return LangIT;
+    case 6: return LangES;
+    case 7: return LangSF;
+    case 8: return LangHU;
+    default: return LangDefault;
+    }
+}
+
 }  // namespace zebutil

@@ -3,6 +3,7 @@
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/RequestDispatcher.h"
 #include "RemoteTestSupport.h"
+#include "WVS/errors/Components.h"
 #include "WVS/errors/ErrText.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +104,7 @@ TEST_F(DispatcherTest, ErrorTextByLanguageIndex)
                        {4, zebutil::LangIT}, {5, zebutil::LangDefault}, {6, zebutil::LangES}, {7, zebutil::LangSF},
                        {8, zebutil::LangHU}, {9, zebutil::LangDefault}, {-1, zebutil::LangDefault}};
     for (const auto& c : cases) {
-        EXPECT_EQ(LanguageFromIndex(c.index), c.language) << c.index;
+        EXPECT_EQ(zebutil::LanguageOfIndex(c.index), c.language) << c.index;
         const Bytes data = {uint8_t(code), uint8_t(code >> 8), uint8_t(code >> 16), uint8_t(code >> 24),
                             uint8_t(c.index), uint8_t(c.index >> 8), uint8_t(c.index >> 16), uint8_t(c.index >> 24)};
         const Dispatched d = Dispatch(dispatcher, Request(500, data));

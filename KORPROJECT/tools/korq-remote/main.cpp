@@ -37,11 +37,11 @@ struct BusError {
     std::string text;
 };
 
-void Usage()
+void Usage(FILE* to = stderr)
 {
     std::fputs("usage: korq-remote request CODE [HEX...] | errtext CODE [LANG] | projects | devices | open N |\n"
                "       start [MODE] | stop | dir ID | values ID CHANNEL FROM TO\n",
-               stderr);
+               to);
 }
 
 // A decimal or 0x-hexadecimal number within [low, high].
@@ -242,6 +242,11 @@ int Run(QDBusConnection& bus, const std::vector<std::string>& a)
 
 int main(int argc, char** argv)
 {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        Usage(stdout);  // asked for: no bus needed
+        return 0;
+    }
     QCoreApplication app(argc, argv);
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
@@ -249,7 +254,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     try {
-        return Run(bus, std::vector<std::string>(argv + 1, argv + argc));
+        return Run(bus, args);
     } catch (const BusError& error) {
         std::fprintf(stderr, "korq-remote: %s\n", error.text.c_str());
         return kExitUsage;

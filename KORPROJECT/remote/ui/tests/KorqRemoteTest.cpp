@@ -75,6 +75,10 @@ TEST_F(KorqRemoteTest, ResultsErrorTextsAndUsage)
     EXPECT_EQ(text.exitCode, 0);
     EXPECT_EQ(text.out.toStdString(), zebutil::GetErrText(remote::kBadRequest, zebutil::LangDefault) + "\n");
 
+    const ClientRun help = Client({"--help"}, "unix:path=/nonexistent/bus");
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith("usage: korq-remote ")) << help.out.toStdString();
+
     for (const QStringList& args : {QStringList{}, QStringList{"request"}, QStringList{"request", "632", "0"},
                                     QStringList{"open"}, QStringList{"start", "40000"}, QStringList{"bogus"}})
         EXPECT_EQ(Client(args).exitCode, 2) << args.join(' ').toStdString();
