@@ -173,7 +173,8 @@ void RemoteMainPeer::Serve()
             const std::vector<uint8_t> answer = Answer(m_options, bytes, size, reply);
             std::unique_lock<std::mutex> lock(m_lock);
             m_received.emplace_back(bytes, bytes + size);
-            m_stopped.wait_for(lock, std::chrono::milliseconds(m_options.replyDelayMs), [this] { return m_stop.load(); });
+            m_stopped.wait_for(lock, std::chrono::milliseconds(m_options.replyDelayMs),
+                               [this] { return m_stop.load(); });
             lock.unlock();
             if (!reply)
                 continue;

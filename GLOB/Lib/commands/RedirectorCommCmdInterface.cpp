@@ -87,7 +87,7 @@ uint32_t CRedirectorCommCmdInterface::SendRequest(const CGlbMem& request, CGlbMe
     if (!conn)
         return kNotSupported;
     CommResTp res;
-    const uint32_t result = conn->DoSWDevJob(const_cast<unsigned char*>(request.GetPtr()), request.GetSize(), res,
+    const uint32_t result = conn->DoSWDevJob(request.GetPtr(), request.GetSize(), res,
                                              g_RequestTimeoutMs, nullptr, CReDirConnectionCfg::kRedirShareId,
                                              kNoTargetKey, kNoJobParameter);
     const uint32_t size = res.m_Reply.GetSize();

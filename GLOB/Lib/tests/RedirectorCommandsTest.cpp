@@ -148,8 +148,9 @@ TEST_F(RedirCommands, StartAtATimeSendsItsTextFormattedAnew)
     EXPECT_EQ(Run(cmdStartInInterval, interval), comm::kOk);
     EXPECT_EQ(script->Ran(), (Ran{{cmdOpen, ""}, {cmdStartInInterval, interval}}));
     // Refused here before anything goes out.
-    EXPECT_EQ(Run(cmdStartInInterval, "TimeToStartIntervall:2000:02:01:02:00:00TimeToStopIntervall:2000:02:01:00:30:00"),
-              comm::kInvalidArgument);
+    const std::string backwards =
+        "TimeToStartIntervall:2000:02:01:02:00:00TimeToStopIntervall:2000:02:01:00:30:00";
+    EXPECT_EQ(Run(cmdStartInInterval, backwards), comm::kInvalidArgument);
     EXPECT_EQ(Run(cmdStartAtTime, "TimeToSet:2024:05:06:07:08:09"), kNoStartTime);
     EXPECT_TRUE(script->Ran().empty());
 }
@@ -191,7 +192,8 @@ TEST_F(RedirCommands, TextsComeBackFromTheRemoteDevice)
     const Ran ran = script->Ran();
     ASSERT_EQ(ran.size(), 5u);  // open and login, the time, open and logout
     EXPECT_EQ(ran[1].first, cmdLogin);
-    EXPECT_EQ(ran[2], (std::pair<uint32_t, std::string>{cmdSetTime, std::string("TimeToSet:2025:03:07:14:30:15\0", 30)}));
+    const std::string sent("TimeToSet:2025:03:07:14:30:15\0", 30);  // the remote side reads it to the zero
+    EXPECT_EQ(ran[2], (std::pair<uint32_t, std::string>{cmdSetTime, sent}));
     EXPECT_EQ(ran[4].first, cmdLogout);
 
     script->Set(cmdIdentification, {0, "g00062ID"});
