@@ -21,10 +21,17 @@ constexpr QRect kFrameRect(10, 44, 380, 230);
 constexpr int kMargin = 10;
 constexpr int kRowHeight = 24;
 constexpr int kButtonWidth = 90;
+constexpr int kLabelWidth = 118;
+constexpr int kFieldLeft = 130;
+constexpr int kAddressWidth = 60;
+constexpr int kSpinWidth = 20;
 
 QRect ToQRect(const CRect& rect) { return QRect(rect.left, rect.top, rect.Width(), rect.Height()); }
 
-CRect ToCRect(const QRect& rect) { return CRect(rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height()); }
+CRect ToCRect(const QRect& rect)
+{
+    return CRect(rect.x(), rect.y(), rect.x() + rect.width(), rect.y() + rect.height());
+}
 
 }  // namespace
 
@@ -33,9 +40,10 @@ ConnectionFrameView::ConnectionFrameView(CConnectionFrameDlg& dlg) : m_Dlg(dlg)
     setObjectName(QString::number(CConnectionFrameDlg::kTemplate));
     setWindowTitle(plat::Cp1252ToQString("Ger\xE4tev" "erbindung einstellen"));
     const int width = kFrameRect.right() + 1 + kMargin;
-    Label(this, "Ger\xE4tev" "erbindung:", CConnectionFrameDlg::kIdTypeLabel)->setGeometry(kMargin, kMargin, 110, kRowHeight);
+    Label(this, "Ger\xE4tev" "erbindung:", CConnectionFrameDlg::kIdTypeLabel)
+        ->setGeometry(kMargin, kMargin, kLabelWidth, kRowHeight);
     m_Types = Named(new QComboBox(this), CConnectionFrameDlg::kIdType);
-    m_Types->setGeometry(130, kMargin, width - 130 - kMargin, kRowHeight);
+    m_Types->setGeometry(kFieldLeft, kMargin, width - kFieldLeft - kMargin, kRowHeight);
     for (int i = 0; i < m_Dlg.m_Types.Count(); ++i)
         m_Types->addItem(plat::Cp1252ToQString(m_Dlg.m_Types.TextAt(i)));
     m_Types->setCurrentIndex(m_Dlg.m_Types.GetCurSel());
@@ -45,12 +53,12 @@ ConnectionFrameView::ConnectionFrameView(CConnectionFrameDlg& dlg) : m_Dlg(dlg)
 
     const int addressTop = kFrameRect.bottom() + 1 + kMargin;
     Label(this, "Ger\xE4te" "adresse:", CConnectionFrameDlg::kIdAddressLabel)
-        ->setGeometry(kMargin, addressTop, 110, kRowHeight);
+        ->setGeometry(kMargin, addressTop, kLabelWidth, kRowHeight);
     QLineEdit* address = Edit(this, CConnectionFrameDlg::kIdAddress);
-    address->setGeometry(130, addressTop, 60, kRowHeight);
+    address->setGeometry(kFieldLeft, addressTop, kAddressWidth, kRowHeight);
     BuddySpin(this, CConnectionFrameDlg::kIdSpin, address, CConnectionFrameDlg::kMinAddress,
               CConnectionFrameDlg::kMaxAddress)
-        ->setGeometry(190, addressTop, 20, kRowHeight);
+        ->setGeometry(kFieldLeft + kAddressWidth, addressTop, kSpinWidth, kRowHeight);
 
     const int buttonTop = addressTop + kRowHeight + kMargin;
     QPushButton* ok = Button(this, CModalDialog::kIdOk, "OK");
@@ -84,8 +92,8 @@ void ConnectionFrameView::OnSelChange()
     if (CConnectionDlg* shown = m_Dlg.ShownDlg())
         if (ConnectionPageView* page = ConnectionPageView::Of(*shown, this)) {
             const QSize size = page->sizeHint();
-            page->setGeometry(ToQRect(CConnectionFrameDlg::PagePlace(ToCRect(GetDlgItem(CConnectionFrameDlg::kIdFrame)->geometry()),
-                                                                      CSize(size.width(), size.height()))));
+            const CRect frame = ToCRect(GetDlgItem(CConnectionFrameDlg::kIdFrame)->geometry());
+            page->setGeometry(ToQRect(CConnectionFrameDlg::PagePlace(frame, CSize(size.width(), size.height()))));
             page->show();
             page->raise();
         }

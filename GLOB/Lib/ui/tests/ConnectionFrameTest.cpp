@@ -67,7 +67,10 @@ QStringList Texts(const std::vector<std::string>& cp1252)
     return texts;
 }
 
-void ChooseType(QWidget* window, int index) { In<QComboBox>(window, CConnectionFrameDlg::kIdType)->setCurrentIndex(index); }
+void ChooseType(QWidget* window, int index)
+{
+    In<QComboBox>(window, CConnectionFrameDlg::kIdType)->setCurrentIndex(index);
+}
 
 QString Address(QWidget* window) { return In<QLineEdit>(window, CConnectionFrameDlg::kIdAddress)->text(); }
 
@@ -360,7 +363,8 @@ TEST_F(ConnectionFrame, EveryPageExchangesItsSettings)
                 const QRect r = In<QWidget>(window, CConnectionFrameDlg::kIdFrame)->geometry();
                 return CRect(r.x(), r.y(), r.x() + r.width(), r.y() + r.height());
             }();
-            const CRect placed = CConnectionFrameDlg::PagePlace(frame, {page->sizeHint().width(), page->sizeHint().height()});
+            const QSize size = page->sizeHint();
+            const CRect placed = CConnectionFrameDlg::PagePlace(frame, {size.width(), size.height()});
             EXPECT_EQ(page->geometry(), QRect(placed.left, placed.top, placed.Width(), placed.Height()));
             c.steps(page);
             Click(window, CModalDialog::kIdOk);
