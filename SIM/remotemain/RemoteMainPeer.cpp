@@ -5,6 +5,7 @@
 #include "WVS/memory/GlbMem.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace sim {
 namespace {
@@ -34,6 +35,42 @@ uint32_t GetLE(const uint8_t* in, size_t bytes)
     return value;
 }
 
+std::vector<uint8_t> ReplyHead(uint16_t code, uint32_t length, uint32_t result)
+{
+    std::vector<uint8_t> out;
+    PutLE(out, code, 2);
+    PutLE(out, 0, 2);
+    PutLE(out, length, 4);
+    PutLE(out, result, 4);
+    return out;
+}
+
+// Request 551: {id, command, n, n bytes} runs through the callback.
+std::vector<uint8_t> CommandAnswer(const RemoteMainOptions& options, const uint8_t* request, size_t size)
+{
+    constexpr size_t kBodyHead = 12;
+    uint32_t result = 0;
+    std::string out;
+    if (size < kRequestHead + kBodyHead)
+        return ReplyHead(RemoteMainPeer::kExecDevCmdReply, 0, RemoteMainPeer::kUnknownDevice);
+    const uint8_t* body = request + kRequestHead;
+    const uint32_t id = GetLE(body, 4);
+    const size_t n = std::min<size_t>(GetLE(body + 8, 4), size - kRequestHead - kBodyHead);
+    const std::string text(reinterpret_cast<const char*>(body + kBodyHead), n);
+    if (!options.runCommand || !options.runCommand(id, GetLE(body + 4, 4), text, result, out))
+        return ReplyHead(RemoteMainPeer::kExecDevCmdReply, 0, RemoteMainPeer::kUnknownDevice);
+    std::vector<uint8_t> payload;
+    PutLE(payload, id, 4);
+    PutLE(payload, result, 4);
+    PutLE(payload, uint32_t(out.size()) + (options.commandFault == CommandFault::TextBeyondData ? 1 : 0), 4);
+    payload.insert(payload.end(), out.begin(), out.end());
+    if (options.commandFault == CommandFault::ShortPayload)
+        payload.resize(kBodyHead - 1);
+    std::vector<uint8_t> reply = ReplyHead(RemoteMainPeer::kExecDevCmdReply, uint32_t(payload.size()), 0);
+    reply.insert(reply.end(), payload.begin(), payload.end());
+    return reply;
+}
+
 }  // namespace
 
 RemoteMainPeer::RemoteMainPeer(RemoteMainOptions options) : m_options(std::move(options)) {}
@@ -45,8 +82,15 @@ std::vector<uint8_t> RemoteMainPeer::Answer(const RemoteMainOptions& options, co
 {
     reply = true;
     std::vector<uint8_t> out;
-    if (size < kRequestHead || GetLE(request, 2) != kGetDevices)
+    if (size < kRequestHead)
         return out;
+    switch (GetLE(request, 2)) {
+    case kGetDevices: break;
+    case kStartTransmission:
+    case kStopTransmission: return ReplyHead(kDoneReply, 0, 0);
+    case kExecDevCmd: return CommandAnswer(options, request, size);
+    default: return out;
+    }
     if (options.fault == DeviceListFault::NoReply) {
         reply = false;
         return out;
@@ -89,9 +133,19 @@ DWORD RemoteMainPeer::Start(const std::string& host)
     return 0;
 }
 
+std::vector<std::vector<uint8_t>> RemoteMainPeer::Received()
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    return m_received;
+}
+
 void RemoteMainPeer::Stop()
 {
-    m_stop = true;
+    {
+        std::lock_guard<std::mutex> lock(m_lock);
+        m_stop = true;
+    }
+    m_stopped.notify_all();
     m_event.SetEvent();
     if (m_thread.joinable())
         m_thread.join();
@@ -111,9 +165,17 @@ void RemoteMainPeer::Serve()
             if (m_conn->GetRequestToProcess(id, data) != 0 || id == 0)
                 break;
             ++m_requests;
+            const uint8_t* bytes = data ? data->GetPtr() : nullptr;
+            const size_t size = bytes ? data->GetSize() : 0;
+            if (size >= kRequestHead + 2 && GetLE(bytes, 2) == kStartTransmission)
+                m_lastMode = int16_t(GetLE(bytes + kRequestHead, 2));
             bool reply = true;
-            const std::vector<uint8_t> answer =
-                Answer(m_options, data ? data->GetPtr() : nullptr, data ? data->GetSize() : 0, reply);
+            const std::vector<uint8_t> answer = Answer(m_options, bytes, size, reply);
+            std::unique_lock<std::mutex> lock(m_lock);
+            m_received.emplace_back(bytes, bytes + size);
+            m_stopped.wait_for(lock, std::chrono::milliseconds(m_options.replyDelayMs),
+                               [this] { return m_stop.load(); });
+            lock.unlock();
             if (!reply)
                 continue;
             auto out = std::make_unique<CGlbMem>();

@@ -2,6 +2,9 @@
 
 #include "COMM/core/CommResults.h"
 #include "COMM/jobs/CommRes.h"
+#include "COMM/ports/Port.h"
+#include "Lib/commands/CommandTables.h"
+#include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/DeviceTelegram.h"
 #include "Lib/connection/KorQDevConnection.h"
@@ -71,6 +74,34 @@ uint32_t CCommCmdInterface::RunCommand(CommCmdTp command, bool silent, CGlbMem* 
     case cmdRestart: return RestartDevice(silent);
     default: return kNotSupported;
     }
+}
+
+uint32_t CCommCmdInterface::RunOfKind(CommCmdTp command, bool silent, CGlbMem* text)
+{
+    return RunsCommand(GetInterfaceType(), command) ? RunCommand(command, silent, text) : kNotSupported;
+}
+
+uint32_t CCommCmdInterface::OpenConfiguration()
+{
+    CWaitCursor wait;
+    CKorQDevConnection* conn = Connection();
+    if (!conn)
+        return kNotSupported;
+    CPort* port = nullptr;
+    conn->GetInfo(port);
+    if (port && port->IsOpen())
+        return comm::kOk;
+    CConnectionCfg* cfg = m_pDevice->GetConnectionCfg();
+    return cfg ? cfg->Open() : kNotSupported;
+}
+
+uint32_t CCommCmdInterface::CloseConfiguration()
+{
+    CWaitCursor wait;
+    CConnectionCfg* cfg = m_pDevice ? m_pDevice->GetConnectionCfg() : nullptr;
+    if (!Connection() || !cfg)
+        return kNotSupported;
+    return cfg->Close();
 }
 
 CKorQDevConnection* CCommCmdInterface::Connection()

@@ -8,7 +8,10 @@
 #include <functional>
 #include <string>
 
+class CDeviceStateDlg;
 class CGlbMem;
+class CReadIdentificationDlg;
+class CSendTimeDlg;
 class CKorQDevConnection;
 class KorQStatus;
 
@@ -69,6 +72,12 @@ protected:
     // 0x4000A for other values, and off the user-interface thread for a
     // command that would show a window there.
     uint32_t RunCommand(CommCmdTp command, bool silent, CGlbMem* text);
+    // RunCommand for the values the kind runs, 0x4000A for the others.
+    uint32_t RunOfKind(CommCmdTp command, bool silent, CGlbMem* text);
+    // The kind's open and close through the device's configuration: 0x4000A
+    // without a connection or configuration.
+    uint32_t OpenConfiguration();
+    uint32_t CloseConfiguration();
     // Open, login, the step on the connection, logout (its result dropped):
     // the step's result, or that of a failed open or login.
     uint32_t Framed(const std::function<uint32_t(CKorQDevConnection&)>& step);
@@ -76,6 +85,21 @@ protected:
     uint32_t Framed(const std::function<uint32_t()>& step);
     // The device's connection; null without one.
     CKorQDevConnection* Connection();
+
+    // The parts the redirector shares with the local sequences.
+    // Received parameters to the device model (after the question when not
+    // silent) and appended to the text.
+    uint32_t TakeReceivedParams(bool silent, CGlbMem* text, const std::string& bytes);
+    // The start time of command 7: read from the text when silent, else
+    // chosen in its dialog and appended. 0x40010 when the dialog gives none.
+    uint32_t StartTimeOf(bool silent, CGlbMem* text, std::time_t& start);
+    // Start and stop of command 8 likewise; chosen false when the user took
+    // none, which ends the command with 0.
+    uint32_t IntervalOf(bool silent, CGlbMem* text, std::time_t& start, std::time_t& stop, bool& chosen);
+    // The framed sequences of commands 5, 14 and 20 with the dialog of the kind.
+    uint32_t SetTimeWith(CSendTimeDlg& dlg, bool silent, CGlbMem* text);
+    uint32_t IdentifyWith(CReadIdentificationDlg& dlg, bool silent, CGlbMem* text);
+    uint32_t StateWith(CDeviceStateDlg& dlg, bool silent, CGlbMem* text);
 
     CKorDeviceAccess* m_pDevice;
 

@@ -46,8 +46,13 @@ uint32_t CCommCmdInterface::SetBusAddress(bool) { return RunModal<CProfiBusAdrDl
 
 uint32_t CCommCmdInterface::ReadIdentification(bool silent, CGlbMem* text)
 {
+    CReadIdentificationDlg dlg(m_pDevice);
+    return IdentifyWith(dlg, silent, text);
+}
+
+uint32_t CCommCmdInterface::IdentifyWith(CReadIdentificationDlg& dlg, bool silent, CGlbMem* text)
+{
     return Framed([&]() -> uint32_t {
-        CReadIdentificationDlg dlg(m_pDevice);
         if (!silent) {
             dlg.DoModal();
             return comm::kOk;
@@ -64,8 +69,13 @@ uint32_t CCommCmdInterface::ReadIdentification(bool silent, CGlbMem* text)
 
 uint32_t CCommCmdInterface::ReadDeviceState(bool silent, CGlbMem* text)
 {
+    CDeviceStateDlg dlg(m_pDevice);
+    return StateWith(dlg, silent, text);
+}
+
+uint32_t CCommCmdInterface::StateWith(CDeviceStateDlg& dlg, bool silent, CGlbMem* text)
+{
     return Framed([&]() -> uint32_t {
-        CDeviceStateDlg dlg(m_pDevice);
         if (!silent) {
             dlg.DoModal();
             return comm::kOk;

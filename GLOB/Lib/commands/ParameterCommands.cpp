@@ -7,6 +7,7 @@
 #include "Lib/commands/CommandStrings.h"
 #include "Lib/commands/ParameterFile.h"
 #include "Lib/commands/TextBuffer.h"
+#include "Lib/conncfg/SerialConnectionCfg.h"
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/KorQDevConnection.h"
 #include "Lib/entry/Resources.h"
@@ -26,27 +27,6 @@ constexpr int kSettingsText = 2;
 std::unique_ptr<CTransferProgress> Progress(bool silent, uint32_t caption, uint32_t message)
 {
     return silent ? nullptr : CTransferProgress::Create(caption, message, true);
-}
-
-// A text the device model writes, read back whole.
-uint32_t MadeText(const std::function<uint32_t(CFile&)>& make, std::string& bytes)
-{
-    ParameterFile file;
-    if (!file.Made())
-        return kParameterFileUnreadable;
-    const uint32_t made = make(file.File());
-    if (made != comm::kOk)
-        return made;
-    return file.ReadBack(bytes) ? comm::kOk : kParameterFileUnreadable;
-}
-
-// Hands the device model a text through a file of its own.
-uint32_t TakeText(const std::function<uint32_t(CFile&)>& read, const std::string& bytes)
-{
-    ParameterFile file;
-    if (!file.Write(bytes))
-        return kParameterFileUnreadable;
-    return read(file.File());
 }
 
 uint32_t SendText(CKorQDevConnection& conn, int type, const std::string& bytes, CTransferProgress* progress)
@@ -98,11 +78,14 @@ uint32_t CCommCmdInterface::ReceiveDeviceParams(bool silent, CGlbMem* text)
         return ReceiveText(conn, kParameterText, bytes,
                            Progress(silent, kStrLoadParamsCaption, kStrLoadParamsMessage).get());
     });
-    if (result != comm::kOk)
-        return result;
+    return result == comm::kOk ? TakeReceivedParams(silent, text, bytes) : result;
+}
+
+uint32_t CCommCmdInterface::TakeReceivedParams(bool silent, CGlbMem* text, const std::string& bytes)
+{
     if (!silent && AfxMessageBox(LoadResString(kStrTakeReceivedParams), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return comm::kOk;
-    result = TakeText([&](CFile& file) { return m_pDevice->ReadASCIIParams(file); }, bytes);
+    const uint32_t result = TakeText([&](CFile& file) { return m_pDevice->ReadASCIIParams(file); }, bytes);
     if (result != comm::kOk)
         return result;
     if (!AppendText(text, bytes))
@@ -119,10 +102,19 @@ uint32_t CCommCmdInterface::SendCommParams(bool silent)
     const uint32_t made = MadeText([&](CFile& file) { return m_pDevice->MakeCommParams(file); }, bytes);
     if (made != comm::kOk)
         return made;
-    return Framed([&](CKorQDevConnection& conn) {
+    const uint32_t result = Framed([&](CKorQDevConnection& conn) {
         return SendText(conn, kSettingsText, bytes,
                         Progress(silent, kStrSendCommParamsCaption, kStrSendCommParamsMessage).get());
     });
+    // The next open talks at the rate the recorder now has; after a failed
+    // send it keeps the old one, so PC and recorder still agree.
+    if (result == comm::kOk && m_pDevice->GetCommType() == ConnTypeSerial) {
+        if (auto* cfg = dynamic_cast<CSerialConnectionCfg*>(m_pDevice->GetConnectionCfg())) {
+            cfg->ReleaseConnection();
+            cfg->SetBaudrate(m_pDevice->GetBaudrate());
+        }
+    }
+    return result;
 }
 
 uint32_t CCommCmdInterface::ReceiveCommParams(bool silent)

@@ -76,4 +76,23 @@ bool ParameterFile::ReadBack(std::string& bytes)
     }
 }
 
+uint32_t MadeText(const std::function<uint32_t(CFile&)>& make, std::string& bytes)
+{
+    ParameterFile file;
+    if (!file.Made())
+        return kParameterFileUnreadable;
+    const uint32_t made = make(file.File());
+    if (made != 0)
+        return made;
+    return file.ReadBack(bytes) ? 0 : kParameterFileUnreadable;
+}
+
+uint32_t TakeText(const std::function<uint32_t(CFile&)>& read, const std::string& bytes)
+{
+    ParameterFile file;
+    if (!file.Write(bytes))
+        return kParameterFileUnreadable;
+    return read(file.File());
+}
+
 }  // namespace korqdev

@@ -2,6 +2,7 @@
 
 #include "PLATFORM/files/File.h"
 
+#include <functional>
 #include <string>
 
 // A parameter text on its way between a device and a recorder: a new file
@@ -32,5 +33,10 @@ private:
     std::string m_Path;
     CFile m_File;
 };
+
+// A text the device model writes, read back whole.
+uint32_t MadeText(const std::function<uint32_t(CFile&)>& make, std::string& bytes);
+// Hands the device model a text through a file of its own.
+uint32_t TakeText(const std::function<uint32_t(CFile&)>& read, const std::string& bytes);
 
 }  // namespace korqdev

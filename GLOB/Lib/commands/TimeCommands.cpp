@@ -17,6 +17,12 @@ using namespace korqdev;
 
 uint32_t CCommCmdInterface::SetDeviceTime(bool silent, CGlbMem* text)
 {
+    CSendTimeDlg dlg(m_pDevice);
+    return SetTimeWith(dlg, silent, text);
+}
+
+uint32_t CCommCmdInterface::SetTimeWith(CSendTimeDlg& dlg, bool silent, CGlbMem* text)
+{
     if (silent && !text)
         return comm::kOk;
     std::time_t time = 0;
@@ -29,7 +35,6 @@ uint32_t CCommCmdInterface::SetDeviceTime(bool silent, CGlbMem* text)
             return read;  // nothing opened, nothing sent
     }
     return Framed([&]() -> uint32_t {
-        CSendTimeDlg dlg(m_pDevice);
         if (silent)
             return dlg.SendTime(time, false);
         std::time_t sent = 0;
@@ -40,6 +45,32 @@ uint32_t CCommCmdInterface::SetDeviceTime(bool silent, CGlbMem* text)
     });
 }
 
+uint32_t CCommCmdInterface::StartTimeOf(bool silent, CGlbMem* text, std::time_t& start)
+{
+    if (silent)
+        return ReadStartTime(*text, start);
+    CStartTimeDlg dlg;
+    if (dlg.DoModal() != CModalDialog::kIdOk || !dlg.GetStartTime(start))
+        return kNoStartTime;
+    return AppendText(text, TimeText(kTimeToStart, start)) ? comm::kOk : comm::kOutOfMemory;
+}
+
+uint32_t CCommCmdInterface::IntervalOf(bool silent, CGlbMem* text, std::time_t& start, std::time_t& stop,
+                                       bool& chosen)
+{
+    chosen = true;
+    if (silent)
+        return ReadInterval(*text, start, stop);
+    CStartEndTimeDlg dlg;
+    if (dlg.DoModal() != CModalDialog::kIdOk || !dlg.GetStartEndTime(start, stop)) {
+        chosen = false;
+        return comm::kOk;
+    }
+    return AppendText(text, TimeText(kTimeToStartInterval, start) + TimeText(kTimeToStopInterval, stop))
+               ? comm::kOk
+               : comm::kOutOfMemory;
+}
+
 uint32_t CCommCmdInterface::StartMeasuringAtTime(bool silent, CGlbMem* text)
 {
     if (silent && !text)
@@ -48,18 +79,8 @@ uint32_t CCommCmdInterface::StartMeasuringAtTime(bool silent, CGlbMem* text)
     if (result != comm::kOk)
         return result;
     std::time_t start = 0;
-    if (silent) {
-        result = ReadStartTime(*text, start);
-        if (result != comm::kOk)
-            return result;
-    } else {
-        CStartTimeDlg dlg;
-        if (dlg.DoModal() != CModalDialog::kIdOk || !dlg.GetStartTime(start))
-            return kNoStartTime;
-        if (!AppendText(text, TimeText(kTimeToStart, start)))
-            return comm::kOutOfMemory;
-    }
-    return StartAt(start, nullptr);
+    result = StartTimeOf(silent, text, start);
+    return result == comm::kOk ? StartAt(start, nullptr) : result;
 }
 
 uint32_t CCommCmdInterface::StartMeasuringInInterval(bool silent, CGlbMem* text)
@@ -70,17 +91,10 @@ uint32_t CCommCmdInterface::StartMeasuringInInterval(bool silent, CGlbMem* text)
     if (result != comm::kOk)
         return result;
     std::time_t start = 0, stop = 0;
-    if (silent) {
-        result = ReadInterval(*text, start, stop);
-        if (result != comm::kOk)
-            return result;
-    } else {
-        CStartEndTimeDlg dlg;
-        if (dlg.DoModal() != CModalDialog::kIdOk || !dlg.GetStartEndTime(start, stop))
-            return comm::kOk;  // the user chose no interval
-        if (!AppendText(text, TimeText(kTimeToStartInterval, start) + TimeText(kTimeToStopInterval, stop)))
-            return comm::kOutOfMemory;
-    }
+    bool chosen = false;
+    result = IntervalOf(silent, text, start, stop, chosen);
+    if (result != comm::kOk || !chosen)
+        return result;  // without an interval the user chose nothing
     return StartAt(start, &stop);
 }
 

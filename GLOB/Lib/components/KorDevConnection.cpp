@@ -3,6 +3,8 @@
 #include "Lib/components/ComponentStrings.h"
 #include "Lib/components/ComponentSupport.h"
 #include "Lib/components/PageRegistry.h"
+#include "Lib/conncfg/ConnectionCfg.h"
+#include "Lib/device/KorDevice.h"
 #include "Lib/entry/Resources.h"
 #include "VASKO32/config/CfgFrame.h"
 
@@ -20,8 +22,13 @@ constexpr uint32_t kDataId = 10130;
 constexpr uint16_t kPageId = 18812;
 const char* const kSection = "KorDevConnection";
 const char* const kCommSection = "Settings";
-// The device's interface address until the device's connection tells it.
-constexpr int32_t kUnknownAddress = 0;
+// The address of the device's connection configuration; 0 outside a device.
+int32_t DeviceAddress(VkCfgComp& component)
+{
+    auto* device = dynamic_cast<KorDevice*>(component.GetRoot());
+    CConnectionCfg* cfg = device ? device->GetConnectionCfg() : nullptr;
+    return cfg ? cfg->GetAddress() : 0;
+}
 
 constexpr char kCarriageReturn = static_cast<char>(0x8D);
 constexpr char kLineFeed = static_cast<char>(0x8A);
@@ -170,7 +177,7 @@ void KorDevConnection::GetPrintLines(LinePrinter* printer)
     const KorCfgDevConnectionDataStorage& s = Storage();
     PrintLine(printer, LoadResString(kStrPrintDeviceConnection));
     PrintLine(printer, FormatRes(kStrPrintPassword, s.Password.c_str()));
-    PrintLine(printer, FormatRes(kStrPrintAddress, kUnknownAddress));
+    PrintLine(printer, FormatRes(kStrPrintAddress, DeviceAddress(*this)));
     PrintLine(printer, FormatRes(kStrPrintMaxBlockSize, s.MaxBlockSize));
     PrintLine(printer, FormatRes(kStrPrintInterface, s.Interface.c_str()));
     const int32_t baudrate = static_cast<int32_t>(s.Baudrate);

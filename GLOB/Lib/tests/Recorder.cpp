@@ -40,11 +40,12 @@ Recorder::Recorder() : m_root(std::make_unique<KorQContainer>(&m_manager))
     m_root->SetName(LoadResString(kStrDevice));
     AddRecorderComponents(*m_root, &m_manager);
     m_root->Initialize();
+    m_tree = m_root.get();
 }
 
 VkCfgComp& Recorder::Find(uint32_t containerId, const std::string& name)
 {
-    VkCfgComp* container = containerId ? m_root->GetComp(LoadResString(containerId)) : m_root.get();
+    VkCfgComp* container = containerId ? m_tree->GetComp(LoadResString(containerId)) : m_tree;
     EXPECT_NE(container, nullptr) << containerId;
     VkCfgComp* found = container ? container->GetComp(name) : nullptr;
     EXPECT_NE(found, nullptr) << name;

@@ -36,8 +36,10 @@ VkChannel* MakeChannel();
 class Recorder {
 public:
     Recorder();
+    // The settings of a tree made elsewhere, such as a device's.
+    explicit Recorder(VkCfgComp& tree) : m_tree(&tree) {}
 
-    VkCfgComp& Root() { return *m_root; }
+    VkCfgComp& Root() { return *m_tree; }
     KorPrConnection& Network();
     KorDevConnection& Interface();
     KorBinaryOutput& Output(int number);
@@ -59,6 +61,7 @@ private:
 
     XCfgManager m_manager;
     std::unique_ptr<KorQContainer> m_root;
+    VkCfgComp* m_tree = nullptr;
 };
 
 // The lines one component prints.

@@ -1,11 +1,7 @@
-#include "Lib/components/ComponentStrings.h"
-#include "Lib/components/KorQContainer.h"
-#include "Lib/components/RecorderTree.h"
-#include "Lib/device/DevicePrintOut.h"
-#include "Lib/entry/Resources.h"
+#include "Lib/conncfg/KorQDevConnectionmanager.h"
+#include "Lib/device/KorDevice.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/ui/gdi/QtPainterDC.h"
-#include "VASKO32/config/XCfgManager.h"
 #include "WVS/print/LinePrinter.h"
 
 #include <QPainter>
@@ -38,15 +34,11 @@ int PrintToPdf(LinePrinter& report, QPrinter& printer, QtPainterDC& dc)
 TEST(DevicePrintPdf, ShowsBothHeadings)
 {
     plat::testing::TempDir tmp;
-    XCfgManager manager;
-    KorQContainer device(&manager);
-    device.SetName(korqdev::LoadResString(korqdev::kStrDevice));
-    AddRecorderComponents(device, &manager);
-    device.Initialize();
 
     const std::string pdf = tmp.File("device.pdf");
     int pages = 0;
     {
+        KorDevice device;
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(pdf));
@@ -56,9 +48,10 @@ TEST(DevicePrintPdf, ShowsBothHeadings)
         dc.SetBkMode(TRANSPARENT);
         dc.SetMapMode(MM_LOMETRIC);
         LinePrinter report(&dc);
-        korqdev::AddDeviceParameterLines(device, &report);
+        device.GetPrintLinesPar(&report);
         pages = PrintToPdf(report, printer, dc);
     }
+    CKorQDevConnectionmanager::CleanUp(true);  // as the device manager ends
     ASSERT_GT(pages, 0);
 
     const std::string text = tmp.File("device.txt");
