@@ -71,10 +71,12 @@ void WriteDeviceFile(const std::string& file, const std::vector<std::pair<std::s
 {
     KorDevice device;
     ASSERT_NE(device.Export(file), 0);
-    for (const auto& [key, value] : connection)
+    for (const auto& [key, value] : connection) {
         ASSERT_TRUE(plat::WritePrivateProfileString(CConnectionCfg::kSection, key, value, file));
-    if (!start.empty())
+    }
+    if (!start.empty()) {
         ASSERT_TRUE(plat::WritePrivateProfileString("DataTransfer", "Start", start, file));
+    }
 }
 
 VkChannel* ChannelOf(KorDevice& device, uint32_t id)

@@ -89,8 +89,9 @@ protected:
     uint32_t Run(CommCmdTp command, const std::string& text)
     {
         buffer.DeleteHead(buffer.GetSize());
-        if (!text.empty())
+        if (!text.empty()) {
             EXPECT_TRUE(buffer.AddTail(text.data(), uint32_t(text.size())));
+        }
         return commands.ExecuteCommand(command, true, &buffer);
     }
 
@@ -125,8 +126,9 @@ TEST_F(RedirCommands, RemotePairsGiveTheRemoteResult)
                                         cmdRestart}) {
             script->Set(command, {c.remoteResult, ""});
             EXPECT_EQ(commands.ExecuteCommand(command, true, nullptr), c.result) << command << " " << c.deviceId;
-            if (c.deviceId == 5)
+            if (c.deviceId == 5) {
                 EXPECT_EQ(script->Ran(), (Ran{{cmdOpen, ""}, {command, ""}})) << command;
+            }
         }
         // The next remote program is reached through a new connection.
         commands.ExecuteCommand(cmdClose, true, nullptr);
