@@ -87,6 +87,8 @@ protected:
     CKorQDevConnection* Connection();
 
     // The parts the redirector shares with the local sequences.
+    // The parameter text to send: the caller's, else the device model's.
+    uint32_t ParamsToSend(CGlbMem* text, std::string& bytes);
     // Received parameters to the device model (after the question when not
     // silent) and appended to the text.
     uint32_t TakeReceivedParams(bool silent, CGlbMem* text, const std::string& bytes);

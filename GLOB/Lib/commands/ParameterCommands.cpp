@@ -48,16 +48,9 @@ uint32_t ReceiveText(CKorQDevConnection& conn, int type, std::string& bytes, CTr
 
 uint32_t CCommCmdInterface::SendDeviceParams(bool silent, CGlbMem* text)
 {
-    if (!m_pDevice)
-        return kNotSupported;
     std::string bytes;
-    if (text) {
-        bytes = TextOf(*text);
-    } else {
-        const uint32_t made = MadeText([&](CFile& file) { return m_pDevice->MakeASCIIParams(file); }, bytes);
-        if (made != comm::kOk)
-            return made;
-    }
+    if (const uint32_t made = ParamsToSend(text, bytes); made != comm::kOk)
+        return made;
     return Framed([&](CKorQDevConnection& conn) {
         uint32_t result =
             SendText(conn, kParameterText, bytes,
@@ -79,6 +72,17 @@ uint32_t CCommCmdInterface::ReceiveDeviceParams(bool silent, CGlbMem* text)
                            Progress(silent, kStrLoadParamsCaption, kStrLoadParamsMessage).get());
     });
     return result == comm::kOk ? TakeReceivedParams(silent, text, bytes) : result;
+}
+
+uint32_t CCommCmdInterface::ParamsToSend(CGlbMem* text, std::string& bytes)
+{
+    if (!m_pDevice)
+        return kNotSupported;
+    if (text) {
+        bytes = TextOf(*text);
+        return comm::kOk;
+    }
+    return MadeText([&](CFile& file) { return m_pDevice->MakeASCIIParams(file); }, bytes);
 }
 
 uint32_t CCommCmdInterface::TakeReceivedParams(bool silent, CGlbMem* text, const std::string& bytes)

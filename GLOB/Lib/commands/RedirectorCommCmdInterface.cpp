@@ -189,16 +189,9 @@ uint32_t CRedirectorCommCmdInterface::StartMeasuringInInterval(bool silent, CGlb
 
 uint32_t CRedirectorCommCmdInterface::SendDeviceParams(bool, CGlbMem* text)
 {
-    if (!m_pDevice)
-        return kNotSupported;
     std::string bytes;
-    if (text) {
-        bytes = TextOf(*text);
-    } else {
-        const uint32_t made = MadeText([&](CFile& file) { return m_pDevice->MakeASCIIParams(file); }, bytes);
-        if (made != comm::kOk)
-            return made;
-    }
+    if (const uint32_t made = ParamsToSend(text, bytes); made != comm::kOk)
+        return made;
     RemoteCommandReply reply;
     uint32_t result = RemotePair(cmdSendDevicePar, &bytes, reply);
     if (result != comm::kOk || !text)
