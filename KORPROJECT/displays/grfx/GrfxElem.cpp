@@ -17,7 +17,7 @@
 #include "VASKO32/quantity/VkQuantity.h"
 #include "WVS/log/Log.h"
 
-#include <QMetaObject>
+#include <QSocketNotifier>
 
 namespace {
 
@@ -52,10 +52,14 @@ bool DefaultIndicatorRect(int displayType, CRect& rect)
     }
 }
 
-GrfxElem::GrfxElem(GrfxDlg* dialog) : m_dialog(dialog), m_evaluator(std::make_unique<TnUpdateEvaluator>(this)) {}
+GrfxElem::GrfxElem(GrfxDlg* dialog) : m_dialog(dialog), m_evaluator(std::make_unique<TnUpdateEvaluator>(this))
+{
+    m_valuesNotifier = std::make_unique<QSocketNotifier>(m_valuesPending.Fd(), QSocketNotifier::Read);
+    QObject::connect(m_valuesNotifier.get(), &QSocketNotifier::activated, this, [this] { ShowPending(); });
+}
 
 // The evaluator goes first: unlinking waits for a delivery in flight, which
-// touches the slots. A queued hand-over to this element is dropped by Qt.
+// touches the slots.
 GrfxElem::~GrfxElem()
 {
     m_evaluator.reset();
@@ -150,16 +154,14 @@ void GrfxElem::OnUpdate(TnUpdateInfo* info)
     const int slot = ValueSlot(master->GetID(), info->GetLinkId());
     if (slot < 0 || slot > kLastValueSlot) return;
     const VkValue value = master->GetData();
-    bool first = false;
     {
         const std::lock_guard lock(m_valuesMutex);
         m_values[static_cast<size_t>(slot)] = value;
-        first = m_pending.empty();
         m_pending.emplace_back(slot, value);
+        // Widgets belong to the GUI thread; its next turn takes every value
+        // stored until then.
+        m_valuesPending.SetEvent();
     }
-    // Widgets belong to the GUI thread; one queued call takes every value
-    // stored until it runs.
-    if (first) QMetaObject::invokeMethod(this, [this] { ShowPending(); }, Qt::QueuedConnection);
 }
 
 void GrfxElem::ShowPending()
@@ -168,6 +170,7 @@ void GrfxElem::ShowPending()
     {
         const std::lock_guard lock(m_valuesMutex);
         values.swap(m_pending);
+        m_valuesPending.ResetEvent();
     }
     for (const auto& [slot, value] : values) ShowValue(slot, value);
 }

@@ -2,6 +2,7 @@
 
 #include "KORPROJECT/displays/DsplCpst.h"
 #include "KORPROJECT/displays/grfx/ValueSlot.h"
+#include "PLATFORM/sync/Event.h"
 #include "VASKO32/value/VkRange.h"
 #include "VASKO32/value/VkValue.h"
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 class ActionManager;
+class QSocketNotifier;
 class DsplElemProxy;
 class GrfxDlg;
 class RbUnit;
@@ -99,6 +101,10 @@ private:
     mutable std::mutex m_valuesMutex;  // the slots and the pending values
     std::array<VkValue, kLastValueSlot + 1> m_values{};
     std::vector<PendingValue> m_pending;
+    CEvent m_valuesPending{false, true};  // set while m_pending holds values
+    // Watches m_valuesPending on the GUI thread, so the delivery thread hands
+    // no Qt object over to it.
+    std::unique_ptr<QSocketNotifier> m_valuesNotifier;
 
     std::unique_ptr<TextCtrl> m_label;
     std::unique_ptr<TnAnaCtrl> m_meter;
