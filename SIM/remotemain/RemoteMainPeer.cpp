@@ -73,6 +73,14 @@ std::vector<uint8_t> CommandAnswer(const RemoteMainOptions& options, const uint8
 
 }  // namespace
 
+RemoteMainOptions DeviceListing(std::vector<RemoteMainDevice> devices, DeviceListFault fault)
+{
+    RemoteMainOptions options;
+    options.devices = std::move(devices);
+    options.fault = fault;
+    return options;
+}
+
 RemoteMainPeer::RemoteMainPeer(RemoteMainOptions options) : m_options(std::move(options)) {}
 
 RemoteMainPeer::~RemoteMainPeer() { Stop(); }

@@ -46,6 +46,9 @@ struct RemoteMainOptions {
     int replyDelayMs = 0;  // before every reply; Stop cuts it short
 };
 
+// A peer that answers the device list with these devices, or with the fault.
+RemoteMainOptions DeviceListing(std::vector<RemoteMainDevice> devices, DeviceListFault fault = DeviceListFault::None);
+
 // The main program of another PC as a redirector peer: a client of the
 // communication server that shares itself as application -26 and answers
 // the device list request 511 from its configured list, the transmission

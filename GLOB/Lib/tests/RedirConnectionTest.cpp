@@ -23,16 +23,6 @@ namespace {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
 
-// A peer that answers the device list with these devices, or with the fault.
-sim::RemoteMainOptions Listing(std::vector<sim::RemoteMainDevice> devices,
-                               sim::DeviceListFault fault = sim::DeviceListFault::None)
-{
-    sim::RemoteMainOptions options;
-    options.devices = std::move(devices);
-    options.fault = fault;
-    return options;
-}
-
 }  // namespace
 
 TEST(RemoteDeviceList, RequestAndRepliesAsTheyTravel)
@@ -106,11 +96,11 @@ TEST_F(RedirCfg, DeviceListComesFromTheRemoteProgram)
         std::vector<std::pair<std::string, DWORD>> entries;
     };
     const Case cases[] = {
-        {Listing({{5, "Station A"}, {9, "Station B"}}), {{"Station A", 5}, {"Station B", 9}}},
-        {Listing({{5, name32}}), {{name32, 5}}},
-        {Listing({{5, "Station A"}}, sim::DeviceListFault::OtherReplyCode), {}},
-        {Listing({{5, "Station A"}}, sim::DeviceListFault::WrongLengthField), {}},
-        {Listing({}), {}},
+        {sim::DeviceListing({{5, "Station A"}, {9, "Station B"}}), {{"Station A", 5}, {"Station B", 9}}},
+        {sim::DeviceListing({{5, name32}}), {{name32, 5}}},
+        {sim::DeviceListing({{5, "Station A"}}, sim::DeviceListFault::OtherReplyCode), {}},
+        {sim::DeviceListing({{5, "Station A"}}, sim::DeviceListFault::WrongLengthField), {}},
+        {sim::DeviceListing({}), {}},
     };
     auto* dlg = static_cast<CReDirConnectionDlg*>(cfg->CreateDlg(nullptr));
     dlg->m_IPEdit = "127.0.0.1";
@@ -127,7 +117,7 @@ TEST_F(RedirCfg, DeviceListComesFromTheRemoteProgram)
     EXPECT_TRUE(boxes.Boxes().empty());
 
     // The chosen device becomes the configuration's.
-    StartPeer(Listing({{5, "Station A"}, {9, "Station B"}}));
+    StartPeer(sim::DeviceListing({{5, "Station A"}, {9, "Station B"}}));
     dlg->LoadDeviceList();
     dlg->m_Devices.SetCurSel(1);
     dlg->UpdateData(true);

@@ -418,7 +418,7 @@ protected:
         CConnection::SetSharedDeviceTable(&redir::DevConnsShared());
         EXPECT_TRUE(server.Start());
         CReDirConnectionCfg::SetServiceName(std::to_string(s_port));
-        peer = std::make_unique<sim::RemoteMainPeer>(sim::RemoteMainOptions{{{5, "Station A"}, {9, "Station B"}}});
+        peer = std::make_unique<sim::RemoteMainPeer>(sim::DeviceListing({{5, "Station A"}, {9, "Station B"}}));
         EXPECT_EQ(peer->Start("127.0.0.1"), comm::kOk);
         manager->SetApplicationFilter(ApplicationSerialModemRedir);
     }
