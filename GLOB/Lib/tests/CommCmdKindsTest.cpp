@@ -1,3 +1,4 @@
+#include "CommandSets.h"
 #include "ConnCfgFixture.h"
 #include "DeviceLink.h"
 #include "FakeDevice.h"
@@ -34,21 +35,8 @@ using namespace korqdev;
 
 namespace {
 
-std::set<uint32_t> Range(uint32_t first, uint32_t last)
-{
-    std::set<uint32_t> values;
-    for (uint32_t v = first; v <= last; ++v)
-        values.insert(v);
-    return values;
-}
-
-std::set<uint32_t> Join(std::initializer_list<std::set<uint32_t>> parts)
-{
-    std::set<uint32_t> all;
-    for (const auto& part : parts)
-        all.insert(part.begin(), part.end());
-    return all;
-}
+using devtest::Join;
+using devtest::Range;
 
 // A device without connection that counts what a command asks of it: a
 // command that runs asks for something, one refused at once asks nothing.
