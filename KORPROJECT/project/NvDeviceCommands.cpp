@@ -27,6 +27,8 @@
 #include <memory>
 
 using namespace nvproject;
+using korproject::ShowErrMsg;
+using korproject::ShowWin32Err;
 
 namespace {
 

@@ -27,8 +27,9 @@ bool NvDevice::StartDataSave(int mode)
     KorDevice* device = GetDevice();
     if (!master || !device)
         return false;
-    m_pFilePair = OpenRecording(*device, GetId(), GetName(), master->GetCurrentDataFolder(),
-                                mode == kModeAppend ? RecordingFiles::kAppend : RecordingFiles::kNew);
+    m_pFilePair.reset(OpenRecording(*device, GetId(), GetName(), master->GetCurrentDataFolder(),
+                                    mode == kModeAppend ? RecordingFiles::kAppend : RecordingFiles::kNew)
+                          .release());
     // Receivers only write through a usable pair.
     if (!m_pFilePair)
         return false;
@@ -52,10 +53,14 @@ void NvDevice::StopDataSave()
             receiver->SetDataSave(0, nullptr);
     }
     m_receivers.clear();
-    if (m_pFilePair) {
-        m_pFilePair->Close();
-        m_pFilePair->CloseFiles();
-        m_pFilePair.reset();
-    }
+    m_pFilePair.reset();
     NvComponent::StopDataSave();
+}
+
+// Records the recording's data end before the files go.
+void NvDevice::PairRelease::operator()(MeasDataFilePair* pair) const
+{
+    pair->Close();
+    pair->CloseFiles();
+    delete pair;
 }

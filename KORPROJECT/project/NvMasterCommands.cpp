@@ -26,6 +26,7 @@
 #include <cstdlib>
 
 using namespace nvproject;
+using korproject::ShowErrMsg;
 
 namespace {
 

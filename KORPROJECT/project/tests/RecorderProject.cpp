@@ -10,6 +10,8 @@
 #include "PLATFORM/sync/Thread.h"
 #include "VASKO32/device/VkDeviceList.h"
 
+#include <filesystem>
+
 namespace cmdtest {
 namespace {
 
@@ -124,6 +126,8 @@ NvDevice& RecorderProject::AddRecorderDevice(NvContainer& parent, const std::str
     device->Import(file);
     return node;
 }
+
+void RecorderProject::MakeProjectFolder() const { ASSERT_TRUE(std::filesystem::create_directory(ProjectFolder())); }
 
 void RecorderProject::WaitForTransfers()
 {

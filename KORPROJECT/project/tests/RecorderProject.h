@@ -108,6 +108,8 @@ protected:
     NvDevice& AddPlainDevice(NvContainer& parent, const std::string& name);
     RecorderLine& Line(size_t index) { return *m_lines.at(index); }
     std::string ProjectFolder() const { return tmp.File("Proj"); }
+    // As a save of the project leaves it.
+    void MakeProjectFolder() const;
     // Waits until each device's transfer run has ended.
     void WaitForTransfers();
 
