@@ -294,6 +294,10 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 // A minimised window keeps the last normal geometry in the profile.
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (m_closeCheck && !m_closeCheck()) {
+        event->ignore();
+        return;
+    }
     if (!isMinimized()) korproject::WriteWindowGeometry({x(), y(), width(), height()});
     QMainWindow::closeEvent(event);
 }

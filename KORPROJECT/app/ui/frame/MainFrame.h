@@ -43,6 +43,8 @@ public:
     void SetAppTarget(CCmdTarget* app) { m_app = app; }
     void SetTransferStateSource(std::function<korproject::TransferState()> source);
     void SetRequestHandlers(korproject::RequestHandlerCall handlers);
+    // Asked before the window closes; false keeps it open (it has said why).
+    void SetCloseCheck(std::function<bool()> check) { m_closeCheck = std::move(check); }
     // The File menu's recent projects, newest first (commands 57616 ...); an
     // empty list shows the disabled placeholder.
     void SetRecentFiles(const std::vector<std::string>& paths);
@@ -86,4 +88,5 @@ private:
     CCmdTarget* m_app = nullptr;
     std::function<korproject::TransferState()> m_transferState;
     korproject::RequestHandlerCall m_requestHandlers;
+    std::function<bool()> m_closeCheck;
 };
