@@ -6,7 +6,7 @@
 #include "KORPROJECT/app/ui/app/AppCommands.h"
 #include "KORPROJECT/app/ui/app/ProjectTemplate.h"
 #include "KORPROJECT/remote/ProjectHandlers.h"
-#include "KORPROJECT/remote/ProjectList.h"
+#include "KORPROJECT/project/ProjectList.h"
 #include "KORPROJECT/remote/RedirSrvProxy.h"
 #include "KORPROJECT/remote/RequestDispatcher.h"
 #include "KORPROJECT/remote/SoftwareState.h"
