@@ -36,6 +36,8 @@ public:
     CMenu() = default;
     CMenu(const CMenu&) = delete;
     CMenu& operator=(const CMenu&) = delete;
+    CMenu(CMenu&&) = default;
+    CMenu& operator=(CMenu&&) = default;
 
     // A plain item or a separator (MF_SEPARATOR) at the end.
     void AppendMenu(uint32_t flags, uint32_t id = 0, const std::string& text = {});
