@@ -1,5 +1,7 @@
+#include "PLATFORM/command/CmdTarget.h"
 #include "PLATFORM/command/CmdUI.h"
 #include "PLATFORM/command/Menu.h"
+#include "PLATFORM/command/MenuCmdUI.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,36 @@ TEST(MenuTest, AnUpdateGreysAPopupByItsPosition)
     EXPECT_EQ(menu.GetSubMenu(2)->GetMenuState(0) & MF_GRAYED, 0u);  // its items stay as they are
     EXPECT_TRUE(item.EnablePopup(true));
     EXPECT_EQ(menu.GetMenuState(2) & (MF_GRAYED | MF_DISABLED), 0u);
+}
+
+// A target that greys the popup of command 3 and handles command 1 only.
+class PopupTarget : public CCmdTarget {
+public:
+    PopupTarget()
+    {
+        OnCommand(1, [] {});
+        OnUpdateCommandUI(3, [this](CCmdUI* ui) {
+            ++popupRequests;
+            if (ui->m_pSubMenu) ui->EnablePopup(false);
+            else ui->SetText("Drei!");
+        });
+    }
+    int popupRequests = 0;
+};
+
+TEST(MenuTest, TheUpdatePassAsksPopupsByTheirFirstCommand)
+{
+    CMenu menu = MenuWithPopup();
+    menu.AppendMenu(MF_STRING, 4, "&Vier");
+    PopupTarget target;
+    UpdateMenuCmdUI(target, menu);
+
+    EXPECT_EQ(target.popupRequests, 2);  // the popup, then its item
+    EXPECT_EQ(menu.GetMenuState(0) & MF_GRAYED, 0u);        // handled
+    EXPECT_EQ(menu.GetMenuState(2) & MF_GRAYED, MF_GRAYED);  // greyed as a whole
+    EXPECT_EQ(menu.GetMenuString(2), "&Mehr");
+    EXPECT_EQ(menu.GetSubMenu(2)->GetMenuString(0), "Drei!");
+    EXPECT_EQ(menu.GetMenuState(3) & MF_GRAYED, MF_GRAYED);  // no handler
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ TEST_F(DeviceNodeTest, ANodeOwnsItsDeviceAndLendsItItsName)
     EXPECT_EQ(node.GetDevice()->GetName(), "Q2");
     EXPECT_EQ(node.GetFolderName(), "DEV1");
     EXPECT_EQ(node.GetExportPath("/p/Netz"), "/p/Netz/DEV1/DEV1");
+    EXPECT_EQ(node.GetLayoutPath("/p/Netz"), "/p/Netz/DEV1/DEV1.lay");
 
     const uint32_t handle = node.GetDeviceHandle();
     Master().RemoveChild(&node);
