@@ -178,6 +178,7 @@ bool CKorProjectApp::InitInstance()
     }
     if (!ProcessShellCommand()) return false;
     m_frame->show();
+    m_frame->DragAcceptFiles([this](const std::string& path) { m_template->OpenDocumentFile(path); });
     LogMsgLn("End of CKorProjectApp::InitInstance()");
     return true;
 }
