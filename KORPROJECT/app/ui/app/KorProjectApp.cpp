@@ -87,7 +87,8 @@ CKorProjectApp::~CKorProjectApp()
     m_stopNotifier.reset();
     m_automationEnd.reset();
     m_automation.reset();
-    if (m_bus && !m_options.busAddress.isEmpty()) QDBusConnection::disconnectFromBus(kBusConnectionName);
+    m_bus.reset();
+    if (!m_options.busAddress.isEmpty()) QDBusConnection::disconnectFromBus(kBusConnectionName);
     m_redirProxy.reset();
     plat::SetMainWindow(nullptr);
     m_frame.reset();
@@ -178,6 +179,7 @@ bool CKorProjectApp::InitInstance()
     }
     if (!ProcessShellCommand()) return false;
     m_frame->show();
+    m_frame->DragAcceptFiles([this](const std::string& path) { m_template->OpenDocumentFile(path); });
     LogMsgLn("End of CKorProjectApp::InitInstance()");
     return true;
 }
@@ -219,7 +221,11 @@ bool CKorProjectApp::ConnectBus()
     QDBusConnection bus = m_options.busAddress.isEmpty()
                               ? QDBusConnection::sessionBus()
                               : QDBusConnection::connectToBus(m_options.busAddress, kBusConnectionName);
-    if (!bus.isConnected()) return false;
+    // A connection that failed keeps its name until it is let go.
+    if (!bus.isConnected()) {
+        if (!m_options.busAddress.isEmpty()) QDBusConnection::disconnectFromBus(kBusConnectionName);
+        return false;
+    }
     m_bus = bus;
     return true;
 }

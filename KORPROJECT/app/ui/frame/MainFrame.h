@@ -45,6 +45,8 @@ public:
     void SetRequestHandlers(korproject::RequestHandlerCall handlers);
     // Asked before the window closes; false keeps it open (it has said why).
     void SetCloseCheck(std::function<bool()> check) { m_closeCheck = std::move(check); }
+    // Files dropped on the window go here, the first one only (one project at a time).
+    void DragAcceptFiles(std::function<void(const std::string& path)> open);
     // The File menu's recent projects, newest first (commands 57616 ...); an
     // empty list shows the disabled placeholder.
     void SetRecentFiles(const std::vector<std::string>& paths);
@@ -63,6 +65,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -89,4 +93,5 @@ private:
     std::function<korproject::TransferState()> m_transferState;
     korproject::RequestHandlerCall m_requestHandlers;
     std::function<bool()> m_closeCheck;
+    std::function<void(const std::string& path)> m_openDropped;
 };

@@ -7,6 +7,8 @@
 #include "KORPROJECT/app/ui/app/KorProjectApp.h"
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
 #include "KORPROJECT/remote/AutomationNames.h"
+#include "KORPROJECT/remote/tests/FakeDocuments.h"
+#include "KORPROJECT/remote/ui/CChoosePortsDlg.h"
 #include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
 #include "PLATFORM/gdi/Bitmap.h"
 #include "PLATFORM/profile/AppProfile.h"
@@ -23,6 +25,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDBusConnectionInterface>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -39,6 +43,34 @@ using remotetest::PrivateBus;
 using remotetest::PumpUntil;
 
 constexpr const char* kSettings = "Settings";
+
+// The document template's part of a start, as calls in their order.
+class RecordingTemplate : public ProjectTemplate {
+public:
+    RecordingTemplate(std::vector<std::string>& calls, bool succeed) : m_calls(calls), m_succeed(succeed) {}
+
+    void Bind(CKorProjectApp& app) override { m_calls.push_back(app.Frame() ? "bind to frame" : "bind"); }
+    bool OpenNewDocument() override { return Call("new"); }
+    bool OpenDocumentFile(const std::string& path) override { return Call("open " + path); }
+    bool PrintFile(const std::string& path) override { return Call("print " + path); }
+    bool CanCloseFrame(bool clientsHold) override
+    {
+        m_calls.push_back(clientsHold ? "close? held" : "close?");
+        return !clientsHold;
+    }
+    DocumentService& Documents() override { return m_documents; }
+
+private:
+    bool Call(const std::string& what)
+    {
+        m_calls.push_back(what);
+        return m_succeed;
+    }
+
+    std::vector<std::string>& m_calls;
+    bool m_succeed;
+    remotetest::FakeDocuments m_documents;
+};
 
 // A start of the application object in this process: a profile, a runtime
 // folder and a session bus of the test's own, recorded message boxes.
@@ -227,6 +259,93 @@ TEST_F(KorProjectAppTest, ProjectsOpenedOrSavedAreListedOnce)
     EXPECT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(plat::GetProfileString("Recent File List", "File2", ""), "");
     EXPECT_EQ(plat::GetProfileInt("ProjectFiles", "Count", 0), 2);
+    // A file dropped on the window goes to the document template as well.
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile("/home/u/Gezogen.prj")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app->Frame(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app->Frame(), &drop);
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].text.rfind("/home/u/Gezogen.prj\n", 0), 0u) << boxes.Boxes()[1].text;
+    app->Frame()->close();
+    app->ExitInstance();
+}
+
+TEST_F(KorProjectAppTest, TheShellCommandGoesToTheDocumentTemplate)
+{
+    using Calls = std::vector<std::string>;
+    struct Case {
+        std::vector<std::string> args;
+        bool succeed;
+        Calls calls;
+        int status;
+        bool shown;  // the main window
+    };
+    const Case cases[] = {
+        {{}, true, {"bind to frame", "new", "close?"}, 0, true},
+        {{"/p/a.prj"}, true, {"bind to frame", "open /p/a.prj", "close?"}, 0, true},
+        {{"/p/a.prj"}, false, {"bind to frame", "open /p/a.prj"}, 1, false},
+        {{"--print", "/p/a.prj"}, true, {"bind to frame", "print /p/a.prj"}, 0, false},
+        {{"--print", "/p/a.prj"}, false, {"bind to frame", "print /p/a.prj"}, 1, false},
+        {{"--automation"}, true, {"bind to frame", "new", "close?"}, 0, false},
+        {{"--automation"}, false, {"bind to frame", "new"}, 1, false},
+    };
+    for (const Case& c : cases) {
+        Calls calls;
+        CKorProjectApp::Options options = Options(c.args);
+        options.makeTemplate = [&] { return std::make_unique<RecordingTemplate>(calls, c.succeed); };
+        auto app = MakeApp(std::move(options));
+        bool shown = false;
+        const bool automation = !c.args.empty() && c.args[0] == "--automation";
+        EXPECT_EQ(RunAndClose(*app, [&] { shown = app->Frame()->isVisible(); }, !automation), c.status);
+        const std::string name = (c.args.empty() ? "(none)" : c.args[0]) + (c.succeed ? "" : " failing");
+        EXPECT_EQ(calls, c.calls) << name;
+        EXPECT_EQ(shown, c.shown) << name;
+    }
+}
+
+TEST_F(KorProjectAppTest, CloseIsRefusedWhileACallerHoldsAnObject)
+{
+    std::vector<std::string> calls;
+    CKorProjectApp::Options options = Options({});
+    options.makeTemplate = [&] { return std::make_unique<RecordingTemplate>(calls, true); };
+    auto app = MakeApp(std::move(options));
+    ASSERT_TRUE(app->InitInstance());
+    {
+        QDBusConnection caller = bus.Connect("caller");
+        const QDBusMessage reply = remotetest::CallService(
+            caller, "ProcessRequest", {QByteArray::fromHex("0701000008000000780200000000000000")});
+        ASSERT_EQ(reply.arguments().value(0, -1).toInt(), 0);
+        EXPECT_FALSE(app->Frame()->close());
+        EXPECT_EQ(calls.back(), "close? held");
+        QDBusConnection::disconnectFromBus("caller");
+    }
+    // Once the caller has left the bus its object goes, and the window may close.
+    EXPECT_TRUE(PumpUntil([&] { return app->Frame()->close(); }));
+    EXPECT_EQ(calls.back(), "close?");
+    app->ExitInstance();
+}
+
+TEST_F(KorProjectAppTest, ApplicationCommandsOfTheMenus)
+{
+    std::vector<std::string> calls;
+    CKorProjectApp::Options options = Options({});
+    options.makeTemplate = [&] { return std::make_unique<RecordingTemplate>(calls, true); };
+    auto app = MakeApp(std::move(options));
+    ASSERT_TRUE(app->InitInstance());
+    calls.clear();
+    app->Frame()->Action(CKorProjectApp::ID_FILE_NEW)->trigger();
+    EXPECT_EQ(calls, std::vector<std::string>{"new"});
+    bool linesChosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<remote::CChoosePortsDlg*>(QApplication::activeModalWidget());
+        linesChosen = dialog != nullptr;
+        if (dialog) dialog->reject();
+    });
+    app->Frame()->Action(CKorProjectApp::kIdConfigureCommServer)->trigger();
+    EXPECT_TRUE(linesChosen);
     app->Frame()->close();
     app->ExitInstance();
 }
