@@ -1,0 +1,9 @@
+#pragma once
+
+// A view of a tree document: told to show the document anew after every
+// UpdateAllViews.
+class CDocumentView {
+public:
+    virtual ~CDocumentView() = default;
+    virtual void OnUpdate() = 0;
+};
