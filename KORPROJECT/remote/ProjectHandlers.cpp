@@ -1,7 +1,7 @@
 #include "KORPROJECT/remote/ProjectHandlers.h"
 
 #include "KORPROJECT/remote/DocumentService.h"
-#include "KORPROJECT/remote/ProjectList.h"
+#include "KORPROJECT/project/ProjectList.h"
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/RequestDispatcher.h"
 #include "KORPROJECT/remote/RequestPacket.h"

@@ -1,5 +1,5 @@
 #include "KORPROJECT/remote/ProjectHandlers.h"
-#include "KORPROJECT/remote/ProjectList.h"
+#include "KORPROJECT/project/ProjectList.h"
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/RequestDispatcher.h"
 #include "PLATFORM/profile/AppProfile.h"
