@@ -62,7 +62,8 @@ uint32_t NvMaster::StartDataTransfer(int mode, std::string& folder)
         // No device file is touched unless the folder is there.
         if (folder.empty()) {
             const std::string project = GetProjectFolder();
-            std::optional<std::string> prepared = project.empty() ? std::nullopt : PrepareDataFolder(project, mode == 1);
+            std::optional<std::string> prepared =
+                project.empty() ? std::nullopt : PrepareDataFolder(project, mode == 1);
             if (!prepared)
                 return kMeasDataFileError;
             folder = *prepared;

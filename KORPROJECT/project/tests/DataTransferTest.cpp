@@ -52,7 +52,8 @@ std::vector<MDDeviceData> DeviceRecords(const std::string& dirPath)
 
 size_t CountOf(const std::vector<MeasDataElem>& records, uint8_t tag)
 {
-    return size_t(std::count_if(records.begin(), records.end(), [tag](const MeasDataElem& r) { return r.GetType() == tag; }));
+    return size_t(std::count_if(records.begin(), records.end(),
+                                [tag](const MeasDataElem& r) { return r.GetType() == tag; }));
 }
 
 uint32_t FileSize(const std::string& path) { return uint32_t(std::filesystem::file_size(path)); }
@@ -73,7 +74,10 @@ protected:
     std::string Ini() const { return TempDir::Read(nvproject::ConfigIniPath(ProjectFolder())); }
     std::string Data(int count) const { return ProjectFolder() + "/DATA" + std::to_string(count); }
     std::string DirFile(int count, uint32_t id) const { return Data(count) + "/DEV" + std::to_string(id) + "DIR.kqv"; }
-    std::string DataFile(int count, uint32_t id) const { return Data(count) + "/DEV" + std::to_string(id) + "DATA.kqv"; }
+    std::string DataFile(int count, uint32_t id) const
+    {
+        return Data(count) + "/DEV" + std::to_string(id) + "DATA.kqv";
+    }
     static size_t ChannelsOf(NvDevice& node) { return node.GetDevice()->GetActiveChannelList()->size(); }
 
     uint32_t Start(int mode)
