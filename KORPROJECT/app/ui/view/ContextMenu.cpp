@@ -1,80 +1,45 @@
 #include "KORPROJECT/app/ui/view/ContextMenu.h"
 
-#include "KORPROJECT/app/ui/frame/ActionCmdUI.h"
-#include "PLATFORM/command/CmdTarget.h"
 #include "PLATFORM/command/Menu.h"
+#include "PLATFORM/command/MenuCmdUI.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 
 #include <QMenu>
 
 namespace {
 
-// The first command of a popup, searched into its popups; 0 for none.
-uint32_t FirstCommand(const CMenu& menu)
+// Separators, popups and commands, as the model has them.
+void Build(QMenu& shown, const CMenu& menu)
 {
     for (int position = 0; position < menu.GetMenuItemCount(); ++position) {
-        if (CMenu* popup = menu.GetSubMenu(position)) {
-            if (const uint32_t id = FirstCommand(*popup)) return id;
-        } else if (const uint32_t id = menu.GetMenuItemID(position)) {
-            return id;
+        if (const CMenu* popup = menu.GetSubMenu(position)) {
+            Build(*shown.addMenu(QString()), *popup);
+        } else if (menu.GetMenuState(position) & MF_SEPARATOR) {
+            shown.addSeparator();
+        } else {
+            shown.addAction(QString())->setObjectName(QString::number(menu.GetMenuItemID(position)));
         }
     }
-    return 0;
 }
 
-bool Enabled(uint32_t state) { return (state & (MF_GRAYED | MF_DISABLED)) == 0; }
-
-// A popup's item: only EnablePopup changes it, as in the framework.
-class CPopupCmdUI : public CCmdUI {
-public:
-    using CCmdUI::CCmdUI;
-    void Enable(bool) override {}
-    void SetCheck(int) override {}
-    void SetText(const std::string&) override {}
-};
-
-void UpdatePass(QMenu& shown, CMenu& menu, CCmdTarget& route)
+// Texts, enabling and check marks from the model; the actions stand where
+// the model's items stand.
+void Show(QMenu& shown, const CMenu& menu)
 {
     const QList<QAction*> actions = shown.actions();
     for (int position = 0; position < menu.GetMenuItemCount() && position < actions.size(); ++position) {
         QAction* action = actions[position];
-        if (CMenu* popup = menu.GetSubMenu(position)) {
-            if (const uint32_t first = FirstCommand(*popup)) {
-                CPopupCmdUI item(first);
-                item.m_pMenu = &menu;
-                item.m_pSubMenu = popup;
-                item.m_nIndex = position;
-                UpdateCmdUI(route, item);
-            }
-            action->setEnabled(Enabled(menu.GetMenuState(position)));
-        } else if (const uint32_t id = menu.GetMenuItemID(position)) {
-            CActionCmdUI item(id, action);
-            UpdateCmdUI(route, item);
-        }
-    }
-}
-
-void Fill(QMenu& shown, CMenu& menu, CCmdTarget& route)
-{
-    for (int position = 0; position < menu.GetMenuItemCount(); ++position) {
         const uint32_t state = menu.GetMenuState(position);
-        const QString text = plat::Cp1252ToQString(menu.GetMenuString(position));
-        if (CMenu* popup = menu.GetSubMenu(position)) {
-            QMenu* sub = shown.addMenu(text);
-            sub->menuAction()->setEnabled(Enabled(state));
-            Fill(*sub, *popup, route);
-        } else if (state & MF_SEPARATOR) {
-            shown.addSeparator();
+        if (state & MF_SEPARATOR) continue;
+        action->setText(plat::Cp1252ToQString(menu.GetMenuString(position)));
+        action->setEnabled((state & (MF_GRAYED | MF_DISABLED)) == 0);
+        if (const CMenu* popup = menu.GetSubMenu(position)) {
+            Show(*action->menu(), *popup);
         } else {
-            const uint32_t id = menu.GetMenuItemID(position);
-            QAction* action = shown.addAction(text);
-            action->setObjectName(QString::number(id));
-            action->setEnabled(Enabled(state));
             action->setCheckable((state & MF_CHECKED) != 0);
             action->setChecked((state & MF_CHECKED) != 0);
         }
     }
-    QObject::connect(&shown, &QMenu::aboutToShow, &shown, [&shown, &menu, &route] { UpdatePass(shown, menu, route); });
 }
 
 }  // namespace
@@ -82,7 +47,13 @@ void Fill(QMenu& shown, CMenu& menu, CCmdTarget& route)
 std::unique_ptr<QMenu> MakeQMenu(CMenu& menu, CCmdTarget& route, QWidget* parent)
 {
     auto shown = std::make_unique<QMenu>(parent);
-    Fill(*shown, menu, route);
+    Build(*shown, menu);
+    Show(*shown, menu);
+    QMenu* top = shown.get();
+    QObject::connect(top, &QMenu::aboutToShow, top, [top, &menu, &route] {
+        UpdateMenuCmdUI(route, menu);
+        Show(*top, menu);
+    });
     return shown;
 }
 
