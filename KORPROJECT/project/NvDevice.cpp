@@ -82,6 +82,11 @@ std::string NvDevice::GetExportPath(const std::string& projectFolder) const
     return projectFolder + "/" + GetFolderName() + "/" + GetFolderName();
 }
 
+std::string NvDevice::GetLayoutPath(const std::string& projectFolder) const
+{
+    return GetExportPath(projectFolder) + ".lay";
+}
+
 bool NvDevice::ExportParameters(const std::string& projectFolder)
 {
     const std::string folder = projectFolder + "/" + GetFolderName();

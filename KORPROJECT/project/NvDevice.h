@@ -44,6 +44,8 @@ public:
     std::string GetFolderName() const;
     // <project folder>/DEV<id>/DEV<id>.
     std::string GetExportPath(const std::string& projectFolder) const;
+    // <project folder>/DEV<id>/DEV<id>.lay, its display layout.
+    std::string GetLayoutPath(const std::string& projectFolder) const;
     // Makes the device folder (an existing one is fine) and exports the
     // parameters into it. False after showing the failure: the folder that
     // could not be made, or string 142 with the device's name.

@@ -48,3 +48,5 @@ std::string NvMaster::GetProjectFolder() const
     if (!document || document->GetPathName().empty()) return {};
     return document->GetProjectBasePath();
 }
+
+std::string NvMaster::GetLayoutPath() const { return GetProjectFolder() + "/MASTER.lay"; }

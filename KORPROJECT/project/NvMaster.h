@@ -28,6 +28,8 @@ public:
     // The folder beside the document's project file (GetProjectBasePath);
     // empty while the project has no file.
     std::string GetProjectFolder() const;
+    // The layout of the all-devices display, in the project folder.
+    std::string GetLayoutPath() const;
 
     static _BMPIDS s_bmpIds;
 

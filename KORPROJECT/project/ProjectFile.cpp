@@ -75,7 +75,16 @@ bool ProjectFile::Save(ProjectDocument& document, const std::string& path)
 
 std::unique_ptr<NvMaster> ProjectFile::Load(const std::string& path)
 {
-    std::vector<uint8_t> bytes = ReadWholeFile(path);
+    std::unique_ptr<NvMaster> master = ReadTree(ReadWholeFile(path));
+    master->SetArchivePath(path);
+    const std::string folder = ProjectBasePath(path);
+    for (NvDevice* device : Devices(*master))
+        device->ImportParameters(folder);
+    return master;
+}
+
+std::unique_ptr<NvMaster> ProjectFile::ReadTree(std::vector<uint8_t> bytes)
+{
     CArchive archive(bytes, CArchive::load);
     std::unique_ptr<NvRoot> root(archive.ReadObjectOf<NvRoot>());
     if (!root) throw CArchiveException(CArchiveException::badClass, "a project file without a project");
@@ -83,9 +92,5 @@ std::unique_ptr<NvMaster> ProjectFile::Load(const std::string& path)
     std::unique_ptr<NvMaster> master(dynamic_cast<NvMaster*>(root.get()));
     if (!master) throw CArchiveException(CArchiveException::badClass, "a project file without a master");
     root.release();
-    master->SetArchivePath(path);
-    const std::string folder = ProjectBasePath(path);
-    for (NvDevice* device : Devices(*master))
-        device->ImportParameters(folder);
     return master;
 }

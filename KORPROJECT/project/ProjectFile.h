@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class NvMaster;
 class ProjectDocument;
@@ -19,4 +21,7 @@ public:
     // CFileException (the file, or a missing export, by name) and
     // CArchiveException (a file that is no project).
     static std::unique_ptr<NvMaster> Load(const std::string& path);
+    // The tree in the bytes of a project file, its devices not yet bound.
+    // Throws CArchiveException.
+    static std::unique_ptr<NvMaster> ReadTree(std::vector<uint8_t> bytes);
 };

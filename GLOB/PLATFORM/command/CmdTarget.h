@@ -24,7 +24,7 @@ class ZEB_EXPORT CCmdTarget : public CObject {
     ZEB_DECLARE_CLASS(CCmdTarget)
 public:
     CCmdTarget() = default;
-    virtual ~CCmdTarget() = default;
+    ~CCmdTarget() override = default;
     CCmdTarget(const CCmdTarget&) = delete;
     CCmdTarget& operator=(const CCmdTarget&) = delete;
 

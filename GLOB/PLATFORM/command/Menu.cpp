@@ -77,6 +77,21 @@ int CMenu::EnableMenuItem(uint32_t item, uint32_t flags)
     return previous;
 }
 
+bool CMenu::CheckMenuItem(int position, bool checked)
+{
+    if (position < 0 || position >= GetMenuItemCount()) return false;
+    uint32_t& flags = m_items[position].flags;
+    flags = checked ? flags | MF_CHECKED : flags & ~MF_CHECKED;
+    return true;
+}
+
+bool CMenu::SetMenuString(int position, const std::string& text)
+{
+    if (position < 0 || position >= GetMenuItemCount()) return false;
+    m_items[position].text = text;
+    return true;
+}
+
 bool CCmdUI::EnablePopup(bool on)
 {
     if (!m_pMenu || !m_pSubMenu) return false;

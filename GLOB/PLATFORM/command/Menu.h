@@ -36,6 +36,8 @@ public:
     CMenu() = default;
     CMenu(const CMenu&) = delete;
     CMenu& operator=(const CMenu&) = delete;
+    CMenu(CMenu&&) = default;
+    CMenu& operator=(CMenu&&) = default;
 
     // A plain item or a separator (MF_SEPARATOR) at the end.
     void AppendMenu(uint32_t flags, uint32_t id = 0, const std::string& text = {});
@@ -60,6 +62,9 @@ public:
     // flags MF_ENABLED, MF_GRAYED, MF_DISABLED. The previous state
     // (MF_GRAYED | MF_DISABLED bits), or -1 when there is no such item.
     int EnableMenuItem(uint32_t item, uint32_t flags);
+    // By position; false out of range.
+    bool CheckMenuItem(int position, bool checked);
+    bool SetMenuString(int position, const std::string& text);
 
     const std::vector<Item>& Items() const { return m_items; }
 

@@ -25,7 +25,7 @@ private:
     std::string m_name;
 };
 
-TEST(DeviceMgrTest, RegistersByIndexAndDeletesInThatOrderAtItsEnd)
+TEST(DeviceMgrRegistryTest, RegistersByIndexAndDeletesInThatOrderAtItsEnd)
 {
     g_deleted.clear();
     DeviceMgr* registry = DeviceMgr::Instance();

@@ -1,4 +1,6 @@
+#include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/project/ProjectDocument.h"
+#include "ProjectFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,17 @@ TEST(ProjectBasePathTest, CutsTheLastExtensionOfTheFileNameOnly)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ProjectBasePath(c.file), c.folder) << c.file;
+}
+
+// The master's folders follow the document's file, not the current folder.
+TEST(ProjectBasePathTest, TheMasterFindsItsFolderThroughTheDocument)
+{
+    projecttest::FakeDocument document;
+    document.Own(std::make_unique<NvMaster>());
+    EXPECT_EQ(document.master->GetProjectFolder(), "");
+    document.path = "/d/a.b/Netz.prj";
+    EXPECT_EQ(document.master->GetProjectFolder(), "/d/a.b/Netz");
+    EXPECT_EQ(document.master->GetLayoutPath(), "/d/a.b/Netz/MASTER.lay");
 }
 
 }  // namespace

@@ -189,6 +189,18 @@ TEST_F(ProjectFileTest, AFailedExportFailsTheSave)
     ExpectFailedSaveKeptTheOldFile("Die Parameter konnten nicht gespeichert werden!\n" + kDevice1);
 }
 
+TEST_F(ProjectFileTest, AProjectFileThatCannotBeReplacedFailsTheSave)
+{
+    AddDevice(Master(), kDevice1);
+    document.modified = true;
+    fs::create_directories(tmp.File("Netz.prj/inside"));
+    EXPECT_FALSE(ProjectFile::Save(document, ProjectPath()));
+    EXPECT_TRUE(document.modified);
+    EXPECT_TRUE(fs::is_directory(tmp.File("Netz.prj/inside")));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_NE(boxes.Boxes()[0].text.find("Systemfehler: " + ProjectPath()), std::string::npos);
+}
+
 TEST_F(ProjectFileTest, AReadOnlyProjectFolderFailsTheSave)
 {
     OldProjectAndAChange();

@@ -27,7 +27,7 @@ std::vector<std::string> Outline(const CMenu& menu)
     return lines;
 }
 
-TEST(MenuTest, TheMasterMenuIsMenu134MergedInto133)
+TEST(ComponentMenuTest, TheMasterMenuIsMenu134MergedInto133)
 {
     NvMaster master;
     CMenu* bar = master.GetContextMenu();
@@ -43,7 +43,7 @@ TEST(MenuTest, TheMasterMenuIsMenu134MergedInto133)
     EXPECT_EQ(master.GetContextMenu(), bar);  // made once
 }
 
-TEST(MenuTest, DeviceAndNodeMenusHaveTheirPositions)
+TEST(ComponentMenuTest, DeviceAndNodeMenusHaveTheirPositions)
 {
     NvDevice device;
     CMenu* menu = device.GetContextMenu()->GetSubMenu(0);
@@ -63,7 +63,7 @@ TEST(MenuTest, DeviceAndNodeMenusHaveTheirPositions)
     EXPECT_EQ(nodeMenu->GetSubMenu(4)->GetMenuItemID(1), 32789u);
 }
 
-TEST(MenuTest, TopLevelMergeInsertsNewPopupsBeforeWindowOrHelp)
+TEST(ComponentMenuTest, TopLevelMergeInsertsNewPopupsBeforeWindowOrHelp)
 {
     CMenu dest;
     auto file = std::make_unique<CMenu>();
