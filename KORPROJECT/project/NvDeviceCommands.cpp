@@ -23,6 +23,7 @@
 #include "VASKO32/device/VkDeviceMgr.h"
 #include "WVS/errors/ResultCode.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -57,10 +58,11 @@ struct NodeCommand {
     void (NvDevice::*run)();
 };
 
-// Refused while the master's transfer runs; the popup of the parameter
-// commands as a whole with its first one.
-constexpr std::array kIdleOnly{kIdDelete,        kIdOpenParameterFile,   kIdReceiveParameters, kIdSaveParameterFile,
-                               kIdSaveParameterFileAs, kIdSendParameters, kIdTransferProperties, kIdConfigureConnection};
+// Refused while the master's transfer runs (so is the parameter popup, with
+// its first command).
+constexpr std::array kIdleOnly{kIdDelete,           kIdOpenParameterFile,   kIdReceiveParameters,
+                               kIdSaveParameterFile, kIdSaveParameterFileAs, kIdSendParameters,
+                               kIdTransferProperties, kIdConfigureConnection};
 
 // Positions in the context menu's first submenu.
 constexpr uint32_t kConnectionItem = 4;
@@ -68,7 +70,10 @@ constexpr uint32_t kIdentificationItem = 5;
 
 // A parameter file path of this system: a Windows path from an old project
 // is only a default for the dialog.
-bool IsOwnPath(const std::string& path) { return !path.empty() && path.front() == '/' && path.find('\\') == std::string::npos; }
+bool IsOwnPath(const std::string& path)
+{
+    return !path.empty() && path.front() == '/' && path.find('\\') == std::string::npos;
+}
 
 }  // namespace
 
@@ -176,7 +181,8 @@ void NvDevice::ReceiveParameters()
 {
     CWaitCursor wait;
     KorDevice* device = GetDevice();
-    const uint32_t result = device ? device->ExecuteCommand(cmdReceiveDevicePar, false, nullptr) : zebutil::kErrWrongState;
+    const uint32_t result =
+        device ? device->ExecuteCommand(cmdReceiveDevicePar, false, nullptr) : zebutil::kErrWrongState;
     if (result != 0)
         ShowErrMsg(result, LoadString(kStrReceiveParametersFailed));
     else
@@ -187,7 +193,8 @@ void NvDevice::SendParameters()
 {
     CWaitCursor wait;
     KorDevice* device = GetDevice();
-    const uint32_t result = device ? device->ExecuteCommand(cmdSendDevicePar, false, nullptr) : zebutil::kErrWrongState;
+    const uint32_t result =
+        device ? device->ExecuteCommand(cmdSendDevicePar, false, nullptr) : zebutil::kErrWrongState;
     if (result != 0)
         ShowErrMsg(result, LoadString(kStrSendParametersFailed));
 }
@@ -282,8 +289,7 @@ void NvDevice::ShowMeasuredValues()
     if (!manager || !device)
         return;
     device->SetName(GetName());
-    const std::string folder = GetFolderName();
-    const std::string layout = document->GetProjectBasePath() + "/" + folder + "/" + folder + ".lay";
+    const std::string layout = GetLayoutPath(document->GetProjectBasePath());
     VkDeviceList devices;
     auto* entry = new VkDeviceInfo;
     entry->m_type = 0;

@@ -55,14 +55,16 @@ std::unique_ptr<VkDeviceList> NvMaster::BuildDeviceList()
 uint32_t NvMaster::StartDataTransfer(int mode, std::string& folder)
 {
     VkDeviceMgr* manager = DeviceManager();
-    if (!manager)
+    // A second start would reopen the files the running receivers write to.
+    if (!manager || m_bTransferRunning)
         return zebutil::kErrWrongState;
     const int saveMode = DataSaveMode(mode);
     if (saveMode >= 0) {
         // No device file is touched unless the folder is there.
         if (folder.empty()) {
             const std::string project = GetProjectFolder();
-            std::optional<std::string> prepared = project.empty() ? std::nullopt : PrepareDataFolder(project, mode == 1);
+            std::optional<std::string> prepared =
+                project.empty() ? std::nullopt : PrepareDataFolder(project, mode == 1);
             if (!prepared)
                 return kMeasDataFileError;
             folder = *prepared;

@@ -16,6 +16,7 @@
 #include "PLATFORM/sync/CriticalSection.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "VASKO32/channel/VkChannel.h"
+#include "WVS/errors/ResultCode.h"
 
 #include <atomic>
 #include <filesystem>
@@ -41,18 +42,25 @@ std::vector<MeasDataElem> Records(const std::string& path)
     return records;
 }
 
-std::vector<MDDeviceData> DeviceRecords(const std::string& dirPath)
+// A device record's data span, out of the packed record.
+struct Recording {
+    uint32_t dataStart;
+    uint32_t dataEnd;
+};
+
+std::vector<Recording> DeviceRecords(const std::string& dirPath)
 {
-    std::vector<MDDeviceData> devices;
+    std::vector<Recording> recordings;
     for (const MeasDataElem& record : Records(dirPath))
         if (record.GetType() == kMeasTagDevice)
-            devices.push_back(record.Device());
-    return devices;
+            recordings.push_back({record.Device().dataStart, record.Device().dataEnd});
+    return recordings;
 }
 
 size_t CountOf(const std::vector<MeasDataElem>& records, uint8_t tag)
 {
-    return size_t(std::count_if(records.begin(), records.end(), [tag](const MeasDataElem& r) { return r.GetType() == tag; }));
+    return size_t(std::count_if(records.begin(), records.end(),
+                                [tag](const MeasDataElem& r) { return r.GetType() == tag; }));
 }
 
 uint32_t FileSize(const std::string& path) { return uint32_t(std::filesystem::file_size(path)); }
@@ -73,7 +81,10 @@ protected:
     std::string Ini() const { return TempDir::Read(nvproject::ConfigIniPath(ProjectFolder())); }
     std::string Data(int count) const { return ProjectFolder() + "/DATA" + std::to_string(count); }
     std::string DirFile(int count, uint32_t id) const { return Data(count) + "/DEV" + std::to_string(id) + "DIR.kqv"; }
-    std::string DataFile(int count, uint32_t id) const { return Data(count) + "/DEV" + std::to_string(id) + "DATA.kqv"; }
+    std::string DataFile(int count, uint32_t id) const
+    {
+        return Data(count) + "/DEV" + std::to_string(id) + "DATA.kqv";
+    }
     static size_t ChannelsOf(NvDevice& node) { return node.GetDevice()->GetActiveChannelList()->size(); }
 
     uint32_t Start(int mode)
@@ -100,6 +111,8 @@ TEST_F(DataTransferTest, ModeOneCountsDataFoldersInConfigIni)
     EXPECT_EQ(master->GetCurrentDataFolder(), Data(1));
     EXPECT_EQ(Ini(), "[DataTransfer]\r\nCount=1\r\n");
     EXPECT_TRUE(master->IsTransferRunning());
+    EXPECT_EQ(Start(1), zebutil::kErrWrongState);  // one transfer at a time
+    EXPECT_EQ(Ini(), "[DataTransfer]\r\nCount=1\r\n");
     ASSERT_EQ(master->StopDataTransfer(), 0u);
 
     ASSERT_TRUE(std::filesystem::create_directory(Data(2)));
@@ -126,14 +139,16 @@ TEST_F(DataTransferTest, ModesOneToThreeWriteTheDevicesFiles)
         const uint32_t id = node->GetId();
         const std::vector<MeasDataElem> dir = Records(DirFile(1, id));
         ASSERT_EQ(dir.size(), 1 + ChannelsOf(*node)) << id;
-        EXPECT_EQ(dir[0].Device().deviceNumber, id);
+        const MDDeviceData device = dir[0].Device();
+        EXPECT_EQ(uint32_t(device.deviceNumber), id);
         EXPECT_EQ(dir[0].DeviceName(), node->GetName());
-        EXPECT_EQ(dir[0].Device().dataStart, 0u);
-        EXPECT_EQ(dir[0].Device().dataEnd, FileSize(DataFile(1, id)));
+        EXPECT_EQ(uint32_t(device.dataStart), 0u);
+        EXPECT_EQ(uint32_t(device.dataEnd), FileSize(DataFile(1, id)));
         const std::vector<MeasDataElem> data = Records(DataFile(1, id));
         ASSERT_GE(data.size(), 1u) << id;
-        EXPECT_EQ(data[0].Value().type, 400);
-        EXPECT_DOUBLE_EQ(data[0].Value().value, 230.5);
+        const MDValueData value = data[0].Value();
+        EXPECT_EQ(int(value.type), 400);
+        EXPECT_DOUBLE_EQ(double(value.value), 230.5);
     }
 
     StoreValues();
@@ -144,7 +159,7 @@ TEST_F(DataTransferTest, ModesOneToThreeWriteTheDevicesFiles)
     EXPECT_EQ(Ini(), "[DataTransfer]\r\nCount=1\r\n");
     for (NvDevice* node : {&first, &second}) {
         const uint32_t id = node->GetId();
-        const std::vector<MDDeviceData> recordings = DeviceRecords(DirFile(1, id));
+        const std::vector<Recording> recordings = DeviceRecords(DirFile(1, id));
         ASSERT_EQ(recordings.size(), 2u) << id;
         EXPECT_EQ(recordings[1].dataStart, recordings[0].dataEnd);
         EXPECT_EQ(recordings[1].dataEnd, FileSize(DataFile(1, id)));
@@ -258,7 +273,7 @@ TEST_F(DataTransferTest, DeviceTwelveWritesItsDeviceRecord)
               "01 02 00 0C 00 02 00 51 31 00 00 00 00 00 C0 6C 40 32 00 00 00 00 00 00 00 FF FF FF FF");
     WaitForTransfers();
     ASSERT_EQ(master->StopDataTransfer(), 0u);
-    const std::vector<MDDeviceData> recordings = DeviceRecords(DirFile(1, 12));
+    const std::vector<Recording> recordings = DeviceRecords(DirFile(1, 12));
     ASSERT_EQ(recordings.size(), 1u);
     EXPECT_GT(recordings[0].dataEnd, 0u);
     EXPECT_EQ(recordings[0].dataEnd, FileSize(DataFile(1, 12)));
@@ -303,7 +318,7 @@ TEST_F(DataTransferTest, StopSwitchesTheReceiversOffBetweenDeliveries)
     EXPECT_EQ(FileSize(DataFile(1, node.GetId())), closedSize);
     EXPECT_EQ(closedSize % kValueRecordSize, 0u);
     EXPECT_GE(closedSize, 50 * channels.size() * kValueRecordSize);
-    const std::vector<MDDeviceData> recordings = DeviceRecords(DirFile(1, node.GetId()));
+    const std::vector<Recording> recordings = DeviceRecords(DirFile(1, node.GetId()));
     ASSERT_EQ(recordings.size(), 1u);
     EXPECT_EQ(recordings[0].dataEnd, closedSize);
 }

@@ -107,6 +107,7 @@ NvDevice& RecorderProject::AddPlainDevice(NvContainer& parent, const std::string
     EXPECT_NE(node->CreateDevice(0), 0u);
     parent.AddChild(node);
     node->SetName(name);
+    document.SetModifiedFlag(false);  // as after a save
     return *node;
 }
 
