@@ -1,6 +1,6 @@
 #include "KORPROJECT/project/NvDevice.h"
 
-#include "KORPROJECT/app/core/messages/ErrorMessages.h"
+#include "KORPROJECT/project/ErrorMessages.h"
 #include "KORPROJECT/project/DeviceMgr.h"
 #include "KORPROJECT/project/ProjectFolders.h"
 #include "KORPROJECT/project/ProjectMenus.h"

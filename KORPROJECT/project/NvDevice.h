@@ -3,9 +3,15 @@
 #include "KORPROJECT/project/NvComponent.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
+class CCmdUI;
+class ChnReceiver;
 class KorDevice;
+class MeasDataFilePair;
+enum CommCmdTp : uint32_t;
 
 // The tree's node of one recorder: bound by handle to a KorDevice of device
 // manager 0. Its id names its folder in the project folder ("DEV<id>") and
@@ -54,4 +60,45 @@ public:
 private:
     uint32_t m_dwDeviceHandle = 0;
     std::string m_strParameterFile;  // UTF-8; a Windows path from an old project is only a default
+
+    // Device commands and data saving
+public:
+    bool OnCmdMsg(uint32_t id, int code, void* extra, CCmdHandlerInfo* info) override;
+    // Greys the connection item while the master's transfer runs.
+    CMenu* GetContextMenu() override;
+    // Opens the files of a recording in the master's data folder (mode 0, 1:
+    // new, 2: appending) and switches a receiver per active channel on. False
+    // when a file cannot be opened or written; nothing is switched on then.
+    bool StartDataSave(int mode) override;
+    // Receivers off (under the device library's delivery lock), files closed.
+    void StopDataSave() override;
+    // The library's command, not silent; its failure is shown under the
+    // error text, its success with the success text (0: none each).
+    void RunDeviceCommand(CommCmdTp code, uint32_t errorId, uint32_t successId);
+    void OpenParameterFile();
+    void ShowMeasuredValues();
+    // The files of the running recording; null outside one.
+    MeasDataFilePair* GetFilePair() const { return m_pFilePair.get(); }
+
+private:
+    struct PairRelease {
+        void operator()(MeasDataFilePair* pair) const;
+    };
+
+    static bool UpdatesItem(uint32_t id);
+    void UpdateItem(CCmdUI& item);
+    bool IsTransferRunning();
+    void MarkModified();
+    void EditParameters();
+    void ReceiveParameters();
+    void SendParameters();
+    void SaveParameterFile();
+    void SaveParameterFileAs();
+    void ExportParameterFile(const std::string& path);
+    static std::string ParameterFileFilter();
+    void ConfigureConnection();
+    void EditTransferProperties();
+
+    std::vector<ChnReceiver*> m_receivers;  // not owned: each goes with its channel
+    std::unique_ptr<MeasDataFilePair, PairRelease> m_pFilePair;
 };

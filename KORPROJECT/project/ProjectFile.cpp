@@ -1,6 +1,6 @@
 #include "KORPROJECT/project/ProjectFile.h"
 
-#include "KORPROJECT/app/core/messages/ErrorMessages.h"
+#include "KORPROJECT/project/ErrorMessages.h"
 #include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/project/ProjectDocument.h"
