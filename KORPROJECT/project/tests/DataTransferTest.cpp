@@ -230,11 +230,21 @@ TEST_F(DataTransferTest, ADeviceFileThatFailsStopsTheStart)
     EXPECT_TRUE(Line(1).recorder.Requests().empty());
 }
 
-// The library's stop fails: the transfer stays running and the files open.
-TEST_F(DataTransferTest, AFailingLibraryStopKeepsTheTransferRunning)
+// The library's start fails: the files close again. Its stop fails: the
+// transfer stays running and the files open.
+TEST_F(DataTransferTest, LibraryFailuresLeaveTheTransferAsItWas)
 {
     NvDevice& node = AddPlainDevice(*master, "A");
     MakeProjectFolder();
+    devices->startResult = 0x10001;
+    EXPECT_EQ(Start(1), 0x10001u);
+    EXPECT_FALSE(master->IsTransferRunning());
+    EXPECT_FALSE(node.IsDataSaving());
+    EXPECT_EQ(node.GetFilePair(), nullptr);
+    EXPECT_EQ(DeviceRecords(DirFile(1, node.GetId())).size(), 1u);  // a closed recording
+    EXPECT_EQ(DeviceRecords(DirFile(1, node.GetId()))[0].dataEnd, 0u);
+
+    devices->startResult.reset();
     ASSERT_EQ(Start(1), 0u);
     devices->stopResult = 0x10007;
     EXPECT_EQ(master->StopDataTransfer(), 0x10007u);

@@ -58,6 +58,11 @@ void TestUi::ShowMeasuredValues(VkDeviceMgr&, VkDeviceList& devices, bool transf
     displays.push_back(display);
 }
 
+uint32_t TestCollection::StartDataTransfer(VkDeviceList* list)
+{
+    return startResult ? *startResult : KorQDevCollection::StartDataTransfer(list);
+}
+
 uint32_t TestCollection::StopDataTransfer(VkDeviceList* list)
 {
     return stopResult ? *stopResult : KorQDevCollection::StopDataTransfer(list);
