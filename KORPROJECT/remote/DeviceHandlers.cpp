@@ -12,6 +12,7 @@
 #include "WVS/log/Log.h"
 #include "WVS/memory/GlbMem.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -62,6 +63,14 @@ uint32_t DeviceHandlers::Run(KorDevice& device, CommCmdTp code, CGlbMem* text)
     return m_command(device, code, true, text);
 }
 
+uint32_t DeviceHandlers::RunWithText(KorDevice& device, CommCmdTp code, const std::string& text)
+{
+    CGlbMem block;
+    if (!block.AddTail(text.data(), uint32_t(text.size())))
+        return kErrOutOfMemory;
+    return Run(device, code, &block);
+}
+
 uint32_t DeviceHandlers::F_GetDevices(CGlbMem&, CGlbMem& reply)
 {
     zebutil::LogMsgLn("F_GetDevices");
@@ -107,24 +116,19 @@ uint32_t DeviceHandlers::F_StartDevMeasurement(CGlbMem& request, CGlbMem&)
     if (!device)
         return result;
     const unsigned char* data = request.GetPtr();
+    const auto timeText = [data](const char* label, uint32_t at) {
+        return korqdev::TimeText(label, std::time_t(ReadU32(data + at)));
+    };
     const uint16_t mode = ReadU16(data + 4);
-    const std::string startText = korqdev::TimeText(korqdev::kTimeToStartInterval, std::time_t(ReadU32(data + 6)));
-    CGlbMem text;
     switch (mode) {
     case kStartNow:
         return Run(*device, cmdStartMeasuring);
     case kStartAt:
-        if (!text.AddTail(startText.data(), uint32_t(startText.size())))
-            return kErrOutOfMemory;
-        return Run(*device, cmdStartMeasuring, &text);
-    case kStartInInterval: {
+        return RunWithText(*device, cmdStartMeasuring, timeText(korqdev::kTimeToStartInterval, 6));
+    case kStartInInterval:
         // Start and stop text back to back, without a separator or a zero.
-        const std::string interval =
-            startText + korqdev::TimeText(korqdev::kTimeToStopInterval, std::time_t(ReadU32(data + 10)));
-        if (!text.AddTail(interval.data(), uint32_t(interval.size())))
-            return kErrOutOfMemory;
-        return Run(*device, cmdStartInInterval, &text);
-    }
+        return RunWithText(*device, cmdStartInInterval,
+                           timeText(korqdev::kTimeToStartInterval, 6) + timeText(korqdev::kTimeToStopInterval, 10));
     default:
         zebutil::LogMsgLn("Illegaler Anfragemodus %d", int(mode));
         return kErrWrongState;

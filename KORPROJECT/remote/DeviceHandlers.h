@@ -4,6 +4,7 @@
 #include "Lib/device/KorDevice.h"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 
 class CGlbMem;
@@ -43,6 +44,7 @@ private:
     // with `result` set to 3 without a document, else to `notFound`.
     KorDevice* FindDevice(const CGlbMem& request, uint32_t notFound, uint32_t& result);
     uint32_t Run(KorDevice& device, CommCmdTp code, CGlbMem* text = nullptr);
+    uint32_t RunWithText(KorDevice& device, CommCmdTp code, const std::string& text);
     // 522's identification number: 0 or the command's result.
     uint32_t ReadIdentNumber(KorDevice& device, uint32_t& number);
 

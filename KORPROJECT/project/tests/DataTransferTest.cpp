@@ -121,6 +121,16 @@ TEST_F(DataTransferTest, ModeOneCountsDataFoldersInConfigIni)
     EXPECT_EQ(Ini(), "[DataTransfer]\r\nCount=3\r\n");
     ASSERT_EQ(master->StopDataTransfer(), 0u);
     EXPECT_EQ(master->StopDataTransfer(), nvproject::kNoTransferRunning);
+
+    // As the directory requests ask: the current folder, or the next one counted but not made.
+    std::string asked;
+    EXPECT_TRUE(master->GetDataFolder(asked, 0));
+    EXPECT_EQ(asked, Data(3));
+    EXPECT_TRUE(master->GetDataFolder(asked, 1));
+    EXPECT_EQ(asked, Data(4));
+    EXPECT_FALSE(std::filesystem::exists(Data(4)));
+    document.path.clear();
+    EXPECT_FALSE(master->GetDataFolder(asked, 0));
 }
 
 // Modes 1, 3 and 2 one after the other on two recorders: new files, a second

@@ -141,8 +141,9 @@ void RecorderProject::WaitForTransfers()
     master->CollectByClass(&NvDevice::runtimeClass, nodes);
     for (NvComponent* node : nodes) {
         KorDevice* device = static_cast<NvDevice*>(node)->GetDevice();
-        if (device && device->GetConnectionCfg())
+        if (device && device->GetConnectionCfg()) {
             EXPECT_TRUE(device->GetConnectionCfg()->WaitForTransferThread(kTransferWaitMs));
+        }
     }
 }
 

@@ -69,11 +69,6 @@ protected:
     }
 };
 
-Bytes Reply(uint16_t code, const Bytes& data)
-{
-    return Join({U16(code), U16(0), U32(uint32_t(data.size())), U32(0), data});
-}
-
 TEST_F(RecordingHandlersTest, DirectoryAndValuesOfClosedAndUnclosedRecordings)
 {
     WriteClosedRecording();

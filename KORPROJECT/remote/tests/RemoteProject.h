@@ -20,28 +20,6 @@
 
 namespace remotetest {
 
-inline Bytes U16(uint16_t v) { return {uint8_t(v), uint8_t(v >> 8)}; }
-inline Bytes U32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-inline Bytes Join(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& part : parts)
-        out.insert(out.end(), part.begin(), part.end());
-    return out;
-}
-inline uint32_t U32At(const Bytes& bytes, size_t at)
-{
-    return bytes.size() < at + 4 ? 0
-                                 : uint32_t(bytes[at]) | uint32_t(bytes[at + 1]) << 8 | uint32_t(bytes[at + 2]) << 16 |
-                                       uint32_t(bytes[at + 3]) << 24;
-}
-// The zero-terminated text of a field.
-inline std::string TextAt(const Bytes& bytes, size_t at, size_t width)
-{
-    std::string text(bytes.begin() + long(at), bytes.begin() + long(at + width));
-    return text.substr(0, text.find('\0'));
-}
-
 class RemoteProject : public cmdtest::RecorderProject {
 protected:
     // A device command as a handler gave it.
