@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -98,7 +99,11 @@ CKorProjectApp::~CKorProjectApp()
 
 int CKorProjectApp::Run()
 {
-    if (InitInstance()) m_exitCode = QApplication::exec();
+    if (InitInstance()) {
+        m_loopRuns = true;
+        m_exitCode = QApplication::exec();
+        m_loopRuns = false;
+    }
     return ExitInstance();
 }
 
@@ -178,6 +183,11 @@ bool CKorProjectApp::InitInstance()
         return true;
     }
     if (!ProcessShellCommand()) return false;
+    if (m_stopRequested) {
+        // A stop signal came while a start-up message was shown.
+        m_exitCode = 0;
+        return false;
+    }
     m_frame->show();
     m_frame->DragAcceptFiles([this](const std::string& path) { m_template->OpenDocumentFile(path); });
     LogMsgLn("End of CKorProjectApp::InitInstance()");
@@ -207,13 +217,21 @@ void CKorProjectApp::WatchStopSignals(plat::StopSignals& stopSignals)
     QObject::connect(m_stopNotifier.get(), &QSocketNotifier::activated, [this] { OnStopSignal(); });
 }
 
-// Closing the window is what the user would do: a running transfer refuses it.
+// What the user would do: cancel the open dialogs, then close the window,
+// which a running transfer refuses. During the start the start ends instead.
 void CKorProjectApp::OnStopSignal()
 {
     const int number = m_stopSignals->Take();
     if (number == 0) return;
     LogMsgLn("Signal %d: closing the main window.", number);
-    if (!m_frame || m_frame->close()) QCoreApplication::exit(0);
+    m_stopRequested = true;
+    constexpr int kMostNestedDialogs = 16;
+    for (int k = 0; k < kMostNestedDialogs; ++k) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) break;
+        dialog->reject();
+    }
+    if (m_loopRuns && (!m_frame || m_frame->close())) QCoreApplication::exit(0);
 }
 
 bool CKorProjectApp::ConnectBus()

@@ -119,6 +119,8 @@ private:
     bool m_runAutomated = false;
     int m_exitCode = 1;                // a start that ends early failed, unless it printed
     bool m_redirectorStarted = false;  // only ExitInstance reads it
+    bool m_loopRuns = false;
+    bool m_stopRequested = false;
 
     LOGFONT m_printFont{};
     bool m_languageLoaded = false;

@@ -371,4 +371,19 @@ TEST_F(KorProjectAppTest, StopSignalClosesTheProgramAsTheUserWould)
     EXPECT_EQ(plat::GetProfileInt("Window", "Height", 0), 480);
 }
 
+// A signal while the start shows a message (no communication server) ends the start.
+TEST_F(KorProjectAppTest, StopSignalDuringAStartUpMessageEndsTheStart)
+{
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
+    plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
+    plat::SetProfileKey("VELTRAX", "TALMIR Q Manager");
+    plat::WriteProfileInt(kSettings, "UseRedirector", 1);
+    plat::testing::ChildProcess program(plat::testing::BesideTestProgram("KorQProject"), {});
+    ASSERT_TRUE(program.Started());
+    // The print font's keys are written just before the message.
+    ASSERT_TRUE(PumpUntil([] { return !plat::GetProfileString("ParPrintFont", "Name", "").empty(); }));
+    EXPECT_EQ(program.Kill(SIGTERM), 0);
+    EXPECT_FALSE(AutomationObjectServed(bus));
+}
+
 }  // namespace
