@@ -107,71 +107,24 @@ int CKorProjectApp::Run()
     return ExitInstance();
 }
 
+// The services come up in a fixed order: each one may use those before it.
 bool CKorProjectApp::InitInstance()
 {
-    LogMsgLn("\tSetRegistryKey");
-    plat::SetProfileKey(kCompany, kApplication);
-
-    LogMsgLn("\tInitialize Errcodes");
-    const std::string folder = ProgramFolder();
-    zebutil::ECFStartup();
-    zebutil::AddECComponent(zebutil::CompKorvenQProject, "KorvenQProject", (folder + "/ErrKorvenQProject.Txt").c_str(),
-                            nullptr);
-
-    if (plat::GetProfileInt(kSettings, "Logging", 0) != 0) zebutil::EnableLogOutput((folder + "/KorQProject.log").c_str());
-
-    LogMsgLn("%s", "");
-    LogMsgLn("LOG-File %s", kApplication);
-    LogMsgLn("Start of CKorProjectApp::InitInstance()");
+    StartProfileAndLog();
     LogMsgLn("\tConnect to the session bus");
     if (!ConnectBus()) {
         LogMsgLn("No session bus: the program runs without its automation object.");
         if (m_runAutomated) return false;
     }
-
     LogMsgLn("\tLoad the recent file list");
     m_recentFiles.ReadList();
-
-    const std::string language = plat::GetProfileString(kSettings, "Language", "GR");
-    LoadLanguage(language);
-    LogMsgLn("Language = %s", language.c_str());
-    QCoreApplication::setApplicationName(plat::Cp1252ToQString(korproject::LoadString(korproject::kStrAppTitle)));
-    zebutil::SetDefaultECLanguage(language.c_str());
-
+    StartLanguage();
     RegisterDeviceManager();
-
     LogMsgLn("\tRegister the application's document templates");
-    if (m_cmdInfo.m_nShellCommand == korproject::CCommandLineInfo::Invalid) {
-        std::fprintf(stderr, "KorQProject: %s\n%s", m_cmdInfo.m_error.c_str(), kUsage);
-        LogMsgLn("Command line refused: %s", m_cmdInfo.m_error.c_str());
-        m_exitCode = kExitUsage;
-        return false;
-    }
-    plat::SetHelpHandler([](const std::string& file, uint32_t id) {
-        LogMsgLn("Help \"%s\", topic %u: no help ships with the program.", file.c_str(), id);
-    });
-    plat::SetWaitCursorHandler([](bool shown) {
-        if (shown)
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-        else
-            QApplication::restoreOverrideCursor();
-    });
-    korproject::RegisterAppBitmaps();
-    m_frame = std::make_unique<CMainFrame>();
-    m_frame->setWindowIcon(korproject::AppIcon());
-    ShowToolBarImages();
-    m_frame->SetAppTarget(this);
-    m_frame->SetCloseCheck([this] { return CanCloseFrame(); });
-    plat::SetMainWindow(m_frame.get());
-    ShowRecentFiles();
-    m_template = m_options.makeTemplate ? m_options.makeTemplate() : CEmptyProjectTemplate::Make();
-    m_template->Bind(*this);
-    RegisterRequestHandlers();
-
+    if (!CheckCommandLine()) return false;
+    CreateFrameAndTemplate();
     m_printFont = korproject::ReadPrintFont();
-
     StartRedirector();
-
     LogMsgLn("\tRegister the automation object");
     if (!RegisterAutomationObject() && m_runAutomated) return false;
 
@@ -192,6 +145,67 @@ bool CKorProjectApp::InitInstance()
     m_frame->DragAcceptFiles([this](const std::string& path) { m_template->OpenDocumentFile(path); });
     LogMsgLn("End of CKorProjectApp::InitInstance()");
     return true;
+}
+
+// The profile's key, the program's error texts, and the log when the profile asks for it.
+void CKorProjectApp::StartProfileAndLog()
+{
+    LogMsgLn("\tSetRegistryKey");
+    plat::SetProfileKey(kCompany, kApplication);
+    LogMsgLn("\tInitialize Errcodes");
+    const std::string folder = ProgramFolder();
+    zebutil::ECFStartup();
+    zebutil::AddECComponent(zebutil::CompKorvenQProject, "KorvenQProject", (folder + "/ErrKorvenQProject.Txt").c_str(),
+                            nullptr);
+    if (plat::GetProfileInt(kSettings, "Logging", 0) != 0) zebutil::EnableLogOutput((folder + "/KorQProject.log").c_str());
+    LogMsgLn("%s", "");
+    LogMsgLn("LOG-File %s", kApplication);
+    LogMsgLn("Start of CKorProjectApp::InitInstance()");
+}
+
+// The language of the profile for the program, the libraries and the error texts.
+void CKorProjectApp::StartLanguage()
+{
+    const std::string language = plat::GetProfileString(kSettings, "Language", "GR");
+    LoadLanguage(language);
+    LogMsgLn("Language = %s", language.c_str());
+    QCoreApplication::setApplicationName(plat::Cp1252ToQString(korproject::LoadString(korproject::kStrAppTitle)));
+    zebutil::SetDefaultECLanguage(language.c_str());
+}
+
+bool CKorProjectApp::CheckCommandLine()
+{
+    if (m_cmdInfo.m_nShellCommand != korproject::CCommandLineInfo::Invalid) return true;
+    std::fprintf(stderr, "KorQProject: %s\n%s", m_cmdInfo.m_error.c_str(), kUsage);
+    LogMsgLn("Command line refused: %s", m_cmdInfo.m_error.c_str());
+    m_exitCode = kExitUsage;
+    return false;
+}
+
+// The main frame with the program's pictures, then the document template,
+// which puts its view into the frame and its handlers onto the dispatcher.
+void CKorProjectApp::CreateFrameAndTemplate()
+{
+    plat::SetHelpHandler([](const std::string& file, uint32_t id) {
+        LogMsgLn("Help \"%s\", topic %u: no help ships with the program.", file.c_str(), id);
+    });
+    plat::SetWaitCursorHandler([](bool shown) {
+        if (shown)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+    korproject::RegisterAppBitmaps();
+    m_frame = std::make_unique<CMainFrame>();
+    m_frame->setWindowIcon(korproject::AppIcon());
+    ShowToolBarImages();
+    m_frame->SetAppTarget(this);
+    m_frame->SetCloseCheck([this] { return CanCloseFrame(); });
+    plat::SetMainWindow(m_frame.get());
+    ShowRecentFiles();
+    m_template = m_options.makeTemplate ? m_options.makeTemplate() : CEmptyProjectTemplate::Make();
+    m_template->Bind(*this);
+    RegisterRequestHandlers();
 }
 
 int CKorProjectApp::ExitInstance()

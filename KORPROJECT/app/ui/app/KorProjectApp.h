@@ -94,6 +94,10 @@ public:
     const korproject::CCommandLineInfo& CommandLine() const { return m_cmdInfo; }
 
 private:
+    void StartProfileAndLog();
+    void StartLanguage();
+    bool CheckCommandLine();
+    void CreateFrameAndTemplate();
     bool ConnectBus();
     void RegisterDeviceManager();
     void ReleaseDeviceManagers();
