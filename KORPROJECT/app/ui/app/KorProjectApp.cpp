@@ -30,6 +30,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QFileDialog>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -98,50 +99,93 @@ CKorProjectApp::~CKorProjectApp()
 
 int CKorProjectApp::Run()
 {
-    if (InitInstance()) m_exitCode = QApplication::exec();
+    if (InitInstance()) {
+        m_loopRuns = true;
+        m_exitCode = QApplication::exec();
+        m_loopRuns = false;
+    }
     return ExitInstance();
 }
 
+// The services come up in a fixed order: each one may use those before it.
 bool CKorProjectApp::InitInstance()
 {
-    LogMsgLn("\tSetRegistryKey");
-    plat::SetProfileKey(kCompany, kApplication);
-
-    LogMsgLn("\tInitialize Errcodes");
-    const std::string folder = ProgramFolder();
-    zebutil::ECFStartup();
-    zebutil::AddECComponent(zebutil::CompKorvenQProject, "KorvenQProject", (folder + "/ErrKorvenQProject.Txt").c_str(),
-                            nullptr);
-
-    if (plat::GetProfileInt(kSettings, "Logging", 0) != 0) zebutil::EnableLogOutput((folder + "/KorQProject.log").c_str());
-
-    LogMsgLn("%s", "");
-    LogMsgLn("LOG-File %s", kApplication);
-    LogMsgLn("Start of CKorProjectApp::InitInstance()");
+    StartProfileAndLog();
     LogMsgLn("\tConnect to the session bus");
     if (!ConnectBus()) {
         LogMsgLn("No session bus: the program runs without its automation object.");
         if (m_runAutomated) return false;
     }
-
     LogMsgLn("\tLoad the recent file list");
     m_recentFiles.ReadList();
+    StartLanguage();
+    RegisterDeviceManager();
+    LogMsgLn("\tRegister the application's document templates");
+    if (!CheckCommandLine()) return false;
+    CreateFrameAndTemplate();
+    m_printFont = korproject::ReadPrintFont();
+    StartRedirector();
+    LogMsgLn("\tRegister the automation object");
+    if (!RegisterAutomationObject() && m_runAutomated) return false;
 
+    if (m_runAutomated) {
+        // No window: the program serves its callers and ends when none is left.
+        if (!m_template->OpenNewDocument()) return false;
+        WatchAutomationEnd();
+        LogMsgLn("End of CKorProjectApp::InitInstance() for automation");
+        return true;
+    }
+    if (!ProcessShellCommand()) return false;
+    if (m_stopRequested) {
+        // A stop signal came while a start-up message was shown.
+        m_exitCode = 0;
+        return false;
+    }
+    m_frame->show();
+    m_frame->DragAcceptFiles([this](const std::string& path) { m_template->OpenDocumentFile(path); });
+    LogMsgLn("End of CKorProjectApp::InitInstance()");
+    return true;
+}
+
+// The profile's key, the program's error texts, and the log when the profile asks for it.
+void CKorProjectApp::StartProfileAndLog()
+{
+    LogMsgLn("\tSetRegistryKey");
+    plat::SetProfileKey(kCompany, kApplication);
+    LogMsgLn("\tInitialize Errcodes");
+    const std::string folder = ProgramFolder();
+    zebutil::ECFStartup();
+    zebutil::AddECComponent(zebutil::CompKorvenQProject, "KorvenQProject", (folder + "/ErrKorvenQProject.Txt").c_str(),
+                            nullptr);
+    if (plat::GetProfileInt(kSettings, "Logging", 0) != 0) zebutil::EnableLogOutput((folder + "/KorQProject.log").c_str());
+    LogMsgLn("%s", "");
+    LogMsgLn("LOG-File %s", kApplication);
+    LogMsgLn("Start of CKorProjectApp::InitInstance()");
+}
+
+// The language of the profile for the program, the libraries and the error texts.
+void CKorProjectApp::StartLanguage()
+{
     const std::string language = plat::GetProfileString(kSettings, "Language", "GR");
     LoadLanguage(language);
     LogMsgLn("Language = %s", language.c_str());
     QCoreApplication::setApplicationName(plat::Cp1252ToQString(korproject::LoadString(korproject::kStrAppTitle)));
     zebutil::SetDefaultECLanguage(language.c_str());
+}
 
-    RegisterDeviceManager();
+bool CKorProjectApp::CheckCommandLine()
+{
+    if (m_cmdInfo.m_nShellCommand != korproject::CCommandLineInfo::Invalid) return true;
+    std::fprintf(stderr, "KorQProject: %s\n%s", m_cmdInfo.m_error.c_str(), kUsage);
+    LogMsgLn("Command line refused: %s", m_cmdInfo.m_error.c_str());
+    m_exitCode = kExitUsage;
+    return false;
+}
 
-    LogMsgLn("\tRegister the application's document templates");
-    if (m_cmdInfo.m_nShellCommand == korproject::CCommandLineInfo::Invalid) {
-        std::fprintf(stderr, "KorQProject: %s\n%s", m_cmdInfo.m_error.c_str(), kUsage);
-        LogMsgLn("Command line refused: %s", m_cmdInfo.m_error.c_str());
-        m_exitCode = kExitUsage;
-        return false;
-    }
+// The main frame with the program's pictures, then the document template,
+// which puts its view into the frame and its handlers onto the dispatcher.
+void CKorProjectApp::CreateFrameAndTemplate()
+{
     plat::SetHelpHandler([](const std::string& file, uint32_t id) {
         LogMsgLn("Help \"%s\", topic %u: no help ships with the program.", file.c_str(), id);
     });
@@ -162,26 +206,6 @@ bool CKorProjectApp::InitInstance()
     m_template = m_options.makeTemplate ? m_options.makeTemplate() : CEmptyProjectTemplate::Make();
     m_template->Bind(*this);
     RegisterRequestHandlers();
-
-    m_printFont = korproject::ReadPrintFont();
-
-    StartRedirector();
-
-    LogMsgLn("\tRegister the automation object");
-    if (!RegisterAutomationObject() && m_runAutomated) return false;
-
-    if (m_runAutomated) {
-        // No window: the program serves its callers and ends when none is left.
-        if (!m_template->OpenNewDocument()) return false;
-        WatchAutomationEnd();
-        LogMsgLn("End of CKorProjectApp::InitInstance() for automation");
-        return true;
-    }
-    if (!ProcessShellCommand()) return false;
-    m_frame->show();
-    m_frame->DragAcceptFiles([this](const std::string& path) { m_template->OpenDocumentFile(path); });
-    LogMsgLn("End of CKorProjectApp::InitInstance()");
-    return true;
 }
 
 int CKorProjectApp::ExitInstance()
@@ -207,13 +231,21 @@ void CKorProjectApp::WatchStopSignals(plat::StopSignals& stopSignals)
     QObject::connect(m_stopNotifier.get(), &QSocketNotifier::activated, [this] { OnStopSignal(); });
 }
 
-// Closing the window is what the user would do: a running transfer refuses it.
+// What the user would do: cancel the open dialogs, then close the window,
+// which a running transfer refuses. During the start the start ends instead.
 void CKorProjectApp::OnStopSignal()
 {
     const int number = m_stopSignals->Take();
     if (number == 0) return;
     LogMsgLn("Signal %d: closing the main window.", number);
-    if (!m_frame || m_frame->close()) QCoreApplication::exit(0);
+    m_stopRequested = true;
+    constexpr int kMostNestedDialogs = 16;
+    for (int k = 0; k < kMostNestedDialogs; ++k) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) break;
+        dialog->reject();
+    }
+    if (m_loopRuns && (!m_frame || m_frame->close())) QCoreApplication::exit(0);
 }
 
 bool CKorProjectApp::ConnectBus()

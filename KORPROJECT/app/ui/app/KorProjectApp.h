@@ -94,6 +94,10 @@ public:
     const korproject::CCommandLineInfo& CommandLine() const { return m_cmdInfo; }
 
 private:
+    void StartProfileAndLog();
+    void StartLanguage();
+    bool CheckCommandLine();
+    void CreateFrameAndTemplate();
     bool ConnectBus();
     void RegisterDeviceManager();
     void ReleaseDeviceManagers();
@@ -119,6 +123,8 @@ private:
     bool m_runAutomated = false;
     int m_exitCode = 1;                // a start that ends early failed, unless it printed
     bool m_redirectorStarted = false;  // only ExitInstance reads it
+    bool m_loopRuns = false;
+    bool m_stopRequested = false;
 
     LOGFONT m_printFont{};
     bool m_languageLoaded = false;

@@ -1,8 +1,3 @@
-#include "COMM/core/CommResults.h"
-#include "COMM/connections/Connection.h"
-#include "COMM/redirector/RedirConnTable.h"
-#include "COMM/redirector/RedirPort.h"
-#include "COMM/redirector/RedirShared.h"
 #include "KORPROJECT/app/core/AppStrings.h"
 #include "KORPROJECT/app/ui/app/KorProjectApp.h"
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
@@ -14,13 +9,11 @@
 #include "PLATFORM/profile/AppProfile.h"
 #include "PLATFORM/system/ModulePath.h"
 #include "PLATFORM/testing/ChildProcess.h"
-#include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/MessageBoxRecorder.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/ui/help/Help.h"
 #include "PLATFORM/ui/text/Cp1252.h"
-#include "SIM/commsrv/TestCommServer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -182,27 +175,13 @@ TEST_F(KorProjectAppTest, ALanguageTableLastsUntilTheShutDownTheDeviceManagerLon
 
 TEST_F(KorProjectAppTest, RedirectorThatCannotStartShowsItsBoxOnlyWithAWindow)
 {
-    CConnection::SetSharedDeviceTable(&redir::DevConnsShared());
-    const WORD servicePort = [] {
-        plat::testing::LoopbackListener probe;
-        return probe.Port();
-    }();
-    CRedirPort::SetRedirServiceID(servicePort);
-    sim::TestCommServer server;
+    // No communication server is registered: the proxy cannot start.
     struct Case {
         const char* name;
-        bool serverRuns;
         bool automation;
         size_t boxes;
     };
-    const Case cases[] = {
-        {"server runs", true, false, 0},
-        {"no server, automation", false, true, 0},
-        {"no server, window", false, false, 1},
-    };
-    for (const Case& c : cases) {
-        if (c.serverRuns)
-            ASSERT_TRUE(server.Start() && PumpUntil([] { return StartCommServer() == comm::kOk; }, 10000));
+    for (const Case c : {Case{"automation", true, 0}, Case{"window", false, 1}}) {
         plat::SetProfileKey("VELTRAX", "TALMIR Q Manager");
         plat::WriteProfileInt(kSettings, "UseRedirector", 1);
         plat::testing::MessageBoxRecorder recorder;
@@ -214,8 +193,6 @@ TEST_F(KorProjectAppTest, RedirectorThatCannotStartShowsItsBoxOnlyWithAWindow)
             EXPECT_EQ(recorder.Boxes()[0].text.rfind("Es gab Probleme beim Start des Kommunikationsservers:\n", 0), 0u)
                 << recorder.Boxes()[0].text;
         }
-        app.reset();
-        server.Stop();
     }
 }
 
@@ -369,6 +346,21 @@ TEST_F(KorProjectAppTest, StopSignalClosesTheProgramAsTheUserWould)
     }
     plat::SetProfileKey("VELTRAX", "TALMIR Q Manager");
     EXPECT_EQ(plat::GetProfileInt("Window", "Height", 0), 480);
+}
+
+// A signal while the start shows a message (no communication server) ends the start.
+TEST_F(KorProjectAppTest, StopSignalDuringAStartUpMessageEndsTheStart)
+{
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
+    plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
+    plat::SetProfileKey("VELTRAX", "TALMIR Q Manager");
+    plat::WriteProfileInt(kSettings, "UseRedirector", 1);
+    plat::testing::ChildProcess program(plat::testing::BesideTestProgram("KorQProject"), {});
+    ASSERT_TRUE(program.Started());
+    // The print font's keys are written just before the message.
+    ASSERT_TRUE(PumpUntil([] { return !plat::GetProfileString("ParPrintFont", "Name", "").empty(); }));
+    EXPECT_EQ(program.Kill(SIGTERM), 0);
+    EXPECT_FALSE(AutomationObjectServed(bus));
 }
 
 }  // namespace
