@@ -42,6 +42,13 @@ void CXTreeDocument::SetPathName(const std::string& path)
     SetTitle(std::filesystem::path(path).stem().string());
 }
 
+void CXTreeDocument::SetTitle(const std::string& title)
+{
+    ProjectDocument::SetTitle(title);
+    const std::vector<CDocumentView*> views = m_views;
+    for (CDocumentView* view : views) view->OnTitleChanged();
+}
+
 void CXTreeDocument::UpdateAllViews()
 {
     // A view may go away while the others are told.

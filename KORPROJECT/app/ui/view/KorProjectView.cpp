@@ -1,5 +1,6 @@
 #include "KORPROJECT/app/ui/view/KorProjectView.h"
 
+#include "KORPROJECT/app/core/AppStrings.h"
 #include "KORPROJECT/app/core/print/PrintFont.h"
 #include "KORPROJECT/app/document/KorProjectDoc.h"
 #include "KORPROJECT/app/document/ProjectPrintout.h"
@@ -7,6 +8,7 @@
 #include "KORPROJECT/app/ui/view/ModalHold.h"
 #include "KORPROJECT/project/NvDevice.h"
 #include "PLATFORM/ui/gdi/QtPainterDC.h"
+#include "PLATFORM/ui/text/Cp1252.h"
 #include "WVS/print/LinePrinter.h"
 
 #include <QDateTime>
@@ -54,6 +56,14 @@ void CKorProjectView::OnTimer()
     root->CollectByClass(&NvDevice::runtimeClass, devices);
     for (NvComponent* device : devices)
         if (QTreeWidgetItem* item = CXTreeCtrl::ItemOf(device)) item->setData(0, CXTreeCtrl::kOverlayRole, 0);
+}
+
+void CKorProjectView::OnTitleChanged()
+{
+    QWidget* frame = window();
+    if (frame == this) return;
+    frame->setWindowTitle(plat::Cp1252ToQString(GetDocument().GetTitle() + " - " +
+                                                korproject::LoadString(korproject::kStrAppTitle)));
 }
 
 void CKorProjectView::OnPrepareDC(CDC& dc)

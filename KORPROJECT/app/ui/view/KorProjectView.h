@@ -29,6 +29,8 @@ public:
     bool PrintTo(QPrinter& printer);
     // The device refresh: no device item shows an overlay image.
     void OnTimer();
+    // The frame shows "<document> - <program>".
+    void OnTitleChanged() override;
 
 protected:
     CXTreeCtrl* CreateTreeCtrl() override;
