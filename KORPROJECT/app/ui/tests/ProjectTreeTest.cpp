@@ -9,9 +9,11 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDrag>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
@@ -205,6 +207,32 @@ bool Drop(CXTreeCtrl& tree, QTreeWidgetItem* dragged, const QPoint& at)
     QDropEvent drop(at, Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
     return drop.isAccepted();
+}
+
+// Pressing on the item and moving past the drag distance starts a drag
+// with the item and its image 15 pixels below and right of the cursor;
+// never one of the master.
+TEST_F(ProjectViewTest, TheMouseStartsADragOfAnyComponentButTheMaster)
+{
+    NvNode& node = AddNode(Master(), "Netz");
+    document->UpdateAllViews();
+    const auto dragFrom = [this](NvComponent& component) {
+        QWidget* viewport = Tree().viewport();
+        const QPoint start = LabelPoint(component);
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, start);
+        QTest::mouseMove(viewport, start + QPoint(0, QApplication::startDragDistance() + 5));
+        QTest::mouseMove(viewport, start + QPoint(0, 2 * QApplication::startDragDistance() + 10));
+        QDrag* drag = Tree().findChild<QDrag*>();  // gone once the events run
+        QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, start);
+        return drag;
+    };
+    EXPECT_EQ(dragFrom(Master()), nullptr);
+    QPointer<QDrag> drag = dragFrom(node);
+    ASSERT_FALSE(drag.isNull());
+    EXPECT_EQ(drag->hotSpot(), QPoint(-15, -15));
+    EXPECT_FALSE(drag->pixmap().isNull());
+    ASSERT_NE(drag->mimeData(), nullptr);
+    EXPECT_TRUE(drag->mimeData()->hasFormat(QString::fromLatin1(CXTreeCtrl::kDragFormat)));
 }
 
 TEST_F(ProjectViewTest, DropsThatTheRuleRefusesChangeNothing)
