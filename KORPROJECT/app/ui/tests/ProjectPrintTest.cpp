@@ -7,7 +7,11 @@
 #include "KORPROJECT/project/NvNode.h"
 #include "VASKO32/device/VkDeviceMgr.h"
 
+#include <QApplication>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -76,6 +80,26 @@ TEST_F(ProjectPrintTest, AnUnknownDevicePrintsItsNameAlone)
     ASSERT_NE(lostAt, std::string::npos) << text;
     ASSERT_NE(knownAt, std::string::npos) << text;
     EXPECT_EQ(text.find("kontinuierliche Messungen:", lostAt), text.find("kontinuierliche Messungen:", knownAt));
+}
+
+TEST_F(ProjectPrintTest, ThePreviewShowsOnePageAtATime)
+{
+    AddDevice(Master(), "Einspeisung");
+    int pages = 0;
+    QPrintPreviewWidget::ViewMode mode = QPrintPreviewWidget::AllPagesView;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (auto* preview = dialog->findChild<QPrintPreviewWidget*>()) {
+            preview->updatePreview();
+            mode = preview->viewMode();
+            pages = preview->pageCount();
+        }
+        dialog->reject();
+    });
+    ASSERT_TRUE(Run(CKorProjectView::ID_FILE_PRINT_PREVIEW));
+    EXPECT_EQ(mode, QPrintPreviewWidget::SinglePageView);
+    EXPECT_GE(pages, 1);
 }
 
 }  // namespace
