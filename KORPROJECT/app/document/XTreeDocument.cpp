@@ -11,11 +11,7 @@ ZEB_IMPLEMENT_DYNAMIC(CXTreeDocument, CDocument)
 
 CXTreeDocument::CXTreeDocument() = default;
 
-CXTreeDocument::~CXTreeDocument()
-{
-    // The devices of the tree end before the document they point to.
-    m_pRoot.reset();
-}
+CXTreeDocument::~CXTreeDocument() = default;
 
 void CXTreeDocument::SetRoot(NvComponent* root)
 {

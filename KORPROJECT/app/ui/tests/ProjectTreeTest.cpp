@@ -96,6 +96,36 @@ TEST_F(ProjectViewTest, InsertedNodesAndDevicesAreNamedAndSelected)
     EXPECT_TRUE(document->IsModified());
 }
 
+// The items of the tree as text, children indented.
+std::string ItemsText(QTreeWidgetItem* item, int depth = 0)
+{
+    std::string text = std::string(size_t(depth) * 2, ' ') + Text(item) + "\n";
+    for (int i = 0; i < item->childCount(); ++i) text += ItemsText(item->child(i), depth + 1);
+    return text;
+}
+
+TEST_F(ProjectViewTest, AProjectMadeInTheTreeReopensWithTheSameTreeAndBytes)
+{
+    Select(Master());
+    ASSERT_TRUE(Run(Tree::kIdMasterNode));
+    Select(Master());
+    ASSERT_TRUE(Run(Tree::kIdMasterNode));
+    Select(*Master().GetFirstChild());
+    ASSERT_TRUE(Run(Tree::kIdNodeDevice));
+    const std::string tree = ItemsText(Tree().topLevelItem(0));
+    EXPECT_EQ(tree, "Master\n  Knoten1\n    Ger\xE4t 1\n  Knoten2\n");
+
+    const std::string path = tmp.File("Neu.prj");
+    ASSERT_EQ(document->SaveAs(path), 0u);
+    const std::string bytes = plat::testing::TempDir::Read(path);
+    ASSERT_TRUE(document->OnNewDocument());
+    EXPECT_EQ(ItemsText(Tree().topLevelItem(0)), "Master\n");
+    ASSERT_TRUE(document->OnOpenDocument(path));
+    EXPECT_EQ(ItemsText(Tree().topLevelItem(0)), tree);
+    ASSERT_EQ(document->SaveAs(path), 0u);
+    EXPECT_EQ(plat::testing::TempDir::Read(path), bytes);
+}
+
 TEST_F(ProjectViewTest, ANodeGoesOnlyWhenTheUserSaysYesADeviceAtOnce)
 {
     NvNode& node = AddNode(Master(), "N");
