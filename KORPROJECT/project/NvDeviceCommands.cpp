@@ -289,8 +289,7 @@ void NvDevice::ShowMeasuredValues()
     if (!manager || !device)
         return;
     device->SetName(GetName());
-    const std::string folder = GetFolderName();
-    const std::string layout = document->GetProjectBasePath() + "/" + folder + "/" + folder + ".lay";
+    const std::string layout = GetLayoutPath(document->GetProjectBasePath());
     VkDeviceList devices;
     auto* entry = new VkDeviceInfo;
     entry->m_type = 0;

@@ -47,7 +47,7 @@ public:
     // anew; 3: the same, each device appending a recording; 0 and others: no
     // data saved. The folder used comes back in `folder`. 0 and running, or
     // the device library's result; 0x70003 when a data folder or device file
-    // fails, before any transfer starts.
+    // fails, before any transfer starts; 3 while a transfer runs.
     uint32_t StartDataTransfer(int mode, std::string& folder);
     // 0x70007 without a running transfer; the library's failure keeps it running.
     uint32_t StopDataTransfer();

@@ -45,8 +45,6 @@ constexpr std::array kAllDevicesCommands{
     AllDevicesCommand{kIdStartInInterval, cmdStartInInterval, kStrStartFailed},
 };
 
-constexpr const char* kMasterLayout = "MASTER.lay";
-
 // The typed time of the clock dialog (seconds 0), or now.
 bool ChosenTime(const ProjectUi::ClockChoice& choice, std::time_t& time)
 {
@@ -143,7 +141,5 @@ void NvMaster::ShowAllMeasuredValues()
         AfxMessageBox(LoadString(kStrNoDevices), MB_ICONEXCLAMATION);
         return;
     }
-    // The layout lies in the project folder, as the devices' do.
-    GetProjectUi().ShowMeasuredValues(*manager, *devices, IsTransferRunning(),
-                                      GetProjectFolder() + "/" + kMasterLayout);
+    GetProjectUi().ShowMeasuredValues(*manager, *devices, IsTransferRunning(), GetLayoutPath());
 }

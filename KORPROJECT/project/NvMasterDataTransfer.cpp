@@ -55,7 +55,8 @@ std::unique_ptr<VkDeviceList> NvMaster::BuildDeviceList()
 uint32_t NvMaster::StartDataTransfer(int mode, std::string& folder)
 {
     VkDeviceMgr* manager = DeviceManager();
-    if (!manager)
+    // A second start would reopen the files the running receivers write to.
+    if (!manager || m_bTransferRunning)
         return zebutil::kErrWrongState;
     const int saveMode = DataSaveMode(mode);
     if (saveMode >= 0) {

@@ -16,6 +16,7 @@
 #include "PLATFORM/sync/CriticalSection.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "VASKO32/channel/VkChannel.h"
+#include "WVS/errors/ResultCode.h"
 
 #include <atomic>
 #include <filesystem>
@@ -41,13 +42,19 @@ std::vector<MeasDataElem> Records(const std::string& path)
     return records;
 }
 
-std::vector<MDDeviceData> DeviceRecords(const std::string& dirPath)
+// A device record's data span, out of the packed record.
+struct Recording {
+    uint32_t dataStart;
+    uint32_t dataEnd;
+};
+
+std::vector<Recording> DeviceRecords(const std::string& dirPath)
 {
-    std::vector<MDDeviceData> devices;
+    std::vector<Recording> recordings;
     for (const MeasDataElem& record : Records(dirPath))
         if (record.GetType() == kMeasTagDevice)
-            devices.push_back(record.Device());
-    return devices;
+            recordings.push_back({record.Device().dataStart, record.Device().dataEnd});
+    return recordings;
 }
 
 size_t CountOf(const std::vector<MeasDataElem>& records, uint8_t tag)
@@ -104,6 +111,8 @@ TEST_F(DataTransferTest, ModeOneCountsDataFoldersInConfigIni)
     EXPECT_EQ(master->GetCurrentDataFolder(), Data(1));
     EXPECT_EQ(Ini(), "[DataTransfer]\r\nCount=1\r\n");
     EXPECT_TRUE(master->IsTransferRunning());
+    EXPECT_EQ(Start(1), zebutil::kErrWrongState);  // one transfer at a time
+    EXPECT_EQ(Ini(), "[DataTransfer]\r\nCount=1\r\n");
     ASSERT_EQ(master->StopDataTransfer(), 0u);
 
     ASSERT_TRUE(std::filesystem::create_directory(Data(2)));
@@ -112,6 +121,16 @@ TEST_F(DataTransferTest, ModeOneCountsDataFoldersInConfigIni)
     EXPECT_EQ(Ini(), "[DataTransfer]\r\nCount=3\r\n");
     ASSERT_EQ(master->StopDataTransfer(), 0u);
     EXPECT_EQ(master->StopDataTransfer(), nvproject::kNoTransferRunning);
+
+    // As the directory requests ask: the current folder, or the next one counted but not made.
+    std::string asked;
+    EXPECT_TRUE(master->GetDataFolder(asked, 0));
+    EXPECT_EQ(asked, Data(3));
+    EXPECT_TRUE(master->GetDataFolder(asked, 1));
+    EXPECT_EQ(asked, Data(4));
+    EXPECT_FALSE(std::filesystem::exists(Data(4)));
+    document.path.clear();
+    EXPECT_FALSE(master->GetDataFolder(asked, 0));
 }
 
 // Modes 1, 3 and 2 one after the other on two recorders: new files, a second
@@ -130,14 +149,16 @@ TEST_F(DataTransferTest, ModesOneToThreeWriteTheDevicesFiles)
         const uint32_t id = node->GetId();
         const std::vector<MeasDataElem> dir = Records(DirFile(1, id));
         ASSERT_EQ(dir.size(), 1 + ChannelsOf(*node)) << id;
-        EXPECT_EQ(dir[0].Device().deviceNumber, id);
+        const MDDeviceData device = dir[0].Device();
+        EXPECT_EQ(uint32_t(device.deviceNumber), id);
         EXPECT_EQ(dir[0].DeviceName(), node->GetName());
-        EXPECT_EQ(dir[0].Device().dataStart, 0u);
-        EXPECT_EQ(dir[0].Device().dataEnd, FileSize(DataFile(1, id)));
+        EXPECT_EQ(uint32_t(device.dataStart), 0u);
+        EXPECT_EQ(uint32_t(device.dataEnd), FileSize(DataFile(1, id)));
         const std::vector<MeasDataElem> data = Records(DataFile(1, id));
         ASSERT_GE(data.size(), 1u) << id;
-        EXPECT_EQ(data[0].Value().type, 400);
-        EXPECT_DOUBLE_EQ(data[0].Value().value, 230.5);
+        const MDValueData value = data[0].Value();
+        EXPECT_EQ(int(value.type), 400);
+        EXPECT_DOUBLE_EQ(double(value.value), 230.5);
     }
 
     StoreValues();
@@ -148,7 +169,7 @@ TEST_F(DataTransferTest, ModesOneToThreeWriteTheDevicesFiles)
     EXPECT_EQ(Ini(), "[DataTransfer]\r\nCount=1\r\n");
     for (NvDevice* node : {&first, &second}) {
         const uint32_t id = node->GetId();
-        const std::vector<MDDeviceData> recordings = DeviceRecords(DirFile(1, id));
+        const std::vector<Recording> recordings = DeviceRecords(DirFile(1, id));
         ASSERT_EQ(recordings.size(), 2u) << id;
         EXPECT_EQ(recordings[1].dataStart, recordings[0].dataEnd);
         EXPECT_EQ(recordings[1].dataEnd, FileSize(DataFile(1, id)));
@@ -219,11 +240,21 @@ TEST_F(DataTransferTest, ADeviceFileThatFailsStopsTheStart)
     EXPECT_TRUE(Line(1).recorder.Requests().empty());
 }
 
-// The library's stop fails: the transfer stays running and the files open.
-TEST_F(DataTransferTest, AFailingLibraryStopKeepsTheTransferRunning)
+// The library's start fails: the files close again. Its stop fails: the
+// transfer stays running and the files open.
+TEST_F(DataTransferTest, LibraryFailuresLeaveTheTransferAsItWas)
 {
     NvDevice& node = AddPlainDevice(*master, "A");
     MakeProjectFolder();
+    devices->startResult = 0x10001;
+    EXPECT_EQ(Start(1), 0x10001u);
+    EXPECT_FALSE(master->IsTransferRunning());
+    EXPECT_FALSE(node.IsDataSaving());
+    EXPECT_EQ(node.GetFilePair(), nullptr);
+    EXPECT_EQ(DeviceRecords(DirFile(1, node.GetId())).size(), 1u);  // a closed recording
+    EXPECT_EQ(DeviceRecords(DirFile(1, node.GetId()))[0].dataEnd, 0u);
+
+    devices->startResult.reset();
     ASSERT_EQ(Start(1), 0u);
     devices->stopResult = 0x10007;
     EXPECT_EQ(master->StopDataTransfer(), 0x10007u);
@@ -262,7 +293,7 @@ TEST_F(DataTransferTest, DeviceTwelveWritesItsDeviceRecord)
               "01 02 00 0C 00 02 00 51 31 00 00 00 00 00 C0 6C 40 32 00 00 00 00 00 00 00 FF FF FF FF");
     WaitForTransfers();
     ASSERT_EQ(master->StopDataTransfer(), 0u);
-    const std::vector<MDDeviceData> recordings = DeviceRecords(DirFile(1, 12));
+    const std::vector<Recording> recordings = DeviceRecords(DirFile(1, 12));
     ASSERT_EQ(recordings.size(), 1u);
     EXPECT_GT(recordings[0].dataEnd, 0u);
     EXPECT_EQ(recordings[0].dataEnd, FileSize(DataFile(1, 12)));
@@ -307,7 +338,7 @@ TEST_F(DataTransferTest, StopSwitchesTheReceiversOffBetweenDeliveries)
     EXPECT_EQ(FileSize(DataFile(1, node.GetId())), closedSize);
     EXPECT_EQ(closedSize % kValueRecordSize, 0u);
     EXPECT_GE(closedSize, 50 * channels.size() * kValueRecordSize);
-    const std::vector<MDDeviceData> recordings = DeviceRecords(DirFile(1, node.GetId()));
+    const std::vector<Recording> recordings = DeviceRecords(DirFile(1, node.GetId()));
     ASSERT_EQ(recordings.size(), 1u);
     EXPECT_EQ(recordings[0].dataEnd, closedSize);
 }

@@ -11,6 +11,7 @@
 #include "Lib/dialogs/StartTimeDlg.h"
 #include "Lib/device/KorDevice.h"
 #include "PLATFORM/command/Menu.h"
+#include "PLATFORM/command/MenuCmdUI.h"
 #include "PLATFORM/profile/PrivateProfile.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/time/Clock.h"
@@ -314,27 +315,6 @@ TEST_F(MenuEnablingTest, ItemsFollowTheTransferAndTheConnection)
     EXPECT_EQ(master->StopDataTransfer(), 0u);
 }
 
-// Asked through its first command, the parameter popup is greyed as a whole.
-TEST_F(MenuEnablingTest, TheParameterPopupGoesAsAWhole)
-{
-    NvDevice& node = AddPlainDevice(*master, "A");
-    CMenu* items = node.GetContextMenu()->GetSubMenu(0);
-    ASSERT_NE(items, nullptr);
-    constexpr int kParameterPopup = 7;
-    ASSERT_EQ(items->GetMenuString(kParameterPopup), "Messein&stellungen");
-    StartTransfer();
-    RecordedCmdUI popup(kIdEditParameters);
-    popup.m_pMenu = items;
-    popup.m_pSubMenu = items->GetSubMenu(kParameterPopup);
-    popup.m_nIndex = kParameterPopup;
-    UpdateCmdUI(node, popup);
-    EXPECT_EQ(popup.enabled, std::nullopt);
-    EXPECT_EQ(items->GetMenuState(kParameterPopup) & (MF_GRAYED | MF_DISABLED), MF_GRAYED | MF_DISABLED);
-    EXPECT_EQ(master->StopDataTransfer(), 0u);
-    UpdateCmdUI(node, popup);
-    EXPECT_EQ(items->GetMenuState(kParameterPopup) & (MF_GRAYED | MF_DISABLED), 0u);
-}
-
 // The context menu greys the connection item while the transfer runs and
 // enables the identification item every time it is asked for.
 TEST_F(MenuEnablingTest, TheContextMenuFollowsTheTransfer)
@@ -352,6 +332,29 @@ TEST_F(MenuEnablingTest, TheContextMenuFollowsTheTransfer)
     EXPECT_EQ(master->StopDataTransfer(), 0u);
     node.GetContextMenu();
     EXPECT_EQ(items->GetMenuState(4) & MF_GRAYED, 0u);
+}
+
+// The menu's update pass during a transfer greys the connection, the
+// identification and state items, the parameter popup, the transfer settings
+// and the delete item; the commands and the display stay.
+TEST_F(MenuEnablingTest, TheUpdatePassGreysTheContextMenuDuringATransfer)
+{
+    NvDevice& node = AddPlainDevice(*master, "A");
+    const int greyedWhileRunning[] = {2, 4, 5, 6, 7, 9};
+    const int alwaysEnabled[] = {8, 10};
+    for (const bool running : {true, false}) {
+        if (running)
+            StartTransfer();
+        else
+            ASSERT_EQ(master->StopDataTransfer(), 0u);
+        CMenu* items = node.GetContextMenu()->GetSubMenu(0);
+        ASSERT_NE(items, nullptr);
+        UpdateMenuCmdUI(node, *items);
+        for (int position : greyedWhileRunning)
+            EXPECT_EQ((items->GetMenuState(position) & MF_GRAYED) != 0, running) << position;
+        for (int position : alwaysEnabled)
+            EXPECT_EQ(items->GetMenuState(position) & MF_GRAYED, 0u) << position;
+    }
 }
 
 }  // namespace

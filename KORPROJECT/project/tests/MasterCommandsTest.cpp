@@ -22,6 +22,14 @@ namespace {
 
 using namespace nvproject;
 
+ProjectUi::ClockChoice SendCurrentTime()
+{
+    ProjectUi::ClockChoice choice;
+    choice.send = true;
+    choice.button = ProjectUi::kSendCurrentTime;
+    return choice;
+}
+
 class MasterCommandsTest : public RecorderProject {
 protected:
     ~MasterCommandsTest() override { SetTickCount(nullptr); }
@@ -135,7 +143,7 @@ TEST_F(MasterCommandsTest, ClocksGetTheChosenTimePlusTheTimePassed)
 
     // The PC's time; nothing at all without the send flag.
     plat::SetClock([] { return std::time_t(1780315200); });
-    ui.clock = {true, ProjectUi::kSendCurrentTime};
+    ui.clock = SendCurrentTime();
     tick = 0;
     EXPECT_TRUE(Command(*master, kIdSetAllClocks));
     EXPECT_EQ(RequestsStartingWith(Line(0).recorder, "K").back(), SetTimeRequest(1780315200 + 4));
@@ -149,7 +157,7 @@ TEST_F(MasterCommandsTest, ClocksGetTheChosenTimePlusTheTimePassed)
 TEST_F(MasterCommandsTest, AFailedClockIsReported)
 {
     AddPlainDevice(*master, "ohne Verbindung");
-    ui.clock = {true, ProjectUi::kSendCurrentTime};
+    ui.clock = SendCurrentTime();
     EXPECT_TRUE(Command(*master, kIdSetAllClocks));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     const std::string prefix = LoadString(kStrSetTimeFailed) + ":\n";

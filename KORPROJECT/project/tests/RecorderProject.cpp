@@ -58,6 +58,11 @@ void TestUi::ShowMeasuredValues(VkDeviceMgr&, VkDeviceList& devices, bool transf
     displays.push_back(display);
 }
 
+uint32_t TestCollection::StartDataTransfer(VkDeviceList* list)
+{
+    return startResult ? *startResult : KorQDevCollection::StartDataTransfer(list);
+}
+
 uint32_t TestCollection::StopDataTransfer(VkDeviceList* list)
 {
     return stopResult ? *stopResult : KorQDevCollection::StopDataTransfer(list);
@@ -136,8 +141,9 @@ void RecorderProject::WaitForTransfers()
     master->CollectByClass(&NvDevice::runtimeClass, nodes);
     for (NvComponent* node : nodes) {
         KorDevice* device = static_cast<NvDevice*>(node)->GetDevice();
-        if (device && device->GetConnectionCfg())
+        if (device && device->GetConnectionCfg()) {
             EXPECT_TRUE(device->GetConnectionCfg()->WaitForTransferThread(kTransferWaitMs));
+        }
     }
 }
 

@@ -75,11 +75,13 @@ private:
     ProjectUi* m_previous;
 };
 
-// The device library's manager; while the test sets a stop result, its
-// transfer stop gives that and leaves the devices alone.
+// The device library's manager; while the test sets a start or stop result,
+// its transfer start or stop gives that and leaves the devices alone.
 class TestCollection : public KorQDevCollection {
 public:
+    uint32_t StartDataTransfer(VkDeviceList* devices) override;
     uint32_t StopDataTransfer(VkDeviceList* devices) override;
+    std::optional<uint32_t> startResult;
     std::optional<uint32_t> stopResult;
 };
 
