@@ -36,7 +36,8 @@ std::string LoadString(uint32_t id)
                "Anwendung verlassen."},
               {kStrUntitled, "Unbenannt"},
               {kStrAskToSave, "\xC4nderungen in %1 speichern?"},
-              {kStrOpenFailed, "Die Datei %1 konnte nicht ge\xF6" "ffnet werden."}},
+              {kStrOpenFailed, "Die Datei %1 konnte nicht ge\xF6" "ffnet werden."},
+              {kStrPrintFailed, "Der Druckvorgang konnte nicht gestartet werden."}},
              {},
              {}});
     });

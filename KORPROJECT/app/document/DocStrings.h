@@ -23,6 +23,7 @@ inline constexpr uint32_t kStrCloseRefused = 155;
 inline constexpr uint32_t kStrUntitled = 0xEF01;
 inline constexpr uint32_t kStrAskToSave = 0xF002;
 inline constexpr uint32_t kStrOpenFailed = 0xF003;
+inline constexpr uint32_t kStrPrintFailed = 0xF106;
 
 std::string LoadString(uint32_t id);
 

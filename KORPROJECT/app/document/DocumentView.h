@@ -6,4 +6,6 @@ class CDocumentView {
 public:
     virtual ~CDocumentView() = default;
     virtual void OnUpdate() = 0;
+    // The document's title changed (a new project, a file opened or saved).
+    virtual void OnTitleChanged() {}
 };

@@ -59,6 +59,7 @@ public:
     // DocumentService
     bool HasTemplate() const override { return true; }
     bool HasDocument() const override { return true; }
+    NvMaster* GetMaster() override { return CXTreeDocument::GetMaster(); }
     bool IsOpen(const std::string& path) const override;
     bool OpenUnshown(const std::string& path) override { return OnOpenDocument(path); }
     bool NewEmpty() override { return OnNewDocument(); }

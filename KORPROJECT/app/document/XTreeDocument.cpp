@@ -11,11 +11,7 @@ ZEB_IMPLEMENT_DYNAMIC(CXTreeDocument, CDocument)
 
 CXTreeDocument::CXTreeDocument() = default;
 
-CXTreeDocument::~CXTreeDocument()
-{
-    // The devices of the tree end before the document they point to.
-    m_pRoot.reset();
-}
+CXTreeDocument::~CXTreeDocument() = default;
 
 void CXTreeDocument::SetRoot(NvComponent* root)
 {
@@ -40,6 +36,13 @@ void CXTreeDocument::SetPathName(const std::string& path)
 {
     m_pathName = path;
     SetTitle(std::filesystem::path(path).stem().string());
+}
+
+void CXTreeDocument::SetTitle(const std::string& title)
+{
+    ProjectDocument::SetTitle(title);
+    const std::vector<CDocumentView*> views = m_views;
+    for (CDocumentView* view : views) view->OnTitleChanged();
 }
 
 void CXTreeDocument::UpdateAllViews()

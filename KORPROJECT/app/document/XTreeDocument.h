@@ -31,6 +31,8 @@ public:
     std::string GetPathName() const override { return m_pathName; }
     // The title becomes the file's name without its extension.
     void SetPathName(const std::string& path);
+    // Tells the views.
+    void SetTitle(const std::string& title) override;
     void UpdateAllViews() override;
     NvMaster* GetMaster() override;
 

@@ -1,5 +1,6 @@
 #include "KORPROJECT/app/ui/view/KorProjectView.h"
 
+#include "KORPROJECT/app/core/AppStrings.h"
 #include "KORPROJECT/app/core/print/PrintFont.h"
 #include "KORPROJECT/app/document/KorProjectDoc.h"
 #include "KORPROJECT/app/document/ProjectPrintout.h"
@@ -7,9 +8,11 @@
 #include "KORPROJECT/app/ui/view/ModalHold.h"
 #include "KORPROJECT/project/NvDevice.h"
 #include "PLATFORM/ui/gdi/QtPainterDC.h"
+#include "PLATFORM/ui/text/Cp1252.h"
 #include "WVS/print/LinePrinter.h"
 
 #include <QDateTime>
+#include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -23,11 +26,13 @@
 CKorProjectView::CKorProjectView(CKorProjectDoc& document, QWidget* parent)
     : CXTreeView(document, parent),
       m_printFont(korproject::CreatePrintFont(korproject::ReadPrintFont())),
+      m_printSetup(std::make_unique<QPrinter>(QPrinter::HighResolution)),
       m_timer(new QTimer(this))
 {
     m_timer->setObjectName(QString::number(kRefreshTimer));
     m_timer->setInterval(kRefreshMs);
     connect(m_timer, &QTimer::timeout, this, [this] { OnTimer(); });
+    OnCommand(ID_FILE_PRINT_SETUP, [this] { OnFilePrintSetup(); });
     OnCommand(ID_FILE_PRINT, [this] { OnFilePrint(); });
     OnCommand(ID_FILE_PRINT_DIRECT, [this] { OnFilePrintDirect(); });
     OnCommand(ID_FILE_PRINT_PREVIEW, [this] { OnFilePrintPreview(); });
@@ -54,6 +59,14 @@ void CKorProjectView::OnTimer()
     root->CollectByClass(&NvDevice::runtimeClass, devices);
     for (NvComponent* device : devices)
         if (QTreeWidgetItem* item = CXTreeCtrl::ItemOf(device)) item->setData(0, CXTreeCtrl::kOverlayRole, 0);
+}
+
+void CKorProjectView::OnTitleChanged()
+{
+    QWidget* frame = window();
+    if (frame == this) return;
+    frame->setWindowTitle(plat::Cp1252ToQString(GetDocument().GetTitle() + " - " +
+                                                korproject::LoadString(korproject::kStrAppTitle)));
 }
 
 void CKorProjectView::OnPrepareDC(CDC& dc)
@@ -93,25 +106,29 @@ bool CKorProjectView::PrintTo(QPrinter& printer)
     return painter.end();
 }
 
+void CKorProjectView::OnFilePrintSetup()
+{
+    QPageSetupDialog dialog(m_printSetup.get(), window());
+    CModalHold hold;
+    dialog.exec();
+}
+
 void CKorProjectView::OnFilePrint()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintDialog dialog(&printer, window());
+    QPrintDialog dialog(m_printSetup.get(), window());
     CModalHold hold;
-    if (dialog.exec() == QDialog::Accepted) PrintTo(printer);
+    if (dialog.exec() == QDialog::Accepted) PrintTo(*m_printSetup);
 }
 
 void CKorProjectView::OnFilePrintDirect()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    PrintTo(printer);
+    PrintTo(*m_printSetup);
 }
 
 // The preview shows one page at a time.
 void CKorProjectView::OnFilePrintPreview()
 {
-    QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dialog(&printer, window());
+    QPrintPreviewDialog dialog(m_printSetup.get(), window());
     if (auto* preview = dialog.findChild<QPrintPreviewWidget*>()) preview->setViewMode(QPrintPreviewWidget::SinglePageView);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { PrintTo(*target); });
     CModalHold hold;

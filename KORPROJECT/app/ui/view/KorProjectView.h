@@ -16,7 +16,12 @@ class QTimer;
 // refreshed each second, and the project's print-out.
 class CKorProjectView : public CXTreeView {
 public:
-    enum : uint32_t { ID_FILE_PRINT = 57607, ID_FILE_PRINT_DIRECT = 57608, ID_FILE_PRINT_PREVIEW = 57609 };
+    enum : uint32_t {
+        ID_FILE_PRINT_SETUP = 57606,
+        ID_FILE_PRINT = 57607,
+        ID_FILE_PRINT_DIRECT = 57608,
+        ID_FILE_PRINT_PREVIEW = 57609,
+    };
     static constexpr int kRefreshTimer = 101;
     static constexpr int kRefreshMs = 1000;
 
@@ -29,11 +34,14 @@ public:
     bool PrintTo(QPrinter& printer);
     // The device refresh: no device item shows an overlay image.
     void OnTimer();
+    // The frame shows "<document> - <program>".
+    void OnTitleChanged() override;
 
 protected:
     CXTreeCtrl* CreateTreeCtrl() override;
 
 private:
+    void OnFilePrintSetup();
     void OnFilePrint();
     void OnFilePrintDirect();
     void OnFilePrintPreview();
@@ -43,5 +51,7 @@ private:
 
     std::unique_ptr<LinePrinter> m_printer;  // one print job's
     std::unique_ptr<CFont> m_printFont;
+    // The printer and page the user set up; every print job uses them.
+    std::unique_ptr<QPrinter> m_printSetup;
     QTimer* m_timer;  // a child of the view
 };

@@ -19,6 +19,8 @@
 #include <QMimeData>
 #include <QTreeWidgetItemIterator>
 
+#include <optional>
+
 namespace {
 
 constexpr uint32_t kDropCursor = 146;
