@@ -65,7 +65,6 @@ public:
     bool NewEmpty() override { return OnNewDocument(); }
     uint32_t SaveAs(const std::string& path) override;
     std::string PathNameOrTitle() const override;
-    NvMaster* GetMaster() override { return CXTreeDocument::GetMaster(); }
     bool IsModified() const override { return CXTreeDocument::IsModified(); }
     void ClearModified() override { SetModifiedFlag(false); }
     bool IsTransferRunning() const override;
