@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/types.h>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -361,6 +362,26 @@ TEST_F(KorProjectAppTest, StopSignalDuringAStartUpMessageEndsTheStart)
     ASSERT_TRUE(PumpUntil([] { return !plat::GetProfileString("ParPrintFont", "Name", "").empty(); }));
     EXPECT_EQ(program.Kill(SIGTERM), 0);
     EXPECT_FALSE(AutomationObjectServed(bus));
+}
+
+// A client's first call starts the program for automation through the
+// build's activation file; it serves the call without a window.
+TEST_F(KorProjectAppTest, TheBusStartsTheProgramForAClient)
+{
+    plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
+    PrivateBus activating(QString::fromStdString(plat::ExecutableDir() + "/../share/dbus-1/services"));
+    ASSERT_TRUE(activating.Started());
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", activating.Address().toStdString()};
+    const plat::testing::Finished text =
+        plat::testing::RunToEnd(plat::testing::BesideTestProgram("korq-remote"), {"errtext", "0"});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_FALSE(text.out.empty());
+    QDBusConnection probe = activating.Connect("probe");
+    const uint pid = probe.interface()->servicePid(remote::kAutomationService).value();
+    ASSERT_GT(pid, 0u);
+    // Not our child: the bus takes its end; its name goes with it.
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !probe.interface()->isServiceRegistered(remote::kAutomationService); }));
 }
 
 }  // namespace

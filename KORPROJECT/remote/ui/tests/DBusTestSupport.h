@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -13,7 +14,8 @@ namespace remotetest {
 // dbus-daemon, so bus names never meet.
 class PrivateBus {
 public:
-    PrivateBus();
+    // With a service folder, the bus starts the services its activation files name.
+    explicit PrivateBus(const QString& serviceDir = {});
     ~PrivateBus();
     bool Started() const { return !m_address.isEmpty(); }
     const QString& Address() const { return m_address; }
@@ -21,6 +23,7 @@ public:
     QDBusConnection Connect(const QString& name);
 
 private:
+    QTemporaryDir m_configDir;
     QProcess m_daemon;
     QString m_address;
     QStringList m_connections;
