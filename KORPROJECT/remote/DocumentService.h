@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+class NvMaster;
+
 // What the remote request handlers need of the program's project document.
 // The application implements it on its document template and current
 // document; tests fake it.
@@ -14,6 +16,8 @@ public:
     virtual bool HasTemplate() const = 0;
     // Whether a current document exists.
     virtual bool HasDocument() const = 0;
+    // The current document's project tree; null without a current document.
+    virtual NvMaster* GetMaster() = 0;
     // Whether the template reports this path as already open.
     virtual bool IsOpen(const std::string& path) const = 0;
     // Opens the project file through the template without showing it.

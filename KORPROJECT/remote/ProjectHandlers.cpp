@@ -1,7 +1,8 @@
 #include "KORPROJECT/remote/ProjectHandlers.h"
 
+#include "KORPROJECT/remote/CurrentProject.h"
 #include "KORPROJECT/remote/DocumentService.h"
-#include "KORPROJECT/remote/ProjectList.h"
+#include "KORPROJECT/project/ProjectList.h"
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/RequestDispatcher.h"
 #include "KORPROJECT/remote/RequestPacket.h"
@@ -27,19 +28,6 @@ std::string PathOf(const CGlbMem& request)
 }
 
 }  // namespace
-
-uint32_t ProjectHandlers::NeedDocument() const
-{
-    if (!m_documents.HasTemplate()) {
-        zebutil::LogMsgLn("No document template found");
-        return kErrWrongState;
-    }
-    if (!m_documents.HasDocument()) {
-        zebutil::LogMsgLn("No document found");
-        return kErrWrongState;
-    }
-    return 0;
-}
 
 uint16_t ProjectHandlers::Open(uint32_t number, uint32_t& result)
 {
@@ -130,7 +118,7 @@ uint32_t ProjectHandlers::F_AddProject(CGlbMem& request, CGlbMem& reply)
 uint32_t ProjectHandlers::F_GetActualProject(CGlbMem&, CGlbMem& reply)
 {
     zebutil::LogMsgLn("F_GetActualProject");
-    if (const uint32_t missing = NeedDocument())
+    if (const uint32_t missing = NeedDocument(m_documents))
         return missing;
     const std::string path = m_documents.PathNameOrTitle();
     zebutil::LogMsgLn("Actual project = %s", path.c_str());
@@ -147,7 +135,7 @@ uint32_t ProjectHandlers::F_GetActualProject(CGlbMem&, CGlbMem& reply)
 uint32_t ProjectHandlers::F_SaveActualProject(CGlbMem& request, CGlbMem&)
 {
     zebutil::LogMsgLn("F_SaveActualProject");
-    if (NeedDocument() != 0) {
+    if (NeedDocument(m_documents) != 0) {
         zebutil::LogMsgLn("No project to save !");
         return kErrWrongState;
     }

@@ -42,8 +42,6 @@ public:
 private:
     // 641 without its status word.
     uint16_t Open(uint32_t number, uint32_t& result);
-    // The current document, or 3 with the log line of what is missing.
-    uint32_t NeedDocument() const;
 
     DocumentService& m_documents;
     ProjectList& m_projects;

@@ -86,7 +86,9 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes)
     ok = ::close(fd) == 0 && ok;
     ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
     if (!ok) {
+        const int error = errno;
         ::unlink(tempPath.c_str());
+        errno = error;
         return false;
     }
     SyncFolderOf(target);

@@ -20,9 +20,11 @@ public:
     uint32_t saveResult = 0;
     std::vector<std::string> opened, saved;
     int newDocuments = 0;
+    NvMaster* master = nullptr;
 
     bool HasTemplate() const override { return hasTemplate; }
     bool HasDocument() const override { return hasDocument; }
+    NvMaster* GetMaster() override { return hasDocument ? master : nullptr; }
     bool IsOpen(const std::string& p) const override { return hasDocument && p == path; }
     bool OpenUnshown(const std::string& p) override
     {

@@ -1,5 +1,5 @@
 #include "KORPROJECT/remote/ProjectHandlers.h"
-#include "KORPROJECT/remote/ProjectList.h"
+#include "KORPROJECT/project/ProjectList.h"
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/RequestDispatcher.h"
 #include "PLATFORM/profile/AppProfile.h"
@@ -18,22 +18,12 @@ using namespace remotetest;
 
 namespace {
 
-Bytes U32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-
 Bytes Text(const std::string& s, bool zero = true)
 {
     Bytes b(s.begin(), s.end());
     if (zero)
         b.push_back(0);
     return b;
-}
-
-// A reply packet with reply code and data.
-Bytes Reply(uint16_t code, const Bytes& data)
-{
-    Bytes out = Request(code, data);
-    out.insert(out.begin() + 8, {0, 0, 0, 0});
-    return out;
 }
 
 Bytes Entry(uint32_t n, const std::string& path)

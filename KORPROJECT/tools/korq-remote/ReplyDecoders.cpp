@@ -1,6 +1,7 @@
 #include "ReplyDecoders.h"
 
 #include "PLATFORM/text/CFormat.h"
+#include "PLATFORM/text/Cp1252Utf8.h"
 #include "PLATFORM/time/Civil.h"
 
 #include <cstdarg>
@@ -56,7 +57,8 @@ std::vector<std::string> DecodeDevices(const Bytes& data)
     std::vector<std::string> lines;
     if (data.size() % kDeviceRecord == 0)
         for (size_t at = 0; at < data.size(); at += kDeviceRecord)
-            lines.push_back(Format("%u\t%s\t%s\t%u Hz", U32(&data[at]), Field(&data[at + 4], 32).c_str(),
+            lines.push_back(Format("%u\t%s\t%s\t%u Hz", U32(&data[at]),
+                                   plat::Cp1252ToUtf8(Field(&data[at + 4], 32)).c_str(),
                                    Field(&data[at + 36], 16).c_str(), unsigned(U16(&data[at + 52]))));
     return lines;
 }

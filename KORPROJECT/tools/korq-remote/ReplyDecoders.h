@@ -14,7 +14,8 @@ using Bytes = std::vector<uint8_t>;
 Bytes ReplyData(const Bytes& packet);
 
 std::vector<std::string> DecodeProjects(const Bytes& data);     // 643
-std::vector<std::string> DecodeDevices(const Bytes& data);      // 511
+// 511; device names come in Windows-1252 and go out in UTF-8.
+std::vector<std::string> DecodeDevices(const Bytes& data);
 std::vector<std::string> DecodeOpenStatus(const Bytes& data);   // 641
 std::vector<std::string> DecodeDirectory(const Bytes& data);    // 517
 std::vector<std::string> DecodeValues(const Bytes& data);       // 518

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KORPROJECT/app/core/command/CmdTarget.h"
+#include "PLATFORM/command/CmdTarget.h"
 
 // The commands the application object answers that need nothing of the
 // project: the About box, the language dialog and help.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KORPROJECT/app/core/command/CmdUI.h"
+#include "PLATFORM/command/CmdUI.h"
 
 class QAction;
 class QLabel;

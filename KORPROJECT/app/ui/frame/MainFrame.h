@@ -1,6 +1,6 @@
 #pragma once
 
-#include "KORPROJECT/app/core/command/CmdTarget.h"
+#include "PLATFORM/command/CmdTarget.h"
 #include "KORPROJECT/app/core/frame/DiagnosticCommands.h"
 #include "KORPROJECT/app/core/frame/TransferPane.h"
 

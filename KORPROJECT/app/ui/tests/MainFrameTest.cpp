@@ -1,4 +1,4 @@
-#include "KORPROJECT/app/core/command/CmdUI.h"
+#include "PLATFORM/command/CmdUI.h"
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
 #include "KORPROJECT/app/ui/tests/DialogTestSupport.h"
 #include "PLATFORM/profile/AppProfile.h"

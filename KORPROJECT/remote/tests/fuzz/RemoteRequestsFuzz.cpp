@@ -1,8 +1,16 @@
-// Request packets through the dispatcher and its handlers that need no
-// project, and the same bytes as automation transfer parts: every packet ends
-// with a result, and a reply head only comes with result 0.
+// Request packets through the dispatcher, its handlers that need no project
+// and the device handlers on a tree Master{Knoten1{Gerät 1}} whose device has
+// no device of the library, and the same bytes as automation transfer parts:
+// every packet ends with a result, and a reply head only comes with result 0.
 
+#include "../FakeDocuments.h"
+#include "KORPROJECT/project/NvDevice.h"
+#include "KORPROJECT/project/NvMaster.h"
+#include "KORPROJECT/project/NvNode.h"
 #include "KORPROJECT/remote/BasicHandlers.h"
+#include "KORPROJECT/remote/DeviceHandlers.h"
+#include "KORPROJECT/remote/RecordingHandlers.h"
+#include "KORPROJECT/remote/TransferHandlers.h"
 #include "KORPROJECT/remote/RequestDispatcher.h"
 #include "KORPROJECT/remote/TransferParts.h"
 #include "WVS/memory/GlbMem.h"
@@ -14,9 +22,21 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static NvMaster master;
+    static remotetest::FakeDocuments documents;
+    static remote::DeviceHandlers devices(documents);
+    static remote::TransferHandlers transfers(documents);
+    static remote::RecordingHandlers recordings(documents);
     static const remote::RequestDispatcher dispatcher = [] {
+        auto* node = new NvNode;
+        master.AddChild(node);
+        node->AddChild(new NvDevice);
+        documents.master = &master;
         remote::RequestDispatcher d;
         remote::RegisterBasicHandlers(d);
+        devices.Register(d);
+        transfers.Register(d);
+        recordings.Register(d);
         return d;
     }();
     CGlbMem request, reply;

@@ -1,5 +1,15 @@
+#include "KORPROJECT/project/DeviceMgr.h"
+#include "KORPROJECT/project/NvDevice.h"
+#include "KORPROJECT/project/NvMaster.h"
+#include "KORPROJECT/project/NvNode.h"
+#include "KORPROJECT/remote/DeviceHandlers.h"
 #include "KORPROJECT/remote/RemoteResults.h"
+#include "KORPROJECT/remote/tests/FakeDocuments.h"
+#include "Lib/conncfg/KorQDevConnectionmanager.h"
+#include "Lib/device/KorQDevCollection.h"
 #include "PLATFORM/testing/ChildProcess.h"
+#include "PLATFORM/testing/ScopedEnv.h"
+#include "PLATFORM/testing/TempDir.h"
 #include "ServiceFixture.h"
 #include "WVS/errors/ErrText.h"
 
@@ -116,7 +126,7 @@ TEST_F(KorqRemoteTest, DecodedForms)
     });
     dispatcher.Register(511, 0, [](CGlbMem&, CGlbMem& reply) {
         AddU32(reply, 3);
-        AddText(reply, "Ger\xC3\xA4t 1", 32);
+        AddText(reply, "Ger\xE4t 1", 32);  // Windows-1252
         AddText(reply, "230 V", 16);
         reply.AddTail("\x32\x00", 2);
         return 0u;
@@ -172,4 +182,35 @@ TEST_F(KorqRemoteTest, DecodedForms)
         EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString();
         EXPECT_EQ(run.out, c.out) << c.args.join(' ').toStdString();
     }
+}
+
+// The devices of the open project Master{Knoten1{Gerät 1}} through the
+// program's own handler: the component id, the name in UTF-8, the nominal
+// values of the device manager's device.
+TEST_F(KorqRemoteTest, DevicesOfTheOpenProject)
+{
+    plat::testing::TempDir registry;
+    plat::testing::ScopedEnv registryDir{"ZEB_REGISTRY_DIR", registry.Path()};
+    int index = -1;
+    ASSERT_TRUE(DeviceMgr::Instance()->AddDeviceMgr(new KorQDevCollection, index));
+    {
+        NvMaster master;
+        auto* node = new NvNode;
+        master.AddChild(node);
+        node->SetName("Knoten1");
+        auto* device = new NvDevice;
+        ASSERT_NE(device->CreateDevice(0), 0u);
+        node->AddChild(device);
+        device->SetName("Ger\xE4t 1");
+        FakeDocuments documents;
+        documents.master = &master;
+        remote::DeviceHandlers handlers(documents);
+        handlers.Register(dispatcher);
+
+        const ClientRun run = Client({"devices"});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.out, QString::fromUtf8("2\tGer\u00e4t 1\t230 V\t50 Hz\n"));
+    }
+    DeviceMgr::Destroy();
+    CKorQDevConnectionmanager::CleanUp(true);
 }

@@ -1,6 +1,8 @@
-#include "KORPROJECT/app/core/command/CmdTarget.h"
+#include "PLATFORM/command/CmdTarget.h"
 
-#include "KORPROJECT/app/core/command/CmdUI.h"
+#include "PLATFORM/command/CmdUI.h"
+
+ZEB_IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
 
 bool CCmdTarget::OnCmdMsg(uint32_t id, int code, void* extra, CCmdHandlerInfo* info)
 {

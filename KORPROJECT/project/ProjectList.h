@@ -17,7 +17,7 @@ public:
     // Removes the entry; Count stays.
     virtual void Remove(int number);
     // The first number whose entry holds the path, 0 if none. Paths compare
-    // as the platform compares them: byte for byte.
+    // made absolute and lexically normal; letter case counts.
     int Find(const std::string& path) const;
     int GetCount() const;
     void SetCount(int count);

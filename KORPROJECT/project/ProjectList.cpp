@@ -1,10 +1,21 @@
-#include "KORPROJECT/remote/ProjectList.h"
+#include "KORPROJECT/project/ProjectList.h"
 
 #include "PLATFORM/profile/AppProfile.h"
+
+#include <filesystem>
 
 namespace {
 
 std::string EntryName(int number) { return "Project" + std::to_string(number); }
+
+// Two spellings of one file compare equal; an empty entry (a gap) matches nothing.
+std::string Comparable(const std::string& path)
+{
+    if (path.empty()) return {};
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return (error ? std::filesystem::path(path) : absolute).lexically_normal().string();
+}
 
 }  // namespace
 
@@ -23,9 +34,11 @@ void ProjectList::Remove(int number) { plat::DeleteProfileEntry(m_section, Entry
 
 int ProjectList::Find(const std::string& path) const
 {
+    const std::string wanted = Comparable(path);
+    if (wanted.empty()) return 0;
     const int count = GetCount();
     for (int n = 1; n <= count; ++n)
-        if (plat::GetProfileString(m_section, EntryName(n)) == path)
+        if (Comparable(plat::GetProfileString(m_section, EntryName(n))) == wanted)
             return n;
     return 0;
 }

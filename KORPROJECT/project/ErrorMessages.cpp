@@ -1,4 +1,4 @@
-#include "KORPROJECT/app/core/messages/ErrorMessages.h"
+#include "KORPROJECT/project/ErrorMessages.h"
 
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "WVS/errors/ErrText.h"

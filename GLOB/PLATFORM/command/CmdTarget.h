@@ -1,5 +1,8 @@
 #pragma once
 
+#include "PLATFORM/Export.h"
+#include "PLATFORM/archive/Object.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,10 +20,11 @@ struct CCmdHandlerInfo {};
 // Something a command is offered to, with its own command map. Targets that
 // pass commands on (the frame, the view, the tree) override OnCmdMsg and
 // offer them to the next target before or after their own map.
-class CCmdTarget {
+class ZEB_EXPORT CCmdTarget : public CObject {
+    ZEB_DECLARE_CLASS(CCmdTarget)
 public:
     CCmdTarget() = default;
-    virtual ~CCmdTarget() = default;
+    ~CCmdTarget() override = default;
     CCmdTarget(const CCmdTarget&) = delete;
     CCmdTarget& operator=(const CCmdTarget&) = delete;
 
@@ -40,4 +44,4 @@ private:
 
 // One update of an item: the update handler on the route decides; without
 // one the item is enabled exactly when a command handler takes it.
-void UpdateCmdUI(CCmdTarget& route, CCmdUI& item);
+ZEB_EXPORT void UpdateCmdUI(CCmdTarget& route, CCmdUI& item);

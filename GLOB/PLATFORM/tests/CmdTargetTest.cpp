@@ -1,5 +1,5 @@
-#include "KORPROJECT/app/core/command/CmdTarget.h"
-#include "KORPROJECT/app/core/command/CmdUI.h"
+#include "PLATFORM/command/CmdTarget.h"
+#include "PLATFORM/command/CmdUI.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,115 @@
+// The master's data transfer: the data folders counted in CONFIG.INI, the
+// data saving of every device and the device library's transfers.
+#include "KORPROJECT/project/NvMaster.h"
+
+#include "KORPROJECT/project/DataFolders.h"
+#include "KORPROJECT/project/DeviceMgr.h"
+#include "KORPROJECT/project/NvDevice.h"
+#include "KORPROJECT/project/ProjectResults.h"
+#include "KORPROJECT/project/TransferTiming.h"
+#include "Lib/device/KorDevice.h"
+#include "PLATFORM/dialogs/WaitCursor.h"
+#include "VASKO32/device/VkDeviceList.h"
+#include "VASKO32/device/VkDeviceMgr.h"
+#include "WVS/memory/GlbMem.h"
+
+using namespace nvproject;
+
+namespace {
+
+// Deliveries that came before the library's stop have reached the receivers.
+constexpr uint32_t kStopPauseMs = 2000;
+
+VkDeviceMgr* DeviceManager() { return DeviceMgr::Instance()->GetDeviceMgr(0); }
+
+// The devices' mode of StartDataSave for a transfer mode that stores data;
+// -1 for one that does not.
+int DataSaveMode(int mode) { return mode >= 1 && mode <= 3 ? mode - 1 : -1; }
+
+}  // namespace
+
+bool NvMaster::GetDataFolder(std::string& folder, int mode)
+{
+    const std::string project = GetProjectFolder();
+    std::optional<std::string> taken = project.empty() ? std::nullopt : TakeDataFolder(project, mode == 1);
+    if (!taken)
+        return false;
+    folder = *taken;
+    return true;
+}
+
+std::unique_ptr<VkDeviceList> NvMaster::BuildDeviceList()
+{
+    auto list = std::make_unique<VkDeviceList>();
+    for (NvDevice* node : CollectDevices(*this)) {
+        auto* entry = new VkDeviceInfo;
+        entry->m_type = 0;
+        entry->m_id = node->GetDeviceHandle();
+        list->Add(entry);
+    }
+    return list;
+}
+
+uint32_t NvMaster::StartDataTransfer(int mode, std::string& folder)
+{
+    VkDeviceMgr* manager = DeviceManager();
+    // A second start would reopen the files the running receivers write to.
+    if (!manager || m_bTransferRunning)
+        return zebutil::kErrWrongState;
+    const int saveMode = DataSaveMode(mode);
+    if (saveMode >= 0) {
+        // No device file is touched unless the folder is there.
+        if (folder.empty()) {
+            const std::string project = GetProjectFolder();
+            std::optional<std::string> prepared =
+                project.empty() ? std::nullopt : PrepareDataFolder(project, mode == 1);
+            if (!prepared)
+                return kMeasDataFileError;
+            folder = *prepared;
+        }
+        m_strDataFolder = folder;
+        if (!NvRoot::StartDataSave(saveMode)) {
+            NvRoot::StopDataSave();
+            return kMeasDataFileError;
+        }
+    }
+    const uint32_t result = manager->StartDataTransfer(BuildDeviceList().get());
+    if (result == 0)
+        m_bTransferRunning = 1;
+    else if (IsDataSaving())
+        NvRoot::StopDataSave();
+    return result;
+}
+
+uint32_t NvMaster::StopDataTransfer()
+{
+    if (!m_bTransferRunning)
+        return kNoTransferRunning;
+    VkDeviceMgr* manager = DeviceManager();
+    if (!manager)
+        return zebutil::kErrWrongState;
+    const uint32_t result = manager->StopDataTransfer(BuildDeviceList().get());
+    if (result != 0)
+        return result;  // still running: the devices go on delivering
+    Pause(kStopPauseMs);
+    if (IsDataSaving())
+        NvRoot::StopDataSave();
+    m_bTransferRunning = 0;
+    return 0;
+}
+
+uint32_t NvMaster::ExecuteOnAllDevices(const DeviceCommand& command, CommCmdTp code, bool continueOnError)
+{
+    CWaitCursor wait;
+    CGlbMem text;
+    bool silent = false;
+    for (NvDevice* node : CollectDevices(*this)) {
+        KorDevice* device = node->GetDevice();
+        const uint32_t result = device ? command(*device, code, silent, &text) : zebutil::kErrWrongState;
+        // The first device asks the user; the others take the answer from the text.
+        silent = true;
+        if (!continueOnError && result != 0)
+            return result;
+    }
+    return 0;
+}

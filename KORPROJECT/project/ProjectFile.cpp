@@ -1,0 +1,86 @@
+#include "KORPROJECT/project/ProjectFile.h"
+
+#include "KORPROJECT/project/ErrorMessages.h"
+#include "KORPROJECT/project/NvDevice.h"
+#include "KORPROJECT/project/NvMaster.h"
+#include "KORPROJECT/project/ProjectDocument.h"
+#include "KORPROJECT/project/ProjectFolders.h"
+#include "KORPROJECT/project/ProjectStrings.h"
+#include "PLATFORM/archive/Archive.h"
+#include "PLATFORM/dialogs/MessageBox.h"
+#include "PLATFORM/files/FileException.h"
+#include "PLATFORM/profile/AtomicFile.h"
+
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+void ShowSystemError(int error, const std::string& what)
+{
+    korproject::ShowWin32Err(error, nvproject::LoadString(nvproject::kStrSystemError) + " " + what);
+}
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw CFileException(CFileException::fileNotFound, errno, path);
+    std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (file.bad()) throw CFileException(CFileException::hardIO, errno, path);
+    return bytes;
+}
+
+}  // namespace
+
+bool ProjectFile::Save(ProjectDocument& document, const std::string& path)
+{
+    NvMaster* master = document.GetMaster();
+    if (!master) return false;
+    const std::string folder = ProjectBasePath(path);
+    if (const int error = nvproject::MakeFolder(folder)) {
+        ShowSystemError(error, folder);
+        return false;
+    }
+    for (NvDevice* device : CollectDevices(*master))
+        if (!device->ExportParameters(folder)) return false;
+
+    std::vector<uint8_t> bytes;
+    master->SetArchivePath(path);
+    try {
+        CArchive archive(bytes, CArchive::store);
+        archive << master;
+        archive.Close();
+    } catch (const CArchiveException& failure) {
+        AfxMessageBox(failure.what(), MB_ICONSTOP);
+        return false;
+    }
+    if (!plat::ReplaceFileContents(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
+        ShowSystemError(errno, path);
+        return false;
+    }
+    document.SetModifiedFlag(false);
+    return true;
+}
+
+std::unique_ptr<NvMaster> ProjectFile::Load(const std::string& path)
+{
+    std::unique_ptr<NvMaster> master = ReadTree(ReadWholeFile(path));
+    master->SetArchivePath(path);
+    const std::string folder = ProjectBasePath(path);
+    for (NvDevice* device : CollectDevices(*master))
+        device->ImportParameters(folder);
+    return master;
+}
+
+std::unique_ptr<NvMaster> ProjectFile::ReadTree(std::vector<uint8_t> bytes)
+{
+    CArchive archive(bytes, CArchive::load);
+    std::unique_ptr<NvRoot> root(archive.ReadObjectOf<NvRoot>());
+    if (!root) throw CArchiveException(CArchiveException::badClass, "a project file without a project");
+    if (root->GetParent()) throw CArchiveException(CArchiveException::generic, "a project root with a parent");
+    std::unique_ptr<NvMaster> master(dynamic_cast<NvMaster*>(root.get()));
+    if (!master) throw CArchiveException(CArchiveException::badClass, "a project file without a master");
+    root.release();
+    return master;
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "WVS/errors/ResultCode.h"
+
+#include <cstdint>
+
+// Result codes of the project's data transfer.
+namespace nvproject {
+
+// A data folder or a device's data file could not be made or written.
+inline constexpr uint32_t kMeasDataFileError = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 3);
+inline constexpr uint32_t kNoTransferRunning = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 7);
+
+}  // namespace nvproject
