@@ -22,6 +22,7 @@ private:
     // No current document: the handlers answer that.
     bool HasTemplate() const override { return true; }
     bool HasDocument() const override { return false; }
+    NvMaster* GetMaster() override { return nullptr; }
     bool IsOpen(const std::string&) const override { return false; }
     bool OpenUnshown(const std::string&) override { return false; }
     bool NewEmpty() override { return false; }

@@ -1,6 +1,7 @@
 #include "KORPROJECT/app/core/AppStrings.h"
 #include "KORPROJECT/app/ui/app/KorProjectApp.h"
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
+#include "KORPROJECT/project/DeviceMgr.h"
 #include "KORPROJECT/remote/AutomationNames.h"
 #include "KORPROJECT/remote/tests/FakeDocuments.h"
 #include "KORPROJECT/remote/ui/CChoosePortsDlg.h"
@@ -171,7 +172,11 @@ TEST_F(KorProjectAppTest, ALanguageTableLastsUntilTheShutDownTheDeviceManagerLon
     std::remove(table.c_str());
     EXPECT_EQ(running, "TALMIR Q Manager (Q9)");
     EXPECT_EQ(korproject::LoadString(korproject::kStrAppTitle), "TALMIR Q Manager");
-    EXPECT_NE(app->GetDeviceMgr(), nullptr);
+    // The device manager registry ends with the application object.
+    EXPECT_NE(DeviceMgr::Instance()->GetDeviceMgr(0), nullptr);
+    app.reset();
+    EXPECT_EQ(DeviceMgr::Instance()->GetDeviceMgr(0), nullptr);
+    DeviceMgr::Destroy();
 }
 
 TEST_F(KorProjectAppTest, RedirectorThatCannotStartShowsItsBoxOnlyWithAWindow)

@@ -2,6 +2,7 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
@@ -23,7 +24,8 @@ public:
     QDBusConnection Connect(const QString& name);
 
 private:
-    QTemporaryDir m_configDir;
+    // Not named after the application: its name may hold blanks, which a bus address cannot.
+    QTemporaryDir m_configDir{QDir::tempPath() + "/zeb-bus-XXXXXX"};
     QProcess m_daemon;
     QString m_address;
     QStringList m_connections;
