@@ -3,17 +3,17 @@
 #include "KORPROJECT/app/core/AppStrings.h"
 #include "KORPROJECT/app/core/print/PrintFont.h"
 #include "KORPROJECT/app/core/startup/ProgramFiles.h"
+#include "KORPROJECT/app/core/version/VersionRecord.h"
 #include "KORPROJECT/app/ui/app/AppBitmaps.h"
 #include "KORPROJECT/app/ui/app/EmptyProjectTemplate.h"
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
-#include "KORPROJECT/app/core/version/VersionRecord.h"
+#include "KORPROJECT/project/DeviceMgr.h"
 #include "KORPROJECT/remote/BasicHandlers.h"
 #include "KORPROJECT/remote/ui/CChoosePortsDlg.h"
 #include "KORPROJECT/remote/ui/GuiHandOver.h"
 #include "KORPROJECT/remote/ui/TirOLEDataTransferService.h"
 #include "Lib/device/KorQDevCollection.h"
 #include "Lib/entry/KorQDevEntry.h"
-#include "COMM/ports/CommRelease.h"
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "PLATFORM/dialogs/WaitCursor.h"
 #include "PLATFORM/profile/AppProfile.h"
@@ -279,19 +279,23 @@ void CKorProjectApp::LoadLanguage(const std::string& language)
     InitKorQDevDLL(language);
 }
 
-// The one place that hands the device library's manager to the program.
+// The device library's manager becomes index 0 of the registry, which owns it.
 void CKorProjectApp::RegisterDeviceManager()
 {
-    m_deviceMgr = std::make_unique<KorQDevCollection>();
+    int index = 0;
+    DeviceMgr::Instance()->AddDeviceMgr(std::make_unique<KorQDevCollection>().release(), index);
 }
 
-// As the registry of device managers ends: the managers, then the
-// communication library.
+// The registry ends after the services: its managers, then the
+// communication library, so their threads end before the process does.
 void CKorProjectApp::ReleaseDeviceManagers()
 {
-    if (!m_deviceMgr) return;
-    m_deviceMgr.reset();
-    ReleaseCommAPI();
+    DeviceMgr::Destroy();
+}
+
+DeviceMgr* CKorProjectApp::GetDeviceMgr()
+{
+    return DeviceMgr::Instance();
 }
 
 void CKorProjectApp::RegisterRequestHandlers()
@@ -302,6 +306,12 @@ void CKorProjectApp::RegisterRequestHandlers()
         m_template->Documents(),
         remote::ProgramVersion{kApplication, korproject::GetVersionStrings(), korproject::GetFileVersionWord()});
     m_softwareState->Register(m_dispatcher);
+    m_deviceHandlers = std::make_unique<remote::DeviceHandlers>(m_template->Documents());
+    m_deviceHandlers->Register(m_dispatcher);
+    m_transferHandlers = std::make_unique<remote::TransferHandlers>(m_template->Documents());
+    m_transferHandlers->Register(m_dispatcher);
+    m_recordingHandlers = std::make_unique<remote::RecordingHandlers>(m_template->Documents());
+    m_recordingHandlers->Register(m_dispatcher);
 }
 
 void CKorProjectApp::StartRedirector()

@@ -5,11 +5,14 @@
 #include "KORPROJECT/app/core/startup/CommandLine.h"
 #include "KORPROJECT/app/ui/app/AppCommands.h"
 #include "KORPROJECT/app/ui/app/ProjectTemplate.h"
-#include "KORPROJECT/remote/ProjectHandlers.h"
 #include "KORPROJECT/project/ProjectList.h"
+#include "KORPROJECT/remote/DeviceHandlers.h"
+#include "KORPROJECT/remote/ProjectHandlers.h"
+#include "KORPROJECT/remote/RecordingHandlers.h"
 #include "KORPROJECT/remote/RedirSrvProxy.h"
 #include "KORPROJECT/remote/RequestDispatcher.h"
 #include "KORPROJECT/remote/SoftwareState.h"
+#include "KORPROJECT/remote/TransferHandlers.h"
 #include "PLATFORM/gdi/Font.h"
 
 #include <QDBusConnection>
@@ -24,8 +27,8 @@
 class CMainFrame;
 class QApplication;
 class QSocketNotifier;
+class DeviceMgr;
 class QTimer;
-class VkDeviceMgr;
 
 namespace plat {
 class StopSignals;
@@ -85,8 +88,8 @@ public:
     void AddToRecentFileList(const std::string& path);
     std::unique_ptr<CFont> CreatePrintFont() const;
     ProjectList& GetProjectList() { return m_projectList; }
-    // The device library's manager of recorders, index 0 of every device.
-    VkDeviceMgr* GetDeviceMgr() const { return m_deviceMgr.get(); }
+    // The registry of device managers; the device library's is index 0.
+    static DeviceMgr* GetDeviceMgr();
 
     CMainFrame* Frame() const { return m_frame.get(); }
     remote::RequestDispatcher& Dispatcher() { return m_dispatcher; }
@@ -130,11 +133,13 @@ private:
     bool m_languageLoaded = false;
     ProjectList m_projectList{"ProjectFiles"};
     korproject::CRecentFileList m_recentFiles;
-    std::unique_ptr<VkDeviceMgr> m_deviceMgr;
     remote::RequestDispatcher m_dispatcher;
     std::unique_ptr<remote::GuiHandOver> m_handOver;
     std::unique_ptr<remote::ProjectHandlers> m_projectHandlers;
     std::unique_ptr<remote::SoftwareStateHandler> m_softwareState;
+    std::unique_ptr<remote::DeviceHandlers> m_deviceHandlers;
+    std::unique_ptr<remote::TransferHandlers> m_transferHandlers;
+    std::unique_ptr<remote::RecordingHandlers> m_recordingHandlers;
     std::unique_ptr<ProjectTemplate> m_template;
     std::unique_ptr<CMainFrame> m_frame;
     std::unique_ptr<remote::RedirSrvProxy> m_redirProxy;

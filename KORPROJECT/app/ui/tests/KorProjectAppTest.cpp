@@ -1,6 +1,7 @@
 #include "KORPROJECT/app/core/AppStrings.h"
 #include "KORPROJECT/app/ui/app/KorProjectApp.h"
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
+#include "KORPROJECT/project/DeviceMgr.h"
 #include "KORPROJECT/remote/AutomationNames.h"
 #include "KORPROJECT/remote/tests/FakeDocuments.h"
 #include "KORPROJECT/remote/ui/CChoosePortsDlg.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/types.h>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -170,7 +172,11 @@ TEST_F(KorProjectAppTest, ALanguageTableLastsUntilTheShutDownTheDeviceManagerLon
     std::remove(table.c_str());
     EXPECT_EQ(running, "TALMIR Q Manager (Q9)");
     EXPECT_EQ(korproject::LoadString(korproject::kStrAppTitle), "TALMIR Q Manager");
-    EXPECT_NE(app->GetDeviceMgr(), nullptr);
+    // The device manager registry ends with the application object.
+    EXPECT_NE(DeviceMgr::Instance()->GetDeviceMgr(0), nullptr);
+    app.reset();
+    EXPECT_EQ(DeviceMgr::Instance()->GetDeviceMgr(0), nullptr);
+    DeviceMgr::Destroy();
 }
 
 TEST_F(KorProjectAppTest, RedirectorThatCannotStartShowsItsBoxOnlyWithAWindow)
@@ -361,6 +367,26 @@ TEST_F(KorProjectAppTest, StopSignalDuringAStartUpMessageEndsTheStart)
     ASSERT_TRUE(PumpUntil([] { return !plat::GetProfileString("ParPrintFont", "Name", "").empty(); }));
     EXPECT_EQ(program.Kill(SIGTERM), 0);
     EXPECT_FALSE(AutomationObjectServed(bus));
+}
+
+// A client's first call starts the program for automation through the
+// build's activation file; it serves the call without a window.
+TEST_F(KorProjectAppTest, TheBusStartsTheProgramForAClient)
+{
+    plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
+    PrivateBus activating(QString::fromStdString(plat::ExecutableDir() + "/../share/dbus-1/services"));
+    ASSERT_TRUE(activating.Started());
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", activating.Address().toStdString()};
+    const plat::testing::Finished text =
+        plat::testing::RunToEnd(plat::testing::BesideTestProgram("korq-remote"), {"errtext", "0"});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_FALSE(text.out.empty());
+    QDBusConnection probe = activating.Connect("probe");
+    const uint pid = probe.interface()->servicePid(remote::kAutomationService).value();
+    ASSERT_GT(pid, 0u);
+    // Not our child: the bus takes its end; its name goes with it.
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !probe.interface()->isServiceRegistered(remote::kAutomationService); }));
 }
 
 }  // namespace
