@@ -110,3 +110,13 @@ void NvDevice::ImportParameters(const std::string& projectFolder)
     device->Import(file);
     device->SetName(m_strName);
 }
+
+std::vector<NvDevice*> CollectDevices(NvComponent& top)
+{
+    std::vector<NvComponent*> components;
+    top.CollectByClass(&NvDevice::runtimeClass, components);
+    std::vector<NvDevice*> devices;
+    for (NvComponent* component : components)
+        devices.push_back(static_cast<NvDevice*>(component));
+    return devices;
+}

@@ -102,3 +102,6 @@ private:
     std::vector<ChnReceiver*> m_receivers;  // not owned: each goes with its channel
     std::unique_ptr<MeasDataFilePair, PairRelease> m_pFilePair;
 };
+
+// The devices below a component, in the order the tree shows them.
+std::vector<NvDevice*> CollectDevices(NvComponent& top);

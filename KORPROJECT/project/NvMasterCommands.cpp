@@ -103,12 +103,10 @@ void NvMaster::SetTimeOnAllDevices()
         return;
     }
     CWaitCursor wait;
-    std::vector<NvComponent*> devices;
-    CollectByClass(&NvDevice::runtimeClass, devices);
     CGlbMem text;
     uint32_t result = 0;
-    for (NvComponent* component : devices) {
-        KorDevice* device = static_cast<NvDevice*>(component)->GetDevice();
+    for (NvDevice* node : CollectDevices(*this)) {
+        KorDevice* device = node->GetDevice();
         if (!device) {
             result = zebutil::kErrWrongState;
             break;

@@ -41,12 +41,10 @@ bool NvMaster::GetDataFolder(std::string& folder, int mode)
 std::unique_ptr<VkDeviceList> NvMaster::BuildDeviceList()
 {
     auto list = std::make_unique<VkDeviceList>();
-    std::vector<NvComponent*> devices;
-    CollectByClass(&NvDevice::runtimeClass, devices);
-    for (NvComponent* component : devices) {
+    for (NvDevice* node : CollectDevices(*this)) {
         auto* entry = new VkDeviceInfo;
         entry->m_type = 0;
-        entry->m_id = static_cast<NvDevice*>(component)->GetDeviceHandle();
+        entry->m_id = node->GetDeviceHandle();
         list->Add(entry);
     }
     return list;
@@ -105,10 +103,8 @@ uint32_t NvMaster::ExecuteOnAllDevices(const DeviceCommand& command, CommCmdTp c
     CWaitCursor wait;
     CGlbMem text;
     bool silent = false;
-    std::vector<NvComponent*> devices;
-    CollectByClass(&NvDevice::runtimeClass, devices);
-    for (NvComponent* component : devices) {
-        KorDevice* device = static_cast<NvDevice*>(component)->GetDevice();
+    for (NvDevice* node : CollectDevices(*this)) {
+        KorDevice* device = node->GetDevice();
         const uint32_t result = device ? command(*device, code, silent, &text) : zebutil::kErrWrongState;
         // The first device asks the user; the others take the answer from the text.
         silent = true;

@@ -17,16 +17,6 @@
 
 namespace {
 
-std::vector<NvDevice*> Devices(NvMaster& master)
-{
-    std::vector<NvComponent*> components;
-    master.CollectByClass(&NvDevice::runtimeClass, components);
-    std::vector<NvDevice*> devices;
-    for (NvComponent* component : components)
-        devices.push_back(static_cast<NvDevice*>(component));
-    return devices;
-}
-
 void ShowSystemError(int error, const std::string& what)
 {
     korproject::ShowWin32Err(error, nvproject::LoadString(nvproject::kStrSystemError) + " " + what);
@@ -52,7 +42,7 @@ bool ProjectFile::Save(ProjectDocument& document, const std::string& path)
         ShowSystemError(error, folder);
         return false;
     }
-    for (NvDevice* device : Devices(*master))
+    for (NvDevice* device : CollectDevices(*master))
         if (!device->ExportParameters(folder)) return false;
 
     std::vector<uint8_t> bytes;
@@ -78,7 +68,7 @@ std::unique_ptr<NvMaster> ProjectFile::Load(const std::string& path)
     std::unique_ptr<NvMaster> master = ReadTree(ReadWholeFile(path));
     master->SetArchivePath(path);
     const std::string folder = ProjectBasePath(path);
-    for (NvDevice* device : Devices(*master))
+    for (NvDevice* device : CollectDevices(*master))
         device->ImportParameters(folder);
     return master;
 }

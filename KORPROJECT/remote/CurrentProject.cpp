@@ -34,19 +34,9 @@ NvMaster* CurrentMaster(DocumentService& documents)
     return master;
 }
 
-std::vector<NvDevice*> DeviceNodes(NvMaster& master)
-{
-    std::vector<NvComponent*> components;
-    master.CollectByClass(&NvDevice::runtimeClass, components);
-    std::vector<NvDevice*> devices;
-    for (NvComponent* component : components)
-        devices.push_back(static_cast<NvDevice*>(component));
-    return devices;
-}
-
 NvDevice* FindDeviceNode(NvMaster& master, uint32_t componentId)
 {
-    for (NvDevice* device : DeviceNodes(master))
+    for (NvDevice* device : CollectDevices(master))
         if (device->GetId() == componentId)
             return device;
     return nullptr;

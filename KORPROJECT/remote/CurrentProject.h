@@ -19,8 +19,6 @@ namespace remote {
 uint32_t NeedDocument(const DocumentService& documents);
 // The current document's tree, or null after logging what is missing.
 NvMaster* CurrentMaster(DocumentService& documents);
-// The device nodes in tree order.
-std::vector<NvDevice*> DeviceNodes(NvMaster& master);
 // The device node of a component id; null when no device has it.
 NvDevice* FindDeviceNode(NvMaster& master, uint32_t componentId);
 // The measuring state the device last reported; nothing when it has none.

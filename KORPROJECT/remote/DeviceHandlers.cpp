@@ -78,7 +78,7 @@ uint32_t DeviceHandlers::F_GetDevices(CGlbMem&, CGlbMem& reply)
     if (!master)
         return kErrWrongState;
     zebutil::LogMsgLn("Query device list");
-    for (NvDevice* node : DeviceNodes(*master)) {
+    for (NvDevice* node : CollectDevices(*master)) {
         KorDevice* device = node->GetDevice();
         zebutil::LogMsgLn("device id.%d", int(node->GetId()));
         const std::string voltage = device ? CNumString(device->GetNominalVoltage(), false) + " V" : std::string();

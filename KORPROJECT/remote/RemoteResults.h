@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KORPROJECT/project/ProjectResults.h"
 #include "WVS/errors/ResultCode.h"
 
 #include <cstdint>
@@ -12,10 +13,10 @@ using zebutil::kErrWrongState;   // 3: no project, no device, refused
 constexpr uint32_t kNotSupported = 259;
 
 constexpr uint32_t kBadRequest = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 2);        // size or code
-constexpr uint32_t kMeasDataFileError = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 3);
+using nvproject::kMeasDataFileError;
 constexpr uint32_t kNoDeviceWithId = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 4);
 constexpr uint32_t kNoActiveChannelList = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 6);
-constexpr uint32_t kNoTransferRunning = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 7);
+using nvproject::kNoTransferRunning;
 
 constexpr uint32_t kPartOutOfOrder = zebutil::MakeResultCode(zebutil::CompOLEGeneric, 1);
 constexpr uint32_t kPartTooShort = zebutil::MakeResultCode(zebutil::CompOLEGeneric, 5);

@@ -25,7 +25,7 @@ constexpr int kAppendToCurrentFolder = 3;
 
 void TransferHandlers::StartWaitingDevices(NvMaster& master)
 {
-    for (NvDevice* node : DeviceNodes(master)) {
+    for (NvDevice* node : CollectDevices(master)) {
         KorDevice* device = node->GetDevice();
         if (device && LastMeasState(*device) == msNotStarted)
             zebutil::TrcEC(m_command(*device, cmdStartMeasuring, true, nullptr));
