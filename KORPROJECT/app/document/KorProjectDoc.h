@@ -61,8 +61,9 @@ public:
     bool HasDocument() const override { return true; }
     NvMaster* GetMaster() override { return CXTreeDocument::GetMaster(); }
     bool IsOpen(const std::string& path) const override;
-    bool OpenUnshown(const std::string& path) override { return OnOpenDocument(path); }
-    bool NewEmpty() override { return OnNewDocument(); }
+    // Refused while a transfer runs: its devices deliver into the tree.
+    bool OpenUnshown(const std::string& path) override { return !IsTransferRunning() && OnOpenDocument(path); }
+    bool NewEmpty() override { return !IsTransferRunning() && OnNewDocument(); }
     uint32_t SaveAs(const std::string& path) override;
     std::string PathNameOrTitle() const override;
     bool IsModified() const override { return CXTreeDocument::IsModified(); }

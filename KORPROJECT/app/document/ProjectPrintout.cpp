@@ -48,10 +48,7 @@ std::unique_ptr<LinePrinter> BuildProjectPrintout(CDC& dc, const std::string& pa
 
     const Line blank(" ", 0);
     printer->AddLine(blank);
-    std::vector<NvComponent*> devices;
-    if (root) root->CollectByClass(&NvDevice::runtimeClass, devices);
-    for (NvComponent* component : devices) {
-        auto* device = static_cast<NvDevice*>(component);
+    for (NvDevice* device : root ? CollectDevices(*root) : std::vector<NvDevice*>()) {
         printer->AddLine(Line((device->GetName() + ":").c_str(), 0));
         // A device the library does not know has no parameters to print.
         if (KorDevice* known = device->GetDevice()) known->GetPrintLinesPar(printer.get());

@@ -226,9 +226,16 @@ TEST_F(ProjectDocTest, ARunningTransferDisablesTheFileCommandsAndKeepsTheWindowO
     EXPECT_EQ(boxes.Boxes()[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
     EXPECT_TRUE(document->IsTransferRunning());
 
+    // Remote requests cannot take the tree away either.
+    const std::string saved = Save();
+    EXPECT_FALSE(document->NewEmpty());
+    EXPECT_FALSE(document->OpenUnshown(saved));
+    EXPECT_TRUE(document->IsTransferRunning());
+
     Run(CKorProjectDoc::kIdStopTransfer);
     EXPECT_TRUE(document->CanCloseFrame(false));
     EXPECT_FALSE(document->CanCloseFrame(true)) << "automation clients hold the program";
+    EXPECT_TRUE(document->NewEmpty());
 }
 
 TEST_F(ProjectDocTest, AModifiedProjectAsksBeforeItCloses)

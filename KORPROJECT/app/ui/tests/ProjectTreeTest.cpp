@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPointer>
+#include <QShortcut>
 #include <QTest>
 #include <QTimer>
 
@@ -184,6 +185,24 @@ TEST_F(ProjectViewTest, F2RenamesWithAtMost127Characters)
     QApplication::processEvents();
     EXPECT_EQ(node.GetName(), std::string(127, 'x'));
     EXPECT_FALSE(document->IsModified());
+}
+
+// Keys with Control go to the edit while a label is edited, not to the
+// program's shortcuts.
+TEST_F(ProjectViewTest, TheLabelEditKeepsControlKeysFromTheShortcuts)
+{
+    int saves = 0;
+    QShortcut save(QKeySequence(Qt::CTRL | Qt::Key_S), view.get());
+    QObject::connect(&save, &QShortcut::activated, [&] { ++saves; });
+    Select(Master());
+    QTest::keyClick(&Tree(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 1) << "the shortcut works outside an edit";
+    QTest::keyClick(&Tree(), Qt::Key_F2);
+    auto* edit = Tree().findChild<QLineEdit*>(QStringLiteral("label"));
+    ASSERT_NE(edit, nullptr);
+    QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(saves, 1);
+    QTest::keyClick(edit, Qt::Key_Escape);
 }
 
 TEST_F(ProjectViewTest, ARightClickOnALabelOpensItsComponentsMenuAndEmptySpaceNothing)

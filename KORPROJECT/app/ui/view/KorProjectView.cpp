@@ -55,9 +55,7 @@ void CKorProjectView::OnTimer()
 {
     NvComponent* root = GetDocument().GetRoot();
     if (!root) return;
-    std::vector<NvComponent*> devices;
-    root->CollectByClass(&NvDevice::runtimeClass, devices);
-    for (NvComponent* device : devices)
+    for (NvDevice* device : CollectDevices(*root))
         if (QTreeWidgetItem* item = CXTreeCtrl::ItemOf(device)) item->setData(0, CXTreeCtrl::kOverlayRole, 0);
 }
 
