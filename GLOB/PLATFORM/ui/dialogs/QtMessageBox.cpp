@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -99,12 +100,37 @@ void ShowNextQueuedBox()
     g_boxDone.notify_all();
 }
 
+// Lives on the GUI thread as a child of the application and shows the queued
+// boxes. Workers post it a plain QEvent: the event is made and delivered by
+// Qt's own code, so no object written by the worker is read on the GUI thread
+// behind ThreadSanitizer's back (a queued functor call would be).
+class BoxRelay : public QObject {
+public:
+    explicit BoxRelay(QObject* app) : QObject(app) {}
+    ~BoxRelay() override
+    {
+        BoxRelay* self = this;
+        s_current.compare_exchange_strong(self, nullptr);
+    }
+
+    static std::atomic<BoxRelay*> s_current;
+
+protected:
+    void customEvent(QEvent*) override { ShowNextQueuedBox(); }
+};
+
+std::atomic<BoxRelay*> BoxRelay::s_current{nullptr};
+
 }  // namespace
 
 namespace plat {
 
 void BindMessageBoxesToQt()
 {
+    QCoreApplication* app = QCoreApplication::instance();
+    BoxRelay* relay = BoxRelay::s_current.load();
+    if (app && (!relay || relay->parent() != app))
+        BoxRelay::s_current.store(new BoxRelay(app));
     SetMessageBoxHandler(&ShowQtMessageBox);
 }
 
@@ -115,14 +141,17 @@ int ShowQtMessageBox(const std::string& text, const std::string& caption, uint32
         return DefaultMessageBoxAnswer(type);
     if (QThread::currentThread() == app->thread())
         return ShowOnGuiThread(text, caption, type);
-    // The request travels through our own queue, not the lambda's captures:
-    // Qt's queue and semaphore are invisible to ThreadSanitizer, the mutex is not.
+    BoxRelay* relay = BoxRelay::s_current.load();
+    if (!relay)
+        return DefaultMessageBoxAnswer(type);
+    // The request travels through our own queue: Qt's queue and semaphore
+    // are invisible to ThreadSanitizer, the mutex is not.
     PendingBox box{text, caption, type};
     {
         std::lock_guard lock(g_boxLock);
         g_boxes.push_back(&box);
     }
-    QMetaObject::invokeMethod(app, &ShowNextQueuedBox, Qt::QueuedConnection);
+    QCoreApplication::postEvent(relay, new QEvent(QEvent::User));
     std::unique_lock lock(g_boxLock);
     g_boxDone.wait(lock, [&] { return box.done; });
     return box.answer;
