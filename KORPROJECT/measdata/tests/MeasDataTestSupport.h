@@ -2,6 +2,7 @@
 
 #include "KORPROJECT/measdata/MeasDataElem.h"
 #include "KORPROJECT/measdata/MeasDataFilePair.h"
+#include "PLATFORM/testing/HexBytes.h"
 #include "VASKO32/time/VkTime.h"
 
 #include <cstdint>
@@ -11,9 +12,8 @@
 
 namespace measdata::testing {
 
-// Bytes as written in hex: "04 90 01".
-std::string Hex(const std::string& text);
-std::string ToHex(const std::string& bytes);
+using plat::testing::Hex;
+using plat::testing::ToHex;
 
 // 2026-12-09 at that time of day, UTC.
 VkTime Dec9(int hour, int minute, int second, int milliseconds = 0);

@@ -3,7 +3,7 @@
 // What the command tests share: a command-update item that records what it
 // was told, dialog views of the device library, and the recorder's requests.
 
-#include "Lib/dialogs/ModalDialog.h"
+#include "Lib/tests/DialogScopes.h"
 #include "PLATFORM/command/CmdTarget.h"
 #include "PLATFORM/command/CmdUI.h"
 #include "SIM/recorder/SimRecorder.h"
@@ -24,20 +24,7 @@ public:
     std::optional<bool> enabled;  // nothing while no handler decided
 };
 
-// Binds a view to a dialog class of the device library for the test's life.
-class ScopedView {
-public:
-    ScopedView(const char* className, CModalDialog::View view) : m_name(className)
-    {
-        CModalDialog::SetView(m_name, std::move(view));
-    }
-    ~ScopedView() { CModalDialog::SetView(m_name, {}); }
-    ScopedView(const ScopedView&) = delete;
-    ScopedView& operator=(const ScopedView&) = delete;
-
-private:
-    std::string m_name;
-};
+using devtest::ScopedView;
 
 // Runs the command of the target's map; false when the map has none.
 inline bool Command(CCmdTarget& target, uint32_t id) { return target.OnCmdMsg(id, CN_COMMAND, nullptr, nullptr); }

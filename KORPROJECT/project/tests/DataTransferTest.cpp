@@ -14,6 +14,7 @@
 #include "Lib/device/KorDevice.h"
 #include "PLATFORM/files/File.h"
 #include "PLATFORM/sync/CriticalSection.h"
+#include "PLATFORM/testing/HexBytes.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "VASKO32/channel/VkChannel.h"
 #include "WVS/errors/ResultCode.h"
@@ -65,16 +66,7 @@ size_t CountOf(const std::vector<MeasDataElem>& records, uint8_t tag)
 
 uint32_t FileSize(const std::string& path) { return uint32_t(std::filesystem::file_size(path)); }
 
-std::string Hex(const std::string& bytes)
-{
-    std::string out;
-    char hex[4];
-    for (const unsigned char c : bytes) {
-        std::snprintf(hex, sizeof hex, out.empty() ? "%02X" : " %02X", c);
-        out += hex;
-    }
-    return out;
-}
+using plat::testing::ToHex;
 
 class DataTransferTest : public RecorderProject {
 protected:
@@ -289,7 +281,7 @@ TEST_F(DataTransferTest, DeviceTwelveWritesItsDeviceRecord)
     CMeasDataFile* dir = nullptr;
     ASSERT_TRUE(node.GetFilePair()->GetFile(kMeasTagDevice, dir) && dir);
     EXPECT_EQ(dir->GetSizeLimit(), kMeasNoSizeLimit);
-    EXPECT_EQ(Hex(TempDir::Read(DirFile(1, 12)).substr(0, 29)),
+    EXPECT_EQ(ToHex(TempDir::Read(DirFile(1, 12)).substr(0, 29)),
               "01 02 00 0C 00 02 00 51 31 00 00 00 00 00 C0 6C 40 32 00 00 00 00 00 00 00 FF FF FF FF");
     WaitForTransfers();
     ASSERT_EQ(master->StopDataTransfer(), 0u);

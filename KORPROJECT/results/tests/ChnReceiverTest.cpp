@@ -2,13 +2,13 @@
 #include "KORPROJECT/measdata/MeasDataFilePair.h"
 #include "KORPROJECT/results/ChnReceiver.h"
 #include "PLATFORM/files/File.h"
+#include "PLATFORM/testing/HexBytes.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "VASKO32/channel/VkChannel.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <thread>
@@ -18,16 +18,7 @@ namespace {
 using plat::testing::TempDir;
 using plat::testing::TempDirTest;
 
-std::string ToHex(const std::string& bytes)
-{
-    std::string out;
-    char hex[4];
-    for (const unsigned char c : bytes) {
-        std::snprintf(hex, sizeof hex, out.empty() ? "%02X" : " %02X", c);
-        out += hex;
-    }
-    return out;
-}
+using plat::testing::ToHex;
 
 // Channel 401.2 averaged over 600 s and a writer's pair in the folder.
 class ChnReceiverTest : public TempDirTest {

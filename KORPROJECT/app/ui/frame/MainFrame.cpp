@@ -11,6 +11,8 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -46,6 +48,15 @@ enum : uint32_t {
     kExportNetworkAnalysis = 32819,
     kConfigureCommServer = 32838,
 };
+
+// The first local file of a drag, empty when it brings none.
+QString FirstLocalFile(const QMimeData* data)
+{
+    for (const QUrl& url : data ? data->urls() : QList<QUrl>()) {
+        if (url.isLocalFile()) return url.toLocalFile();
+    }
+    return {};
+}
 
 uint32_t IdOf(const QAction* action)
 {
@@ -294,6 +305,30 @@ bool CMainFrame::eventFilter(QObject* watched, QEvent* event)
 // A minimised window keeps the last normal geometry in the profile.
 void CMainFrame::closeEvent(QCloseEvent* event)
 {
+    if (m_closeCheck && !m_closeCheck()) {
+        event->ignore();
+        return;
+    }
     if (!isMinimized()) korproject::WriteWindowGeometry({x(), y(), width(), height()});
     QMainWindow::closeEvent(event);
+}
+
+void CMainFrame::DragAcceptFiles(std::function<void(const std::string& path)> open)
+{
+    m_openDropped = std::move(open);
+    setAcceptDrops(bool(m_openDropped));
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_openDropped && !FirstLocalFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QString path = FirstLocalFile(event->mimeData());
+    if (!m_openDropped || path.isEmpty()) return;
+    event->acceptProposedAction();
+    activateWindow();
+    m_openDropped(plat::QStringToCp1252(path));
 }

@@ -43,6 +43,10 @@ public:
     void SetAppTarget(CCmdTarget* app) { m_app = app; }
     void SetTransferStateSource(std::function<korproject::TransferState()> source);
     void SetRequestHandlers(korproject::RequestHandlerCall handlers);
+    // Asked before the window closes; false keeps it open (it has said why).
+    void SetCloseCheck(std::function<bool()> check) { m_closeCheck = std::move(check); }
+    // Files dropped on the window go here, the first one only (one project at a time).
+    void DragAcceptFiles(std::function<void(const std::string& path)> open);
     // The File menu's recent projects, newest first (commands 57616 ...); an
     // empty list shows the disabled placeholder.
     void SetRecentFiles(const std::vector<std::string>& paths);
@@ -61,6 +65,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -86,4 +92,6 @@ private:
     CCmdTarget* m_app = nullptr;
     std::function<korproject::TransferState()> m_transferState;
     korproject::RequestHandlerCall m_requestHandlers;
+    std::function<bool()> m_closeCheck;
+    std::function<void(const std::string& path)> m_openDropped;
 };

@@ -5,12 +5,39 @@
 #include <QCoreApplication>
 #include <QDBusPendingCall>
 #include <QElapsedTimer>
+#include <QFile>
 
 namespace remotetest {
 
-PrivateBus::PrivateBus()
+namespace {
+
+// A session bus's configuration that also looks for activation files in one folder.
+QString ConfigWithServices(const QString& configDir, const QString& serviceDir)
 {
-    m_daemon.start("dbus-daemon", {"--session", "--nofork", "--print-address"});
+    const QString path = configDir + "/session.conf";
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(QStringLiteral(
+                   "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                   "<busconfig><type>session</type><listen>unix:tmpdir=%1</listen>"
+                   "<servicedir>%2</servicedir>"
+                   "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                   "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+                   .arg(configDir, serviceDir)
+                   .toUtf8());
+    return path;
+}
+
+}  // namespace
+
+PrivateBus::PrivateBus(const QString& serviceDir)
+{
+    QStringList args{"--session", "--nofork", "--print-address"};
+    if (!serviceDir.isEmpty())
+        args[0] = "--config-file=" + ConfigWithServices(m_configDir.path(), serviceDir);
+    m_daemon.start("dbus-daemon", args);
     if (!m_daemon.waitForStarted(10000))
         return;
     while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) {

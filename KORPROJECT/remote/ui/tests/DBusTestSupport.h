@@ -2,8 +2,10 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDir>
 #include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -13,7 +15,8 @@ namespace remotetest {
 // dbus-daemon, so bus names never meet.
 class PrivateBus {
 public:
-    PrivateBus();
+    // With a service folder, the bus starts the services its activation files name.
+    explicit PrivateBus(const QString& serviceDir = {});
     ~PrivateBus();
     bool Started() const { return !m_address.isEmpty(); }
     const QString& Address() const { return m_address; }
@@ -21,6 +24,8 @@ public:
     QDBusConnection Connect(const QString& name);
 
 private:
+    // Not named after the application: its name may hold blanks, which a bus address cannot.
+    QTemporaryDir m_configDir{QDir::tempPath() + "/zeb-bus-XXXXXX"};
     QProcess m_daemon;
     QString m_address;
     QStringList m_connections;

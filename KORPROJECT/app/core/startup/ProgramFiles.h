@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+// Where the program finds the files that lie beside it.
+namespace korproject {
+
+// The folder of the program file; empty when the path is unknown.
+std::string ProgramFolder(const std::string& programPath);
+
+// The base name of the language files: the program path without the file
+// name's extension, followed by the language key ("/opt/bin/KorQProject" +
+// "GR"). Empty when the path is unknown.
+std::string LanguageBase(const std::string& programPath, const std::string& language);
+
+}  // namespace korproject

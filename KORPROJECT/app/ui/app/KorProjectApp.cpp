@@ -1,0 +1,428 @@
+#include "KORPROJECT/app/ui/app/KorProjectApp.h"
+
+#include "KORPROJECT/app/core/AppStrings.h"
+#include "KORPROJECT/app/core/print/PrintFont.h"
+#include "KORPROJECT/app/core/startup/ProgramFiles.h"
+#include "KORPROJECT/app/core/version/VersionRecord.h"
+#include "KORPROJECT/app/ui/app/AppBitmaps.h"
+#include "KORPROJECT/app/ui/app/EmptyProjectTemplate.h"
+#include "KORPROJECT/app/ui/frame/MainFrame.h"
+#include "KORPROJECT/project/DeviceMgr.h"
+#include "KORPROJECT/remote/BasicHandlers.h"
+#include "KORPROJECT/remote/ui/CChoosePortsDlg.h"
+#include "KORPROJECT/remote/ui/GuiHandOver.h"
+#include "KORPROJECT/remote/ui/TirOLEDataTransferService.h"
+#include "Lib/device/KorQDevCollection.h"
+#include "Lib/entry/KorQDevEntry.h"
+#include "PLATFORM/dialogs/MessageBox.h"
+#include "PLATFORM/dialogs/WaitCursor.h"
+#include "PLATFORM/profile/AppProfile.h"
+#include "PLATFORM/resources/LanguageTableFile.h"
+#include "PLATFORM/sync/Tick.h"
+#include "PLATFORM/system/ModulePath.h"
+#include "PLATFORM/system/StopSignals.h"
+#include "PLATFORM/ui/help/Help.h"
+#include "PLATFORM/ui/text/Cp1252.h"
+#include "PLATFORM/ui/window/MainWindow.h"
+#include "VASKO32/entry/Vasko32Entry.h"
+#include "WVS/errors/ErrText.h"
+#include "WVS/log/Log.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+using zebutil::LogMsgLn;
+
+namespace {
+
+constexpr const char* kCompany = "VELTRAX";
+constexpr const char* kApplication = "TALMIR Q Manager";
+constexpr const char* kSettings = "Settings";
+constexpr const char* kBusConnectionName = "KorQProject";
+constexpr const char* kProjectFilter = "KORVEN Q Projekt (*.prj)";
+constexpr const char* kUsage = "Aufruf: KorQProject [PROJEKTDATEI | --print PROJEKTDATEI | --automation]\n";
+constexpr int kExitUsage = 2;
+
+std::vector<std::string> QtArguments()
+{
+    std::vector<std::string> args;
+    const QStringList all = QCoreApplication::arguments();
+    for (qsizetype k = 1; k < all.size(); ++k) args.push_back(all[k].toLocal8Bit().toStdString());
+    return args;
+}
+
+std::string ProgramFolder()
+{
+    return korproject::ProgramFolder(plat::ExecutablePath());
+}
+
+}  // namespace
+
+CKorProjectApp::CKorProjectApp(int& argc, char** argv, Options options) : m_options(std::move(options))
+{
+    if (!QApplication::instance()) m_qtApp = std::make_unique<QApplication>(argc, argv);
+    m_cmdInfo = korproject::ParseCommandLine(m_options.args ? *m_options.args : QtArguments());
+    m_runAutomated = m_cmdInfo.m_nShellCommand == korproject::CCommandLineInfo::Automation;
+    RegisterBasicHandlers(m_dispatcher);
+    m_handOver = std::make_unique<remote::GuiHandOver>(m_dispatcher);
+    m_redirProxy = std::make_unique<remote::RedirSrvProxy>(*m_handOver, m_options.proxyWaits);
+    OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
+    OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    OnCommandRange(ID_FILE_MRU_FILE1, ID_FILE_MRU_FILE1 + korproject::CRecentFileList::kSize - 1,
+                   [this](uint32_t id) { OnOpenRecentFile(id); });
+    OnCommand(kIdConfigureCommServer, [this] { OnConfigureCommServer(); });
+}
+
+// What the services hold goes before the services: the window and the
+// document, then the device library's managers, the QApplication last.
+CKorProjectApp::~CKorProjectApp()
+{
+    m_stopNotifier.reset();
+    m_automationEnd.reset();
+    m_automation.reset();
+    m_bus.reset();
+    if (!m_options.busAddress.isEmpty()) QDBusConnection::disconnectFromBus(kBusConnectionName);
+    m_redirProxy.reset();
+    plat::SetMainWindow(nullptr);
+    m_frame.reset();
+    m_template.reset();
+    ReleaseDeviceManagers();
+}
+
+int CKorProjectApp::Run()
+{
+    if (InitInstance()) {
+        m_loopRuns = true;
+        m_exitCode = QApplication::exec();
+        m_loopRuns = false;
+    }
+    return ExitInstance();
+}
+
+// The services come up in a fixed order: each one may use those before it.
+bool CKorProjectApp::InitInstance()
+{
+    StartProfileAndLog();
+    LogMsgLn("\tConnect to the session bus");
+    if (!ConnectBus()) {
+        LogMsgLn("No session bus: the program runs without its automation object.");
+        if (m_runAutomated) return false;
+    }
+    LogMsgLn("\tLoad the recent file list");
+    m_recentFiles.ReadList();
+    StartLanguage();
+    RegisterDeviceManager();
+    LogMsgLn("\tRegister the application's document templates");
+    if (!CheckCommandLine()) return false;
+    CreateFrameAndTemplate();
+    m_printFont = korproject::ReadPrintFont();
+    StartRedirector();
+    LogMsgLn("\tRegister the automation object");
+    if (!RegisterAutomationObject() && m_runAutomated) return false;
+
+    if (m_runAutomated) {
+        // No window: the program serves its callers and ends when none is left.
+        if (!m_template->OpenNewDocument()) return false;
+        WatchAutomationEnd();
+        LogMsgLn("End of CKorProjectApp::InitInstance() for automation");
+        return true;
+    }
+    if (!ProcessShellCommand()) return false;
+    if (m_stopRequested) {
+        // A stop signal came while a start-up message was shown.
+        m_exitCode = 0;
+        return false;
+    }
+    m_frame->show();
+    m_frame->DragAcceptFiles([this](const std::string& path) { m_template->OpenDocumentFile(path); });
+    LogMsgLn("End of CKorProjectApp::InitInstance()");
+    return true;
+}
+
+// The profile's key, the program's error texts, and the log when the profile asks for it.
+void CKorProjectApp::StartProfileAndLog()
+{
+    LogMsgLn("\tSetRegistryKey");
+    plat::SetProfileKey(kCompany, kApplication);
+    LogMsgLn("\tInitialize Errcodes");
+    const std::string folder = ProgramFolder();
+    zebutil::ECFStartup();
+    zebutil::AddECComponent(zebutil::CompKorvenQProject, "KorvenQProject", (folder + "/ErrKorvenQProject.Txt").c_str(),
+                            nullptr);
+    if (plat::GetProfileInt(kSettings, "Logging", 0) != 0) zebutil::EnableLogOutput((folder + "/KorQProject.log").c_str());
+    LogMsgLn("%s", "");
+    LogMsgLn("LOG-File %s", kApplication);
+    LogMsgLn("Start of CKorProjectApp::InitInstance()");
+}
+
+// The language of the profile for the program, the libraries and the error texts.
+void CKorProjectApp::StartLanguage()
+{
+    const std::string language = plat::GetProfileString(kSettings, "Language", "GR");
+    LoadLanguage(language);
+    LogMsgLn("Language = %s", language.c_str());
+    QCoreApplication::setApplicationName(plat::Cp1252ToQString(korproject::LoadString(korproject::kStrAppTitle)));
+    zebutil::SetDefaultECLanguage(language.c_str());
+}
+
+bool CKorProjectApp::CheckCommandLine()
+{
+    if (m_cmdInfo.m_nShellCommand != korproject::CCommandLineInfo::Invalid) return true;
+    std::fprintf(stderr, "KorQProject: %s\n%s", m_cmdInfo.m_error.c_str(), kUsage);
+    LogMsgLn("Command line refused: %s", m_cmdInfo.m_error.c_str());
+    m_exitCode = kExitUsage;
+    return false;
+}
+
+// The main frame with the program's pictures, then the document template,
+// which puts its view into the frame and its handlers onto the dispatcher.
+void CKorProjectApp::CreateFrameAndTemplate()
+{
+    plat::SetHelpHandler([](const std::string& file, uint32_t id) {
+        LogMsgLn("Help \"%s\", topic %u: no help ships with the program.", file.c_str(), id);
+    });
+    plat::SetWaitCursorHandler([](bool shown) {
+        if (shown)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    });
+    korproject::RegisterAppBitmaps();
+    m_frame = std::make_unique<CMainFrame>();
+    m_frame->setWindowIcon(korproject::AppIcon());
+    ShowToolBarImages();
+    m_frame->SetAppTarget(this);
+    m_frame->SetCloseCheck([this] { return CanCloseFrame(); });
+    plat::SetMainWindow(m_frame.get());
+    ShowRecentFiles();
+    m_template = m_options.makeTemplate ? m_options.makeTemplate() : CEmptyProjectTemplate::Make();
+    m_template->Bind(*this);
+    RegisterRequestHandlers();
+}
+
+int CKorProjectApp::ExitInstance()
+{
+    if (m_redirectorStarted) {
+        m_redirProxy->StopSrv();
+        m_redirectorStarted = false;
+    }
+    if (m_languageLoaded) {
+        plat::SetLanguageTable(korproject::kProgramModule, {});
+        m_languageLoaded = false;
+    }
+    zebutil::ECFShutdown();
+    zebutil::DisableLogOutput();
+    return m_exitCode;
+}
+
+void CKorProjectApp::WatchStopSignals(plat::StopSignals& stopSignals)
+{
+    if (stopSignals.Fd() < 0) return;
+    m_stopSignals = &stopSignals;
+    m_stopNotifier = std::make_unique<QSocketNotifier>(stopSignals.Fd(), QSocketNotifier::Read);
+    QObject::connect(m_stopNotifier.get(), &QSocketNotifier::activated, [this] { OnStopSignal(); });
+}
+
+// What the user would do: cancel the open dialogs, then close the window,
+// which a running transfer refuses. During the start the start ends instead.
+void CKorProjectApp::OnStopSignal()
+{
+    const int number = m_stopSignals->Take();
+    if (number == 0) return;
+    LogMsgLn("Signal %d: closing the main window.", number);
+    m_stopRequested = true;
+    constexpr int kMostNestedDialogs = 16;
+    for (int k = 0; k < kMostNestedDialogs; ++k) {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) break;
+        dialog->reject();
+    }
+    if (m_loopRuns && (!m_frame || m_frame->close())) QCoreApplication::exit(0);
+}
+
+bool CKorProjectApp::ConnectBus()
+{
+    QDBusConnection bus = m_options.busAddress.isEmpty()
+                              ? QDBusConnection::sessionBus()
+                              : QDBusConnection::connectToBus(m_options.busAddress, kBusConnectionName);
+    // A connection that failed keeps its name until it is let go.
+    if (!bus.isConnected()) {
+        if (!m_options.busAddress.isEmpty()) QDBusConnection::disconnectFromBus(kBusConnectionName);
+        return false;
+    }
+    m_bus = bus;
+    return true;
+}
+
+void CKorProjectApp::LoadLanguage(const std::string& language)
+{
+    const std::string base = korproject::LanguageBase(plat::ExecutablePath(), language);
+    if (!base.empty()) {
+        const std::string path = base + ".lng";
+        if (std::optional<plat::LanguageTableFile> file = plat::ReadLanguageTable(path)) {
+            for (const std::string& key : file->rejectedKeys)
+                LogMsgLn("LoadLanguage - \"%s\": entry %s ignored.", path.c_str(), key.c_str());
+            plat::SetLanguageTable(korproject::kProgramModule, std::move(file->tables));
+            m_languageLoaded = true;
+        }
+        plat::SetAppHelpFile(base + ".HLP");
+    }
+    InitVasko32DLL(language);
+    InitKorQDevDLL(language);
+}
+
+// The device library's manager becomes index 0 of the registry, which owns it.
+void CKorProjectApp::RegisterDeviceManager()
+{
+    int index = 0;
+    DeviceMgr::Instance()->AddDeviceMgr(std::make_unique<KorQDevCollection>().release(), index);
+}
+
+// The registry ends after the services: its managers, then the
+// communication library, so their threads end before the process does.
+void CKorProjectApp::ReleaseDeviceManagers()
+{
+    DeviceMgr::Destroy();
+}
+
+DeviceMgr* CKorProjectApp::GetDeviceMgr()
+{
+    return DeviceMgr::Instance();
+}
+
+void CKorProjectApp::RegisterRequestHandlers()
+{
+    m_projectHandlers = std::make_unique<remote::ProjectHandlers>(m_template->Documents(), m_projectList);
+    m_projectHandlers->Register(m_dispatcher);
+    m_softwareState = std::make_unique<remote::SoftwareStateHandler>(
+        m_template->Documents(),
+        remote::ProgramVersion{kApplication, korproject::GetVersionStrings(), korproject::GetFileVersionWord()});
+    m_softwareState->Register(m_dispatcher);
+    m_deviceHandlers = std::make_unique<remote::DeviceHandlers>(m_template->Documents());
+    m_deviceHandlers->Register(m_dispatcher);
+    m_transferHandlers = std::make_unique<remote::TransferHandlers>(m_template->Documents());
+    m_transferHandlers->Register(m_dispatcher);
+    m_recordingHandlers = std::make_unique<remote::RecordingHandlers>(m_template->Documents());
+    m_recordingHandlers->Register(m_dispatcher);
+}
+
+void CKorProjectApp::StartRedirector()
+{
+    if (plat::GetProfileInt(kSettings, "UseRedirector", 0) == 0) return;
+    std::string detail;
+    const DWORD result = m_redirProxy->StartSrv(detail);
+    m_redirectorStarted = result == 0;
+    if (result == 0) return;
+    LogMsgLn("The redirector proxy did not start: 0x%X %s", unsigned(result), detail.c_str());
+    if (!m_runAutomated)
+        AfxMessageBox(korproject::LoadString(korproject::kStrCommServerProblem) + "\n" +
+                      zebutil::GetErrText(result, zebutil::LangDefault) + "\n" + detail);
+}
+
+bool CKorProjectApp::RegisterAutomationObject()
+{
+    if (!m_bus) return false;
+    m_automation = std::make_unique<remote::TirOLEDataTransferService>(*m_handOver, *m_bus);
+    if (m_automation->Register()) return true;
+    LogMsgLn("The automation object is served by another program already.");
+    m_automation.reset();
+    return false;
+}
+
+void CKorProjectApp::WatchAutomationEnd()
+{
+    const uint32_t idleMs = m_options.automationIdleMs;
+    m_automationEnd = std::make_unique<QTimer>();
+    m_automationEnd->setInterval(int(std::min<uint32_t>(1000, std::max<uint32_t>(idleMs / 4, 10))));
+    auto rule = std::make_shared<korproject::AutomationEndRule>(GetTickCount(), idleMs);
+    QObject::connect(m_automationEnd.get(), &QTimer::timeout, [this, rule] {
+        const bool busy = m_automation->ClientObjects() > 0 || m_automation->InTransfer() ||
+                          m_template->Documents().IsTransferRunning();
+        if (!rule->ShouldEnd(busy, GetTickCount())) return;
+        LogMsgLn("No automation client any more: the program ends.");
+        m_automationEnd->stop();
+        if (m_frame->close()) QCoreApplication::exit(0);
+    });
+    m_automationEnd->start();
+}
+
+bool CKorProjectApp::ProcessShellCommand()
+{
+    using korproject::CCommandLineInfo;
+    switch (m_cmdInfo.m_nShellCommand) {
+    case CCommandLineInfo::FileOpen:
+        return m_template->OpenDocumentFile(m_cmdInfo.m_strFileName);
+    case CCommandLineInfo::FilePrint:
+        // Printed, the program ends.
+        m_exitCode = m_template->PrintFile(m_cmdInfo.m_strFileName) ? 0 : 1;
+        return false;
+    default:
+        return m_template->OpenNewDocument();
+    }
+}
+
+bool CKorProjectApp::CanCloseFrame() const
+{
+    return m_template->CanCloseFrame(m_automation && m_automation->ClientObjects() > 0);
+}
+
+void CKorProjectApp::AddToRecentFileList(const std::string& path)
+{
+    m_projectList.Add(path);
+    m_recentFiles.Add(path);
+    m_recentFiles.WriteList();
+    ShowRecentFiles();
+}
+
+std::unique_ptr<CFont> CKorProjectApp::CreatePrintFont() const
+{
+    return korproject::CreatePrintFont(m_printFont);
+}
+
+void CKorProjectApp::ShowToolBarImages()
+{
+    const uint32_t buttons[] = {ID_FILE_NEW, ID_FILE_OPEN, kIdFileSave, kIdStartTransfer, kIdStopTransfer, kIdFilePrint};
+    for (int index = 0; index < int(std::size(buttons)); ++index) {
+        if (QAction* action = m_frame->Action(buttons[index])) action->setIcon(korproject::ToolBarButton(index));
+    }
+}
+
+void CKorProjectApp::ShowRecentFiles()
+{
+    if (m_frame) m_frame->SetRecentFiles(m_recentFiles.Paths());
+}
+
+void CKorProjectApp::OnFileNew()
+{
+    m_template->OpenNewDocument();
+}
+
+void CKorProjectApp::OnFileOpen()
+{
+    const QString path = QFileDialog::getOpenFileName(m_frame.get(), QString(), QString(), kProjectFilter);
+    if (!path.isEmpty()) m_template->OpenDocumentFile(plat::QStringToCp1252(path));
+}
+
+// A project that cannot be opened any more leaves the list.
+void CKorProjectApp::OnOpenRecentFile(uint32_t id)
+{
+    const size_t index = id - ID_FILE_MRU_FILE1;
+    if (index >= m_recentFiles.Paths().size()) return;
+    if (m_template->OpenDocumentFile(m_recentFiles.Paths()[index])) return;
+    m_recentFiles.Remove(index);
+    m_recentFiles.WriteList();
+    ShowRecentFiles();
+}
+
+void CKorProjectApp::OnConfigureCommServer()
+{
+    remote::ChoosePorts(*m_redirProxy, plat::GetMainWindow());
+}

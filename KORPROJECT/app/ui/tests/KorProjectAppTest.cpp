@@ -1,0 +1,392 @@
+#include "KORPROJECT/app/core/AppStrings.h"
+#include "KORPROJECT/app/ui/app/KorProjectApp.h"
+#include "KORPROJECT/app/ui/frame/MainFrame.h"
+#include "KORPROJECT/project/DeviceMgr.h"
+#include "KORPROJECT/remote/AutomationNames.h"
+#include "KORPROJECT/remote/tests/FakeDocuments.h"
+#include "KORPROJECT/remote/ui/CChoosePortsDlg.h"
+#include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
+#include "PLATFORM/gdi/Bitmap.h"
+#include "PLATFORM/profile/AppProfile.h"
+#include "PLATFORM/system/ModulePath.h"
+#include "PLATFORM/testing/ChildProcess.h"
+#include "PLATFORM/testing/MessageBoxRecorder.h"
+#include "PLATFORM/testing/ScopedEnv.h"
+#include "PLATFORM/testing/TempDir.h"
+#include "PLATFORM/ui/help/Help.h"
+#include "PLATFORM/ui/text/Cp1252.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDBusConnectionInterface>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/types.h>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using remotetest::PrivateBus;
+using remotetest::PumpUntil;
+
+constexpr const char* kSettings = "Settings";
+
+// The document template's part of a start, as calls in their order.
+class RecordingTemplate : public ProjectTemplate {
+public:
+    RecordingTemplate(std::vector<std::string>& calls, bool succeed) : m_calls(calls), m_succeed(succeed) {}
+
+    void Bind(CKorProjectApp& app) override { m_calls.push_back(app.Frame() ? "bind to frame" : "bind"); }
+    bool OpenNewDocument() override { return Call("new"); }
+    bool OpenDocumentFile(const std::string& path) override { return Call("open " + path); }
+    bool PrintFile(const std::string& path) override { return Call("print " + path); }
+    bool CanCloseFrame(bool clientsHold) override
+    {
+        m_calls.push_back(clientsHold ? "close? held" : "close?");
+        return !clientsHold;
+    }
+    DocumentService& Documents() override { return m_documents; }
+
+private:
+    bool Call(const std::string& what)
+    {
+        m_calls.push_back(what);
+        return m_succeed;
+    }
+
+    std::vector<std::string>& m_calls;
+    bool m_succeed;
+    remotetest::FakeDocuments m_documents;
+};
+
+// A start of the application object in this process: a profile, a runtime
+// folder and a session bus of the test's own, recorded message boxes.
+class KorProjectAppTest : public plat::testing::TempDirTest {
+protected:
+    CKorProjectApp::Options Options(std::vector<std::string> args, QString busAddress = {}) const
+    {
+        CKorProjectApp::Options options;
+        options.args = std::move(args);
+        options.busAddress = busAddress.isEmpty() ? bus.Address() : busAddress;
+        options.automationIdleMs = 200;
+        options.proxyWaits.aliveMs = 20;
+        options.proxyWaits.lineMs = 0;
+        return options;
+    }
+
+    std::unique_ptr<CKorProjectApp> MakeApp(CKorProjectApp::Options options) const
+    {
+        int argc = 0;
+        return std::make_unique<CKorProjectApp>(argc, nullptr, std::move(options));
+    }
+
+    // Runs the program; once its loop runs, `whileRunning` looks at it and the
+    // main window is closed as the user would (unless closeWindow is false).
+    // A loop still running after 30 s ends with status 99.
+    static int RunAndClose(CKorProjectApp& app, const std::function<void()>& whileRunning = {},
+                           bool closeWindow = true)
+    {
+        QTimer closer;
+        closer.setSingleShot(true);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (whileRunning) whileRunning();
+            if (closeWindow && app.Frame()) app.Frame()->close();
+        });
+        closer.start(0);
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+        guard.start(30000);
+        return app.Run();
+    }
+
+    static bool AutomationObjectServed(PrivateBus& on)
+    {
+        QDBusConnection probe = on.Connect("probe");
+        return probe.interface()->isServiceRegistered(remote::kAutomationService);
+    }
+
+    plat::testing::ScopedEnv registry{"ZEB_REGISTRY_DIR", tmp.Path()};
+    plat::testing::ScopedEnv runtime{"XDG_RUNTIME_DIR", tmp.Path()};
+    plat::testing::MessageBoxRecorder boxes;
+    PrivateBus bus;
+};
+
+TEST_F(KorProjectAppTest, EmptyProfileOrAMissingLanguageStartsOnTheProgramsOwnTexts)
+{
+    struct Case {
+        const char* language;  // none: the profile is empty
+        const char* helpSuffix;
+    };
+    for (const Case c : {Case{nullptr, "GR.HLP"}, Case{"UK", "UK.HLP"}}) {
+        plat::SetProfileKey("VELTRAX", "TALMIR Q Manager");
+        if (c.language) plat::WriteProfileString(kSettings, "Language", c.language);
+        auto app = MakeApp(Options({}));
+        bool served = false;
+        std::string title;
+        EXPECT_EQ(RunAndClose(*app,
+                              [&] {
+                                  served = AutomationObjectServed(bus);
+                                  title = plat::QStringToCp1252(app->Frame()->windowTitle());
+                              }),
+                  0);
+        const char* name = c.language ? c.language : "empty";
+        EXPECT_EQ(plat::GetAppHelpFile(), plat::ExecutablePath() + c.helpSuffix) << name;
+        EXPECT_EQ(title, "TALMIR Q Manager") << name;
+        EXPECT_TRUE(served) << name;
+        EXPECT_TRUE(boxes.Boxes().empty()) << name;
+        // The print font's keys exist after every start.
+        EXPECT_EQ(plat::GetProfileString("ParPrintFont", "Name", ""), "Courier New") << name;
+        EXPECT_EQ(plat::GetProfileInt("ParPrintFont", "Height", 0), 50) << name;
+        // The closed window left its geometry, as the user's close does.
+        EXPECT_EQ(plat::GetProfileInt("Window", "Width", 0), 640) << name;
+    }
+    CBitmap master;
+    EXPECT_TRUE(master.LoadBitmap(153));
+    EXPECT_EQ(master.Width(), 32);
+}
+
+TEST_F(KorProjectAppTest, ALanguageTableLastsUntilTheShutDownTheDeviceManagerLonger)
+{
+    // The table lies beside the program, as "<program><language>.lng".
+    const std::string table = plat::ExecutablePath() + "Q9.lng";
+    {
+        std::FILE* file = std::fopen(table.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("[Strings]\r\n57344=TALMIR Q Manager (Q9)\r\n", file);
+        std::fclose(file);
+    }
+    plat::SetProfileKey("VELTRAX", "TALMIR Q Manager");
+    plat::WriteProfileString(kSettings, "Language", "Q9");
+    auto app = MakeApp(Options({}));
+    std::string running;
+    EXPECT_EQ(RunAndClose(*app, [&] { running = plat::QStringToCp1252(app->Frame()->windowTitle()); }), 0);
+    std::remove(table.c_str());
+    EXPECT_EQ(running, "TALMIR Q Manager (Q9)");
+    EXPECT_EQ(korproject::LoadString(korproject::kStrAppTitle), "TALMIR Q Manager");
+    // The device manager registry ends with the application object.
+    EXPECT_NE(DeviceMgr::Instance()->GetDeviceMgr(0), nullptr);
+    app.reset();
+    EXPECT_EQ(DeviceMgr::Instance()->GetDeviceMgr(0), nullptr);
+    DeviceMgr::Destroy();
+}
+
+TEST_F(KorProjectAppTest, RedirectorThatCannotStartShowsItsBoxOnlyWithAWindow)
+{
+    // No communication server is registered: the proxy cannot start.
+    struct Case {
+        const char* name;
+        bool automation;
+        size_t boxes;
+    };
+    for (const Case c : {Case{"automation", true, 0}, Case{"window", false, 1}}) {
+        plat::SetProfileKey("VELTRAX", "TALMIR Q Manager");
+        plat::WriteProfileInt(kSettings, "UseRedirector", 1);
+        plat::testing::MessageBoxRecorder recorder;
+        auto app = MakeApp(Options(c.automation ? std::vector<std::string>{"--automation"} : std::vector<std::string>{}));
+        // For automation the program ends by itself once no caller comes.
+        EXPECT_EQ(RunAndClose(*app, {}, !c.automation), 0) << c.name;
+        ASSERT_EQ(recorder.Boxes().size(), c.boxes) << c.name;
+        if (c.boxes) {
+            EXPECT_EQ(recorder.Boxes()[0].text.rfind("Es gab Probleme beim Start des Kommunikationsservers:\n", 0), 0u)
+                << recorder.Boxes()[0].text;
+        }
+    }
+}
+
+TEST_F(KorProjectAppTest, AutomationEndsByItselfWithoutACallerAndNeedsABus)
+{
+    plat::SetProfileKey("VELTRAX", "TALMIR Q Manager");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        QString bus;  // empty: the test's own
+        int status;
+    };
+    const Case cases[] = {
+        {"automation ends", {"--automation"}, {}, 0},
+        {"automation without a bus", {"--automation"}, "unix:path=/nonexistent/bus", 1},
+        {"window without a bus", {}, "unix:path=/nonexistent/bus", 0},
+        {"usage", {"--bogus"}, {}, 2},
+    };
+    for (const Case& c : cases) {
+        auto app = MakeApp(Options(c.args, c.bus));
+        EXPECT_EQ(RunAndClose(*app, {}, c.args.empty()), c.status) << c.name;
+        EXPECT_TRUE(boxes.Boxes().empty()) << c.name;
+    }
+}
+
+TEST_F(KorProjectAppTest, ProjectsOpenedOrSavedAreListedOnce)
+{
+    auto app = MakeApp(Options({}));
+    ASSERT_TRUE(app->InitInstance());
+    for (const char* path : {"/home/u/Netz.prj", "/home/u/Anlage.prj", "/home/u/Netz.prj"})
+        app->AddToRecentFileList(path);
+    EXPECT_EQ(plat::GetProfileInt("ProjectFiles", "Count", 0), 2);
+    EXPECT_EQ(plat::GetProfileString("ProjectFiles", "Project1", ""), "/home/u/Netz.prj");
+    EXPECT_EQ(plat::GetProfileString("ProjectFiles", "Project2", ""), "/home/u/Anlage.prj");
+    EXPECT_EQ(plat::GetProfileString("Recent File List", "File1", ""), "/home/u/Netz.prj");
+    EXPECT_EQ(plat::GetProfileString("Recent File List", "File2", ""), "/home/u/Anlage.prj");
+    EXPECT_EQ(plat::GetProfileString("Recent File List", "File3", ""), "");
+    ASSERT_NE(app->Frame()->Action(CKorProjectApp::ID_FILE_MRU_FILE1 + 1), nullptr);
+    // The stand-in of the project document cannot open it: the entry goes.
+    app->Frame()->Action(CKorProjectApp::ID_FILE_MRU_FILE1 + 1)->trigger();
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(plat::GetProfileString("Recent File List", "File2", ""), "");
+    EXPECT_EQ(plat::GetProfileInt("ProjectFiles", "Count", 0), 2);
+    // A file dropped on the window goes to the document template as well.
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile("/home/u/Gezogen.prj")});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app->Frame(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(app->Frame(), &drop);
+    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    EXPECT_EQ(boxes.Boxes()[1].text.rfind("/home/u/Gezogen.prj\n", 0), 0u) << boxes.Boxes()[1].text;
+    app->Frame()->close();
+    app->ExitInstance();
+}
+
+TEST_F(KorProjectAppTest, TheShellCommandGoesToTheDocumentTemplate)
+{
+    using Calls = std::vector<std::string>;
+    struct Case {
+        std::vector<std::string> args;
+        bool succeed;
+        Calls calls;
+        int status;
+        bool shown;  // the main window
+    };
+    const Case cases[] = {
+        {{}, true, {"bind to frame", "new", "close?"}, 0, true},
+        {{"/p/a.prj"}, true, {"bind to frame", "open /p/a.prj", "close?"}, 0, true},
+        {{"/p/a.prj"}, false, {"bind to frame", "open /p/a.prj"}, 1, false},
+        {{"--print", "/p/a.prj"}, true, {"bind to frame", "print /p/a.prj"}, 0, false},
+        {{"--print", "/p/a.prj"}, false, {"bind to frame", "print /p/a.prj"}, 1, false},
+        {{"--automation"}, true, {"bind to frame", "new", "close?"}, 0, false},
+        {{"--automation"}, false, {"bind to frame", "new"}, 1, false},
+    };
+    for (const Case& c : cases) {
+        Calls calls;
+        CKorProjectApp::Options options = Options(c.args);
+        options.makeTemplate = [&] { return std::make_unique<RecordingTemplate>(calls, c.succeed); };
+        auto app = MakeApp(std::move(options));
+        bool shown = false;
+        const bool automation = !c.args.empty() && c.args[0] == "--automation";
+        EXPECT_EQ(RunAndClose(*app, [&] { shown = app->Frame()->isVisible(); }, !automation), c.status);
+        const std::string name = (c.args.empty() ? "(none)" : c.args[0]) + (c.succeed ? "" : " failing");
+        EXPECT_EQ(calls, c.calls) << name;
+        EXPECT_EQ(shown, c.shown) << name;
+    }
+}
+
+TEST_F(KorProjectAppTest, CloseIsRefusedWhileACallerHoldsAnObject)
+{
+    std::vector<std::string> calls;
+    CKorProjectApp::Options options = Options({});
+    options.makeTemplate = [&] { return std::make_unique<RecordingTemplate>(calls, true); };
+    auto app = MakeApp(std::move(options));
+    ASSERT_TRUE(app->InitInstance());
+    {
+        QDBusConnection caller = bus.Connect("caller");
+        const QDBusMessage reply = remotetest::CallService(
+            caller, "ProcessRequest", {QByteArray::fromHex("0701000008000000780200000000000000")});
+        ASSERT_EQ(reply.arguments().value(0, -1).toInt(), 0);
+        EXPECT_FALSE(app->Frame()->close());
+        EXPECT_EQ(calls.back(), "close? held");
+        QDBusConnection::disconnectFromBus("caller");
+    }
+    // Once the caller has left the bus its object goes, and the window may close.
+    EXPECT_TRUE(PumpUntil([&] { return app->Frame()->close(); }));
+    EXPECT_EQ(calls.back(), "close?");
+    app->ExitInstance();
+}
+
+TEST_F(KorProjectAppTest, ApplicationCommandsOfTheMenus)
+{
+    std::vector<std::string> calls;
+    CKorProjectApp::Options options = Options({});
+    options.makeTemplate = [&] { return std::make_unique<RecordingTemplate>(calls, true); };
+    auto app = MakeApp(std::move(options));
+    ASSERT_TRUE(app->InitInstance());
+    calls.clear();
+    app->Frame()->Action(CKorProjectApp::ID_FILE_NEW)->trigger();
+    EXPECT_EQ(calls, std::vector<std::string>{"new"});
+    bool linesChosen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<remote::CChoosePortsDlg*>(QApplication::activeModalWidget());
+        linesChosen = dialog != nullptr;
+        if (dialog) dialog->reject();
+    });
+    app->Frame()->Action(CKorProjectApp::kIdConfigureCommServer)->trigger();
+    EXPECT_TRUE(linesChosen);
+    app->Frame()->close();
+    app->ExitInstance();
+}
+
+// The real program in a child process: a stop signal closes its window (the
+// geometry is stored) and it ends with status 0, also without a window.
+TEST_F(KorProjectAppTest, StopSignalClosesTheProgramAsTheUserWould)
+{
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
+    plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
+    for (const char* signal : {"SIGTERM", "SIGINT"}) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{}, {"--automation"}}) {
+            const std::string name = std::string(signal) + (args.empty() ? "" : " --automation");
+            plat::testing::ChildProcess program(plat::testing::BesideTestProgram("KorQProject"), args);
+            ASSERT_TRUE(program.Started());
+            ASSERT_TRUE(PumpUntil([&] { return AutomationObjectServed(bus) || !program.Running(); })) << name;
+            ASSERT_TRUE(program.Running()) << name;
+            EXPECT_EQ(program.Kill(std::string(signal) == "SIGTERM" ? SIGTERM : SIGINT), 0) << name;
+            EXPECT_FALSE(AutomationObjectServed(bus)) << name;
+        }
+    }
+    plat::SetProfileKey("VELTRAX", "TALMIR Q Manager");
+    EXPECT_EQ(plat::GetProfileInt("Window", "Height", 0), 480);
+}
+
+// A signal while the start shows a message (no communication server) ends the start.
+TEST_F(KorProjectAppTest, StopSignalDuringAStartUpMessageEndsTheStart)
+{
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
+    plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
+    plat::SetProfileKey("VELTRAX", "TALMIR Q Manager");
+    plat::WriteProfileInt(kSettings, "UseRedirector", 1);
+    plat::testing::ChildProcess program(plat::testing::BesideTestProgram("KorQProject"), {});
+    ASSERT_TRUE(program.Started());
+    // The print font's keys are written just before the message.
+    ASSERT_TRUE(PumpUntil([] { return !plat::GetProfileString("ParPrintFont", "Name", "").empty(); }));
+    EXPECT_EQ(program.Kill(SIGTERM), 0);
+    EXPECT_FALSE(AutomationObjectServed(bus));
+}
+
+// A client's first call starts the program for automation through the
+// build's activation file; it serves the call without a window.
+TEST_F(KorProjectAppTest, TheBusStartsTheProgramForAClient)
+{
+    plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
+    PrivateBus activating(QString::fromStdString(plat::ExecutableDir() + "/../share/dbus-1/services"));
+    ASSERT_TRUE(activating.Started());
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", activating.Address().toStdString()};
+    const plat::testing::Finished text =
+        plat::testing::RunToEnd(plat::testing::BesideTestProgram("korq-remote"), {"errtext", "0"});
+    EXPECT_EQ(text.exitCode, 0) << text.err;
+    EXPECT_FALSE(text.out.empty());
+    QDBusConnection probe = activating.Connect("probe");
+    const uint pid = probe.interface()->servicePid(remote::kAutomationService).value();
+    ASSERT_GT(pid, 0u);
+    // Not our child: the bus takes its end; its name goes with it.
+    ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
+    EXPECT_TRUE(PumpUntil([&] { return !probe.interface()->isServiceRegistered(remote::kAutomationService); }));
+}
+
+}  // namespace
