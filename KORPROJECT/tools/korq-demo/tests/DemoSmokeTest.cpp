@@ -75,8 +75,6 @@ bool IsSimulatorRunning(const std::string& pid)
 
 TEST(DemoSmokeTest, ValuesOfTheSimulatedRecorderArriveAndAStopSignalEndsTheDemo)
 {
-    if (std::string(ZEB_SANITIZER) == "thread")
-        GTEST_SKIP() << "under ThreadSanitizer the program, the recorder and the transfer are too slow for its bounds";
     TempDir tmp;
     remotetest::PrivateBus bus;
     ASSERT_TRUE(bus.Started());
