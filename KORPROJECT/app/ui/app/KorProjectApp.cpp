@@ -18,6 +18,7 @@
 #include "PLATFORM/dialogs/WaitCursor.h"
 #include "PLATFORM/profile/AppProfile.h"
 #include "PLATFORM/resources/LanguageTableFile.h"
+#include "PLATFORM/sync/Thread.h"
 #include "PLATFORM/sync/Tick.h"
 #include "PLATFORM/system/ModulePath.h"
 #include "PLATFORM/system/StopSignals.h"
@@ -69,6 +70,7 @@ std::string ProgramFolder()
 CKorProjectApp::CKorProjectApp(int& argc, char** argv, Options options) : m_options(std::move(options))
 {
     if (!QApplication::instance()) m_qtApp = std::make_unique<QApplication>(argc, argv);
+    plat::SetGuiThread();  // the device library's commands open their windows on this thread only
     m_cmdInfo = korproject::ParseCommandLine(m_options.args ? *m_options.args : QtArguments());
     m_runAutomated = m_cmdInfo.m_nShellCommand == korproject::CCommandLineInfo::Automation;
     RegisterBasicHandlers(m_dispatcher);

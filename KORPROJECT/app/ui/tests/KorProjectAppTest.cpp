@@ -8,6 +8,7 @@
 #include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
 #include "PLATFORM/gdi/Bitmap.h"
 #include "PLATFORM/profile/AppProfile.h"
+#include "PLATFORM/sync/Thread.h"
 #include "PLATFORM/system/ModulePath.h"
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/MessageBoxRecorder.h"
@@ -30,6 +31,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -152,6 +154,17 @@ TEST_F(KorProjectAppTest, EmptyProfileOrAMissingLanguageStartsOnTheProgramsOwnTe
     CBitmap master;
     EXPECT_TRUE(master.LoadBitmap(153));
     EXPECT_EQ(master.Width(), 32);
+}
+
+// The device commands that show a window run only on the GUI thread, so the
+// program's own thread must be known as that.
+TEST_F(KorProjectAppTest, TheProgramsThreadIsTheOneThatShowsWindows)
+{
+    auto app = MakeApp(Options({}));
+    EXPECT_TRUE(plat::IsGuiThread());
+    bool other = true;
+    std::thread([&] { other = plat::IsGuiThread(); }).join();
+    EXPECT_FALSE(other);
 }
 
 TEST_F(KorProjectAppTest, ALanguageTableLastsUntilTheShutDownTheDeviceManagerLonger)
