@@ -2,6 +2,7 @@
 
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "PLATFORM/ui/text/Cp1252.h"
+#include "PLATFORM/ui/thread/GuiThreadPost.h"
 #include "PLATFORM/ui/window/MainWindow.h"
 
 #include <QAbstractButton>
@@ -9,9 +10,7 @@
 #include <QMessageBox>
 #include <QThread>
 
-#include <atomic>
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 
 namespace {
@@ -81,45 +80,15 @@ struct PendingBox {
 
 std::mutex g_boxLock;
 std::condition_variable g_boxDone;
-std::deque<PendingBox*> g_boxes;
 
-void ShowNextQueuedBox()
+void AnswerOnGuiThread(PendingBox& box)
 {
-    PendingBox* box = nullptr;
-    {
-        std::lock_guard lock(g_boxLock);
-        if (g_boxes.empty())
-            return;
-        box = g_boxes.front();
-        g_boxes.pop_front();
-    }
-    const int answer = ShowOnGuiThread(box->text, box->caption, box->type);
+    const int answer = ShowOnGuiThread(box.text, box.caption, box.type);
     std::lock_guard lock(g_boxLock);
-    box->answer = answer;
-    box->done = true;
+    box.answer = answer;
+    box.done = true;
     g_boxDone.notify_all();
 }
-
-// Lives on the GUI thread as a child of the application and shows the queued
-// boxes. Workers post it a plain QEvent: the event is made and delivered by
-// Qt's own code, so no object written by the worker is read on the GUI thread
-// behind ThreadSanitizer's back (a queued functor call would be).
-class BoxRelay : public QObject {
-public:
-    explicit BoxRelay(QObject* app) : QObject(app) {}
-    ~BoxRelay() override
-    {
-        BoxRelay* self = this;
-        s_current.compare_exchange_strong(self, nullptr);
-    }
-
-    static std::atomic<BoxRelay*> s_current;
-
-protected:
-    void customEvent(QEvent*) override { ShowNextQueuedBox(); }
-};
-
-std::atomic<BoxRelay*> BoxRelay::s_current{nullptr};
 
 }  // namespace
 
@@ -127,10 +96,7 @@ namespace plat {
 
 void BindMessageBoxesToQt()
 {
-    QCoreApplication* app = QCoreApplication::instance();
-    BoxRelay* relay = BoxRelay::s_current.load();
-    if (app && (!relay || relay->parent() != app))
-        BoxRelay::s_current.store(new BoxRelay(app));
+    BindGuiThreadPosts();
     SetMessageBoxHandler(&ShowQtMessageBox);
 }
 
@@ -141,17 +107,9 @@ int ShowQtMessageBox(const std::string& text, const std::string& caption, uint32
         return DefaultMessageBoxAnswer(type);
     if (QThread::currentThread() == app->thread())
         return ShowOnGuiThread(text, caption, type);
-    BoxRelay* relay = BoxRelay::s_current.load();
-    if (!relay)
-        return DefaultMessageBoxAnswer(type);
-    // The request travels through our own queue: Qt's queue and semaphore
-    // are invisible to ThreadSanitizer, the mutex is not.
     PendingBox box{text, caption, type};
-    {
-        std::lock_guard lock(g_boxLock);
-        g_boxes.push_back(&box);
-    }
-    QCoreApplication::postEvent(relay, new QEvent(QEvent::User));
+    if (!PostToGuiThread([&box] { AnswerOnGuiThread(box); }))
+        return DefaultMessageBoxAnswer(type);
     std::unique_lock lock(g_boxLock);
     g_boxDone.wait(lock, [&] { return box.done; });
     return box.answer;
