@@ -27,10 +27,9 @@
 #include "Lib/ui/pages/KorDistortionRecordingDlg.h"
 #include "Lib/ui/pages/KorWorkRecordingDlg.h"
 #include "PLATFORM/sync/Thread.h"
+#include "PLATFORM/ui/thread/GuiThreadPost.h"
 #include "VASKO32/ui/status/StatusWnd.h"
 
-#include <QCoreApplication>
-#include <QMetaObject>
 
 namespace {
 
@@ -56,14 +55,14 @@ void AppendToStatusWindow(const std::string& line)
         StatusWnd::Instance()->Append(line);
         return;
     }
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, [line] { StatusWnd::Instance()->Append(line); }, Qt::QueuedConnection);
+    plat::PostToGuiThread([line] { StatusWnd::Instance()->Append(line); });
 }
 
 }  // namespace
 
 void InitKorQDevUi()
 {
+    plat::BindGuiThreadPosts();
     korqdev::SetStatusLineSink(AppendToStatusWindow);
     Enter<KorCfgDeviceDlg>("KorCfgDeviceDlg");
     Enter<KorQContainerDlg>("KorQContainerDlg");

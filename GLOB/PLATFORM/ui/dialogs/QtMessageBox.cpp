@@ -2,6 +2,7 @@
 
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "PLATFORM/ui/text/Cp1252.h"
+#include "PLATFORM/ui/thread/GuiThreadPost.h"
 #include "PLATFORM/ui/window/MainWindow.h"
 
 #include <QAbstractButton>
@@ -10,7 +11,6 @@
 #include <QThread>
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 
 namespace {
@@ -80,22 +80,13 @@ struct PendingBox {
 
 std::mutex g_boxLock;
 std::condition_variable g_boxDone;
-std::deque<PendingBox*> g_boxes;
 
-void ShowNextQueuedBox()
+void AnswerOnGuiThread(PendingBox& box)
 {
-    PendingBox* box = nullptr;
-    {
-        std::lock_guard lock(g_boxLock);
-        if (g_boxes.empty())
-            return;
-        box = g_boxes.front();
-        g_boxes.pop_front();
-    }
-    const int answer = ShowOnGuiThread(box->text, box->caption, box->type);
+    const int answer = ShowOnGuiThread(box.text, box.caption, box.type);
     std::lock_guard lock(g_boxLock);
-    box->answer = answer;
-    box->done = true;
+    box.answer = answer;
+    box.done = true;
     g_boxDone.notify_all();
 }
 
@@ -105,6 +96,7 @@ namespace plat {
 
 void BindMessageBoxesToQt()
 {
+    BindGuiThreadPosts();
     SetMessageBoxHandler(&ShowQtMessageBox);
 }
 
@@ -115,14 +107,9 @@ int ShowQtMessageBox(const std::string& text, const std::string& caption, uint32
         return DefaultMessageBoxAnswer(type);
     if (QThread::currentThread() == app->thread())
         return ShowOnGuiThread(text, caption, type);
-    // The request travels through our own queue, not the lambda's captures:
-    // Qt's queue and semaphore are invisible to ThreadSanitizer, the mutex is not.
     PendingBox box{text, caption, type};
-    {
-        std::lock_guard lock(g_boxLock);
-        g_boxes.push_back(&box);
-    }
-    QMetaObject::invokeMethod(app, &ShowNextQueuedBox, Qt::QueuedConnection);
+    if (!PostToGuiThread([&box] { AnswerOnGuiThread(box); }))
+        return DefaultMessageBoxAnswer(type);
     std::unique_lock lock(g_boxLock);
     g_boxDone.wait(lock, [&] { return box.done; });
     return box.answer;

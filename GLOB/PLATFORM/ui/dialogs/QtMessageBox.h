@@ -8,7 +8,8 @@
 namespace plat {
 
 // Binds the message boxes of the process (PLATFORM/dialogs/MessageBox.h) to
-// QMessageBox; each program calls it once its QApplication exists.
+// QMessageBox; each program calls it on the GUI thread once its
+// QApplication exists.
 ZEB_EXPORT void BindMessageBoxesToQt();
 
 // One box as a QMessageBox over the main window, shown on the GUI thread

@@ -14,6 +14,7 @@
 #include "KORPROJECT/remote/ui/TirOLEDataTransferService.h"
 #include "Lib/device/KorQDevCollection.h"
 #include "Lib/entry/KorQDevEntry.h"
+#include "Lib/ui/entry/KorQDevUi.h"
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "PLATFORM/dialogs/WaitCursor.h"
 #include "PLATFORM/profile/AppProfile.h"
@@ -279,9 +280,11 @@ void CKorProjectApp::LoadLanguage(const std::string& language)
     InitKorQDevDLL(language);
 }
 
-// The device library's manager becomes index 0 of the registry, which owns it.
+// The device library's manager becomes index 0 of the registry, which owns
+// it; the library's dialogs and status lines get their windows.
 void CKorProjectApp::RegisterDeviceManager()
 {
+    InitKorQDevUi();
     int index = 0;
     DeviceMgr::Instance()->AddDeviceMgr(std::make_unique<KorQDevCollection>().release(), index);
 }
