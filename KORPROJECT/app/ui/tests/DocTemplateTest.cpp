@@ -10,6 +10,7 @@
 #include "KORPROJECT/app/ui/view/KorProjectView.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/project/TransferTiming.h"
+#include "KORPROJECT/remote/ui/GuiHandOver.h"
 #include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
 #include "PLATFORM/testing/MessageBoxRecorder.h"
 #include "PLATFORM/testing/ScopedEnv.h"
@@ -124,6 +125,27 @@ TEST_F(DocTemplateTest, ClosingDuringATransferIsRefused)
     EXPECT_EQ(boxes.Boxes().back().text, projectdoc::LoadString(projectdoc::kStrTransferStopped));
     EXPECT_TRUE(frame.close());
     app->ExitInstance();
+}
+
+// Remote work waits while a message box asks on the GUI thread.
+TEST_F(DocTemplateTest, RemoteWorkWaitsWhileAQuestionIsOpen)
+{
+    remote::GuiHandOver* handOver = nullptr;
+    bool ran = false;
+    bool ranWhileOpen = false;
+    const plat::MessageBoxHandler before = plat::SetMessageBoxHandler([&](const std::string&, const std::string&,
+                                                                          uint32_t) {
+        handOver->Post([&] { ran = true; });
+        ranWhileOpen = remotetest::PumpUntil([&] { return ran; }, 300);
+        return IDNO;
+    });
+    auto app = Start({});
+    handOver = &app->HandOver();
+    EXPECT_EQ(AfxMessageBox("Frage", MB_YESNO), IDNO);
+    EXPECT_FALSE(ranWhileOpen);
+    EXPECT_TRUE(remotetest::PumpUntil([&] { return ran; }));
+    Stop(app);
+    plat::SetMessageBoxHandler(before);
 }
 
 }  // namespace
