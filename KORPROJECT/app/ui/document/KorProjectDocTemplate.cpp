@@ -10,9 +10,12 @@
 #include "KORPROJECT/app/ui/view/ModalHold.h"
 #include "KORPROJECT/app/ui/view/XTreeCtrl.h"
 #include "KORPROJECT/project/NvMaster.h"
-#include "PLATFORM/dialogs/MessageBox.h"
 
+#include <QCoreApplication>
 #include <QPrinter>
+#include <QThread>
+
+#include <optional>
 
 std::unique_ptr<ProjectTemplate> CKorProjectDocTemplate::Make()
 {
@@ -30,6 +33,7 @@ CKorProjectDocTemplate::CKorProjectDocTemplate()
 
 CKorProjectDocTemplate::~CKorProjectDocTemplate()
 {
+    if (m_app) plat::SetMessageBoxHandler(m_boxesBefore);
     CModalHold::Bind(nullptr);
     // The tree's devices go with the document, before the dialogs they use.
     m_document.reset();
@@ -40,6 +44,14 @@ void CKorProjectDocTemplate::Bind(CKorProjectApp& app)
 {
     m_app = &app;
     CModalHold::Bind(&app.HandOver());
+    // A message box on the GUI thread is a modal run too: a question must
+    // not see the tree change under it.
+    m_boxesBefore = plat::SetMessageBoxHandler([this](const std::string& text, const std::string& caption,
+                                                      uint32_t type) {
+        std::optional<CModalHold> hold;
+        if (QThread::currentThread() == QCoreApplication::instance()->thread()) hold.emplace();
+        return m_boxesBefore ? m_boxesBefore(text, caption, type) : plat::DefaultMessageBoxAnswer(type);
+    });
     CMainFrame* frame = app.Frame();
     if (!frame) return;
     m_view = new CKorProjectView(*m_document);

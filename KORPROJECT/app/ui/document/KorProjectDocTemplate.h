@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KORPROJECT/app/ui/app/ProjectTemplate.h"
+#include "PLATFORM/dialogs/MessageBox.h"
 
 #include <memory>
 #include <string>
@@ -37,4 +38,5 @@ private:
     std::unique_ptr<CQtProjectUi> m_ui;
     std::unique_ptr<CKorProjectDoc> m_document;
     CKorProjectView* m_view = nullptr;  // the frame's client, owned by the frame
+    plat::MessageBoxHandler m_boxesBefore;  // the boxes as bound before Bind
 };

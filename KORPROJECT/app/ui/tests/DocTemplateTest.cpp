@@ -10,6 +10,7 @@
 #include "KORPROJECT/app/ui/view/KorProjectView.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/project/TransferTiming.h"
+#include "KORPROJECT/remote/ui/GuiHandOver.h"
 #include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
 #include "PLATFORM/testing/MessageBoxRecorder.h"
 #include "PLATFORM/testing/ScopedEnv.h"
@@ -124,6 +125,51 @@ TEST_F(DocTemplateTest, ClosingDuringATransferIsRefused)
     EXPECT_EQ(boxes.Boxes().back().text, projectdoc::LoadString(projectdoc::kStrTransferStopped));
     EXPECT_TRUE(frame.close());
     app->ExitInstance();
+}
+
+// The program's own pictures: each item its component's image, a state image
+// (a device's connection) before the icon.
+TEST_F(DocTemplateTest, ItemsShowTheComponentsImagesAndAStateImageBeforeTheIcon)
+{
+    auto app = Start({});
+    app->Frame()->resize(400, 300);
+    app->Frame()->show();
+    CXTreeCtrl& tree = *View(*app).GetTreeCtrl();
+    QTreeWidgetItem* master = tree.topLevelItem(0);
+    ASSERT_NE(master, nullptr);
+    EXPECT_FALSE(master->icon(0).isNull());
+    ASSERT_FALSE(tree.StateImages().images.empty());
+    const QRect plain = tree.LabelArea(master);
+    const QImage before = tree.viewport()->grab(plain).toImage();
+
+    master->setData(0, CXTreeCtrl::kStateRole, 2);  // serial line
+    const QRect withState = tree.LabelArea(master);
+    const int stateWidth = tree.StateImages().Image(2).width();
+    EXPECT_GT(withState.width(), plain.width() + stateWidth - 1);
+    const QImage after = tree.viewport()->grab(QRect(plain.topLeft(), QSize(stateWidth, plain.height()))).toImage();
+    EXPECT_NE(after, before.copy(0, 0, stateWidth, plain.height())) << "the state image is drawn where the icon was";
+    Stop(app);
+}
+
+// Remote work waits while a message box asks on the GUI thread.
+TEST_F(DocTemplateTest, RemoteWorkWaitsWhileAQuestionIsOpen)
+{
+    remote::GuiHandOver* handOver = nullptr;
+    bool ran = false;
+    bool ranWhileOpen = false;
+    const plat::MessageBoxHandler before = plat::SetMessageBoxHandler([&](const std::string&, const std::string&,
+                                                                          uint32_t) {
+        handOver->Post([&] { ran = true; });
+        ranWhileOpen = remotetest::PumpUntil([&] { return ran; }, 300);
+        return IDNO;
+    });
+    auto app = Start({});
+    handOver = &app->HandOver();
+    EXPECT_EQ(AfxMessageBox("Frage", MB_YESNO), IDNO);
+    EXPECT_FALSE(ranWhileOpen);
+    EXPECT_TRUE(remotetest::PumpUntil([&] { return ran; }));
+    Stop(app);
+    plat::SetMessageBoxHandler(before);
 }
 
 }  // namespace
