@@ -27,6 +27,7 @@
 #include "PLATFORM/ui/text/Cp1252.h"
 #include "PLATFORM/ui/window/MainWindow.h"
 #include "VASKO32/entry/Vasko32Entry.h"
+#include "VASKO32/ui/entry/Vasko32UiEntry.h"
 #include "WVS/errors/ErrText.h"
 #include "WVS/log/Log.h"
 
@@ -283,9 +284,11 @@ void CKorProjectApp::LoadLanguage(const std::string& language)
 }
 
 // The device library's manager becomes index 0 of the registry, which owns
-// it; the library's dialogs and status lines get their windows.
+// it; the library's dialogs and status lines get their windows, and its
+// timers (the due transfers) a Qt timer, before the manager makes its service.
 void CKorProjectApp::RegisterDeviceManager()
 {
+    InitVasko32Ui();
     InitKorQDevUi();
     int index = 0;
     DeviceMgr::Instance()->AddDeviceMgr(std::make_unique<KorQDevCollection>().release(), index);

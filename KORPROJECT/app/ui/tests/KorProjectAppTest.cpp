@@ -16,6 +16,7 @@
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/ui/help/Help.h"
 #include "PLATFORM/ui/text/Cp1252.h"
+#include "VASKO32/timer/VkTimerDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -156,15 +157,22 @@ TEST_F(KorProjectAppTest, EmptyProfileOrAMissingLanguageStartsOnTheProgramsOwnTe
     EXPECT_EQ(master.Width(), 32);
 }
 
-// The device commands that show a window run only on the GUI thread, so the
-// program's own thread must be known as that.
-TEST_F(KorProjectAppTest, TheProgramsThreadIsTheOneThatShowsWindows)
+// The libraries' windows open on the program's thread only, and their timers
+// (the device transfers that fall due) need a driver on it.
+TEST_F(KorProjectAppTest, TheProgramsThreadShowsTheLibrariesWindowsAndRunsTheirTimers)
 {
     auto app = MakeApp(Options({}));
-    EXPECT_TRUE(plat::IsGuiThread());
-    bool other = true;
-    std::thread([&] { other = plat::IsGuiThread(); }).join();
+    bool gui = false, other = true, timers = false;
+    EXPECT_EQ(RunAndClose(*app,
+                          [&] {
+                              gui = plat::IsGuiThread();
+                              std::thread([&] { other = plat::IsGuiThread(); }).join();
+                              timers = VkTimerDriver::MakeDefault() != nullptr;
+                          }),
+              0);
+    EXPECT_TRUE(gui);
     EXPECT_FALSE(other);
+    EXPECT_TRUE(timers);
 }
 
 TEST_F(KorProjectAppTest, ALanguageTableLastsUntilTheShutDownTheDeviceManagerLonger)
