@@ -1,3 +1,3 @@
 #include "PLATFORM/document/Document.h"
 
-ZEB_IMPLEMENT_DYNAMIC(CDocument, CObject)
+ZEB_IMPLEMENT_DYNAMIC(CDocument, CCmdTarget)

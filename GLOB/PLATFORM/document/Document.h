@@ -1,13 +1,13 @@
 #pragma once
 
 #include "PLATFORM/Export.h"
-#include "PLATFORM/archive/Object.h"
+#include "PLATFORM/command/CmdTarget.h"
 
 #include <string>
 
 // The base of the main program's documents; the libraries see a document
-// only through its title.
-class ZEB_EXPORT CDocument : public CObject {
+// only through its title. Commands are routed to it after the view.
+class ZEB_EXPORT CDocument : public CCmdTarget {
     ZEB_DECLARE_CLASS(CDocument)
 
 public:

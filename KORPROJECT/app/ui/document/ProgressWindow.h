@@ -1,0 +1,26 @@
+#pragma once
+
+#include "KORPROJECT/measdata/MeasDataUi.h"
+
+#include <memory>
+
+class CProgressIndicator;
+
+// The device library's progress dialog for the program's own long
+// operations: storing a project, the exports.
+class CProgressWindow : public MeasDataProgress {
+public:
+    CProgressWindow();
+    ~CProgressWindow() override;
+
+    void SetRange(int lower, int upper) override;
+    void SetStep(int step) override;
+    void SetTitle(const std::string& title) override;
+    void Show() override;
+    void Hide() override;
+    void StepIt() override;
+
+private:
+    std::unique_ptr<CProgressIndicator> m_window;
+    int m_step = 1;
+};

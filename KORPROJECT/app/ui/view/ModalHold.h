@@ -1,0 +1,22 @@
+#pragma once
+
+namespace remote {
+class GuiHandOver;
+}
+
+// Holds remote hand-overs back while it lives: around a modal dialog, a
+// popup menu or a command that pumps events, so that the project tree does
+// not change under them. GUI thread only.
+class CModalHold {
+public:
+    CModalHold();
+    ~CModalHold();
+    CModalHold(const CModalHold&) = delete;
+    CModalHold& operator=(const CModalHold&) = delete;
+
+    // The application's hand-over; null: nothing is held.
+    static void Bind(remote::GuiHandOver* handOver);
+
+private:
+    remote::GuiHandOver* m_handOver;
+};
