@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QThread>
 
+#include <memory>
 #include <optional>
 
 std::unique_ptr<ProjectTemplate> CKorProjectDocTemplate::Make()
@@ -46,12 +47,14 @@ void CKorProjectDocTemplate::Bind(CKorProjectApp& app)
     CModalHold::Bind(&app.HandOver());
     // A message box on the GUI thread is a modal run too: a question must
     // not see the tree change under it.
-    m_boxesBefore = plat::SetMessageBoxHandler([this](const std::string& text, const std::string& caption,
-                                                      uint32_t type) {
+    // The handler may run on a worker thread: it keeps its own copy of the one before.
+    auto before = std::make_shared<plat::MessageBoxHandler>();
+    *before = plat::SetMessageBoxHandler([before](const std::string& text, const std::string& caption, uint32_t type) {
         std::optional<CModalHold> hold;
         if (QThread::currentThread() == QCoreApplication::instance()->thread()) hold.emplace();
-        return m_boxesBefore ? m_boxesBefore(text, caption, type) : plat::DefaultMessageBoxAnswer(type);
+        return *before ? (*before)(text, caption, type) : plat::DefaultMessageBoxAnswer(type);
     });
+    m_boxesBefore = *before;
     CMainFrame* frame = app.Frame();
     if (!frame) return;
     m_view = new CKorProjectView(*m_document);

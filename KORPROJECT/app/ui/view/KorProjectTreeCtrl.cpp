@@ -47,7 +47,7 @@ void CKorProjectTreeCtrl::DeleteSelected(bool ask)
 {
     NvComponent* component = ComponentOf(SelectedItem());
     if (!component) return;
-    if (ask && AfxMessageBox(projectdoc::LoadString(projectdoc::kStrAskDeleteNode), MB_YESNO | MB_ICONQUESTION) != IDYES)
-        return;
+    const std::string question = projectdoc::LoadString(projectdoc::kStrAskDeleteNode);
+    if (ask && AfxMessageBox(question, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
     DeleteComponent(component);
 }

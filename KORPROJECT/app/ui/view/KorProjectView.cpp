@@ -127,7 +127,8 @@ void CKorProjectView::OnFilePrintDirect()
 void CKorProjectView::OnFilePrintPreview()
 {
     QPrintPreviewDialog dialog(m_printSetup.get(), window());
-    if (auto* preview = dialog.findChild<QPrintPreviewWidget*>()) preview->setViewMode(QPrintPreviewWidget::SinglePageView);
+    if (auto* preview = dialog.findChild<QPrintPreviewWidget*>())
+        preview->setViewMode(QPrintPreviewWidget::SinglePageView);
     connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) { PrintTo(*target); });
     CModalHold hold;
     dialog.exec();
