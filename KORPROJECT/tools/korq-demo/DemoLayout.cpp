@@ -1,4 +1,4 @@
-#include "DemoLayout.h"
+#include "KORPROJECT/tools/korq-demo/DemoLayout.h"
 
 #include "KORPROJECT/displays/DsplElemProxy.h"
 #include "Lib/device/KorDevice.h"

@@ -1,19 +1,18 @@
-#include "DemoProject.h"
+#include "KORPROJECT/tools/korq-demo/DemoProject.h"
 
-#include "DemoLayout.h"
 #include "COMM/ports/SysSerialPort.h"
 #include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/project/ProjectDocument.h"
 #include "KORPROJECT/project/ProjectFile.h"
 #include "KORPROJECT/project/ProjectFolders.h"
+#include "KORPROJECT/tools/korq-demo/DemoLayout.h"
 #include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/conncfg/SerialConnectionCfg.h"
 #include "Lib/device/KorDevice.h"
 #include "PLATFORM/profile/KeyStore.h"
 #include "VASKO32/ini/TypedIni.h"
 
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <memory>

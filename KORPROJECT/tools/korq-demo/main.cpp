@@ -4,7 +4,7 @@
 //   korq-demo map TERMINAL     lets COM1 be that terminal
 // The key store is the one ZEB_REGISTRY_DIR names. Exit status: 0 done,
 // 1 failed, 2 usage.
-#include "DemoProject.h"
+#include "KORPROJECT/tools/korq-demo/DemoProject.h"
 
 #include "KORPROJECT/project/DeviceMgr.h"
 #include "Lib/conncfg/KorQDevConnectionmanager.h"
