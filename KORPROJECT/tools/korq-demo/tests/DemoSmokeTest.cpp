@@ -91,8 +91,13 @@ TEST(DemoSmokeTest, ValuesOfTheSimulatedRecorderArriveAndAStopSignalEndsTheDemo)
     ASSERT_EQ(simulated + " " + recorder, "simulated recorder");
     ASSERT_TRUE(IsSimulatorRunning(pid));
 
-    // The program serves the bus once it has opened the project.
-    ASSERT_TRUE(Within(std::chrono::seconds(60), [] { return Remote({"start"}).exitCode == 0; }));
+    // The program serves the bus, then it has the project's device.
+    std::string devices;
+    ASSERT_TRUE(Within(std::chrono::seconds(60), [&] {
+        devices = Remote({"devices"}).out;
+        return devices.rfind("1\tGer\xC3\xA4t 1\t", 0) == 0;
+    })) << devices;
+    ASSERT_EQ(Remote({"start"}).exitCode, 0);
     std::string directory;
     EXPECT_TRUE(Within(std::chrono::seconds(90), [&] {
         directory = Remote({"dir", "1"}).out;
