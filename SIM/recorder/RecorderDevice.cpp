@@ -1,5 +1,6 @@
 #include "SIM/recorder/RecorderDevice.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <utility>
@@ -366,9 +367,10 @@ std::string RecorderDevice::NextBlock(const std::string& request)
         m_lastBlock.clear();
         return "xE0000";
     }
-    const size_t size = m_fault == TransferFault::kPartialRecords && m_sendingType == kMeasuredValues
-                            ? kPartialBlock
-                            : m_config.blockSize;
+    size_t size = m_config.blockSize;
+    if (m_sendingType == kMeasuredValues)  // whole records, at least one
+        size = m_fault == TransferFault::kPartialRecords ? kPartialBlock
+                                                         : std::max(kRecordSize, size - size % kRecordSize);
     const std::string data = m_sendFile.substr(m_sendOffset, size);
     m_sendOffset += data.size();
     const unsigned group = m_blockIndex / kBlocksPerGroup, block = m_blockIndex % kBlocksPerGroup;

@@ -205,6 +205,30 @@ TEST(RecorderDevice, KeepsStateRecordsAndAddress)
     EXPECT_EQ(device.Address(), 7);
 }
 
+// A recorder sends its record memory in blocks of whole records, so the PC
+// can store each block as it comes.
+TEST(RecorderDevice, SendsMeasuredValuesInBlocksOfWholeRecords)
+{
+    RecorderConfig config;
+    config.address = 3;
+    config.recordCapacity = 100;
+    RecorderDevice device(config);
+    std::string records;
+    for (char r = 0; r < 50; ++r) records += std::string(RecorderDevice::kRecordSize, char('A' + r % 26));
+    device.StoreRecords(records);
+    ASSERT_EQ(device.Answer("XS000303B"), "xF001003B0000600");
+    std::string sent;
+    for (char counter = '0';; ++counter) {
+        const std::string block = device.Answer(std::string("XR0001") + counter);
+        if (block == "xE0000") break;
+        const std::string data = block.substr(12);
+        EXPECT_EQ(data.size() % RecorderDevice::kRecordSize, 0u) << data.size();
+        EXPECT_LE(data.size(), config.blockSize);
+        sent += data;
+    }
+    EXPECT_EQ(sent, records);
+}
+
 TEST(RecorderDevice, ServesBackTheTextsItReceivedAndCountsFirmware)
 {
     RecorderDevice device(RecorderConfig{});

@@ -18,7 +18,6 @@ using namespace comm;
 
 namespace {
 
-constexpr const char* kSerialPortsKey = "SOFTWARE\\Veltrax\\Zeb\\SerialPorts";
 constexpr BYTE kCallAck = 0x15;      // the device takes the call; also our answer to a break
 constexpr BYTE kCallRefused = 0x06;
 constexpr BYTE kStx = 0x02;

@@ -44,9 +44,13 @@ public:
     DWORD OpenOSHandle();
     void CloseOSHandle();
 
+    // The key store's key (HKEY_LOCAL_MACHINE) whose value "COMn" names the
+    // device of port n on a machine whose lines are not /dev/ttyS*.
+    static constexpr const char* kSerialPortsKey = "SOFTWARE\\Veltrax\\Zeb\\SerialPorts";
+
     // "COMn" (any case, one trailing ':' dropped) is the device that value
-    // "COMn" of key "SOFTWARE\Veltrax\Zeb\SerialPorts" (HKEY_LOCAL_MACHINE)
-    // names, else /dev/ttyS<n-1>; any other name is used as written.
+    // "COMn" of kSerialPortsKey names, else /dev/ttyS<n-1>; any other name is
+    // used as written.
     static std::string SystemDeviceName(const std::string& configured);
     const std::string& DeviceName() const { return m_DeviceName; }
     const plat::SerialParams& Settings() const { return m_Dcb; }

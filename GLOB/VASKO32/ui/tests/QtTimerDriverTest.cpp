@@ -1,3 +1,4 @@
+#include "VASKO32/config/XCfgManager.h"
 #include "VASKO32/timer/VkTimerClient.h"
 #include "VASKO32/timer/VkTimerSrv.h"
 #include "VASKO32/ui/entry/Vasko32UiEntry.h"
@@ -37,6 +38,16 @@ TEST(QtTimerDriverTest, ClientOfTwentyMillisecondsTicksThreeTimes)
     while (ticks < 3 && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
     EXPECT_GE(ticks, 3);
+}
+
+// The same call gives the configuration dialogs their frame: a manager
+// without one of its own then opens the framework's.
+TEST(Vasko32UiStartUpTest, ConfigurationManagersGetTheFrameDialogs)
+{
+    XCfgManager::SetDefaultFrameFactory(nullptr);
+    XCfgManager manager;
+    InitVasko32Ui();
+    EXPECT_NE(manager.GetFrameFactory(), nullptr);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "PLATFORM/dialogs/WaitCursor.h"
 #include "PLATFORM/profile/AppProfile.h"
 #include "PLATFORM/resources/LanguageTableFile.h"
+#include "PLATFORM/sync/Thread.h"
 #include "PLATFORM/sync/Tick.h"
 #include "PLATFORM/system/ModulePath.h"
 #include "PLATFORM/system/StopSignals.h"
@@ -26,6 +27,7 @@
 #include "PLATFORM/ui/text/Cp1252.h"
 #include "PLATFORM/ui/window/MainWindow.h"
 #include "VASKO32/entry/Vasko32Entry.h"
+#include "VASKO32/ui/entry/Vasko32UiEntry.h"
 #include "WVS/errors/ErrText.h"
 #include "WVS/log/Log.h"
 
@@ -70,6 +72,7 @@ std::string ProgramFolder()
 CKorProjectApp::CKorProjectApp(int& argc, char** argv, Options options) : m_options(std::move(options))
 {
     if (!QApplication::instance()) m_qtApp = std::make_unique<QApplication>(argc, argv);
+    plat::SetGuiThread();  // the device library's commands open their windows on this thread only
     m_cmdInfo = korproject::ParseCommandLine(m_options.args ? *m_options.args : QtArguments());
     m_runAutomated = m_cmdInfo.m_nShellCommand == korproject::CCommandLineInfo::Automation;
     RegisterBasicHandlers(m_dispatcher);
@@ -281,9 +284,11 @@ void CKorProjectApp::LoadLanguage(const std::string& language)
 }
 
 // The device library's manager becomes index 0 of the registry, which owns
-// it; the library's dialogs and status lines get their windows.
+// it; the library's dialogs and status lines get their windows, and its
+// timers (the due transfers) a Qt timer, before the manager makes its service.
 void CKorProjectApp::RegisterDeviceManager()
 {
+    InitVasko32Ui();
     InitKorQDevUi();
     int index = 0;
     DeviceMgr::Instance()->AddDeviceMgr(std::make_unique<KorQDevCollection>().release(), index);

@@ -8,6 +8,7 @@
 #include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
 #include "PLATFORM/gdi/Bitmap.h"
 #include "PLATFORM/profile/AppProfile.h"
+#include "PLATFORM/sync/Thread.h"
 #include "PLATFORM/system/ModulePath.h"
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/MessageBoxRecorder.h"
@@ -15,6 +16,7 @@
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/ui/help/Help.h"
 #include "PLATFORM/ui/text/Cp1252.h"
+#include "VASKO32/timer/VkTimerDriver.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,6 +32,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -152,6 +155,24 @@ TEST_F(KorProjectAppTest, EmptyProfileOrAMissingLanguageStartsOnTheProgramsOwnTe
     CBitmap master;
     EXPECT_TRUE(master.LoadBitmap(153));
     EXPECT_EQ(master.Width(), 32);
+}
+
+// The libraries' windows open on the program's thread only, and their timers
+// (the device transfers that fall due) need a driver on it.
+TEST_F(KorProjectAppTest, TheProgramsThreadShowsTheLibrariesWindowsAndRunsTheirTimers)
+{
+    auto app = MakeApp(Options({}));
+    bool gui = false, other = true, timers = false;
+    EXPECT_EQ(RunAndClose(*app,
+                          [&] {
+                              gui = plat::IsGuiThread();
+                              std::thread([&] { other = plat::IsGuiThread(); }).join();
+                              timers = VkTimerDriver::MakeDefault() != nullptr;
+                          }),
+              0);
+    EXPECT_TRUE(gui);
+    EXPECT_FALSE(other);
+    EXPECT_TRUE(timers);
 }
 
 TEST_F(KorProjectAppTest, ALanguageTableLastsUntilTheShutDownTheDeviceManagerLonger)
