@@ -433,6 +433,13 @@ void simdp_hold_replies(uint8_t board, uint8_t address, int hold)
         Answer(*s);
 }
 
+uint32_t simdp_unanswered(uint8_t board, uint8_t address)
+{
+    std::lock_guard guard(S().lock);
+    const Slave* s = SlaveOf(board, address);
+    return s && s->unanswered ? 1 : 0;
+}
+
 size_t simdp_init_marks(uint8_t board, uint8_t* marks, size_t room)
 {
     std::lock_guard guard(S().lock);

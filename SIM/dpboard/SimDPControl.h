@@ -78,6 +78,8 @@ simdp_set_value_header_function simdp_set_value_header;
 simdp_queue_value_function simdp_queue_value;
 // While held, written telegrams are not answered.
 simdp_hold_replies_function simdp_hold_replies;
+// 1 while the slave's last written telegram waits unanswered, held.
+simdp_count_function simdp_unanswered;
 // The slave marks of the board's last dpn_init; returns the length given then.
 simdp_init_marks_function simdp_init_marks;
 // Calls of an entry since the last simdp_clear.

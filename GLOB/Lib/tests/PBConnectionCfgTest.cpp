@@ -92,7 +92,7 @@ protected:
         board.add_slave(1, devtest::kSlave, kRecorderIdent, devtest::kOut12In32.data(), devtest::kOut12In32.size());
         board.set_recorder(1, devtest::kSlave, &sim::RecorderProfibus::Answer, &face);
         holdReplies = board.library.Function<simdp_hold_replies_function*>("simdp_hold_replies");
-        outputWrites = board.library.Function<simdp_calls_function*>("simdp_calls");
+        unanswered = board.library.Function<simdp_count_function*>("simdp_unanswered");
         cfg = static_cast<CPBConnectionCfg*>(manager->GetConnectionCfg(ConnTypeProfibusDP));
         cfg->SetAddress(devtest::kSlave);
     }
@@ -121,7 +121,7 @@ protected:
     sim::SimRecorder recorder;
     sim::RecorderProfibus face{recorder};
     simdp_hold_replies_function* holdReplies = nullptr;
-    simdp_calls_function* outputWrites = nullptr;
+    simdp_count_function* unanswered = nullptr;
     CPBConnectionCfg* cfg = nullptr;
     cfgtest::FakeDevice device;
 };
@@ -192,15 +192,15 @@ TEST_F(PBCfg, StopHandsOverTheRestAndAStartReusesTheMode)
 TEST_F(PBCfg, StopThatNeverCompletesKeepsTheModeAndTheLine)
 {
     ASSERT_NE(holdReplies, nullptr);
-    ASSERT_NE(outputWrites, nullptr);
+    ASSERT_NE(unanswered, nullptr);
     HandOverReceiver receiver(cfg->GetConnection());
     StartTransfer();
     recorder.Record(2);
     ASSERT_EQ(receiver.posted.Wait(kWaitMs), WAIT_OBJECT_0);
-    // The next request to the slave stays in flight.
+    // The next request to the slave stays in flight (it may have gone out
+    // before the hold began and been answered: then the one after it).
     holdReplies(1, devtest::kSlave, 1);
-    const uint32_t written = outputWrites(SIMDP_OUT_SLV);
-    ASSERT_TRUE(PollUntil([&] { return outputWrites(SIMDP_OUT_SLV) > written; }));
+    ASSERT_TRUE(PollUntil([&] { return unanswered(1, devtest::kSlave) != 0; }));
     CConnectionCfg::SetStopWaitMs(300);
     EXPECT_EQ(cfg->StopAutoTransfer(), kJobDidNotEnd);
     EXPECT_EQ(receiver.handOvers, 1);  // handed over all the same
