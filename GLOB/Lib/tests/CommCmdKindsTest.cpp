@@ -71,20 +71,7 @@ private:
 TEST(CommCmdKinds, ProxyOffersAndRunsTheCommandsOfItsKind)
 {
     plat::SetGuiThread();
-    struct Case {
-        CommCmdInterfaceTp kind;
-        std::set<uint32_t> carried, run;
-    } const cases[] = {
-        {CommCmdInterfaceNone, {}, {}},
-        {CommCmdInterfaceSerial, Range(1, 21), Range(1, 21)},
-        {CommCmdInterfaceFixedSerial, Join({Range(1, 5), Range(11, 21)}), Range(1, 21)},
-        {CommCmdInterfaceModem, Join({Range(1, 10), {14}, Range(17, 21)}), Join({Range(1, 10), {14}, Range(17, 21)})},
-        {CommCmdInterfaceProfibusDP, Join({Range(1, 10), Range(18, 21)}), Join({Range(1, 10), {20, 21}})},
-        {CommCmdInterfaceRedirector, Join({Range(1, 10), {14}, Range(18, 21), {1000, 1001}}),
-         Join({Range(1, 10), {14}, Range(18, 21), {1000, 1001}})},
-        {CommCmdInterfaceTp(6), {}, {}},
-    };
-    for (const Case& c : cases) {
+    for (const devtest::KindCommands& c : devtest::CommandsOfEachKind()) {
         TouchedDevice device;
         CCongreteCommCmdInterface proxy(&device, c.kind);
         EXPECT_EQ(proxy.GetInterfaceType(), c.kind == 6 ? CommCmdInterfaceNone : c.kind);

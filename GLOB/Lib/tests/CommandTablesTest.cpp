@@ -23,20 +23,7 @@ using devtest::Range;
 // offers 18 and 19 without running them.
 TEST(CommandTables, EachKindCarriesAndRunsItsCommands)
 {
-    struct Case {
-        CommCmdInterfaceTp kind;
-        std::set<uint32_t> carried, run;
-    } const cases[] = {
-        {CommCmdInterfaceNone, {}, {}},
-        {CommCmdInterfaceSerial, Range(1, 21), Range(1, 21)},
-        {CommCmdInterfaceFixedSerial, Join({Range(1, 5), Range(11, 21)}), Range(1, 21)},
-        {CommCmdInterfaceModem, Join({Range(1, 10), {14}, Range(17, 21)}), Join({Range(1, 10), {14}, Range(17, 21)})},
-        {CommCmdInterfaceProfibusDP, Join({Range(1, 10), Range(18, 21)}), Join({Range(1, 10), {20, 21}})},
-        {CommCmdInterfaceRedirector, Join({Range(1, 10), {14}, Range(18, 21), {1000, 1001}}),
-         Join({Range(1, 10), {14}, Range(18, 21), {1000, 1001}})},
-        {CommCmdInterfaceTp(6), {}, {}},
-    };
-    for (const Case& c : cases)
+    for (const devtest::KindCommands& c : devtest::CommandsOfEachKind())
         for (const uint32_t value : Join({Range(0, 22), Range(999, 1002), {0xFFFFFFFF}})) {
             EXPECT_EQ(CarriesCommand(c.kind, value), c.carried.count(value) == 1) << c.kind << " " << value;
             EXPECT_EQ(RunsCommand(c.kind, value), c.run.count(value) == 1) << c.kind << " " << value;
