@@ -80,7 +80,7 @@ TEST_F(RedirCfg, RedirectorConnectionOpensTheServiceWithTheAddress)
     EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
     EXPECT_EQ(cfg->GetTimerClient(), nullptr);
 
-    const std::string definition = "Service=" + std::to_string(s_port);
+    const std::string definition = "Service=" + std::to_string(cfgtest::RedirLoopback::Port());
     EXPECT_NE(manager->GetSlaves(definition), nullptr);
     cfg->ReleaseConnection();
     EXPECT_EQ(manager->GetSlaves(definition), nullptr);

@@ -3,20 +3,16 @@
 
 #include "COMM/connections/Connection.h"
 #include "COMM/core/CommResults.h"
-#include "COMM/redirector/RedirConnTable.h"
-#include "COMM/redirector/RedirPort.h"
-#include "COMM/redirector/RedirShared.h"
 #include "Lib/conncfg/ConnectionFrameDlg.h"
 #include "Lib/conncfg/ModemConnectionCfg.h"
 #include "Lib/conncfg/PBConnectionCfg.h"
 #include "Lib/conncfg/ReDirConnectionCfg.h"
 #include "Lib/conncfg/SerialConnectionCfg.h"
 #include "Lib/tests/ConnCfgFixture.h"
+#include "Lib/tests/RedirLoopback.h"
 #include "Lib/ui/entry/KorQDevUi.h"
-#include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/ui/help/Help.h"
 #include "PLATFORM/ui/text/Cp1252.h"
-#include "SIM/commsrv/TestCommServer.h"
 #include "SIM/remotemain/RemoteMainPeer.h"
 
 #include <QAbstractSpinBox>
@@ -405,34 +401,17 @@ namespace {
 // with the remote main program as its client.
 class RedirectorPage : public ConnectionFrame {
 protected:
-    static void SetUpTestSuite()
-    {
-        plat::testing::LoopbackListener probe;
-        s_port = probe.Port();
-        CRedirPort::SetRedirServiceID(s_port);
-    }
-    static void TearDownTestSuite() { CReDirConnectionCfg::SetServiceName("ZebRedir"); }
+    static void SetUpTestSuite() { cfgtest::RedirLoopback::ChoosePort(); }
+    static void TearDownTestSuite() { cfgtest::RedirLoopback::ForgetPort(); }
 
     RedirectorPage()
     {
-        CConnection::SetSharedDeviceTable(&redir::DevConnsShared());
-        EXPECT_TRUE(server.Start());
-        CReDirConnectionCfg::SetServiceName(std::to_string(s_port));
-        peer = std::make_unique<sim::RemoteMainPeer>(sim::DeviceListing({{5, "Station A"}, {9, "Station B"}}));
-        EXPECT_EQ(peer->Start("127.0.0.1"), comm::kOk);
+        redir.StartPeer(sim::DeviceListing({{5, "Station A"}, {9, "Station B"}}));
         manager->SetApplicationFilter(ApplicationSerialModemRedir);
     }
-    ~RedirectorPage() override
-    {
-        peer.reset();
-        server.Stop();
-    }
 
-    static inline WORD s_port = 0;
-    plat::testing::TempDir runtime;
-    plat::testing::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", runtime.Path()};
-    sim::TestCommServer server;
-    std::unique_ptr<sim::RemoteMainPeer> peer;
+    cfgtest::RedirLoopback redir;
+    std::unique_ptr<sim::RemoteMainPeer>& peer = redir.peer;
 };
 
 }  // namespace
