@@ -87,10 +87,15 @@ protected:
     CKorQDevConnection* Connection();
 
     // The parts the redirector shares with the local sequences.
-    // The parameter text to send: the caller's, else the device model's.
+    // The parameter text to send: the caller's, else (also for an empty
+    // buffer) the device model's. 0x40012 for a caller's text without a key.
     uint32_t ParamsToSend(CGlbMem* text, std::string& bytes);
+    // A parameter text into the device model, whose channel lists then
+    // follow; 0x40012, and the model untouched, for a text without a key.
+    uint32_t TakeParams(const std::string& bytes);
     // Received parameters to the device model (after the question when not
-    // silent) and appended to the text.
+    // silent) and appended to the text; 0x40012, asking nothing, for a text
+    // without a key.
     uint32_t TakeReceivedParams(bool silent, CGlbMem* text, const std::string& bytes);
     // The start time of command 7: read from the text when silent, else
     // chosen in its dialog and appended. 0x40010 when the dialog gives none.

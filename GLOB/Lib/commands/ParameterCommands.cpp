@@ -6,6 +6,7 @@
 #include "COMM/core/CommResults.h"
 #include "Lib/commands/CommandStrings.h"
 #include "Lib/commands/ParameterFile.h"
+#include "Lib/commands/ParameterSet.h"
 #include "Lib/commands/TextBuffer.h"
 #include "Lib/conncfg/SerialConnectionCfg.h"
 #include "Lib/connection/DeviceResults.h"
@@ -56,8 +57,8 @@ uint32_t CCommCmdInterface::SendDeviceParams(bool silent, CGlbMem* text)
             SendText(conn, kParameterText, bytes,
                      Progress(silent, kStrSendParamsCaption, kStrSendParamsMessage).get());
         // A text of the caller's becomes the device model's once the recorder has it.
-        if (result == comm::kOk && text)
-            result = TakeText([&](CFile& file) { return m_pDevice->ReadASCIIParams(file); }, bytes);
+        if (result == comm::kOk && HasText(text))
+            result = TakeParams(bytes);
         return result;
     });
 }
@@ -78,24 +79,34 @@ uint32_t CCommCmdInterface::ParamsToSend(CGlbMem* text, std::string& bytes)
 {
     if (!m_pDevice)
         return kNotSupported;
-    if (text) {
+    if (HasText(text)) {
         bytes = TextOf(*text);
-        return comm::kOk;
+        return HoldsParameters(bytes) ? comm::kOk : kNoParameters;
     }
     return MadeText([&](CFile& file) { return m_pDevice->MakeASCIIParams(file); }, bytes);
 }
 
+uint32_t CCommCmdInterface::TakeParams(const std::string& bytes)
+{
+    if (!HoldsParameters(bytes))
+        return kNoParameters;
+    const uint32_t result = TakeText([&](CFile& file) { return m_pDevice->ReadASCIIParams(file); }, bytes);
+    if (result == comm::kOk)
+        m_pDevice->DeleteChannelList();  // the recordings may declare other channels now
+    return result;
+}
+
 uint32_t CCommCmdInterface::TakeReceivedParams(bool silent, CGlbMem* text, const std::string& bytes)
 {
+    // Nothing to offer: a recorder without parameters answers with an empty text.
+    if (!HoldsParameters(bytes))
+        return kNoParameters;
     if (!silent && AfxMessageBox(LoadResString(kStrTakeReceivedParams), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return comm::kOk;
-    const uint32_t result = TakeText([&](CFile& file) { return m_pDevice->ReadASCIIParams(file); }, bytes);
+    const uint32_t result = TakeParams(bytes);
     if (result != comm::kOk)
         return result;
-    if (!AppendText(text, bytes))
-        return comm::kOutOfMemory;
-    m_pDevice->DeleteChannelList();
-    return comm::kOk;
+    return AppendText(text, bytes) ? comm::kOk : comm::kOutOfMemory;
 }
 
 uint32_t CCommCmdInterface::SendCommParams(bool silent)

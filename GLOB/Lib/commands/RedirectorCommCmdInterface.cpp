@@ -5,7 +5,6 @@
 #include "COMM/ports/Port.h"
 #include "COMM/redirector/RedirConnection.h"
 #include "Lib/commands/CommandTables.h"
-#include "Lib/commands/ParameterFile.h"
 #include "Lib/commands/ParameterTexts.h"
 #include "Lib/commands/TextBuffer.h"
 #include "Lib/conncfg/ReDirConnectionCfg.h"
@@ -194,13 +193,10 @@ uint32_t CRedirectorCommCmdInterface::SendDeviceParams(bool, CGlbMem* text)
         return made;
     RemoteCommandReply reply;
     uint32_t result = RemotePair(cmdSendDevicePar, &bytes, reply);
-    if (result != comm::kOk || !text)
+    if (result != comm::kOk || !HasText(text))
         return result;
     // The remote model took the text; the local one follows.
-    result = TakeText([&](CFile& file) { return m_pDevice->ReadASCIIParams(file); }, bytes);
-    if (result == comm::kOk)
-        m_pDevice->DeleteChannelList();
-    return result;
+    return TakeParams(bytes);
 }
 
 uint32_t CRedirectorCommCmdInterface::ReceiveDeviceParams(bool silent, CGlbMem* text)

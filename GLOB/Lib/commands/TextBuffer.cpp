@@ -10,6 +10,8 @@ std::string TextOf(const CGlbMem& text)
                          : std::string();
 }
 
+bool HasText(const CGlbMem* text) { return text && text->GetSize() > 0; }
+
 bool AppendText(CGlbMem* text, const std::string& bytes)
 {
     return !text || text->AddTail(bytes.data(), uint32_t(bytes.size()));

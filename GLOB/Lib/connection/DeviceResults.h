@@ -13,6 +13,7 @@ constexpr uint32_t kPartialRecord = 0x4000C;     // measured-value block not who
 constexpr uint32_t kJobRunning = 0x4000D;        // background job already running
 constexpr uint32_t kJobDidNotEnd = 0x4000E;      // background job did not end in time
 constexpr uint32_t kUnexpectedEnd = 0x4000F;     // unexpected end answer
+constexpr uint32_t kNoParameters = 0x40012;      // parameter text empty or without a key
 // Error bits a recorder on Profibus reports in its answer.
 constexpr uint32_t kDeviceError04 = 0x40003;
 constexpr uint32_t kDeviceError08 = 0x40009;

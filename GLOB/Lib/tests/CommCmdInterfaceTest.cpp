@@ -3,6 +3,7 @@
 #include "FakeDevice.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/jobs/CommRes.h"
 #include "COMM/ports/SysSerialPort.h"
 #include "Lib/commands/CommCmdInterface.h"
 #include "Lib/commands/ParameterTexts.h"
@@ -404,6 +405,23 @@ TEST_F(Commands, IdentificationAndStatusAppendTheirTexts)
     EXPECT_EQ(commands.ExecuteCommand(cmdIdentification, true, nullptr), comm::kOk);
     EXPECT_EQ(commands.ExecuteCommand(cmdDeviceState, true, nullptr), comm::kOk);
     EXPECT_EQ(NewRequests(), (std::vector<std::string>{kLogin, kLogout, kLogin, kLogout}));
+}
+
+// An answer that comes after its exchange timed out belongs to no later one.
+TEST_F(Commands, ALateAnswerFailsOnlyItsOwnExchange)
+{
+    recorder.SetFaults({.answerDelayMs = 1500});
+    CGlbMem request;
+    Fill(request, "G00000");
+    CommResTp res;
+    EXPECT_EQ(conn->ExchangeTelegram(&request, &res, 300), comm::kReplyTimeout);
+    recorder.SetFaults({});
+    CGlbMem status;
+    EXPECT_EQ(commands.ExecuteCommand(cmdDeviceState, true, &status), comm::kOk);
+    EXPECT_EQ(Bytes(status).rfind("[DeviceStatus]", 0), 0u) << Bytes(status);
+    CGlbMem params;
+    EXPECT_EQ(commands.ExecuteCommand(cmdReceiveDevicePar, true, &params), comm::kOk);
+    EXPECT_EQ(Bytes(params), kRecorderParams);
 }
 
 TEST_F(Commands, WindowsOnlyOnTheUserInterfaceThread)
