@@ -6,12 +6,20 @@
 #include "WVS/print/Line.h"
 #include "WVS/print/LinePrinter.h"
 
+#include <algorithm>
 #include <cstdarg>
+#include <cstdint>
 
 namespace korqdev {
 namespace {
 
 constexpr size_t kFormatLimit = 1024;
+
+// The range cut to what the type holds, integers only.
+ValueRange Within(ValueRange range, double min, double max)
+{
+    return {std::max(range.min, min), std::min(range.max, max), true};
+}
 
 }  // namespace
 
@@ -80,30 +88,34 @@ std::string KeyReader::Text(const std::string& key, const std::string& defaultVa
     return value;
 }
 
-uint16_t KeyReader::Word(const std::string& key, uint16_t defaultValue) const
+double KeyReader::Double(const std::string& key, double defaultValue, ValueRange range) const
 {
-    uint16_t value = 0;
-    IniImport(m_file.c_str(), m_section.c_str(), key.c_str(), value, defaultValue);
-    return value;
+    const std::string text = Text(key);
+    return text.empty() ? defaultValue : CheckedValue(key, text, range).value_or(defaultValue);
 }
 
-uint32_t KeyReader::DWord(const std::string& key, uint32_t defaultValue) const
+uint16_t KeyReader::Word(const std::string& key, uint16_t defaultValue, ValueRange range) const
 {
-    uint32_t value = 0;
-    IniImport(m_file.c_str(), m_section.c_str(), key.c_str(), value, defaultValue);
-    return value;
+    return static_cast<uint16_t>(Double(key, defaultValue, Within(range, 0, UINT16_MAX)));
 }
 
-double KeyReader::Double(const std::string& key, double defaultValue) const
+uint32_t KeyReader::DWord(const std::string& key, uint32_t defaultValue, ValueRange range) const
 {
-    double value = 0;
-    IniImport(m_file.c_str(), m_section.c_str(), key.c_str(), value, defaultValue);
-    return value;
+    return static_cast<uint32_t>(Double(key, defaultValue, Within(range, 0, UINT32_MAX)));
 }
 
-void KeyReader::List(const std::string& key, int32_t* values, int32_t count) const
+void KeyReader::List(const std::string& key, int32_t* values, int32_t count, ValueRange range) const
 {
-    IniImport(m_file.c_str(), m_section.c_str(), key.c_str(), values, count, 0);
+    const ValueRange element = Within(range, INT32_MIN, INT32_MAX);
+    int32_t i = 0;
+    for (const std::string& piece : SplitAtCommas(Text(key))) {
+        if (i >= count)
+            break;
+        if (!piece.empty())
+            values[i++] = static_cast<int32_t>(CheckedValue(key, piece, element).value_or(0));
+    }
+    for (; i < count; ++i)
+        values[i] = 0;
 }
 
 }  // namespace korqdev

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Lib/components/ValueRange.h"
 #include "PLATFORM/Export.h"
 #include "VASKO32/config/VkCfgComp.h"
 #include "VASKO32/config/VkCfgDataMgr.h"
@@ -74,7 +75,9 @@ private:
     bool m_ok = true;
 };
 
-// Reads keys of one section with their defaults.
+// Reads keys of one section with their defaults. A number is taken only
+// when it lies in the range of its setting; a missing or empty one, and one
+// outside (logged), gives the default.
 class KeyReader {
 public:
     KeyReader(const std::string& file, const std::string& section)
@@ -83,10 +86,12 @@ public:
     }
 
     std::string Text(const std::string& key, const std::string& defaultValue = {}) const;
-    uint16_t Word(const std::string& key, uint16_t defaultValue) const;
-    uint32_t DWord(const std::string& key, uint32_t defaultValue) const;
-    double Double(const std::string& key, double defaultValue) const;
-    void List(const std::string& key, int32_t* values, int32_t count) const;
+    uint16_t Word(const std::string& key, uint16_t defaultValue, ValueRange range) const;
+    uint32_t DWord(const std::string& key, uint32_t defaultValue, ValueRange range) const;
+    double Double(const std::string& key, double defaultValue, ValueRange range) const;
+    // The numbers between commas (empty pieces skipped); entries past them,
+    // and those outside the range, are 0.
+    void List(const std::string& key, int32_t* values, int32_t count, ValueRange range) const;
 
 private:
     std::string m_file;

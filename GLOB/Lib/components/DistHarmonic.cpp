@@ -103,14 +103,14 @@ void DistHarmonic::Import(const std::string& file)
 {
     KorCfgDistHarmonicDataStorage& s = Storage();
     const KeyReader keys(file, Section());
-    keys.List("HarmonicSelection", s.HarmonicSelection.data(), 40);
+    keys.List("HarmonicSelection", s.HarmonicSelection.data(), 40, kFlag);
     for (int i = 0; i < 40; ++i) {
-        s.HarmonicValue[i][0] = keys.Double(IndexedKey("HarmonicValue", i, 1), 0.0);
-        s.HarmonicValue[i][1] = keys.Double(IndexedKey("HarmonicValue", i, 2), 0.0);
+        s.HarmonicValue[i][0] = keys.Double(IndexedKey("HarmonicValue", i, 1), 0.0, kFinite);
+        s.HarmonicValue[i][1] = keys.Double(IndexedKey("HarmonicValue", i, 2), 0.0, kFinite);
         s.HarmonicUnitFactor[i][0] =
-            UsableUnitFactor(keys.Double(IndexedKey("HarmonicUnitFactor", i, 1), 1.0));
+            UsableUnitFactor(keys.Double(IndexedKey("HarmonicUnitFactor", i, 1), 1.0, kFinite));
         s.HarmonicUnitFactor[i][1] =
-            UsableUnitFactor(keys.Double(IndexedKey("HarmonicUnitFactor", i, 2), 1.0));
+            UsableUnitFactor(keys.Double(IndexedKey("HarmonicUnitFactor", i, 2), 1.0, kFinite));
     }
     VkCfgComp::Import(file);
 }
@@ -155,9 +155,9 @@ void DistHarmonic::ReadASCIIParams(const std::string& file, const std::string& p
     const KeyReader keys(file, kTextSection);
     for (size_t i = 0; i < 40; ++i) {
         s.HarmonicValue[i] = {0.0, 0.0};
+        const std::string key = prefix + "TH" + std::to_string(i + 1);
         if (s.HarmonicSelection[i])
-            ReadThresholdList(keys.Text(prefix + "TH" + std::to_string(i + 1)),
-                              s.HarmonicValue[i].data(), 2);
+            ReadThresholdList(key, keys.Text(key), s.HarmonicValue[i].data(), 2);
     }
 }
 

@@ -4,6 +4,8 @@
 #include "Lib/components/ComponentSupport.h"
 #include "Lib/entry/Resources.h"
 
+#include <cstdint>
+
 namespace korqdev {
 namespace {
 
@@ -26,7 +28,7 @@ void ReadHarmonicSet(const std::string& file, const std::string& section, const 
                      HarmonicFlags& flags)
 {
     int32_t numbers[kOrders] = {};
-    KeyReader(file, section).List(key, numbers, kOrders);
+    KeyReader(file, section).List(key, numbers, kOrders, Whole(INT32_MIN, INT32_MAX));
     flags.fill(0);
     for (int32_t number : numbers) {
         if (number == 0)

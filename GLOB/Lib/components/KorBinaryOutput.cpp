@@ -15,6 +15,8 @@ namespace {
 
 constexpr uint32_t kDataId = 18815;
 constexpr int32_t kModeCosPhi = 8;
+constexpr ValueRange kModes = Whole(0, 9);
+constexpr ValueRange kCosPhi{-1, 1};
 
 constexpr uint32_t kModeTexts[] = {
     kStrOff,
@@ -93,9 +95,9 @@ void KorBinaryOutput::Import(const std::string& file)
 {
     KorCfgBinaryOutputDataStorage& s = Storage();
     const KeyReader keys(file, "KorBinaryOutput" + std::to_string(m_type));
-    s.BinaryOpMode = keys.Word("BinaryOpMode", 1);
-    s.Power = keys.Double("Power", 0);
-    s.cosphi = keys.Double("cosphi", 1);
+    s.BinaryOpMode = keys.Word("BinaryOpMode", 1, kModes);
+    s.Power = keys.Double("Power", 0, kFinite);  // a pulse value has no bounds
+    s.cosphi = keys.Double("cosphi", 1, kCosPhi);
     VkCfgComp::Import(file);
 }
 
@@ -131,11 +133,11 @@ void KorBinaryOutput::ReadASCIIParams(const std::string& file)
 {
     KorCfgBinaryOutputDataStorage& s = Storage();
     const KeyReader keys(file, m_type == 1 ? "BinaryOutput1" : "BinaryOutput2");
-    s.BinaryOpMode = keys.Word("Mode", 0);
+    s.BinaryOpMode = keys.Word("Mode", 0, kModes);
     if (IsPulseMode(s.BinaryOpMode))
-        s.Power = keys.Double("Value", 0);
+        s.Power = keys.Double("Value", 0, kFinite);
     else if (s.BinaryOpMode == kModeCosPhi)
-        s.cosphi = keys.Double("Value", 1);
+        s.cosphi = keys.Double("Value", 1, kCosPhi);
 }
 
 void KorBinaryOutput::GetPrintLines(LinePrinter* printer)

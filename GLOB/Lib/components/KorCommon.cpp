@@ -23,6 +23,8 @@ constexpr uint16_t kPageId = 18819;
 const char* const kSection = "KorCommon";
 const char* const kTextSection = "GlobalMeasurement";
 constexpr std::time_t kStartOffset = 3600;
+constexpr ValueRange kRecordingModes = Whole(0, 2);  // at once, from, from ... to
+constexpr ValueRange kTimeField = Whole(0, 9999);     // a field of a start or stop time
 constexpr std::time_t kStopOffset = 7 * 24 * 3600;
 constexpr int kTimeFieldWidths[5] = {2, 2, 4, 2, 2};
 
@@ -126,14 +128,14 @@ void KorCommon::Import(const std::string& file)
 {
     KorCfgCommonDataStorage& s = Storage();
     const KeyReader keys(file, kSection);
-    s.FlickerMode = keys.Word("FlickerMode", 0);
-    s.PowerMode = keys.Word("PowerMode", 0);
-    s.RecordingMode = keys.Word("RecordingMode", 0);
-    keys.List("RecordingStart", s.RecordingStart.data(), 5);
-    keys.List("RecordingStop", s.RecordingStop.data(), 5);
-    s.StorageMode = keys.Word("StorageMode", 0);
-    s.TimebaseContinuousUI = keys.Word("TimebaseContinuousUI", 1);
-    s.TimebaseContinuous = keys.Word("TimebaseContinuous", 19);
+    s.FlickerMode = keys.Word("FlickerMode", 0, kFlag);
+    s.PowerMode = keys.Word("PowerMode", 0, kFlag);
+    s.RecordingMode = keys.Word("RecordingMode", 0, kRecordingModes);
+    keys.List("RecordingStart", s.RecordingStart.data(), 5, kTimeField);
+    keys.List("RecordingStop", s.RecordingStop.data(), 5, kTimeField);
+    s.StorageMode = keys.Word("StorageMode", 0, kFlag);
+    s.TimebaseContinuousUI = keys.Word("TimebaseContinuousUI", 1, kTimeBaseCodes);
+    s.TimebaseContinuous = keys.Word("TimebaseContinuous", 19, kTimeBaseCodes);
     VkCfgComp::Import(file);
 }
 
@@ -183,18 +185,18 @@ void KorCommon::ReadASCIIParams(const std::string& file)
     KorCfgCommonDataStorage& s = Storage();
     const int32_t frequency = NetworkOf(this).Frequency;
     const KeyReader keys(file, kTextSection);
-    s.FlickerMode = keys.Word("FlickerMode", 0);
-    s.PowerMode = keys.Word("PowerMode", 0);
-    s.RecordingMode = keys.Word("RecordingMode", 0);
+    s.FlickerMode = keys.Word("FlickerMode", 0, kFlag);
+    s.PowerMode = keys.Word("PowerMode", 0, kFlag);
+    s.RecordingMode = keys.Word("RecordingMode", 0, kRecordingModes);
     if (s.RecordingMode > 0)
         ParseTimeText(keys.Text("RecordingStart"), s.RecordingStart);
     if (s.RecordingMode == 2)
         ParseTimeText(keys.Text("RecordingStop"), s.RecordingStop);
-    s.StorageMode = keys.Word("OverwriteMem", 0);
-    if (const TimeBaseRow* row = TimeBaseByHalfPeriods(frequency, keys.Word("BaseTimeUI", 1)))
+    s.StorageMode = keys.Word("OverwriteMem", 0, kFlag);
+    if (const TimeBaseRow* row = TimeBaseByHalfPeriods(frequency, keys.Word("BaseTimeUI", 1, kWord)))
         s.TimebaseContinuousUI = row->code;
     if (const TimeBaseRow* row =
-            TimeBaseByMilliseconds(frequency, int64_t{keys.Word("BaseTime", 1)} * 1000))
+            TimeBaseByMilliseconds(frequency, int64_t{keys.Word("BaseTime", 1, kWord)} * 1000))
         s.TimebaseContinuous = row->code;
 }
 

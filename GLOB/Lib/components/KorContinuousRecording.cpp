@@ -185,10 +185,10 @@ void KorContinuousRecording::Import(const std::string& file)
 {
     KorCfgContinuousRecordingDataStorage& s = Storage();
     const KeyReader keys(file, "KorContinuousRecording" + m_quantityKey);
-    s.Timebase = keys.Word("Timebase", 19);
-    keys.List("RecordingMode", s.RecordingMode.data(), 4);
+    s.Timebase = keys.Word("Timebase", 19, kTimeBaseCodes);
+    keys.List("RecordingMode", s.RecordingMode.data(), 4, Whole(0, 2));
     if (IsHarmonic(m_type))
-        keys.List("Harmonics", s.Harmonics.data(), 40);
+        keys.List("Harmonics", s.Harmonics.data(), 40, kFlag);
     VkCfgComp::Import(file);
 }
 
@@ -263,7 +263,7 @@ void KorContinuousRecording::ReadASCIIParams(const std::string& file)
     const std::string key = GetASCIIKey();
     const KeyReader keys(file, kTextSection);
     const auto readTime = [&](const std::string& timeKey) {
-        const int64_t seconds = keys.Word(timeKey, 1);
+        const int64_t seconds = keys.Word(timeKey, 1, kWord);
         if (const TimeBaseRow* row = TimeBaseByMilliseconds(frequency, seconds * 1000))
             s.Timebase = row->code;
     };
@@ -278,7 +278,7 @@ void KorContinuousRecording::ReadASCIIParams(const std::string& file)
                     readTime(k + "Time");  // the voltage's time is read even when it is off
                 continue;
             }
-            s.RecordingMode[i] = keys.Word(k + "MinMax" + value, 0) != 0 ? 2 : 1;
+            s.RecordingMode[i] = keys.Word(k + "MinMax" + value, 0, kWord) != 0 ? 2 : 1;
             readTime(k + "Time");
         }
         return;
@@ -288,7 +288,7 @@ void KorContinuousRecording::ReadASCIIParams(const std::string& file)
         if (row == 0)
             continue;
         s.RecordingMode[row - 1] = 1;
-        if (!IsFlicker(m_type) && keys.Word(key + "MinMax" + token, 0) == 1)
+        if (!IsFlicker(m_type) && keys.Word(key + "MinMax" + token, 0, kFlag) == 1)
             s.RecordingMode[row - 1] = 2;
     }
     readTime(key + "Time");

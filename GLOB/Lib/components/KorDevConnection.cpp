@@ -40,6 +40,16 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+// The numbers of the parameter file and of the settings text alike; block
+// sizes as a transfer takes them, rates as the page offers them.
+void ReadNumbers(const KeyReader& keys, KorCfgDevConnectionDataStorage& s)
+{
+    s.MaxBlockSize = keys.Word("MaxBlockSize", 512, Whole(255, 1024));
+    s.DirectCableConnection = keys.Word("DirectCableConnection", 1, kFlag);
+    s.AutomaticSwitchToProfibus = keys.Word("AutomaticSwitchToProfibus", 1, kFlag);
+    s.Baudrate = keys.DWord("Baudrate", 9600, Whole(300, 115200));
+}
+
 }  // namespace
 
 void KorCfgDevConnectionDataStorage::CopyFrom(VkCfgDataStorage* source)
@@ -116,10 +126,7 @@ void KorDevConnection::Import(const std::string& file)
     const KeyReader keys(file, kSection);
     s.Password = keys.Text("Password", "30571946");
     s.ModemInitString = keys.Text("ModemInitString", "EAY1L0D0X2X3=9^Y");
-    s.MaxBlockSize = keys.Word("MaxBlockSize", 512);
-    s.DirectCableConnection = keys.Word("DirectCableConnection", 1);
-    s.AutomaticSwitchToProfibus = keys.Word("AutomaticSwitchToProfibus", 1);
-    s.Baudrate = keys.DWord("Baudrate", 9600);
+    ReadNumbers(keys, s);
     s.Interface = keys.Text("Interface", "RS232");
     VkCfgComp::Import(file);
 }
@@ -165,10 +172,7 @@ void KorDevConnection::ReadCommParams(const std::string& file)
     const KeyReader keys(file, kCommSection);
     s.Password = keys.Text("Password", "30571946");
     s.ModemInitString = FromDeviceBytes(keys.Text("ModemInitString"));
-    s.MaxBlockSize = keys.Word("MaxBlockSize", 512);
-    s.DirectCableConnection = keys.Word("DirectCableConnection", 1);
-    s.AutomaticSwitchToProfibus = keys.Word("AutomaticSwitchToProfibus", 1);
-    s.Baudrate = keys.DWord("Baudrate", 9600);
+    ReadNumbers(keys, s);
     s.Interface = keys.Text("Interface", "RS232");
 }
 

@@ -200,16 +200,16 @@ void KorDistortionRecording::Import(const std::string& file)
 {
     KorCfgDistortionRecordingDataStorage& s = Storage();
     const KeyReader keys(file, "KorDistortionRecording" + m_quantityKey);
-    keys.List("RecordingMode", s.RecordingMode.data(), 4);
-    s.Timebase = keys.Word("Timebase", 13);
+    keys.List("RecordingMode", s.RecordingMode.data(), 4, kFlag);
+    s.Timebase = keys.Word("Timebase", 13, kTimeBaseCodes);
     if (m_name != LoadResString(kStrHarmonicVoltage) &&
         m_name != LoadResString(kStrHarmonicCurrent))
         for (int i = 0; i < 4; ++i)
             for (int j = 0; j < kMaxThresholds; ++j) {
-                s.TriggerValue[i][j] = keys.Double(IndexedKey("TriggerValue", i, j), 0.0);
+                s.TriggerValue[i][j] = keys.Double(IndexedKey("TriggerValue", i, j), 0.0, kFinite);
                 // A missing or zero factor would divide the thresholds by 0.
                 s.UnitFactor[i][j] =
-                    UsableUnitFactor(keys.Double(IndexedKey("UnitFactor", i, j), 1.0));
+                    UsableUnitFactor(keys.Double(IndexedKey("UnitFactor", i, j), 1.0, kFinite));
             }
     VkCfgCtr::Import(file);
 }
@@ -318,7 +318,7 @@ void KorDistortionRecording::ReadASCIIParams(const std::string& file)
     const std::string key = GetKeyAndUnit(unit, count);
     const KeyReader keys(file, kTextSection);
     const auto readTime = [&](const std::string& timeKey) {
-        const int64_t value = keys.Word(timeKey, 1);
+        const int64_t value = keys.Word(timeKey, 1, kWord);
         const TimeBaseRow* row = TimeInHalfPeriods(m_type)
                                      ? TimeBaseByHalfPeriods(frequency, value)
                                      : TimeBaseByMilliseconds(frequency, value * 1000);
@@ -326,7 +326,7 @@ void KorDistortionRecording::ReadASCIIParams(const std::string& file)
             s.Timebase = row->code;
     };
     const auto readThresholds = [&](int p, const std::string& thresholdKey) {
-        ReadThresholdList(keys.Text(thresholdKey), s.TriggerValue[p].data(), kMaxThresholds);
+        ReadThresholdList(thresholdKey, keys.Text(thresholdKey), s.TriggerValue[p].data(), kMaxThresholds);
     };
     s.RecordingMode.fill(0);
     if (m_type == 23) {

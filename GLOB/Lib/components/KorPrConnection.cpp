@@ -22,6 +22,12 @@ const char* const kTextSection = "NetworkParameter";
 constexpr int32_t kNetModeTypes[][2] = {{0, 1}, {1, 2}, {3, 3}};
 constexpr int32_t kFrequencyHertz[][2] = {{1, 50}, {2, 60}};
 
+// What the page accepts, in V and A.
+constexpr ValueRange kVoltage{kAboveZero, 280};
+constexpr ValueRange kPrimaryVoltage{kAboveZero, 1000000};
+constexpr ValueRange kPrimaryCurrent{kAboveZero, 100000};
+constexpr ValueRange kSecondaryCurrent{kAboveZero, 6};
+
 template <size_t N>
 const int32_t* Lookup(const int32_t (&pairs)[N][2], int32_t value, int from)
 {
@@ -72,15 +78,15 @@ void KorPrConnection::Import(const std::string& file)
 {
     KorCfgPrConnectionDataStorage& s = Storage();
     const KeyReader keys(file, kSection);
-    s.Frequency = keys.Word("Frequency", 1);
-    s.NetMode = keys.Word("NetMode", 3);
-    s.NominalVoltage = keys.Double("NominalVoltage", 230);
+    s.Frequency = keys.Word("Frequency", 1, Whole(1, 2));
+    s.NetMode = keys.Word("NetMode", 3, Whole(0, 3));
+    s.NominalVoltage = keys.Double("NominalVoltage", 230, kVoltage);
     s.ConvU = keys.Text("ConvU", "No") == "No" ? 0 : 1;
-    s.ConvVoltagePrimary = keys.Double("ConvVoltagePrimary", 1000);
-    s.ConvVoltageSecondary = keys.Double("ConvVoltageSecondary", 100);
+    s.ConvVoltagePrimary = keys.Double("ConvVoltagePrimary", 1000, kPrimaryVoltage);
+    s.ConvVoltageSecondary = keys.Double("ConvVoltageSecondary", 100, kVoltage);
     s.ConvI = keys.Text("ConvI", "No") == "No" ? 0 : 1;
-    s.ConvCurrentPrimary = keys.Double("ConvCurrentPrimary", 1000);
-    s.ConvCurrentSecondary = keys.Double("ConvCurrentSecondary", 1);
+    s.ConvCurrentPrimary = keys.Double("ConvCurrentPrimary", 1000, kPrimaryCurrent);
+    s.ConvCurrentSecondary = keys.Double("ConvCurrentSecondary", 1, kSecondaryCurrent);
     VkCfgComp::Import(file);
 }
 
@@ -132,21 +138,21 @@ void KorPrConnection::ReadASCIIParams(const std::string& file)
 {
     KorCfgPrConnectionDataStorage& s = Storage();
     const KeyReader keys(file, kTextSection);
-    if (const int32_t* mode = Lookup(kNetModeTypes, keys.Word("Type", 1), 1))
+    if (const int32_t* mode = Lookup(kNetModeTypes, keys.Word("Type", 1, kWord), 1))
         s.NetMode = *mode;
-    if (const int32_t* code = Lookup(kFrequencyHertz, keys.Word("Frequency", 50), 1))
+    if (const int32_t* code = Lookup(kFrequencyHertz, keys.Word("Frequency", 50, kWord), 1))
         s.Frequency = *code;
-    s.ConvU = keys.Word("WithConvU", 0);
+    s.ConvU = keys.Word("WithConvU", 0, kFlag);
     if (s.ConvU) {
-        s.ConvVoltagePrimary = keys.Double("ConvUPrim", 1000);
-        s.ConvVoltageSecondary = keys.Double("ConvUSec", 100);
+        s.ConvVoltagePrimary = keys.Double("ConvUPrim", 1000, kPrimaryVoltage);
+        s.ConvVoltageSecondary = keys.Double("ConvUSec", 100, kVoltage);
     } else {
-        s.NominalVoltage = keys.Double("NomVolt", 230);
+        s.NominalVoltage = keys.Double("NomVolt", 230, kVoltage);
     }
-    s.ConvI = keys.Word("WithConvI", 0);
+    s.ConvI = keys.Word("WithConvI", 0, kFlag);
     if (s.ConvI) {
-        s.ConvCurrentPrimary = keys.Double("ConvIPrim", 1000);
-        s.ConvCurrentSecondary = keys.Double("ConvISec", 1);
+        s.ConvCurrentPrimary = keys.Double("ConvIPrim", 1000, kPrimaryCurrent);
+        s.ConvCurrentSecondary = keys.Double("ConvISec", 1, kSecondaryCurrent);
     }
 }
 

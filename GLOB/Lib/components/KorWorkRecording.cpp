@@ -80,8 +80,8 @@ void KorWorkRecording::Import(const std::string& file)
 {
     KorCfgWorkRecordingDataStorage& s = Storage();
     const KeyReader keys(file, kSection);
-    s.Timebase = keys.Word("Timebase", 27);
-    keys.List("RecordingMode", s.RecordingMode.data(), 5);
+    s.Timebase = keys.Word("Timebase", 27, kTimeBaseCodes);
+    keys.List("RecordingMode", s.RecordingMode.data(), 5, kFlag);
     VkCfgComp::Import(file);
 }
 
@@ -126,7 +126,7 @@ void KorWorkRecording::ReadASCIIParams(const std::string& file)
         if (keys.Text(kQuantities[q].key).empty())
             continue;
         s.RecordingMode[q] = 1;
-        seconds = keys.Word(kQuantities[q].timeKey, 0);
+        seconds = keys.Word(kQuantities[q].timeKey, 0, kWord);
     }
     if (seconds != 0)
         if (const TimeBaseRow* row =

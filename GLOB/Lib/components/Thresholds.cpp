@@ -1,7 +1,6 @@
 #include "Lib/components/Thresholds.h"
 
 #include "Lib/components/ComponentSupport.h"
-#include "PLATFORM/text/Numbers.h"
 
 namespace korqdev {
 
@@ -14,7 +13,7 @@ std::string ThresholdList(const double* values, int32_t count)
     return text;
 }
 
-void ReadThresholdList(const std::string& text, double* values, int32_t count)
+void ReadThresholdList(const std::string& key, const std::string& text, double* values, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
         values[i] = 0.0;
@@ -22,7 +21,7 @@ void ReadThresholdList(const std::string& text, double* values, int32_t count)
     for (const std::string& piece : SplitAtCommas(text)) {
         if (i >= count)
             break;
-        values[i++] = plat::AtoF(piece.c_str());
+        values[i++] = CheckedValue(key, piece, kFinite).value_or(0.0);
     }
 }
 

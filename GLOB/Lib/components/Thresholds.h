@@ -12,9 +12,10 @@ namespace korqdev {
 // The values that are not 0, joined by "," ("10,0,30" gives "10,30").
 std::string ThresholdList(const double* values, int32_t count);
 
-// The first numbers of a comma-separated text (atof), at most `count`, into
-// values[0...]; the values are cleared first.
-void ReadThresholdList(const std::string& text, double* values, int32_t count);
+// The first numbers of a comma-separated text, at most `count`, into
+// values[0...]; the values are cleared first, and a piece that is no finite
+// number gives 0 (logged under the key).
+void ReadThresholdList(const std::string& key, const std::string& text, double* values, int32_t count);
 
 // A stored display factor of 0 (a key missing from an old file) counts as 1;
 // the thresholds are divided by it.

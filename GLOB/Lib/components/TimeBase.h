@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Lib/components/ValueRange.h"
 #include "PLATFORM/Export.h"
 
 #include <array>
@@ -19,6 +20,9 @@ enum TimeBaseOffer {
     kOfferEventSecond = 4,
     kOfferWork = 5,
 };
+
+// The codes of the rows.
+inline constexpr ValueRange kTimeBaseCodes = Whole(1, 32);
 
 struct TimeBaseRow {
     int32_t code;

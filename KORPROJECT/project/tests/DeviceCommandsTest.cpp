@@ -119,6 +119,22 @@ TEST_F(DeviceCommandsTest, ReceivedParametersMarkTheProject)
     EXPECT_EQ(boxes.Boxes()[0].text.compare(0, 22, "Die Parameter wurden v"), 0);
 }
 
+// A recorder that holds no parameters: the user reads why, and the device
+// and the project stay as they were.
+TEST_F(DeviceCommandsTest, NoParametersOnTheRecorderSaysSoAndChangesNothing)
+{
+    NvDevice& node = AddRecorderDevice(*master, "A");
+    EXPECT_TRUE(Command(node, kIdReceiveParameters));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);  // no question: there is nothing to take
+    const std::string& text = boxes.Boxes()[0].text;
+    const std::string context = LoadString(kStrReceiveParametersFailed) + ":\n";
+    EXPECT_EQ(text.compare(0, context.size(), context), 0) << text;
+    EXPECT_NE(text.find("The parameter text is empty or holds no parameter"), std::string::npos) << text;
+    EXPECT_FALSE(document.IsModified());
+    ASSERT_NE(node.GetDevice(), nullptr);
+    EXPECT_EQ(node.GetDevice()->GetActiveChannelList()->size(), 141u);
+}
+
 class ParameterFileTest : public DeviceCommandsTest {
 protected:
     ParameterFileTest() : node(AddPlainDevice(*master, "A")) {}

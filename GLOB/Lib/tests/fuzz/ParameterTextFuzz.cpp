@@ -1,6 +1,8 @@
-// The device's parameter text, as a recorder sends it, read into a new tree.
-// Reading must end, and the tree must then write its text and print.
+// The device's parameter text, as a recorder sends it, read into a new tree
+// when it holds a key, as the commands take it. Reading must end, and the
+// tree must then write its text and print.
 
+#include "Lib/commands/ParameterSet.h"
 #include "Lib/components/DistHarmonic.h"
 #include "Lib/components/KorBinaryOutput.h"
 #include "Lib/components/KorCommon.h"
@@ -43,8 +45,10 @@ void ForEachComponent(VkCfgComp* component, Visit visit)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static plat::testing::TempDir folder;
-    const std::string in =
-        folder.Write("in.txt", std::string(reinterpret_cast<const char*>(data), size));
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (!korqdev::HoldsParameters(text))
+        return 0;
+    const std::string in = folder.Write("in.txt", text);
     const std::string out = folder.File("out.txt");
     XCfgManager manager;
     KorQContainer root(&manager);
