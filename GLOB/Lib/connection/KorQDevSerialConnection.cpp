@@ -4,6 +4,7 @@
 #include "COMM/jobs/CommRes.h"
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/DeviceTelegram.h"
+#include "Lib/connection/KorQDevProtocol.h"
 #include "Lib/connection/MeasValMem.h"
 #include "Lib/status/KorQStatus.h"
 #include "Lib/transfer/KorvenFile.h"
@@ -23,6 +24,18 @@ constexpr uint64_t kMaxIntervalMinutes = 99999;
 constexpr uint32_t kThreadEndWaitMs = 10000;
 
 }  // namespace
+
+DWORD CKorQDevSerialConnection::Init(CPort* port, CProtocol* protocol, int deviceAddress, int portAddress)
+{
+    int id = -1;
+    if (protocol)
+        protocol->GetInfo(id);
+    if (id == CKorQASCIIExProtocol::kId && !dynamic_cast<CKorQDevProtocol*>(protocol)) {
+        delete protocol;  // ours from here on, as the connection's would be
+        protocol = new CKorQDevProtocol(port);
+    }
+    return CConnection::Init(port, protocol, deviceAddress, portAddress);
+}
 
 DWORD CKorQDevSerialConnection::ExchangeTelegram(CGlbMem* request, CommResTp* res, DWORD timeoutMs)
 {

@@ -14,6 +14,10 @@ class ZEB_EXPORT CKorQDevSerialConnection : public CKorQDevConnection {
 public:
     CKorQDevSerialConnection() = default;
 
+    using CConnection::Init;
+    // The recorders' telegram (protocol 97) becomes one that drops late answers.
+    DWORD Init(CPort* port, CProtocol* protocol, int deviceAddress, int portAddress) override;
+
     DWORD Restart() override;
     DWORD ExchangeTelegram(CGlbMem* request, CommResTp* res, DWORD timeoutMs) override;
     DWORD SendFile(int type, CFile* source, int mode, int blockSize, CTransferProgress* progress) override;

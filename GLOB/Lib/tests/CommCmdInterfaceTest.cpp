@@ -8,6 +8,7 @@
 #include "Lib/commands/CommCmdInterface.h"
 #include "Lib/commands/ParameterTexts.h"
 #include "Lib/connection/DeviceResults.h"
+#include "Lib/connection/DeviceTelegram.h"
 #include "Lib/dialogs/SendTimeDlg.h"
 #include "Lib/dialogs/StartEndTimeDlg.h"
 #include "Lib/dialogs/StartTimeDlg.h"
@@ -407,15 +408,25 @@ TEST_F(Commands, IdentificationAndStatusAppendTheirTexts)
     EXPECT_EQ(NewRequests(), (std::vector<std::string>{kLogin, kLogout, kLogin, kLogout}));
 }
 
-// An answer that comes after its exchange timed out belongs to no later one.
+// An answer that comes after its exchange timed out (every try of it) belongs
+// to no later exchange: the next one gets its own answer.
 TEST_F(Commands, ALateAnswerFailsOnlyItsOwnExchange)
 {
-    recorder.SetFaults({.answerDelayMs = 1500});
-    CGlbMem request;
-    Fill(request, "G00000");
-    CommResTp res;
-    EXPECT_EQ(conn->ExchangeTelegram(&request, &res, 300), comm::kReplyTimeout);
+    const auto exchange = [&](const std::string& payload, DWORD timeoutMs, std::string& answer) {
+        CGlbMem request;
+        Fill(request, payload);
+        CommResTp res;
+        const DWORD result = conn->ExchangeTelegram(&request, &res, timeoutMs);
+        answer = Bytes(res.m_Reply);
+        return result;
+    };
+    // Three tries of 300 ms and the line's idle time each, all before the first answer.
+    recorder.SetFaults({.answerDelayMs = 2500});
+    std::string answer;
+    EXPECT_EQ(exchange("G00000", 300, answer), comm::kReplyTimeout);
     recorder.SetFaults({});
+    EXPECT_EQ(exchange("E00000", kShortTelegramTimeoutMs, answer), comm::kOk);
+    EXPECT_EQ(answer.substr(0, 2), "e0") << answer;
     CGlbMem status;
     EXPECT_EQ(commands.ExecuteCommand(cmdDeviceState, true, &status), comm::kOk);
     EXPECT_EQ(Bytes(status).rfind("[DeviceStatus]", 0), 0u) << Bytes(status);
