@@ -1,12 +1,10 @@
 #pragma once
 
-#include "PLATFORM/Export.h"
-
 #include <QScrollArea>
 
 // The frame's page area: one page at a time, centred where the area is
 // larger than the page, with scroll bars where the page does not fit.
-class ZEB_EXPORT PageArea : public QScrollArea {
+class PageArea : public QScrollArea {
 public:
     explicit PageArea(QWidget* parent);
 

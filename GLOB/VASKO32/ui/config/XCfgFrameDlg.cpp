@@ -7,8 +7,8 @@
 #include "VASKO32/config/XCfgData.h"
 #include "VASKO32/config/XCfgManager.h"
 #include "VASKO32/ui/bitmap/VkDIBitmap.h"
-#include "VASKO32/ui/config/XCfgDataInfo.h"
 #include "VASKO32/ui/config/PageArea.h"
+#include "VASKO32/ui/config/XCfgDataInfo.h"
 #include "VASKO32/ui/config/XCfgDlg.h"
 #include "VASKO32/ui/images/FrameworkImages.h"
 #include "VASKO32/ui/window/Transient.h"
@@ -125,6 +125,7 @@ void XCfgFrameDlg::BuildControls()
     grid->addLayout(buttons, 1, 1);
     grid->setRowStretch(0, 1);
     grid->setColumnStretch(1, 1);
+    setSizeGripEnabled(true);
     resize(kDefaultSize);
 
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
