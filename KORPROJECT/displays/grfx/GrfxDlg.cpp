@@ -23,6 +23,7 @@
 
 #include <QFontMetrics>
 #include <QFrame>
+#include <QResizeEvent>
 
 #include <algorithm>
 #include <cstring>
@@ -135,8 +136,7 @@ void GrfxDlg::OnInitDialog()
 {
     FitToParent();
     CreateStatusBar();
-    const int barHeight = m_statusBar.sizeHint().height();
-    m_displayArea->setGeometry(0, 0, width(), std::max(0, height() - barHeight));
+    PlaceAreas();
     for (const auto& elem : m_elements) elem->Insert(m_actionManager.get(), CRect());
     m_actionManager->Create(m_displayArea, ManagerRect());
     m_actionManager->Show();
@@ -180,9 +180,26 @@ void GrfxDlg::CreateStatusBar()
     for (int i = 0; i < 3; ++i)
         m_statusBar.AddPaneDescription(std::make_unique<CStatusPaneInfo>(
             GetSysColor(COLOR_MENU), GetSysColor(COLOR_MENUTEXT), PaneFont(), false, true));
+    m_statusBar.show();
+}
+
+void GrfxDlg::resizeEvent(QResizeEvent* event)
+{
+    CDialog::resizeEvent(event);
+    if (m_initialised) PlaceAreas();
+}
+
+// The display area fills the dialog above the status bar, and the manager
+// the area; the manager lays its indicators out anew at every resize.
+void GrfxDlg::PlaceAreas()
+{
     const int barHeight = m_statusBar.sizeHint().height();
     m_statusBar.setGeometry(0, height() - barHeight, width(), barHeight);
-    m_statusBar.show();
+    m_displayArea->setGeometry(0, 0, width(), std::max(0, height() - barHeight));
+    if (m_actionManager && m_actionManager->IsCreated()) {
+        const CRect place = ManagerRect();
+        m_actionManager->setGeometry(place.left, place.top, place.Width(), place.Height());
+    }
 }
 
 CRect GrfxDlg::ManagerRect() const

@@ -57,11 +57,13 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void OnInitDialog();
     void FitToParent();
     void CreateStatusBar();
+    void PlaceAreas();
     CRect ManagerRect() const;
     void clearDspl();
     void OnCancel();

@@ -93,8 +93,8 @@ VkCfgDataStorage* KorPage::RawStorage() const
 
 void KorPage::SetHostHelpId(uint32_t helpId)
 {
-    if (dynamic_cast<XCfgFrameDlg*>(parentWidget()))
-        SetDialogHelpID(parentWidget(), helpId);
+    if (dynamic_cast<XCfgFrameDlg*>(window()))
+        SetDialogHelpID(window(), helpId);
     else
         SetHelpId(helpId);
 }
@@ -122,6 +122,8 @@ QLineEdit* KorPage::AddEdit(int id, int row, int column, QGridLayout* grid)
 QComboBox* KorPage::AddCombo(int id, int row, int column, int span, QGridLayout* grid)
 {
     auto* combo = Named(new QComboBox(this), id);
+    // The lists are filled, and refilled, after the page is laid out.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     (grid ? grid : Grid())->addWidget(combo, row, column, 1, span);
     return combo;
 }

@@ -7,16 +7,22 @@
 #include "VASKO32/config/XCfgData.h"
 #include "VASKO32/config/XCfgManager.h"
 #include "VASKO32/ui/bitmap/VkDIBitmap.h"
+#include "VASKO32/ui/config/PageArea.h"
 #include "VASKO32/ui/config/XCfgDataInfo.h"
 #include "VASKO32/ui/config/XCfgDlg.h"
 #include "VASKO32/ui/images/FrameworkImages.h"
 #include "VASKO32/ui/window/Transient.h"
 
-#include <QFrame>
+#include <QAbstractItemDelegate>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSignalBlocker>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -29,22 +35,39 @@ constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kImageSize = 16;
 const QRgb kImageMaskColour = qRgb(255, 0, 0);
 
-// The dialog's layout, in pixels.
 constexpr int kMargin = 7;
-constexpr QSize kFrameSize(540, 340);
-constexpr QRect kTreeRect(kMargin, kMargin, 180, 290);
-constexpr QRect kPageAreaRect(194, kMargin, 339, 290);
-constexpr QSize kButtonSize(80, 25);
-constexpr int kButtonTop = 304;
+// Fits the widest and the tallest of the recorder's pages beside the tree;
+// a larger page grows the frame.
+constexpr QSize kDefaultSize(1140, 520);
 
 XCfgData* NodeOf(const QTreeWidgetItem* item)
 {
     return static_cast<XCfgData*>(item->data(0, kNodeRole).value<void*>());
 }
 
-QRect ButtonPlace(int left)
+// The widest row below parent, indentation included, as the tree's
+// delegate draws it.
+int WidestRow(const QTreeWidget* tree, const QStyleOptionViewItem& option, const QModelIndex& parent, int depth)
 {
-    return QRect(QPoint(left, kButtonTop), kButtonSize);
+    const QAbstractItemModel* model = tree->model();
+    int widest = 0;
+    for (int row = 0; row < model->rowCount(parent); ++row) {
+        const QModelIndex index = model->index(row, 0, parent);
+        const int width = depth * tree->indentation() + tree->itemDelegate()->sizeHint(option, index).width();
+        widest = std::max({widest, width, WidestRow(tree, option, index, depth + 1)});
+    }
+    return widest;
+}
+
+// Wide enough for every label, however deep, beside a vertical scroll bar.
+int TreeWidth(const QTreeWidget* tree)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(tree);
+    option.decorationSize = tree->iconSize();
+    option.font = tree->font();
+    const int rows = WidestRow(tree, option, QModelIndex(), tree->rootIsDecorated() ? 1 : 0);
+    return rows + 2 * tree->frameWidth() + tree->verticalScrollBar()->sizeHint().width();
 }
 
 // The item itself or one below it.
@@ -54,19 +77,6 @@ bool Contains(const QTreeWidgetItem* item, const QTreeWidgetItem* other)
         if (other == item) return true;
     }
     return false;
-}
-
-// Where a page of that size stands in the area, per direction: centred when
-// smaller, else one unit inside both edges.
-void PlaceSpan(int areaStart, int areaLength, int pageLength, int& start, int& length)
-{
-    if (pageLength < areaLength) {
-        start = areaStart + (areaLength - pageLength) / 2;
-        length = pageLength;
-    } else {
-        start = areaStart + 1;
-        length = areaLength - 2;
-    }
 }
 
 }  // namespace
@@ -88,24 +98,36 @@ XCfgFrameDlg::~XCfgFrameDlg()
 void XCfgFrameDlg::BuildControls()
 {
     setWindowTitle(plat::Cp1252ToQString("Konfiguration \xE4ndern"));
-    setFixedSize(kFrameSize);
     m_tree = new QTreeWidget(this);
     m_tree->setObjectName(QString::number(kTreeId));
-    m_tree->setGeometry(kTreeRect);
     m_tree->setHeaderHidden(true);
     m_tree->setIconSize(QSize(kImageSize, kImageSize));
-    auto* pageArea = new QFrame(this);
-    pageArea->setObjectName(QString::number(kPageAreaId));
-    pageArea->setFrameShape(QFrame::Box);
-    pageArea->setGeometry(kPageAreaRect);
+    m_pageArea = new PageArea(this);
+    m_pageArea->setObjectName(QString::number(kPageAreaId));
     auto* label = new QLabel(this);
     label->setObjectName(QString::number(kStaticId));
-    label->setGeometry(kMargin, kButtonTop, kTreeRect.width(), kButtonSize.height());
-
-    QPushButton* ok = AddButton(kOkId, "OK", ButtonPlace(kPageAreaRect.left()));
-    QPushButton* cancel = AddButton(kCancelId, "Abbruch", ButtonPlace(kPageAreaRect.left() + kButtonSize.width() + kMargin));
-    QPushButton* help = AddButton(kHelpId, "Hilfe", ButtonPlace(kPageAreaRect.right() + 1 - kButtonSize.width()));
+    QPushButton* ok = AddButton(kOkId, "OK", QRect());
+    QPushButton* cancel = AddButton(kCancelId, "Abbruch", QRect());
+    QPushButton* help = AddButton(kHelpId, "Hilfe", QRect());
     ok->setDefault(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch();
+    buttons->addWidget(help);
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    grid->setSpacing(kMargin);
+    grid->addWidget(m_tree, 0, 0);
+    grid->addWidget(m_pageArea, 0, 1);
+    grid->addWidget(label, 1, 0);
+    grid->addLayout(buttons, 1, 1);
+    grid->setRowStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    setSizeGripEnabled(true);
+    resize(kDefaultSize);
+
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
     connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
     connect(help, &QPushButton::clicked, this, [this] { OnHelp(); });
@@ -138,6 +160,7 @@ void XCfgFrameDlg::Start(const std::string& title)
 {
     vasko32::MakeTransientFor(this, m_owner);
     OnInitDialog();
+    resize(FitOnScreen(size()));
     if (m_owner) m_owner->setEnabled(false);
     setEnabled(true);
     setWindowTitle(plat::Cp1252ToQString(title));
@@ -154,6 +177,7 @@ int XCfgFrameDlg::OnInitDialog()
     }
     const auto& roots = m_manager->GetDynList();
     if (m_root && std::find(roots.begin(), roots.end(), m_root) != roots.end()) InitTree(m_root, nullptr);
+    m_tree->setFixedWidth(TreeWidth(m_tree));
     m_usedNodes.clear();
     if (m_tree->topLevelItemCount() > 0) {
         m_tree->clearSelection();
@@ -223,18 +247,23 @@ void XCfgFrameDlg::OnSelchangedClasses()
 
 void XCfgFrameDlg::PlacePage(XCfgDlg* page)
 {
-    const QRect area = GetDlgItem(kPageAreaId)->geometry();
-    QRect place;
-    int start = 0, length = 0;
-    PlaceSpan(area.left(), area.width(), page->width(), start, length);
-    place.setLeft(start);
-    place.setWidth(length);
-    PlaceSpan(area.top(), area.height(), page->height(), start, length);
-    place.setTop(start);
-    place.setHeight(length);
-    page->setGeometry(place);
+    m_pageArea->Show(page);
     page->raise();
-    page->show();
+    GrowToShowPage();
+}
+
+void XCfgFrameDlg::GrowToShowPage()
+{
+    layout()->activate();
+    resize(FitOnScreen(size() + m_pageArea->MissingRoom()).expandedTo(size()));
+}
+
+QSize XCfgFrameDlg::FitOnScreen(QSize wanted) const
+{
+    const QScreen* shown = screen();
+    if (!shown) return wanted;
+    const QSize decoration = frameGeometry().size() - size();
+    return wanted.boundedTo(shown->availableGeometry().size() - decoration);
 }
 
 void XCfgFrameDlg::accept()

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+class PageArea;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -65,8 +66,8 @@ protected:
     void OnItemexpandingClasses(QTreeWidgetItem* item, bool expanding);
     void OnSelchangedClasses();
     void OnHelp();
-    // Shows the page in the page area: centred where it is smaller, else one
-    // unit inside the area's edges.
+    // Shows the page in the page area, centred where it is smaller; the
+    // frame grows, as far as the screen allows, to show it whole.
     void PlacePage(XCfgDlg* page);
 
     QPointer<XCfgDlg> m_shownPage;  // cleared when its node deletes it
@@ -76,11 +77,14 @@ private:
     enum Image { kClosedFolder, kOpenFolder, kLeaf, kImageCount };
 
     void BuildControls();
+    void GrowToShowPage();
+    QSize FitOnScreen(QSize wanted) const;
     void SetItemImage(QTreeWidgetItem* item, Image image);
     // Every used node, from the head of the list, is finished and loses its page; then End.
     void FinishUsedNodes(const std::function<void(XCfgData*)>& finish);
 
     QTreeWidget* m_tree;
+    PageArea* m_pageArea;
     QIcon m_images[kImageCount];
     std::string m_helpFile;
     uint32_t m_helpId = 0;

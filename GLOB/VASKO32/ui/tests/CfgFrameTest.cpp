@@ -5,7 +5,10 @@
 #include "VASKO32/ui/bitmap/VkDIBitmap.h"
 #include "VASKO32/ui/config/VkCfgFrameDlg.h"
 
-#include <QFrame>
+#include <QCoreApplication>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -86,26 +89,35 @@ TEST_F(CfgFrameTest, RootOutsideTheDynamicListGivesAnEmptyTree)
     EXPECT_EQ(dynamic_cast<VkCfgFrameDlg*>(frame), nullptr);  // the general frame
 }
 
+// A page smaller than the area stands in its middle; a larger one grows the
+// frame as far as the screen allows, and scroll bars reach the rest.
 TEST_F(CfgFrameTest, SelectedPageStandsInThePageArea)
 {
     XCfgFrameDlg* frame = OpenDeviceFrame();
-    const QRect area = frame->findChild<QFrame*>("103")->geometry();
-    struct {
-        const char* name;
-        QRect place;
-    } const cases[] = {
-        {"beta", QRect(area.left() + (area.width() - 100) / 2, area.top() + (area.height() - 50) / 2, 100, 50)},
-        {"Alpha", area.adjusted(1, 1, -1, -1)},
-    };
-    for (const auto& c : cases) {
-        Select(frame, c.name);
+    auto* area = frame->findChild<QScrollArea*>("103");
+    ASSERT_NE(area, nullptr);
+    const QSize screen = frame->screen()->availableGeometry().size();
+    for (const QSize pageSize : {QSize(100, 50), QSize(1000, 1000)}) {
+        Select(frame, pageSize.width() == 100 ? "beta" : "Alpha");
+        QCoreApplication::processEvents();
         XCfgDlg* page = frame->GetShownPage();
-        ASSERT_NE(page, nullptr) << c.name;
-        EXPECT_EQ(page->parentWidget(), frame) << c.name;
-        EXPECT_TRUE(page->isVisible()) << c.name;
-        EXPECT_EQ(page->geometry(), c.place) << c.name;
-        EXPECT_EQ(ShownEdit(frame)->text(), "10") << c.name;
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->window(), frame);
+        EXPECT_TRUE(page->isVisible());
+        EXPECT_EQ(page->size(), pageSize);
+        EXPECT_EQ(ShownEdit(frame)->text(), "10");
         EXPECT_EQ(page->findChild<QWidget*>("1"), nullptr);
+        const QSize viewport = area->viewport()->size();
+        const QPoint place = page->mapTo(area->viewport(), QPoint());
+        if (pageSize.width() < viewport.width()) {
+            EXPECT_NEAR(place.x(), (viewport.width() - pageSize.width()) / 2, 1);
+            EXPECT_NEAR(place.y(), (viewport.height() - pageSize.height()) / 2, 1);
+        } else {
+            EXPECT_EQ(frame->frameGeometry().size(), screen);
+            const QSize reach(area->horizontalScrollBar()->maximum(), area->verticalScrollBar()->maximum());
+            EXPECT_GE(viewport.width() + reach.width(), pageSize.width());
+            EXPECT_GE(viewport.height() + reach.height(), pageSize.height());
+        }
     }
     Select(frame, "beta");
     EXPECT_EQ(frame->GetUsedNodes(), (std::vector<XCfgData*>{device->small->Data(), device->large->Data()}));

@@ -249,6 +249,27 @@ TEST_F(DisplayDialogTest, TheDialogCoversItsParent)
     }
 }
 
+// Enlarged by half, the display area fills the dialog still, and an
+// indicator keeps its place in thousandths of the display: it grows by half.
+TEST_F(DisplayDialogTest, TheDisplayFollowsTheDialogsSize)
+{
+    tmp.Write("DEV1.lay", LayoutText("1", {{"100,200,500,1000", "1", "26214400", "0.", "230.", "V", "1"}}));
+    auto dialog = Dialog(OneDevice());
+    dialog->show();
+    const auto* area = In<QWidget>(dialog.get(), GrfxDlg::kIdDisplayArea);
+    const GrfxElem* elem = dialog->Elements().at(0).get();
+    const int bar = dialog->GetStatusBar()->height();
+    ASSERT_EQ(dialog->GetActionManager()->ClientRect(), CRect(0, 0, 800, 500));
+    EXPECT_EQ(elem->geometry(), QRect(84, 104, 320, 400));
+
+    dialog->resize(1214, 764 + bar);
+    EXPECT_EQ(area->geometry(), QRect(0, 0, 1214, 764));
+    EXPECT_EQ(dialog->GetStatusBar()->geometry(), QRect(0, 764, 1214, bar));
+    EXPECT_EQ(dialog->GetActionManager()->ClientRect(), CRect(0, 0, 1200, 750));
+    EXPECT_EQ(elem->geometry(), QRect(124, 154, 480, 600));
+    dialog->reject();
+}
+
 TEST_F(DisplayDialogTest, LiveValuesMoveTheNeedleAndChangeTheDigitalValue)
 {
     tmp.Write("DEV1.lay", LayoutText("1", {{"0,0,500,1000", "1", "26214400", "0.", "230.", "V", "1"}}));
