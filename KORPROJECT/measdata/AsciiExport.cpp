@@ -171,11 +171,11 @@ bool AsciiExport::ExportValues(const VkTime& first, const VkTime& last)
 
 }  // namespace
 
-void OnExportAscii(MeasDataUi& ui)
+void OnExportAscii(MeasDataUi& ui, const std::string& folder)
 {
     MeasDataFilePair pair;
     PairCloser closer(pair);
-    if (!pair.OpenByDialog(ui))
+    if (!pair.OpenByDialog(ui, folder))
         return;
     try {
         AsciiExport(ui, pair).Run();

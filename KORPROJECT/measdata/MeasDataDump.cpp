@@ -30,11 +30,11 @@ void WriteDump(MeasDataFilePair& pair, ExportTextFile& file)
 
 }  // namespace
 
-void OnConvertMeasDataFile(MeasDataUi& ui)
+void OnConvertMeasDataFile(MeasDataUi& ui, const std::string& folder)
 {
     MeasDataFilePair pair;
     PairCloser closer(pair);
-    if (!pair.OpenByDialog(ui))
+    if (!pair.OpenByDialog(ui, folder))
         return;
     MeasDataElem device;
     if (!pair.FindLast(kMeasTagDevice, device))

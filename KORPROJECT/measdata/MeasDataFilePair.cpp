@@ -49,9 +49,9 @@ MeasDataFilePair::~MeasDataFilePair()
     m_dataFile.reset();
 }
 
-bool MeasDataFilePair::OpenByDialog(MeasDataUi& ui)
+bool MeasDataFilePair::OpenByDialog(MeasDataUi& ui, const std::string& folder)
 {
-    const std::optional<std::string> path = ui.ChooseFile(measdata::LoadString(measdata::kStrFileFilter));
+    const std::optional<std::string> path = ui.ChooseFile(measdata::LoadString(measdata::kStrFileFilter), folder);
     if (!path)
         return false;
     const std::optional<MeasDataPairNames> names = PairNames(*path);

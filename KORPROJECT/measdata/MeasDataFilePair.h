@@ -29,9 +29,9 @@ public:
     MeasDataFilePair(const MeasDataFilePair&) = delete;
     MeasDataFilePair& operator=(const MeasDataFilePair&) = delete;
 
-    // Lets the user choose a file of a pair and opens both for reading;
-    // a file that cannot be opened is shown in a message box.
-    bool OpenByDialog(MeasDataUi& ui);
+    // Lets the user choose a file of a pair, starting in folder, and opens
+    // both for reading; a file that cannot be opened is shown in a message box.
+    bool OpenByDialog(MeasDataUi& ui, const std::string& folder);
     // Opens both for reading; throws CFileException (the DATA file, once
     // opened, stays in the pair).
     void OpenForReading(const MeasDataPairNames& names);

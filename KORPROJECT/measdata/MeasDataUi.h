@@ -29,9 +29,10 @@ public:
     };
 
     virtual ~MeasDataUi() = default;
-    // The open-file dialog with a filter of '|'-separated pairs; the chosen
-    // path (as the file system names it) or nothing when cancelled.
-    virtual std::optional<std::string> ChooseFile(const std::string& filter) = 0;
+    // The open-file dialog with a filter of '|'-separated pairs, starting in
+    // folder (empty: the dialog's own choice); the chosen path (as the file
+    // system names it) or nothing when cancelled.
+    virtual std::optional<std::string> ChooseFile(const std::string& filter, const std::string& folder) = 0;
     // The period dialog preset with first and last; nothing when cancelled.
     virtual std::optional<Period> ChoosePeriod(const VkTime& first, const VkTime& last, uint32_t helpId) = 0;
     // A new progress window, not shown yet; never null.

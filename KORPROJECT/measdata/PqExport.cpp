@@ -117,11 +117,11 @@ bool PqExport::Pass(const MeasDataElem& device, const VkTime& first, const VkTim
 
 }  // namespace
 
-void OnExportPQ(MeasDataUi& ui, const std::string& source)
+void OnExportPQ(MeasDataUi& ui, const std::string& source, const std::string& folder)
 {
     MeasDataFilePair pair;
     PairCloser closer(pair);
-    if (!pair.OpenByDialog(ui))
+    if (!pair.OpenByDialog(ui, folder))
         return;
     try {
         PqExport(ui, pair, source).Run();

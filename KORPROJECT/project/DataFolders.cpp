@@ -44,6 +44,15 @@ std::optional<std::string> TakeDataFolder(const std::string& projectFolder, bool
     return DataFolderPath(projectFolder, count);
 }
 
+std::string NewestDataFolder(const std::string& projectFolder)
+{
+    const auto count = static_cast<uint32_t>(
+        plat::GetPrivateProfileInt(kSection, kCountKey, 0, ConfigIniPath(projectFolder)));
+    std::string folder = DataFolderPath(projectFolder, count);
+    std::error_code error;
+    return std::filesystem::is_directory(folder, error) ? folder : projectFolder;
+}
+
 std::optional<std::string> PrepareDataFolder(const std::string& projectFolder, bool next)
 {
     for (;;) {

@@ -17,6 +17,10 @@ std::string DataFolderPath(const std::string& projectFolder, uint32_t count);
 // cannot be written: the next call would give the same folder again.
 std::optional<std::string> TakeDataFolder(const std::string& projectFolder, bool next);
 
+// Where the project's recordings are to be found, touching nothing: the
+// newest data folder when it exists, else the project folder itself.
+std::string NewestDataFolder(const std::string& projectFolder);
+
 // A data folder to store into, made when missing. The next free number when
 // `next`: a number whose folder exists already is skipped and Count ends at
 // the folder made. Otherwise the folder of the current count. Nothing when

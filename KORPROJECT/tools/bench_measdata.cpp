@@ -55,7 +55,7 @@ public:
 class BenchUi : public MeasDataUi {
 public:
     explicit BenchUi(std::string path) : m_path(std::move(path)) {}
-    std::optional<std::string> ChooseFile(const std::string&) override { return m_path; }
+    std::optional<std::string> ChooseFile(const std::string&, const std::string&) override { return m_path; }
     std::optional<Period> ChoosePeriod(const VkTime& first, const VkTime& last, uint32_t) override
     {
         return Period{first, last};

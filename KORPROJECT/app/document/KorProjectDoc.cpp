@@ -5,6 +5,7 @@
 #include "KORPROJECT/app/document/DocStrings.h"
 #include "KORPROJECT/app/document/DocumentUi.h"
 #include "KORPROJECT/measdata/MeasDataCommands.h"
+#include "KORPROJECT/project/DataFolders.h"
 #include "KORPROJECT/project/ErrorMessages.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/project/ProjectFile.h"
@@ -40,12 +41,13 @@ CKorProjectDoc::CKorProjectDoc(DocumentUi& ui) : m_ui(ui)
     OnCommand(kIdStopTransfer, [this] { OnStopTransfer(); });
     OnCommand(kIdIconSize, [this] { OnIconSize(); });
     OnUpdateCommandUI(kIdIconSize, [this](CCmdUI* item) { OnUpdateIconSize(item); });
-    OnCommand(kIdExportAscii, [this] { measdata::OnExportAscii(m_ui.MeasData()); });
+    OnCommand(kIdExportAscii, [this] { measdata::OnExportAscii(m_ui.MeasData(), MeasDataFolder()); });
     OnCommand(kIdExportNetworkAnalysis, [this] {
         measdata::OnExportPQ(m_ui.MeasData(),
-                             korproject::LoadString(korproject::kStrAppTitle) + " " + korproject::GetVersionStrings());
+                             korproject::LoadString(korproject::kStrAppTitle) + " " + korproject::GetVersionStrings(),
+                             MeasDataFolder());
     });
-    OnCommand(kIdConvertMeasDataFile, [this] { measdata::OnConvertMeasDataFile(m_ui.MeasData()); });
+    OnCommand(kIdConvertMeasDataFile, [this] { measdata::OnConvertMeasDataFile(m_ui.MeasData(), MeasDataFolder()); });
     OnCommand(ID_FILE_CLOSE, [this] { OnFileClose(); });
     OnCommand(ID_FILE_SAVE, [this] { DoSave(!m_stored); });
     OnCommand(ID_FILE_SAVE_AS, [this] { DoSave(true); });
@@ -136,6 +138,15 @@ bool CKorProjectDoc::CanCloseFrame(bool clientsHold)
         return false;
     }
     return SaveModified();
+}
+
+// The project's newest data folder; empty for a project without a file.
+std::string CKorProjectDoc::MeasDataFolder()
+{
+    const NvMaster* master = GetMaster();
+    if (!master) return {};
+    const std::string project = master->GetProjectFolder();
+    return project.empty() ? std::string() : nvproject::NewestDataFolder(project);
 }
 
 // The program has one document: closing it leaves a new, empty project.

@@ -76,6 +76,7 @@ private:
     void OnFileClose();
     void OnUpdateIconSize(CCmdUI* item);
     void EnableWhileIdle(uint32_t id);
+    std::string MeasDataFolder();
 
     DocumentUi& m_ui;
     bool m_stored = false;

@@ -23,9 +23,10 @@ private:
 
 }  // namespace
 
-std::optional<std::string> FakeMeasDataUi::ChooseFile(const std::string& filter)
+std::optional<std::string> FakeMeasDataUi::ChooseFile(const std::string& filter, const std::string& folder)
 {
     filterAsked = filter;
+    folderAsked = folder;
     return chosenFile;
 }
 

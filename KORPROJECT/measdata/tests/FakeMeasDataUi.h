@@ -18,11 +18,12 @@ public:
 
     std::vector<std::string> log;        // "range 0 9", "step 1", "title ...", "show", "hide", "steps 4"
     std::string filterAsked;
+    std::string folderAsked;
     std::optional<Period> presetAsked;
     uint32_t helpIdAsked = 0;
     int steps = 0;
 
-    std::optional<std::string> ChooseFile(const std::string& filter) override;
+    std::optional<std::string> ChooseFile(const std::string& filter, const std::string& folder) override;
     std::optional<Period> ChoosePeriod(const VkTime& first, const VkTime& last, uint32_t helpId) override;
     std::unique_ptr<MeasDataProgress> CreateProgress() override;
 };

@@ -36,12 +36,25 @@ public:
     DeviceLibrary& operator=(const DeviceLibrary&) = delete;
 };
 
+constexpr const char* kUsage = "usage: korq-demo prepare FOLDER | map TERMINAL | --help | --version\n";
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        std::fputs("  prepare FOLDER   saves FOLDER/Demo.prj when it is missing and writes its device's parameter text\n"
+                   "  map TERMINAL     lets COM1 be that terminal (in the key store ZEB_REGISTRY_DIR names)\n",
+                   stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("korq-demo %s\n", ZEB_VERSION);
+        return 0;
+    }
     if (argc != 3 || (std::strcmp(argv[1], "prepare") != 0 && std::strcmp(argv[1], "map") != 0)) {
-        std::fputs("usage: korq-demo prepare FOLDER | map TERMINAL\n", stderr);
+        std::fputs(kUsage, stderr);
         return kExitUsage;
     }
     std::string error;

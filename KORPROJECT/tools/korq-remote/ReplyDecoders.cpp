@@ -73,6 +73,15 @@ std::vector<std::string> DecodeOpenStatus(const Bytes& data)
     return {Format("status %u%s%s", unsigned(status), status < 6 ? ": " : "", status < 6 ? kTexts[status] : "")};
 }
 
+bool OpenRefused(const Bytes& data)
+{
+    constexpr uint16_t kOpened = 0, kAlreadyOpen = 3;
+    if (data.size() != 2)
+        return true;
+    const uint16_t status = U16(data.data());
+    return status != kOpened && status != kAlreadyOpen;
+}
+
 std::vector<std::string> DecodeDirectory(const Bytes& data)
 {
     std::vector<std::string> lines;

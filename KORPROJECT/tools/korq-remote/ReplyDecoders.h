@@ -17,6 +17,8 @@ std::vector<std::string> DecodeProjects(const Bytes& data);     // 643
 // 511; device names come in Windows-1252 and go out in UTF-8.
 std::vector<std::string> DecodeDevices(const Bytes& data);
 std::vector<std::string> DecodeOpenStatus(const Bytes& data);   // 641
+// An open status that leaves the project unopened (unlisted, unsaved changes, failed, transfer).
+bool OpenRefused(const Bytes& data);
 std::vector<std::string> DecodeDirectory(const Bytes& data);    // 517
 std::vector<std::string> DecodeValues(const Bytes& data);       // 518
 

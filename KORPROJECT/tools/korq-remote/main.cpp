@@ -40,8 +40,29 @@ struct BusError {
 void Usage(FILE* to = stderr)
 {
     std::fputs("usage: korq-remote request CODE [HEX...] | errtext CODE [LANG] | projects | devices | open N |\n"
-               "       start [MODE] | stop | dir ID | values ID CHANNEL FROM TO\n",
+               "       start [MODE] | stop | dir ID | values ID CHANNEL FROM TO | --help | --version\n",
                to);
+}
+
+void Help()
+{
+    Usage(stdout);
+    std::fputs("Sends a request to the running project manager over the session bus.\n"
+               "  request CODE [HEX...]  one request packet with the data bytes given in hex; prints the reply in hex\n"
+               "  errtext CODE [LANG]    the text of a result code (LANG: language id, 0 the program's own)\n"
+               "  projects               the known projects, numbered for \"open\"\n"
+               "  devices                the devices of the open project with their ids\n"
+               "  open N                 opens project number N of \"projects\"\n"
+               "  start [MODE]           starts the data transfer (appending to the newest data folder);\n"
+               "                         MODE 2 first starts the recording on the devices that stopped it\n"
+               "  stop                   stops the data transfer\n"
+               "  dir ID                 the data directory of device ID: each file's channel and time span\n"
+               "  values ID CHANNEL FROM TO\n"
+               "                         the stored values of channel CHANNEL (a result-value id) of device ID\n"
+               "                         between the times FROM and TO (seconds since 1970 UTC)\n"
+               "Numbers are decimal or 0x-hexadecimal. Exit status: 0 done, 1 the request failed or was\n"
+               "refused (its result and text are printed), 2 usage or bus error.\n",
+               stdout);
 }
 
 // A decimal or 0x-hexadecimal number within [low, high].
@@ -120,12 +141,21 @@ void PrintLines(const std::vector<std::string>& lines)
         std::printf("%s\n", line.c_str());
 }
 
-void PrintResult(uint32_t result)
+// The bytes of "0278 00" style arguments.
+std::optional<Bytes> HexBytes(const std::vector<std::string>& args)
 {
-    if (result == 0)
-        std::printf("result 0\n");
-    else
-        std::printf("result 0x%X\n", unsigned(result));
+    Bytes out;
+    for (const auto& arg : args) {
+        if (arg.size() % 2)
+            return std::nullopt;
+        for (size_t k = 0; k < arg.size(); k += 2) {
+            const auto byte = Number("0x" + arg.substr(k, 2), 0, 255);
+            if (!byte)
+                return std::nullopt;
+            out.push_back(uint8_t(*byte));
+        }
+    }
+    return out;
 }
 
 // A decoded form: its request and how its reply data are shown.
@@ -133,6 +163,7 @@ struct Form {
     uint16_t code;
     Bytes data;
     std::function<std::vector<std::string>(const Bytes&)> decode;
+    std::function<bool(const Bytes&)> refused = nullptr;  // a reply that reports failure with result 0
 };
 
 // The form of the arguments; nothing on a usage error.
@@ -149,7 +180,7 @@ std::optional<Form> ParseForm(const std::vector<std::string>& a)
     if (verb == "open" && a.size() == 2 && u32(a[1])) {
         Bytes data;
         AddU32(data, uint32_t(*u32(a[1])));
-        return Form{641, data, korqremote::DecodeOpenStatus};
+        return Form{641, data, korqremote::DecodeOpenStatus, korqremote::OpenRefused};
     }
     if (verb == "start" && a.size() <= 2) {
         const auto mode = a.size() == 2 ? Number(a[1], -32768, 32767) : std::optional<int64_t>(0);
@@ -177,65 +208,79 @@ std::optional<Form> ParseForm(const std::vector<std::string>& a)
     return std::nullopt;
 }
 
-// The bytes of "0278 00" style arguments.
-std::optional<Bytes> HexBytes(const std::vector<std::string>& args)
+// What the arguments ask for, checked before the bus is reached.
+struct Plan {
+    bool errtext = false;
+    uint32_t errCode = 0;
+    short language = 0;
+    Form form;  // a request: raw when form.decode is empty and raw is set
+    bool raw = false;
+};
+
+std::optional<Plan> ParsePlan(const std::vector<std::string>& a)
 {
-    Bytes out;
-    for (const auto& arg : args) {
-        if (arg.size() % 2)
+    if (a.empty())
+        return std::nullopt;
+    Plan plan;
+    if (a[0] == "errtext") {
+        const auto code = a.size() >= 2 ? Number(a[1], 0, 0xFFFFFFFF) : std::nullopt;
+        const auto language = a.size() == 3 ? Number(a[2], -32768, 32767) : std::optional<int64_t>(0);
+        if (a.size() > 3 || !code || !language)
             return std::nullopt;
-        for (size_t k = 0; k < arg.size(); k += 2) {
-            const auto byte = Number("0x" + arg.substr(k, 2), 0, 255);
-            if (!byte)
-                return std::nullopt;
-            out.push_back(uint8_t(*byte));
-        }
+        plan.errtext = true;
+        plan.errCode = uint32_t(*code);
+        plan.language = short(*language);
+        return plan;
     }
-    return out;
+    if (a[0] == "request") {
+        const auto code = a.size() >= 2 ? Number(a[1], 0, 0xFFFF) : std::nullopt;
+        const auto data = a.size() >= 2 ? HexBytes(std::vector<std::string>(a.begin() + 2, a.end())) : std::nullopt;
+        if (!code || !data)
+            return std::nullopt;
+        plan.form = Form{uint16_t(*code), *data, nullptr};
+        plan.raw = true;
+        return plan;
+    }
+    auto form = ParseForm(a);
+    if (!form)
+        return std::nullopt;
+    plan.form = std::move(*form);
+    return plan;
 }
 
-int Run(QDBusConnection& bus, const std::vector<std::string>& a)
+// The result with its text, as the program words it.
+void PrintResult(QDBusConnection& bus, uint32_t result)
 {
-    if (a.empty()) {
-        Usage();
-        return kExitUsage;
+    if (result == 0) {
+        std::printf("result 0\n");
+        return;
     }
-    if (a[0] == "errtext" && (a.size() == 2 || a.size() == 3)) {
-        const auto code = Number(a[1], 0, 0xFFFFFFFF);
-        const auto language = a.size() == 3 ? Number(a[2], -32768, 32767) : std::optional<int64_t>(0);
-        if (!code || !language) {
-            Usage();
-            return kExitUsage;
-        }
-        const QList<QVariant> text = Call(bus, "GetErrText", {int(uint32_t(*code)), QVariant::fromValue(short(*language))});
+    const QList<QVariant> text = Call(bus, "GetErrText", {int(result), QVariant::fromValue(short(0))});
+    std::printf("result 0x%X: %s\n", unsigned(result), text.at(0).toString().toUtf8().constData());
+}
+
+int Run(QDBusConnection& bus, const Plan& plan)
+{
+    if (plan.errtext) {
+        const QList<QVariant> text = Call(bus, "GetErrText", {int(plan.errCode), QVariant::fromValue(plan.language)});
         std::printf("%s\n", text.at(0).toString().toUtf8().constData());
         return 0;
     }
+    const Form& form = plan.form;
     Bytes reply;
-    if (a[0] == "request" && a.size() >= 2) {
-        const auto code = Number(a[1], 0, 0xFFFF);
-        const auto data = HexBytes(std::vector<std::string>(a.begin() + 2, a.end()));
-        if (!code || !data) {
-            Usage();
-            return kExitUsage;
-        }
-        const uint32_t result = Transfer(bus, Packet(uint16_t(*code), *data), reply);
-        PrintResult(result);
+    const uint32_t result = Transfer(bus, Packet(form.code, form.data), reply);
+    if (plan.raw) {
+        PrintResult(bus, result);
         PrintLines(korqremote::HexLines(reply));
         return result == 0 ? 0 : kExitFailed;
     }
-    const auto form = ParseForm(a);
-    if (!form) {
-        Usage();
-        return kExitUsage;
-    }
-    const uint32_t result = Transfer(bus, Packet(form->code, form->data), reply);
-    if (result != 0 || !form->decode) {
-        PrintResult(result);
+    if (result != 0 || !form.decode) {
+        PrintResult(bus, result);
         return result == 0 ? 0 : kExitFailed;
     }
-    PrintLines(form->decode(korqremote::ReplyData(reply)));
-    return 0;
+    const Bytes data = korqremote::ReplyData(reply);
+    PrintLines(form.decode(data));
+    return form.refused && form.refused(data) ? kExitFailed : 0;
 }
 
 }  // namespace
@@ -243,9 +288,19 @@ int Run(QDBusConnection& bus, const std::vector<std::string>& a)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
+    // Asked for help or a wrong call: answered without the bus.
     if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        Usage(stdout);  // asked for: no bus needed
+        Help();
         return 0;
+    }
+    if (args.size() == 1 && args[0] == "--version") {
+        std::printf("korq-remote %s\n", ZEB_VERSION);
+        return 0;
+    }
+    const std::optional<Plan> plan = ParsePlan(args);
+    if (!plan) {
+        Usage();
+        return kExitUsage;
     }
     QCoreApplication app(argc, argv);
     QDBusConnection bus = QDBusConnection::sessionBus();
@@ -254,7 +309,7 @@ int main(int argc, char** argv)
         return kExitUsage;
     }
     try {
-        return Run(bus, args);
+        return Run(bus, *plan);
     } catch (const BusError& error) {
         std::fprintf(stderr, "korq-remote: %s\n", error.text.c_str());
         return kExitUsage;

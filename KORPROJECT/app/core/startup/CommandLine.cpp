@@ -1,5 +1,9 @@
 #include "KORPROJECT/app/core/startup/CommandLine.h"
 
+#include "KORPROJECT/app/core/version/VersionRecord.h"
+
+#include <cstdio>
+
 namespace korproject {
 namespace {
 
@@ -13,6 +17,14 @@ CCommandLineInfo Refused(std::string why)
 
 }  // namespace
 
+const char* const kCommandLineUsage =
+    "Aufruf: KorQProject [PROJEKTDATEI | --print PROJEKTDATEI | --automation | --help | --version]\n"
+    "  PROJEKTDATEI          zeigt das Projekt (.prj)\n"
+    "  --print PROJEKTDATEI  druckt das Projekt und endet\n"
+    "  --automation          bedient das Automatisierungsobjekt auf dem Session-Bus, ohne Fenster\n"
+    "  --help                zeigt diese Hilfe\n"
+    "  --version             zeigt die Version\n";
+
 CCommandLineInfo ParseCommandLine(const std::vector<std::string>& args)
 {
     CCommandLineInfo info;
@@ -23,6 +35,10 @@ CCommandLineInfo ParseCommandLine(const std::vector<std::string>& args)
         commandGiven = true;
         if (arg == "--automation") {
             info.m_nShellCommand = CCommandLineInfo::Automation;
+        } else if (arg == "--help" || arg == "-h") {
+            info.m_nShellCommand = CCommandLineInfo::Help;
+        } else if (arg == "--version") {
+            info.m_nShellCommand = CCommandLineInfo::Version;
         } else if (arg == "--print") {
             if (k + 1 >= args.size() || args[k + 1].empty()) return Refused("--print needs a project file");
             info.m_nShellCommand = CCommandLineInfo::FilePrint;
@@ -35,6 +51,20 @@ CCommandLineInfo ParseCommandLine(const std::vector<std::string>& args)
         }
     }
     return info;
+}
+
+bool OnlyPrints(const CCommandLineInfo& info)
+{
+    return info.m_nShellCommand == CCommandLineInfo::Help || info.m_nShellCommand == CCommandLineInfo::Version;
+}
+
+void PrintInformation(const CCommandLineInfo& info)
+{
+    if (info.m_nShellCommand == CCommandLineInfo::Version)
+        std::printf("KorQProject %s\n", VersionText(&ProgramVersionRecord()).c_str());
+    else
+        std::fputs(kCommandLineUsage, stdout);
+    std::fflush(stdout);
 }
 
 }  // namespace korproject

@@ -26,7 +26,12 @@ namespace doctest {
 
 class FakeMeasDataUi : public MeasDataUi {
 public:
-    std::optional<std::string> ChooseFile(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFile(const std::string&, const std::string& folder) override
+    {
+        foldersAsked.push_back(folder);
+        return std::nullopt;
+    }
+    std::vector<std::string> foldersAsked;
     std::optional<Period> ChoosePeriod(const VkTime&, const VkTime&, uint32_t) override { return std::nullopt; }
     std::unique_ptr<MeasDataProgress> CreateProgress() override;
 };

@@ -210,6 +210,24 @@ TEST_F(ProjectDocTest, AStartThatStoresNamesItsDataFolder)
     EXPECT_EQ(document->GetDataFolderText(), folder) << "kept for the document's life";
 }
 
+TEST_F(ProjectDocTest, TheExportsFileDialogStartsWhereTheProjectKeepsItsData)
+{
+    const uint32_t commands[] = {CKorProjectDoc::kIdExportAscii, CKorProjectDoc::kIdExportNetworkAnalysis,
+                                 CKorProjectDoc::kIdConvertMeasDataFile};
+    const auto asked = [&] {
+        ui.measData.foldersAsked.clear();
+        for (uint32_t id : commands) Run(id);
+        return ui.measData.foldersAsked;
+    };
+    EXPECT_EQ(asked(), std::vector<std::string>(3, "")) << "no project file, no folder";
+    Save();
+    EXPECT_EQ(asked(), std::vector<std::string>(3, tmp.File("Proj"))) << "no data yet";
+    ui.storageMode = 1;
+    Run(CKorProjectDoc::kIdStartTransfer);
+    Run(CKorProjectDoc::kIdStopTransfer);
+    EXPECT_EQ(asked(), std::vector<std::string>(3, tmp.File("Proj/DATA1")));
+}
+
 TEST_F(ProjectDocTest, ARunningTransferDisablesTheFileCommandsAndKeepsTheWindowOpen)
 {
     const uint32_t gated[] = {CKorProjectDoc::ID_FILE_NEW,   CKorProjectDoc::ID_FILE_OPEN,

@@ -24,6 +24,7 @@
 #include "PLATFORM/system/ModulePath.h"
 #include "PLATFORM/system/StopSignals.h"
 #include "PLATFORM/ui/help/Help.h"
+#include "PLATFORM/ui/language/QtLanguage.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 #include "PLATFORM/ui/window/MainWindow.h"
 #include "VASKO32/entry/Vasko32Entry.h"
@@ -51,7 +52,6 @@ constexpr const char* kApplication = "TALMIR Q Manager";
 constexpr const char* kSettings = "Settings";
 constexpr const char* kBusConnectionName = "KorQProject";
 constexpr const char* kProjectFilter = "KORVEN Q Projekt (*.prj)";
-constexpr const char* kUsage = "Aufruf: KorQProject [PROJEKTDATEI | --print PROJEKTDATEI | --automation]\n";
 constexpr int kExitUsage = 2;
 
 std::vector<std::string> QtArguments()
@@ -175,12 +175,18 @@ void CKorProjectApp::StartLanguage()
     LogMsgLn("Language = %s", language.c_str());
     QCoreApplication::setApplicationName(plat::Cp1252ToQString(korproject::LoadString(korproject::kStrAppTitle)));
     zebutil::SetDefaultECLanguage(language.c_str());
+    if (!plat::UseQtLanguage(language)) LogMsgLn("No Qt translation for language %s", language.c_str());
 }
 
 bool CKorProjectApp::CheckCommandLine()
 {
+    if (korproject::OnlyPrints(m_cmdInfo)) {
+        korproject::PrintInformation(m_cmdInfo);
+        m_exitCode = 0;
+        return false;
+    }
     if (m_cmdInfo.m_nShellCommand != korproject::CCommandLineInfo::Invalid) return true;
-    std::fprintf(stderr, "KorQProject: %s\n%s", m_cmdInfo.m_error.c_str(), kUsage);
+    std::fprintf(stderr, "KorQProject: %s\n%s", m_cmdInfo.m_error.c_str(), korproject::kCommandLineUsage);
     LogMsgLn("Command line refused: %s", m_cmdInfo.m_error.c_str());
     m_exitCode = kExitUsage;
     return false;

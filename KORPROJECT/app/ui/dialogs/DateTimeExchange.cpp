@@ -10,10 +10,10 @@
 
 namespace {
 
-// A two-digit year would come back a century early.
+// In the program's language; a two-digit year would come back a century early.
 QString DateTimeFormat()
 {
-    const QLocale locale = QLocale::system();
+    const QLocale locale = QLocale();
     QString date = locale.dateFormat(QLocale::ShortFormat);
     if (!date.contains(QLatin1String("yyyy"))) date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
     return date + QLatin1Char(' ') + locale.timeFormat(QLocale::ShortFormat);
@@ -25,12 +25,12 @@ QString DateTimeText(const COleDateTime& value)
 {
     const QDateTime time(QDate(value.GetYear(), value.GetMonth(), value.GetDay()),
                          QTime(value.GetHour(), value.GetMinute(), value.GetSecond()));
-    return QLocale::system().toString(time, DateTimeFormat());
+    return QLocale().toString(time, DateTimeFormat());
 }
 
 bool ParseDateTimeText(const QString& text, COleDateTime& value)
 {
-    const QDateTime time = QLocale::system().toDateTime(text.trimmed(), DateTimeFormat());
+    const QDateTime time = QLocale().toDateTime(text.trimmed(), DateTimeFormat());
     if (!time.isValid()) return false;
     value = COleDateTime(time.date().year(), time.date().month(), time.date().day(), time.time().hour(),
                          time.time().minute(), time.time().second());

@@ -123,10 +123,11 @@ void CQtProjectUi::AddToRecentFiles(const std::string& path)
     if (m_recent) m_recent(path);
 }
 
-std::optional<std::string> CQtProjectUi::ChooseFile(const std::string& filter)
+std::optional<std::string> CQtProjectUi::ChooseFile(const std::string& filter, const std::string& folder)
 {
     CModalHold hold;
-    return Chosen(QFileDialog::getOpenFileName(plat::GetMainWindow(), QString(), QString(), QtFileFilter(filter)));
+    return Chosen(QFileDialog::getOpenFileName(plat::GetMainWindow(), QString(), plat::Cp1252ToQString(folder),
+                                               QtFileFilter(filter)));
 }
 
 std::optional<MeasDataUi::Period> CQtProjectUi::ChoosePeriod(const VkTime& first, const VkTime& last, uint32_t)

@@ -36,7 +36,7 @@ public:
     MeasDataUi& MeasData() override { return *this; }
 
     // MeasDataUi
-    std::optional<std::string> ChooseFile(const std::string& filter) override;
+    std::optional<std::string> ChooseFile(const std::string& filter, const std::string& folder) override;
     std::optional<Period> ChoosePeriod(const VkTime& first, const VkTime& last, uint32_t helpId) override;
     std::unique_ptr<MeasDataProgress> CreateProgress() override;
 

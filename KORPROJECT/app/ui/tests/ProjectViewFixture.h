@@ -33,7 +33,7 @@ public:
     std::optional<std::string> ChooseSavePath(const std::string&) override { return std::nullopt; }
     void AddToRecentFiles(const std::string&) override {}
     MeasDataUi& MeasData() override { return *this; }
-    std::optional<std::string> ChooseFile(const std::string&) override { return std::nullopt; }
+    std::optional<std::string> ChooseFile(const std::string&, const std::string&) override { return std::nullopt; }
     std::optional<Period> ChoosePeriod(const VkTime&, const VkTime&, uint32_t) override { return std::nullopt; }
     std::unique_ptr<MeasDataProgress> CreateProgress() override { return nullptr; }
 };

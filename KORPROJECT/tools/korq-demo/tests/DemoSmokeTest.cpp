@@ -97,6 +97,7 @@ TEST(DemoSmokeTest, ValuesOfTheSimulatedRecorderArriveAndAStopSignalEndsTheDemo)
         devices = Remote({"devices"}).out;
         return devices.rfind("1\tGer\xC3\xA4t 1\t", 0) == 0;
     })) << devices;
+    EXPECT_EQ(Remote({"open", "99"}).exitCode, 1) << "an unlisted project is not opened";
     ASSERT_EQ(Remote({"start"}).exitCode, 0);
     std::string directory;
     EXPECT_TRUE(Within(std::chrono::seconds(90), [&] {
