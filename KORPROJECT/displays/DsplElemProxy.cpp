@@ -6,6 +6,7 @@
 #include "WVS/log/Log.h"
 
 #include <algorithm>
+#include <cmath>
 
 using zebutil::LogMsgLn;
 
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int kWhole = 1000;  // thousandths of the parent
 constexpr int32_t kMissing = -1;
+constexpr uint32_t kMissingId = 0xFFFFFFFF;  // "-1" reads as this too
 
 std::string SectionName(int n)
 {
@@ -29,6 +31,13 @@ CRect Clamped(const CRect& r)
 {
     return {std::clamp(r.left, 0, kWhole), std::clamp(r.top, 0, kWhole), std::clamp(r.right, 0, kWhole),
             std::clamp(r.bottom, 0, kWhole)};
+}
+
+// Left above right and top above bottom, within the parent.
+CRect OrderedWithin(const CRect& r)
+{
+    return Clamped({std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                    std::max(r.top, r.bottom)});
 }
 
 }  // namespace
@@ -82,23 +91,26 @@ bool DsplElemProxy::Import(const std::string& fileName, int n)
         LogMsgLn("\tWrong Rect\n");
         return false;
     }
-    m_rect = {sides[0], sides[1], sides[2], sides[3]};
+    const CRect read(sides[0], sides[1], sides[2], sides[3]);
+    m_rect = OrderedWithin(read);
+    if (!(m_rect == read))
+        LogMsgLn("\tRect %d,%d,%d,%d taken as %d,%d,%d,%d\n", read.left, read.top, read.right, read.bottom,
+                 m_rect.left, m_rect.top, m_rect.right, m_rect.bottom);
 
-    int32_t devId = 0;
-    IniImport(file, s, "devID", devId, kMissing);
-    m_devID = static_cast<uint32_t>(devId);
-    if (devId == kMissing) {
+    // Unsigned as written, so every id that is written reads back the same.
+    IniImport(file, s, "devID", m_devID, kMissingId);
+    if (m_devID == kMissingId) {
         LogMsgLn("\tWrong devID\n");
         return false;
     }
 
-    int32_t chnId = 0;
-    IniImport(file, s, "chnID", chnId, kMissing);
-    if (chnId == kMissing) {
+    uint32_t chnId = 0;
+    IniImport(file, s, "chnID", chnId, kMissingId);
+    if (chnId == kMissingId) {
         LogMsgLn("\tWrong chnID\n");
         return false;
     }
-    m_chnID = static_cast<uint32_t>(chnId);
+    m_chnID = chnId;
 
     double min = 0.0;
     double max = 0.0;
@@ -108,7 +120,11 @@ bool DsplElemProxy::Import(const std::string& fileName, int n)
         LogMsgLn("\tshowRangeMin==showRangeMax\n");
         return false;
     }
-    m_showRange = VkRange(min, max);
+    m_hasShowRange = std::isfinite(min) && std::isfinite(max);
+    if (m_hasShowRange)
+        m_showRange = VkRange(min, max);
+    else
+        LogMsgLn("\tShowRange %g..%g not finite, left to the channel\n", min, max);
 
     std::string unit;
     IniImport(file, s, "Unit", unit, std::string());

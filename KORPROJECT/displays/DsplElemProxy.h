@@ -21,7 +21,13 @@ public:
     RbUnit* GetUnit() const { return m_unit; }
     void SetUnitPtr(RbUnit* unit) { m_unit = unit; }
     VkRange GetShowRange() const { return m_showRange; }
-    void SetShowRange(const VkRange& range) { m_showRange = range; }
+    void SetShowRange(const VkRange& range)
+    {
+        m_showRange = range;
+        m_hasShowRange = true;
+    }
+    // False after an Import that found no finite range: the owner sets one.
+    bool HasShowRange() const { return m_hasShowRange; }
     uint32_t GetDevId() const { return m_devID; }
     void SetDevId(uint32_t id) { m_devID = id; }
     uint32_t GetChnId() const { return m_chnID; }
@@ -38,13 +44,16 @@ public:
     // The unit must be set.
     bool Export(const std::string& fileName, int n) const;
     // Reads and checks section "DsplElemProxy<n>"; false at the first bad key,
-    // with the fields read so far changed. Leaves the unit to the owner.
+    // with the fields read so far changed. Leaves the unit to the owner. The
+    // rectangle is ordered and kept within 0..1000; a range that is not finite
+    // is not taken.
     bool Import(const std::string& fileName, int n);
 
 private:
     CRect m_rect;
     RbUnit* m_unit = nullptr;
     VkRange m_showRange;
+    bool m_hasShowRange = true;
     uint32_t m_devID = 0;
     uint32_t m_chnID = 0xFFFFFFFF;
     std::string m_unitName;

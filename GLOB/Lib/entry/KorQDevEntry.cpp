@@ -35,7 +35,10 @@ void InitKorQDevFrom(const std::string& folder, const std::string& language)
     }
     for (const std::string& key : file->rejectedKeys)
         vasko32::LogMsgLn("InitKorQDevDLL - \"%s\": entry %s ignored.", path.c_str(), key.c_str());
-    plat::SetLanguageTable(kModuleName, std::move(file->tables));
+    plat::SetLanguageTable(kModuleName, std::move(file->tables), [path](uint32_t id) {
+        vasko32::LogMsgLn("InitKorQDevDLL - \"%s\": text %u does not fit its format, built-in text used.",
+                          path.c_str(), id);
+    });
 }
 
 }  // namespace detail

@@ -1,7 +1,10 @@
 #include "PLATFORM/resources/LanguageResources.h"
 
+#include "PLATFORM/text/FormatArguments.h"
+
 #include <algorithm>
 #include <mutex>
+#include <set>
 
 namespace plat {
 namespace {
@@ -10,6 +13,8 @@ struct Module {
     std::string name;
     ResourceTables builtIn;
     ResourceTables language;
+    RefusedTextReport report;
+    std::set<uint32_t> reported;
 };
 
 // Lookups come from any thread; modules register on the start-up thread.
@@ -27,8 +32,27 @@ Module& ModuleFor(const std::string& name)
 {
     if (Module* module = FindModule(name))
         return *module;
-    g_modules.push_back(Module{name, {}, {}});
+    g_modules.push_back(Module{name, {}, {}, {}, {}});
     return g_modules.back();
+}
+
+// The registry's lookup order: the asking module, then the others in order.
+std::vector<Module*> LookupOrder(const std::string& asking)
+{
+    std::vector<Module*> order;
+    if (Module* own = FindModule(asking))
+        order.push_back(own);
+    for (Module& module : g_modules)
+        if (module.name != asking)
+            order.push_back(&module);
+    return order;
+}
+
+template <typename Value>
+const Value* FindIn(const std::map<uint32_t, Value>& table, uint32_t id)
+{
+    const auto it = table.find(id);
+    return it == table.end() ? nullptr : &it->second;
 }
 
 template <typename Value>
@@ -36,22 +60,37 @@ std::optional<Value> Find(const std::string& asking, uint32_t id,
                           std::map<uint32_t, Value> ResourceTables::*table)
 {
     std::lock_guard lock(g_mutex);
-    auto lookIn = [&](const Module& module) -> const Value* {
-        for (const ResourceTables* tables : {&module.language, &module.builtIn}) {
-            const auto it = (tables->*table).find(id);
-            if (it != (tables->*table).end())
-                return &it->second;
-        }
-        return nullptr;
-    };
-    if (const Module* own = FindModule(asking))
-        if (const Value* found = lookIn(*own))
-            return *found;
-    for (const Module& module : g_modules)
-        if (module.name != asking)
-            if (const Value* found = lookIn(module))
+    for (const Module* module : LookupOrder(asking))
+        for (const ResourceTables* tables : {&module->language, &module->builtIn})
+            if (const Value* found = FindIn(tables->*table, id))
                 return *found;
     return std::nullopt;
+}
+
+// The built-in text a language text of that module stands in for.
+const std::string* BuiltInString(const Module& owner, uint32_t id)
+{
+    if (const std::string* own = FindIn(owner.builtIn.strings, id))
+        return own;
+    for (const Module& module : g_modules)
+        if (const std::string* found = FindIn(module.builtIn.strings, id))
+            return found;
+    return nullptr;
+}
+
+// The language text of the module, unless its built-in format refuses it;
+// a refusal not told yet goes to `refused`.
+const std::string* LanguageString(Module& module, uint32_t id, RefusedTextReport& refused)
+{
+    const std::string* text = FindIn(module.language.strings, id);
+    if (!text)
+        return nullptr;
+    const std::string* builtIn = BuiltInString(module, id);
+    if (plat::MayReplaceFormat(*text, builtIn ? *builtIn : std::string()))
+        return text;
+    if (module.report && module.reported.insert(id).second)
+        refused = module.report;
+    return nullptr;
 }
 
 }  // namespace
@@ -62,15 +101,34 @@ void RegisterResourceModule(const std::string& module, ResourceTables builtIn)
     ModuleFor(module).builtIn = std::move(builtIn);
 }
 
-void SetLanguageTable(const std::string& module, ResourceTables table)
+void SetLanguageTable(const std::string& module, ResourceTables table, RefusedTextReport report)
 {
     std::lock_guard lock(g_mutex);
-    ModuleFor(module).language = std::move(table);
+    Module& entry = ModuleFor(module);
+    entry.language = std::move(table);
+    entry.report = std::move(report);
+    entry.reported.clear();
 }
 
 std::optional<std::string> FindResourceString(const std::string& module, uint32_t id)
 {
-    return Find(module, id, &ResourceTables::strings);
+    RefusedTextReport refused;
+    std::optional<std::string> text;
+    {
+        std::lock_guard lock(g_mutex);
+        for (Module* entry : LookupOrder(module)) {
+            const std::string* found = LanguageString(*entry, id, refused);
+            if (!found)
+                found = FindIn(entry->builtIn.strings, id);
+            if (found) {
+                text = *found;
+                break;
+            }
+        }
+    }
+    if (refused)
+        refused(id);
+    return text;
 }
 
 std::optional<ResourceBytes> FindResourceData(const std::string& module, uint32_t id)

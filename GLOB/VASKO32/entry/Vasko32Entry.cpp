@@ -36,7 +36,10 @@ void InitVasko32From(const std::string& folder, const std::string& suffix)
             LogMsgLn("InitVasko32DLL - \"%s\": record %u ignored.", path.c_str(), entry.first);
             return true;
         });
-        plat::SetLanguageTable(kModuleName, std::move(file->tables));
+        plat::SetLanguageTable(kModuleName, std::move(file->tables), [path](uint32_t id) {
+            LogMsgLn("InitVasko32DLL - \"%s\": text %u does not fit its format, built-in text used.",
+                     path.c_str(), id);
+        });
     }
     const plat::NumericSeparators separators = plat::EnvironmentNumericSeparators();
     SetSystemSeparators(separators.decimal, separators.thousands);

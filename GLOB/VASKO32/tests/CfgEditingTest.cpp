@@ -115,17 +115,28 @@ TEST(VkCfgDataCheckTest, ShowFormatsTheWholeMessage)
     EXPECT_EQ(boxes.Boxes()[0].type, MB_OK);
 }
 
+// A translation with other conversions than the built-in text gives way to
+// it; one with the same conversions fills in the texts.
 TEST(VkCfgDataCheckTest, TranslatedFormatCannotBreakTheMessage)
 {
-    plat::ResourceTables table;
-    table.strings[vasko32::kStrRangeCheck] = "%s %d%% %s %s %s %";
-    plat::SetLanguageTable(vasko32::kModuleName, table);
-    plat::testing::MessageBoxRecorder boxes;
-    VkCfgDataCheck().Show();
-    plat::SetLanguageTable(vasko32::kModuleName, {});
+    const struct {
+        const char* translated;
+        const char* message;
+    } cases[] = {
+        {"%s %d%% %s %s %s %", "Der zul\xE4ssige Bereich f\xFCr\nname in\ncomp ist range."},
+        {"%s in %s: %s (100 %%)", "name in comp: range (100 %)"},
+    };
+    for (const auto& c : cases) {
+        plat::ResourceTables table;
+        table.strings[vasko32::kStrRangeCheck] = c.translated;
+        plat::SetLanguageTable(vasko32::kModuleName, table);
+        plat::testing::MessageBoxRecorder boxes;
+        VkCfgDataCheck().Show();
+        plat::SetLanguageTable(vasko32::kModuleName, {});
 
-    ASSERT_EQ(boxes.Boxes().size(), 1u);
-    EXPECT_EQ(boxes.Boxes()[0].text, "name %d% comp range %s %");
+        ASSERT_EQ(boxes.Boxes().size(), 1u);
+        EXPECT_EQ(boxes.Boxes()[0].text, c.message) << c.translated;
+    }
 }
 
 }  // namespace

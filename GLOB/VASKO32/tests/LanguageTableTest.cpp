@@ -28,7 +28,7 @@ TEST_F(LanguageTableTest, OverridesSomeIdsAndFallsBackForTheRest)
     tmp.Write("Vasko32UK.lng",
               "[Strings]\r\n"
               "3100=Change configuration\r\n"
-              "20000=\"  Range for\\n%s in\\t%s \\\\ \"\r\n"
+              "20000=\"  Range for\\n%s in\\t%s is %s \\\\ \"\r\n"
               "oops=not an id\r\n"
               "[Data]\r\n"
               "6210=56 6f 6c 74 00 56 00 31 00 30 00\r\n"
@@ -39,7 +39,7 @@ TEST_F(LanguageTableTest, OverridesSomeIdsAndFallsBackForTheRest)
               "6141=4b 00 4b 00 31 00\r\n");
     vasko32::detail::InitVasko32From(tmp.Path(), "UK");
     EXPECT_EQ(vasko32::LoadResString(3100), "Change configuration");
-    EXPECT_EQ(vasko32::LoadResString(20000), "  Range for\n%s in\t%s \\ ");
+    EXPECT_EQ(vasko32::LoadResString(20000), "  Range for\n%s in\t%s is %s \\ ");
     EXPECT_EQ(vasko32::LoadResString(20001), "Wollen Sie wirklich abbrechen ?");
     EXPECT_EQ(vasko32::FindResData(6210), plat::ResourceBytes({'V', 'o', 'l', 't', 0, 'V', 0, '1', 0, '0', 0}));
     // A record that does not parse keeps the built-in one.

@@ -26,19 +26,61 @@ bool InSet(const char* set, char c)
     return false;
 }
 
+// Bits of failed (choice node, position) states kept at most; past that a
+// match goes on without remembering, and only the step bound stops it.
+constexpr size_t kMaxFailedBits = size_t(1) << 27;
+
 // Thrown when a match has used up its steps.
 struct StepLimitReached {};
 
 // A place to go back to when the rest of the match fails.
 struct Choice {
-    // A branch node: its next alternative; a repetition: the node after it.
+    // The branch or repetition node that made the choice.
+    int origin;
+    // A branch node: its next alternative (-1 once the last is taken); a
+    // repetition: the node after it.
     int node;
     // Undo marker: the length of the mark trail when the choice was made.
     uint32_t marks;
-    // Branch: where the alternative starts. Repetition: its least end.
+    // Branch: where the alternatives start. Repetition: its least end.
     const char* input;
-    // Repetition: the end to try next, one character further back each time.
+    // Repetition: the end to try next, one character further back each time;
+    // null once the least end has been taken.
     const char* at;
+};
+
+// The (choice node, position) states from which the rest of the program has
+// failed. Without back references that outcome depends on nothing else, so a
+// state is explored once per subject: the work grows with pattern length
+// times subject length instead of exponentially.
+class FailedStates {
+public:
+    FailedStates(size_t codeSize, size_t subjectLength) : m_rowOf(codeSize, kNoRow), m_positions(subjectLength + 1) {}
+
+    bool Contains(int node, size_t position) const
+    {
+        const uint32_t row = m_rowOf[size_t(node)];
+        return row != kNoRow && m_bits[row * m_positions + position];
+    }
+
+    void Add(int node, size_t position)
+    {
+        uint32_t& row = m_rowOf[size_t(node)];
+        if (row == kNoRow) {
+            if (m_bits.size() + m_positions > kMaxFailedBits)
+                return;
+            row = uint32_t(m_bits.size() / m_positions);
+            m_bits.resize(m_bits.size() + m_positions);
+        }
+        m_bits[row * m_positions + position] = true;
+    }
+
+private:
+    static constexpr uint32_t kNoRow = UINT32_MAX;
+
+    std::vector<uint32_t> m_rowOf;  // by node: its row of bits, one per position
+    size_t m_positions;
+    std::vector<bool> m_bits;
 };
 
 // A group mark as it was before the match moved over it.
@@ -52,7 +94,8 @@ struct MarkUndo {
 class CRegMatcher : CRegProgramAccessor, CRegErrorHandler {
 public:
     CRegMatcher(CRegProgram& program, const char* subject)
-        : CRegProgramAccessor(program.code), m_program(program), m_subject(subject)
+        : CRegProgramAccessor(program.code), m_program(program), m_subject(subject),
+          m_failed(program.code.size(), std::strlen(subject))
     {
     }
 
@@ -166,11 +209,16 @@ private:
             return next;
         case opBranch:
             // Only a following branch is an alternative worth coming back to.
-            if (next != -1 && Op(next) == opBranch)
-                m_choices.push_back({next, uint32_t(m_trail.size()), m_input, nullptr});
+            if (next != -1 && Op(next) == opBranch) {
+                if (m_failed.Contains(node, size_t(Offset(m_input))))
+                    return kFailed;
+                m_choices.push_back({node, next, uint32_t(m_trail.size()), m_input, nullptr});
+            }
             return Operand(node);
         case opStar:
         case opPlus:
+            if (m_failed.Contains(node, size_t(Offset(m_input))))
+                return kFailed;
             return Repetition(node);
         case opEnd:
             return kMatched;
@@ -186,9 +234,11 @@ private:
         const char* from = m_input;
         const char* longest = Repeat(Operand(node));
         const char* least = from + (Op(node) == opStar ? 0 : 1);
-        if (longest < least)
+        if (longest < least) {
+            m_failed.Add(node, size_t(Offset(from)));
             return kFailed;
-        m_choices.push_back({Next(node), uint32_t(m_trail.size()), least, longest});
+        }
+        m_choices.push_back({node, Next(node), uint32_t(m_trail.size()), least, longest});
         return Backtrack();
     }
 
@@ -208,15 +258,18 @@ private:
     }
 
     // Resumes at the latest choice that has something left to try; kFailed
-    // when none has.
+    // when none has. A choice with nothing left has failed from its state.
     int Backtrack()
     {
         while (!m_choices.empty()) {
             Choice& choice = m_choices.back();
             UndoMarks(choice.marks);
-            const int node = choice.at ? ResumeRepetition(choice) : ResumeBranch(choice);
+            const int node = Op(choice.origin) == opBranch ? ResumeBranch(choice) : ResumeRepetition(choice);
             if (node != kFailed)
                 return node;
+            // A repetition's least end is one past its start for "+".
+            const char* from = choice.input - (Op(choice.origin) == opPlus ? 1 : 0);
+            m_failed.Add(choice.origin, size_t(Offset(from)));
             m_choices.pop_back();
         }
         return kFailed;
@@ -230,40 +283,34 @@ private:
         }
     }
 
-    // The next alternative; the choice goes once the last one is taken.
+    // The next alternative; kFailed once the last one has been taken.
     int ResumeBranch(Choice& choice)
     {
         const int alternative = choice.node;
+        if (alternative == -1)
+            return kFailed;
         m_input = choice.input;
         const int after = Next(alternative);
-        if (after != -1 && Op(after) == opBranch)
-            choice.node = after;
-        else
-            m_choices.pop_back();
+        choice.node = after != -1 && Op(after) == opBranch ? after : -1;
         return Operand(alternative);
     }
 
-    // The next shorter run whose following character can match; the choice
-    // goes once the least run is taken.
+    // The next shorter run whose following character can match; kFailed once
+    // the least run has been taken.
     int ResumeRepetition(Choice& choice)
     {
         const int next = choice.node;
         const char nextByte = next != -1 && Op(next) == opExactly ? *Text(Operand(next)) : '\0';
-        for (;;) {
+        while (choice.at) {
             Step();
             const char* end = choice.at;
-            const bool last = end == choice.input;
-            if (!last)
-                --choice.at;
+            choice.at = end == choice.input ? nullptr : end - 1;
             if (!nextByte || *end == nextByte) {
                 m_input = end;
-                if (last)
-                    m_choices.pop_back();
                 return next;
             }
-            if (last)
-                return kFailed;
         }
+        return kFailed;
     }
 
     // The end of the run of characters the one-character operand matches.
@@ -300,6 +347,7 @@ private:
     uint64_t m_steps = 0;
     std::vector<Choice> m_choices;
     std::vector<MarkUndo> m_trail;
+    FailedStates m_failed;
 };
 
 }  // namespace

@@ -153,14 +153,15 @@ TEST(RegExp, MegabyteSubjects)
 
 class RegExpLog : public zebtest::LogTest {};
 
-// Three nested greedy runs over blanks backtrack for many seconds; the match
-// gives up as "no match" after a fixed amount of work and says so once.
+// Three greedy runs over 20000 blanks still take some 10^9 steps when every
+// state is tried once; the match gives up as "no match" after a fixed amount
+// of work and says so once.
 TEST_F(RegExpLog, BackTrackingWithoutEndGivesUp)
 {
     const std::string file = tmp.File("regexp.log");
     zebutil::EnableLogOutput(zebutil::kLogClassError, file.c_str());
     CRegExp re("[ ]*[ ]*[ ]*[w]");
-    const std::string blanks(400, ' ');
+    const std::string blanks(20000, ' ');
 
     // CPU time, so a loaded machine does not count; the bound leaves room for
     // sanitizer builds (the thread sanitizer needs some 5 s, a plain build
@@ -177,6 +178,35 @@ TEST_F(RegExpLog, BackTrackingWithoutEndGivesUp)
     EXPECT_EQ(log.find(line), log.rfind(line)) << "logged once";
 
     EXPECT_TRUE(re.Match((blanks + "w").c_str())) << "the limit holds for one match";
+}
+
+// Nested quantifiers used to backtrack through exponentially many ways of
+// splitting the subject until the step bound; each state is now tried once,
+// so they end long before it with the true answer and nothing logged.
+TEST_F(RegExpLog, NestedQuantifiersEndWithoutTheStepBound)
+{
+    const std::string file = tmp.File("regexp.log");
+    zebutil::EnableLogOutput(zebutil::kLogClassError, file.c_str());
+    const std::string as(32, 'a');
+    const struct {
+        const char* pattern;
+        std::string subject;
+        bool matched;
+    } cases[] = {
+        {"([^\\(]*.)*$N", std::string(24, 'x'), false},
+        {"(..?)+]", "]" + as, false},
+        {"(..?)+]", as + "]", true},
+        {"(a|aa)*(b|ab)*c", as + "b", false},
+        {"((a+)+)+b", as, false},
+        {"((a+)+)+b", as + "b", true},
+    };
+    for (const auto& c : cases) {
+        CRegExp re(c.pattern);
+        ASSERT_TRUE(re.CompiledOK()) << c.pattern;
+        EXPECT_EQ(re.Match(c.subject.c_str()), c.matched) << c.pattern;
+    }
+    const std::string log = plat::testing::TempDir::Read(file);
+    EXPECT_EQ(log.find("gave up"), std::string::npos) << log;
 }
 
 TEST(RegExp, SubMatchTextsAndIndexClamp)

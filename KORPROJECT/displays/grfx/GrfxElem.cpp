@@ -99,7 +99,7 @@ void GrfxElem::BindChannel(VkChnGroup* group, std::unique_ptr<DsplElemProxy> pro
     const int decimals = (type == kCurrentType || type == kPowerFactorType) ? 3 : 2;
 
     m_label = std::make_unique<TextCtrl>(DeviceName() + ": " + group->Description());
-    m_meter = std::make_unique<TnAnaCtrl>(range, VkValue(), unit, 0);
+    m_meter = std::make_unique<TnAnaCtrl>(range, VkValue(0.0f), unit, 0);  // needle at 0 until the first value
     m_digital = std::make_unique<TnTxtValCtrl>(range, VkValue(), unit, decimals);
     m_harmonics = std::make_unique<TnHarmonicCtrl>(range, unit);
     m_energy = std::make_unique<TnEnergyValCtrl>(range, VkValue(), unit);

@@ -8,10 +8,12 @@
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "VASKO32/channel/VkChnGroup.h"
 #include "VASKO32/device/VkDeviceMgr.h"
+#include "VASKO32/quantity/RbUnit.h"
 #include "VASKO32/quantity/VkQuantity.h"
 #include "WVS/log/Log.h"
 
 using zebutil::LogMsg;
+using zebutil::LogMsgLn;
 
 namespace {
 
@@ -21,6 +23,23 @@ VkChnGroup* FindGroup(DisplayDevice* device, uint32_t channelId)
     for (VkChnGroup* group : device->GetChannelList())
         if (group->GetID() == channelId) return group;
     return nullptr;
+}
+
+// What a layout left unusable becomes what a new indicator of the channel
+// gets: its default size, the channel's range in the unit shown.
+void CompleteFromChannel(DsplElemProxy& proxy, const VkChnGroup& group)
+{
+    CRect rect;
+    proxy.GetRect(rect);
+    if (rect.IsRectEmpty() && DefaultIndicatorRect(proxy.GetDisplayKind(), rect)) {
+        LogMsgLn("\tEmpty Rect: indicator of channel %u at its default size\n", group.GetID());
+        proxy.SetRect(rect.left, rect.top, rect.right, rect.bottom);
+    }
+    if (!proxy.HasShowRange()) {
+        const VkRange si = group.GetRange();
+        const RbUnit* unit = proxy.GetUnit();
+        proxy.SetShowRange(unit ? VkRange(unit->FromSi(si.Min()), unit->FromSi(si.Max())) : si);
+    }
 }
 
 }  // namespace
@@ -42,6 +61,7 @@ bool GrfxElem::Import(const std::string& path, int n, VkDeviceMgr* deviceMgr)
     }
     proxy->SetDisplayKind(static_cast<int32_t>(group->GetValueType()));
     proxy->SetUnitPtr(UnitByShortName(group->GetQuantity(), proxy->GetUnitName()));
+    CompleteFromChannel(*proxy, *group);
     BindChannel(group, std::move(proxy), false);
     return true;
 }

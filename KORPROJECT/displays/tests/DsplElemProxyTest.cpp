@@ -139,4 +139,60 @@ TEST_F(DsplElemProxyTest, ImportKeepsWhatItReadAndTheRangeOrder)
     EXPECT_FALSE(proxy.Import(layout, 1));  // no such section
 }
 
+// Hostile sections load as something a save writes back sanely: sides
+// ordered and within 0..1000, one device id whatever its sign, and a range
+// that is not finite left to the owner.
+TEST_F(DsplElemProxyTest, HostileSectionsLoadAsSaneDescriptions)
+{
+    const struct {
+        const char* rect;
+        const char* devId;
+        const char* min;
+        const char* max;
+        CRect loaded;
+        uint32_t device;
+        bool hasRange;
+        const char* trace;
+    } rows[] = {
+        {"-50,2000,1200,-7", "1", "0", "230", CRect(0, 0, 1000, 1000), 1, true, "\tRect -50,2000,1200,-7 taken as 0,0,1000,1000\n"},
+        {"600,700,100,200", "1", "0", "230", CRect(100, 200, 600, 700), 1, true, "\tRect 600,700,100,200 taken as 100,200,600,700\n"},
+        {"a,b,c,d", "1", "0", "230", CRect(0, 0, 0, 0), 1, true, ""},
+        {"0,0,160,320", "-2", "0", "230", CRect(0, 0, 160, 320), 4294967294u, true, ""},
+        {"0,0,160,320", "4294967294", "0", "230", CRect(0, 0, 160, 320), 4294967294u, true, ""},
+        {"0,0,160,320", "1", "nan", "230", CRect(0, 0, 160, 320), 1, false, "\tShowRange nan..230 not finite, left to the channel\n"},
+        {"0,0,160,320", "1", "-inf", "inf", CRect(0, 0, 160, 320), 1, false, "\tShowRange -inf..inf not finite, left to the channel\n"},
+        {"0,0,160,320", "1", "1e999", "0", CRect(0, 0, 160, 320), 1, false, "\tShowRange inf..0 not finite, left to the channel\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.rect) + " " + row.devId + " " + row.min + ".." + row.max);
+        tmp.Write("layout.ini", std::string("[DsplElemProxy0]\r\nRect=") + row.rect + "\r\ndevID=" + row.devId +
+                                    "\r\nchnID=26214400\r\nShowRangeMin=" + row.min + "\r\nShowRangeMax=" +
+                                    row.max + "\r\nUnit=V\r\nDisplayType=1\r\n");
+        DsplElemProxy proxy;
+        const LogCapture log(tmp);
+        ASSERT_TRUE(proxy.Import(layout, 0));
+        CRect r;
+        proxy.GetRect(r);
+        EXPECT_EQ(r, row.loaded);
+        EXPECT_EQ(proxy.GetDevId(), row.device);
+        EXPECT_EQ(proxy.HasShowRange(), row.hasRange);
+        if (*row.trace)
+            EXPECT_NE(log.Text().find(row.trace), std::string::npos) << log.Text();
+
+        proxy.SetUnitPtr(&volt);
+        if (!proxy.HasShowRange())
+            proxy.SetShowRange(VkRange(0, 230));
+        const std::string copy = tmp.File("copy.ini");
+        tmp.Write("copy.ini", "");
+        ASSERT_TRUE(proxy.Export(copy, 0));
+        DsplElemProxy back;
+        ASSERT_TRUE(back.Import(copy, 0));
+        CRect written;
+        back.GetRect(written);
+        EXPECT_EQ(written, row.loaded);
+        EXPECT_EQ(back.GetDevId(), row.device);
+        EXPECT_EQ(back.GetShowRange(), proxy.GetShowRange());
+    }
+}
+
 }  // namespace

@@ -280,7 +280,10 @@ void CKorProjectApp::LoadLanguage(const std::string& language)
         if (std::optional<plat::LanguageTableFile> file = plat::ReadLanguageTable(path)) {
             for (const std::string& key : file->rejectedKeys)
                 LogMsgLn("LoadLanguage - \"%s\": entry %s ignored.", path.c_str(), key.c_str());
-            plat::SetLanguageTable(korproject::kProgramModule, std::move(file->tables));
+            plat::SetLanguageTable(korproject::kProgramModule, std::move(file->tables), [path](uint32_t id) {
+                LogMsgLn("LoadLanguage - \"%s\": text %u does not fit its format, built-in text used.",
+                         path.c_str(), id);
+            });
             m_languageLoaded = true;
         }
         plat::SetAppHelpFile(base + ".HLP");

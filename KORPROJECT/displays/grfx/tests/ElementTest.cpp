@@ -73,6 +73,40 @@ TEST_F(ElementTest, ValuesFromADeliveryThreadReachSlotsAndControlsOnTheGuiThread
     }
 }
 
+// Blue pixels (the needle of the first value) in the left and the right
+// quarter; the short end behind the pivot stays in the middle half.
+std::pair<int, int> BlueLeftAndRight(const QImage& image)
+{
+    std::pair<int, int> count{0, 0};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == QColor(0, 0, 255)) {
+                if (x < image.width() / 4)
+                    ++count.first;
+                else if (x >= image.width() * 3 / 4)
+                    ++count.second;
+            }
+    return count;
+}
+
+// The meter starts at 0: its needle stands at the left end of 0..230 before
+// any value has come, and moves once one has.
+TEST_F(ElementTest, TheMeterShowsItsNeedleAtZeroBeforeTheFirstValue)
+{
+    Open({Voltage()});
+    TnAnaCtrl* meter = Element(0)->Meter();
+    ASSERT_TRUE(meter->isVisible());
+    const auto [left, right] = BlueLeftAndRight(meter->grab().toImage());
+    EXPECT_GT(left, 10);
+    EXPECT_EQ(right, 0);
+
+    device->SetValue(kMean, 220.0f);
+    ASSERT_TRUE(ProcessUntil([&] { return meter->GetValue(0).GetValue() == 220.0f; }));
+    const auto [leftAfter, rightAfter] = BlueLeftAndRight(meter->grab().toImage());
+    EXPECT_EQ(leftAfter, 0);
+    EXPECT_GT(rightAfter, 10);
+}
+
 // Each value counts: the energy control adds every one of them up.
 TEST_F(ElementTest, AnEnergyIndicatorFeedsOnlyItsCounterAndTheCountGrows)
 {

@@ -131,6 +131,42 @@ TEST_F(LayoutTest, ARoundTripKeepsEveryIndicatorWithinAPixel)
     EXPECT_EQ(second->Elements()[2]->GetProxy()->GetDisplayKind(), 3);
 }
 
+// What a layout leaves unusable is what a new indicator of the channel gets;
+// a save then writes the sane values.
+TEST_F(LayoutTest, UnusableRectanglesAndRangesLoadAsUsableIndicators)
+{
+    const struct {
+        LayoutEntry entry;
+        CRect rect;
+        VkRange range;
+    } cases[] = {
+        {VoltageAt("a,b,c,d"), CRect(0, 0, 160, 320), VkRange(0, 230)},
+        {VoltageAt("300,300,300,900"), CRect(0, 0, 160, 320), VkRange(0, 230)},
+        {VoltageAt("900,-20,1500,400"), CRect(900, 0, 1000, 400), VkRange(0, 230)},
+        {With(VoltageAt("0,0,160,320"), &LayoutEntry::min, "nan"), CRect(0, 0, 160, 320), VkRange(0, 230)},
+        {With(With(VoltageAt("0,0,160,320"), &LayoutEntry::min, "-inf"), &LayoutEntry::unit, "kV"),
+         CRect(0, 0, 160, 320), VkRange(0, 0.23)},
+        {With(VoltageAt("0,0,160,320"), &LayoutEntry::min, "500"), CRect(0, 0, 160, 320), VkRange(500, 230)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry.rect + " " + c.entry.min + " " + c.entry.unit);
+        auto dialog = Load(LayoutText("1", {c.entry}));
+        ASSERT_EQ(dialog->Elements().size(), 1u);
+        const DsplElemProxy* proxy = dialog->Elements()[0]->GetProxy();
+        CRect rect;
+        proxy->GetRect(rect);
+        EXPECT_EQ(rect, c.rect);
+        EXPECT_DOUBLE_EQ(proxy->GetShowRange().Min(), c.range.Min());
+        EXPECT_DOUBLE_EQ(proxy->GetShowRange().Max(), c.range.Max());
+
+        dialog->OnCommand(kCmdSaveLayout);
+        const std::string saved = plat::testing::TempDir::Read(layout);
+        EXPECT_EQ(saved.find("nan"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("inf"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("-"), std::string::npos) << saved;
+    }
+}
+
 TEST_F(LayoutTest, SectionsOfALongerLayoutStayAndAreIgnored)
 {
     const LayoutEntry entry = VoltageAt("0,0,160,320");

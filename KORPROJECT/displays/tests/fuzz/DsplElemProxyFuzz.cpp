@@ -1,6 +1,6 @@
 // A layout file from the input's bytes: each indicator section it holds is
-// read; an accepted one has every side, a range, a unit and a display type,
-// and is written and read back unchanged.
+// read; an accepted one has its sides ordered within 0..1000, a finite range
+// or none, a unit and a display type, and is written and read back unchanged.
 
 #include "KORPROJECT/displays/DsplElemProxy.h"
 
@@ -39,15 +39,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         DsplElemProxy read;
         if (!read.Import(layout, n))
             continue;
+        if (!read.HasShowRange())
+            read.SetShowRange(VkRange(0, 1));  // what the owner does
         CRect r;
         read.GetRect(r);
-        if (r.left == -1 || r.top == -1 || r.right == -1 || r.bottom == -1 || read.GetUnitName().empty() ||
-            read.GetDisplayKind() == 0 || read.GetShowRange().Min() == read.GetShowRange().Max())
+        if (r.left < 0 || r.top < 0 || r.right > 1000 || r.bottom > 1000 || r.left > r.right || r.top > r.bottom ||
+            read.GetUnitName().empty() || read.GetDisplayKind() == 0 ||
+            read.GetShowRange().Min() == read.GetShowRange().Max())
             __builtin_trap();
-        // Sides outside 0..1000 are kept within it when written.
-        if (!std::isfinite(read.GetShowRange().Min()) || !std::isfinite(read.GetShowRange().Max()) || r.left < 0 || r.top < 0 || r.right < 0 || r.bottom < 0 || r.left > 1000 || r.top > 1000 ||
-            r.right > 1000 || r.bottom > 1000)
-            continue;
+        if (!std::isfinite(read.GetShowRange().Min()) || !std::isfinite(read.GetShowRange().Max()))
+            __builtin_trap();
         RbUnit unit("", read.GetUnitName().c_str(), 1.0, 0.0);
         read.SetUnitPtr(&unit);
         folder.Write("copy.ini", "");
