@@ -4,7 +4,9 @@
 //   korq-remote errtext CODE [LANG]     the text of a result code
 //   korq-remote projects | devices | open N | start [MODE] | stop | dir ID
 //   korq-remote values ID CHANNEL FROM TO
-// Exit status: 0 for result 0, 1 for another result, 2 for usage or bus errors.
+// A failed result is printed with its text.
+// Exit status: 0 for result 0, 1 for another result (busy or failed), 2 for
+// usage or bus errors.
 
 #include "KORPROJECT/remote/AutomationNames.h"
 #include "KORPROJECT/remote/TransferParts.h"
@@ -120,12 +122,18 @@ void PrintLines(const std::vector<std::string>& lines)
         std::printf("%s\n", line.c_str());
 }
 
-void PrintResult(uint32_t result)
+QString ErrText(QDBusConnection& bus, uint32_t code)
+{
+    return Call(bus, "GetErrText", {int(code), QVariant::fromValue(short(0))}).at(0).toString();
+}
+
+// A failed result with its text, so that a script's log says why.
+void PrintResult(QDBusConnection& bus, uint32_t result)
 {
     if (result == 0)
         std::printf("result 0\n");
     else
-        std::printf("result 0x%X\n", unsigned(result));
+        std::printf("result 0x%X: %s\n", unsigned(result), ErrText(bus, result).toUtf8().constData());
 }
 
 // A decoded form: its request and how its reply data are shown.
@@ -220,7 +228,7 @@ int Run(QDBusConnection& bus, const std::vector<std::string>& a)
             return kExitUsage;
         }
         const uint32_t result = Transfer(bus, Packet(uint16_t(*code), *data), reply);
-        PrintResult(result);
+        PrintResult(bus, result);
         PrintLines(korqremote::HexLines(reply));
         return result == 0 ? 0 : kExitFailed;
     }
@@ -231,7 +239,7 @@ int Run(QDBusConnection& bus, const std::vector<std::string>& a)
     }
     const uint32_t result = Transfer(bus, Packet(form->code, form->data), reply);
     if (result != 0 || !form->decode) {
-        PrintResult(result);
+        PrintResult(bus, result);
         return result == 0 ? 0 : kExitFailed;
     }
     PrintLines(form->decode(korqremote::ReplyData(reply)));
