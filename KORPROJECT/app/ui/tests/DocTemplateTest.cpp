@@ -63,6 +63,29 @@ protected:
         return *dynamic_cast<CKorProjectView*>(app.Frame()->centralWidget());
     }
     static std::string Tree(CKorProjectApp& app) { return ItemsText(View(app).GetTreeCtrl()->topLevelItem(0)); }
+    static CKorProjectDoc& Document(CKorProjectApp& app)
+    {
+        return static_cast<CKorProjectDoc&>(View(app).GetDocument());
+    }
+    // The empty project "Netz.prj", saved, opened, its transfer started into a new data folder.
+    std::unique_ptr<CKorProjectApp> StartTransferring()
+    {
+        const std::string path = tmp.File("Netz.prj");
+        {
+            auto app = Start({});
+            EXPECT_EQ(Document(*app).SaveAs(path), 0u);
+            Stop(app);
+        }
+        auto app = Start({path});
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = dynamic_cast<DlgDataTransfer*>(QApplication::activeModalWidget())) {
+                korproject::testing::Click(*dialog, DlgDataTransfer::kIdNewFile);
+                korproject::testing::Click(*dialog, 1);
+            }
+        });
+        app->Frame()->ExecuteCommand(CKorProjectDoc::kIdStartTransfer);
+        return app;
+    }
     static void Stop(std::unique_ptr<CKorProjectApp>& app)
     {
         app->Frame()->close();
@@ -90,7 +113,7 @@ TEST_F(DocTemplateTest, AProjectFileOnTheCommandLineOpensWithItsTree)
         tree = Tree(*app);
         ASSERT_EQ(tree, "Master\n  Knoten1\n    Ger\xE4t 1\n");
         EXPECT_EQ(app->Frame()->windowTitle().toStdString(), "Unbenannt - TALMIR Q Manager");
-        auto& document = static_cast<CKorProjectDoc&>(View(*app).GetDocument());
+        auto& document = Document(*app);
         ASSERT_EQ(document.SaveAs(path), 0u);
         Stop(app);
     }
@@ -104,22 +127,9 @@ TEST_F(DocTemplateTest, AProjectFileOnTheCommandLineOpensWithItsTree)
 // The window stays while a transfer runs; the pane names the data folder.
 TEST_F(DocTemplateTest, ClosingDuringATransferIsRefused)
 {
-    const std::string path = tmp.File("Netz.prj");
-    {
-        auto app = Start({});
-        ASSERT_EQ(static_cast<CKorProjectDoc&>(View(*app).GetDocument()).SaveAs(path), 0u);
-        Stop(app);
-    }
-    auto app = Start({path});
+    auto app = StartTransferring();
     CMainFrame& frame = *app->Frame();
-    QTimer::singleShot(0, [] {
-        if (auto* dialog = dynamic_cast<DlgDataTransfer*>(QApplication::activeModalWidget())) {
-            korproject::testing::Click(*dialog, DlgDataTransfer::kIdNewFile);
-            korproject::testing::Click(*dialog, 1);
-        }
-    });
-    frame.ExecuteCommand(CKorProjectDoc::kIdStartTransfer);
-    ASSERT_TRUE(static_cast<CKorProjectDoc&>(View(*app).GetDocument()).IsTransferRunning());
+    ASSERT_TRUE(Document(*app).IsTransferRunning());
     frame.OnIdleUpdate();
     EXPECT_NE(plat::QStringToCp1252(frame.TransferPane()->text()).find("Netz/DATA1"), std::string::npos)
         << frame.TransferPane()->text().toStdString();
@@ -179,6 +189,15 @@ QByteArray U32(uint32_t value)
     for (int k = 0; k < 4; ++k)
         bytes[k] = char(value >> (8 * k));
     return bytes;
+}
+
+// A request run on this thread, as the redirector's hand-over runs it.
+uint32_t DispatchHere(CKorProjectApp& app, const QByteArray& part, CGlbMem& reply)
+{
+    CGlbMem request;
+    const QByteArray packet = part.mid(8);
+    request.AddTail(packet.constData(), uint32_t(packet.size()));
+    return app.Dispatcher().DispatchRequest(request, reply);
 }
 
 struct Expected {
@@ -245,7 +264,7 @@ TEST_F(DocTemplateTest, RemoteRequestsAreAnsweredWhileTheTransferDialogIsOpen)
     ASSERT_TRUE(caller);
     ExpectAnsweredAtOnce(caller->Join());
     EXPECT_GT(app->GetProjectList().Find("/p/Neu.prj"), 0);
-    EXPECT_FALSE(static_cast<CKorProjectDoc&>(View(*app).GetDocument()).IsTransferRunning());
+    EXPECT_FALSE(Document(*app).IsTransferRunning());
     Stop(app);
 }
 
@@ -295,16 +314,14 @@ TEST_F(DocTemplateTest, RemoteOpenAndSaveFailuresShowNoBox)
     EXPECT_FALSE(std::filesystem::exists(unsavable));
 
     // The open's status word: the file did not load.
-    CGlbMem request, reply;
-    const QByteArray open = RequestPart(641, U32(uint32_t(number))).mid(8);
-    request.AddTail(open.constData(), uint32_t(open.size()));
-    EXPECT_EQ(app->Dispatcher().DispatchRequest(request, reply), zebutil::kErrWrongState);
+    CGlbMem reply;
+    EXPECT_EQ(DispatchHere(*app, RequestPart(641, U32(uint32_t(number))), reply), zebutil::kErrWrongState);
     ASSERT_EQ(reply.GetSize(), 2u);
     EXPECT_EQ(reply.GetPtr()[0], remote::ProjectHandlers::kOpenFailed);
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
 
     // The user's own open still says why.
-    EXPECT_FALSE(static_cast<CKorProjectDoc&>(View(*app).GetDocument()).OnOpenDocument(broken));
+    EXPECT_FALSE(Document(*app).OnOpenDocument(broken));
     EXPECT_EQ(boxes.Boxes().size(), 1u);
     Stop(app);
 }
@@ -322,27 +339,12 @@ TEST_F(DocTemplateTest, DiagnosticCommandsRunTheRequestHandlers)
 // A refused remote close keeps the changes it would have discarded.
 TEST_F(DocTemplateTest, RemoteCloseRefusedDuringATransferKeepsTheChanges)
 {
-    const std::string path = tmp.File("Netz.prj");
-    {
-        auto app = Start({});
-        ASSERT_EQ(static_cast<CKorProjectDoc&>(View(*app).GetDocument()).SaveAs(path), 0u);
-        Stop(app);
-    }
-    auto app = Start({path});
-    auto& document = static_cast<CKorProjectDoc&>(View(*app).GetDocument());
-    QTimer::singleShot(0, [] {
-        if (auto* dialog = dynamic_cast<DlgDataTransfer*>(QApplication::activeModalWidget())) {
-            korproject::testing::Click(*dialog, DlgDataTransfer::kIdNewFile);
-            korproject::testing::Click(*dialog, 1);
-        }
-    });
-    app->Frame()->ExecuteCommand(CKorProjectDoc::kIdStartTransfer);
+    auto app = StartTransferring();
+    CKorProjectDoc& document = Document(*app);
     ASSERT_TRUE(document.IsTransferRunning());
     document.SetModifiedFlag(true);
-    CGlbMem request, reply;
-    const QByteArray close = RequestPart(642).mid(8);
-    request.AddTail(close.constData(), uint32_t(close.size()));
-    EXPECT_EQ(app->Dispatcher().DispatchRequest(request, reply), zebutil::kErrWrongState);
+    CGlbMem reply;
+    EXPECT_EQ(DispatchHere(*app, RequestPart(642), reply), zebutil::kErrWrongState);
     EXPECT_TRUE(document.IsModified());
     app->Frame()->ExecuteCommand(CKorProjectDoc::kIdStopTransfer);
     document.SetModifiedFlag(false);
