@@ -15,4 +15,14 @@ void ShowErrMsg(uint32_t code, const std::string& context, zebutil::LanguageID l
 // The system's text of an error number (errno); 0 shows nothing.
 void ShowWin32Err(int32_t code, const std::string& context);
 
+// Where a failure goes: a message box for the user at the window, or the log
+// alone for a remote caller, who is answered with a result code and must not
+// wait on a box nobody may be there to close.
+enum class FailureOutlet { Box, Log };
+
+// The text in a box of that type, or a log line.
+void ReportFailure(FailureOutlet outlet, const std::string& text, uint32_t boxType);
+// ShowWin32Err's text in a box or a log line.
+void ReportWin32Err(FailureOutlet outlet, int32_t code, const std::string& context);
+
 }  // namespace korproject

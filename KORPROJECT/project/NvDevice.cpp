@@ -87,16 +87,17 @@ std::string NvDevice::GetLayoutPath(const std::string& projectFolder) const
     return GetExportPath(projectFolder) + ".lay";
 }
 
-bool NvDevice::ExportParameters(const std::string& projectFolder)
+bool NvDevice::ExportParameters(const std::string& projectFolder, korproject::FailureOutlet outlet)
 {
     const std::string folder = projectFolder + "/" + GetFolderName();
     if (const int error = nvproject::MakeFolder(folder)) {
-        korproject::ShowWin32Err(error, nvproject::LoadString(nvproject::kStrSystemError) + " " + folder);
+        korproject::ReportWin32Err(outlet, error, nvproject::LoadString(nvproject::kStrSystemError) + " " + folder);
         return false;
     }
     KorDevice* device = GetDevice();
     if (!device || device->Export(GetExportPath(projectFolder)) == 0) {
-        AfxMessageBox(nvproject::LoadString(nvproject::kStrParametersNotSaved) + "\n" + m_strName, MB_ICONSTOP);
+        korproject::ReportFailure(outlet, nvproject::LoadString(nvproject::kStrParametersNotSaved) + "\n" + m_strName,
+                                  MB_ICONSTOP);
         return false;
     }
     return true;

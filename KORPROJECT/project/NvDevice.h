@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KORPROJECT/project/ErrorMessages.h"
 #include "KORPROJECT/project/NvComponent.h"
 
 #include <cstdint>
@@ -47,9 +48,10 @@ public:
     // <project folder>/DEV<id>/DEV<id>.lay, its display layout.
     std::string GetLayoutPath(const std::string& projectFolder) const;
     // Makes the device folder (an existing one is fine) and exports the
-    // parameters into it. False after showing the failure: the folder that
+    // parameters into it. False after reporting the failure: the folder that
     // could not be made, or string 142 with the device's name.
-    bool ExportParameters(const std::string& projectFolder);
+    bool ExportParameters(const std::string& projectFolder,
+                          korproject::FailureOutlet outlet = korproject::FailureOutlet::Box);
     // Creates the device when the node has none, imports the export of the
     // device folder and names the configuration after the node. Throws
     // CFileException with the export's name when it is missing.

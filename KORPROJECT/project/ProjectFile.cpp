@@ -17,9 +17,9 @@
 
 namespace {
 
-void ShowSystemError(int error, const std::string& what)
+void ReportSystemError(korproject::FailureOutlet outlet, int error, const std::string& what)
 {
-    korproject::ShowWin32Err(error, nvproject::LoadString(nvproject::kStrSystemError) + " " + what);
+    korproject::ReportWin32Err(outlet, error, nvproject::LoadString(nvproject::kStrSystemError) + " " + what);
 }
 
 std::vector<uint8_t> ReadWholeFile(const std::string& path)
@@ -33,17 +33,17 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path)
 
 }  // namespace
 
-bool ProjectFile::Save(ProjectDocument& document, const std::string& path)
+bool ProjectFile::Save(ProjectDocument& document, const std::string& path, korproject::FailureOutlet outlet)
 {
     NvMaster* master = document.GetMaster();
     if (!master) return false;
     const std::string folder = ProjectBasePath(path);
     if (const int error = nvproject::MakeFolder(folder)) {
-        ShowSystemError(error, folder);
+        ReportSystemError(outlet, error, folder);
         return false;
     }
     for (NvDevice* device : CollectDevices(*master))
-        if (!device->ExportParameters(folder)) return false;
+        if (!device->ExportParameters(folder, outlet)) return false;
 
     std::vector<uint8_t> bytes;
     master->SetArchivePath(path);
@@ -52,11 +52,11 @@ bool ProjectFile::Save(ProjectDocument& document, const std::string& path)
         archive << master;
         archive.Close();
     } catch (const CArchiveException& failure) {
-        AfxMessageBox(failure.what(), MB_ICONSTOP);
+        korproject::ReportFailure(outlet, failure.what(), MB_ICONSTOP);
         return false;
     }
     if (!plat::ReplaceFileContents(path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()})) {
-        ShowSystemError(errno, path);
+        ReportSystemError(outlet, errno, path);
         return false;
     }
     document.SetModifiedFlag(false);

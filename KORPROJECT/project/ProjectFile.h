@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KORPROJECT/project/ErrorMessages.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -13,9 +15,11 @@ class ProjectFile {
 public:
     // Makes the project folder, every device folder with its parameter
     // export, then replaces the file with the document's tree. On success the
-    // document is no longer modified. A failure is shown (message box) and
-    // gives false: the old file stays as it was, the document stays modified.
-    static bool Save(ProjectDocument& document, const std::string& path);
+    // document is no longer modified. A failure is reported (a message box,
+    // or the log for a remote caller) and gives false: the old file stays as
+    // it was, the document stays modified.
+    static bool Save(ProjectDocument& document, const std::string& path,
+                     korproject::FailureOutlet outlet = korproject::FailureOutlet::Box);
     // The tree stored in the file, each device bound to a new device of
     // device manager 0 with the parameters of its export. Throws
     // CFileException (the file, or a missing export, by name) and

@@ -72,12 +72,17 @@ uint32_t ProjectHandlers::F_OpenProject(CGlbMem& request, CGlbMem& reply)
 uint32_t ProjectHandlers::F_CloseProject(CGlbMem&, CGlbMem&)
 {
     zebutil::LogMsgLn("F_CloseProject");
-    if (m_documents.HasDocument() && m_documents.IsModified())
-        m_documents.ClearModified();  // discarded, as the request asks
     if (!m_documents.HasTemplate()) {
         zebutil::LogMsgLn("No DocumentTemplate found");
         return kErrWrongState;
     }
+    // A refused close keeps the changes it would have discarded.
+    if (m_documents.IsTransferRunning()) {
+        zebutil::LogMsgLn("Error closing document (creating empty new one)");
+        return kErrWrongState;
+    }
+    if (m_documents.HasDocument() && m_documents.IsModified())
+        m_documents.ClearModified();  // discarded, as the request asks
     zebutil::LogMsgLn("  Dokumenttyp ermitteln");
     zebutil::LogMsgLn(" neues Dokument anlegen (neues leeres Dok anlegen)");
     if (!m_documents.NewEmpty()) {

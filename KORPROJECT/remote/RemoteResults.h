@@ -17,6 +17,8 @@ using nvproject::kMeasDataFileError;
 constexpr uint32_t kNoDeviceWithId = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 4);
 constexpr uint32_t kNoActiveChannelList = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 6);
 using nvproject::kNoTransferRunning;
+// A request that would change the project while a dialog waits for the user.
+constexpr uint32_t kProgramBusy = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 8);
 
 constexpr uint32_t kPartOutOfOrder = zebutil::MakeResultCode(zebutil::CompOLEGeneric, 1);
 constexpr uint32_t kPartTooShort = zebutil::MakeResultCode(zebutil::CompOLEGeneric, 5);

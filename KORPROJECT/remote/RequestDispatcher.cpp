@@ -4,6 +4,7 @@
 #include "KORPROJECT/remote/RequestPacket.h"
 #include "WVS/memory/GlbMem.h"
 
+#include <set>
 #include <utility>
 
 namespace remote {
@@ -18,6 +19,14 @@ uint16_t ReplyCodeOf(uint16_t requestCode)
     };
     const auto found = kReplyCodes.find(requestCode);
     return found == kReplyCodes.end() ? 0 : found->second;
+}
+
+bool ServedDuringModalRun(uint16_t requestCode)
+{
+    // 644 and 647 change the known-project list alone.
+    static const std::set<uint16_t> kServed = {500, 511, 512, 517, 518, 519, 520, 521, 522,
+                                               550, 631, 632, 643, 644, 645, 647};
+    return kServed.count(requestCode) != 0;
 }
 
 bool RequestDispatcher::Register(uint16_t requestCode, uint32_t minDataSize, RequestHandler handler)
@@ -38,6 +47,8 @@ uint32_t RequestDispatcher::DispatchRequest(CGlbMem& request, CGlbMem& reply) co
     const auto found = m_handlers.find(head->code);
     if (found == m_handlers.end() || request.GetSize() < found->second.minDataSize)
         return kBadRequest;
+    if (m_modalRun && m_modalRun() && !ServedDuringModalRun(head->code))
+        return kProgramBusy;
 
     const uint32_t result = found->second.handler(request, reply);
     if (result != 0)

@@ -31,6 +31,15 @@ void ITirOLEDataTransferSrv::StartTransaction(uint8_t id)
     }
 }
 
+uint32_t ITirOLEDataTransferSrv::Collect(std::span<const uint8_t> data)
+{
+    if (uint64_t(m_request.GetSize()) + data.size() > kMaxRequestSize) {
+        zebutil::LogMsgLn("Request of more than %u bytes refused", unsigned(kMaxRequestSize));
+        return kErrWrongState;
+    }
+    return m_request.AddTail(data.data(), uint32_t(data.size())) ? 0 : kErrOutOfMemory;
+}
+
 uint32_t ITirOLEDataTransferSrv::Fail(uint32_t code)
 {
     m_request.SetSize(0);
@@ -51,8 +60,8 @@ uint32_t ITirOLEDataTransferSrv::ProcessRequest(std::span<const uint8_t> bytes, 
         zebutil::LogMsgLn("Korven Q Project - internal Error 1 in ITirOLEDataTransferSrv::ProcessRequest");
         return Fail(kPartOutOfOrder);
     }
-    if (!m_request.AddTail(part.data.data(), uint32_t(part.data.size())))
-        return Fail(kErrOutOfMemory);
+    if (const uint32_t refused = Collect(part.data))
+        return Fail(refused);
     const uint32_t result = m_dispatcher.DispatchRequest(m_request, m_reply);
     m_request.SetSize(0);
     if (result != 0)
@@ -71,8 +80,8 @@ uint32_t ITirOLEDataTransferSrv::PutRequestPart(std::span<const uint8_t> bytes)
         if (part.last) {
             zebutil::LogMsgLn("Korven Q Project - internal Error 1 in ITirOLEDataTransferSrv::PutRequestPart");
             result = kPartOutOfOrder;
-        } else if (!m_request.AddTail(part.data.data(), uint32_t(part.data.size()))) {
-            result = kErrOutOfMemory;
+        } else {
+            result = Collect(part.data);
         }
     }
     if (result != 0) {

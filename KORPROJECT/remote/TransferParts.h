@@ -18,6 +18,10 @@ public:
     static constexpr uint32_t kPartHeadSize = 8;
     static constexpr uint32_t kMaxPartData = 40000;
     static constexpr uint16_t kNoTransaction = 0xFFFF;
+    // The largest request collected from parts: above the largest request a
+    // handler takes (a device command's text), far below what would strain
+    // the program. A larger one is refused with 3 and dropped.
+    static constexpr uint32_t kMaxRequestSize = 4u * 1024 * 1024;
 
     explicit ITirOLEDataTransferSrv(const RequestDispatcher& dispatcher) : m_dispatcher(dispatcher) {}
 
@@ -39,6 +43,8 @@ private:
     };
     static uint32_t ReadPart(std::span<const uint8_t> bytes, Part& part);
     void StartTransaction(uint8_t id);
+    // Appends a part's data to the collected request; 0 or the refusal.
+    uint32_t Collect(std::span<const uint8_t> data);
     void MakeReplyPart(std::vector<uint8_t>& replyPart);
     uint32_t Fail(uint32_t code);
 

@@ -14,6 +14,7 @@
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "PLATFORM/dialogs/WaitCursor.h"
 #include "PLATFORM/profile/AppProfile.h"
+#include "WVS/log/Log.h"
 
 #include <filesystem>
 #include <system_error>
@@ -77,14 +78,21 @@ bool CKorProjectDoc::OnNewDocument()
 
 bool CKorProjectDoc::OnOpenDocument(const std::string& path)
 {
+    if (LoadProject(path)) return true;
+    AfxMessageBox(Replace(projectdoc::LoadString(projectdoc::kStrOpenFailed), "%1", path), MB_ICONEXCLAMATION);
+    return false;
+}
+
+bool CKorProjectDoc::LoadProject(const std::string& path)
+{
     DeleteContents();
     std::unique_ptr<NvMaster> master;
     try {
         master = ProjectFile::Load(path);
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         SetModifiedFlag(false);
         UpdateAllViews();
-        AfxMessageBox(Replace(projectdoc::LoadString(projectdoc::kStrOpenFailed), "%1", path), MB_ICONEXCLAMATION);
+        zebutil::LogMsgLn("Project %s not read: %s", path.c_str(), failure.what());
         return false;
     }
     master->SetDocument(this);
@@ -96,9 +104,9 @@ bool CKorProjectDoc::OnOpenDocument(const std::string& path)
     return true;
 }
 
-bool CKorProjectDoc::OnSaveDocument(const std::string& path)
+bool CKorProjectDoc::OnSaveDocument(const std::string& path, korproject::FailureOutlet outlet)
 {
-    if (!ProjectFile::Save(*this, path)) return false;
+    if (!ProjectFile::Save(*this, path, outlet)) return false;
     SetPathName(path);
     m_stored = true;
     return true;
@@ -234,7 +242,7 @@ bool CKorProjectDoc::IsOpen(const std::string& path) const
 
 uint32_t CKorProjectDoc::SaveAs(const std::string& path)
 {
-    return OnSaveDocument(path) ? 0 : kSaveFailed;
+    return OnSaveDocument(path, korproject::FailureOutlet::Log) ? 0 : kSaveFailed;
 }
 
 std::string CKorProjectDoc::PathNameOrTitle() const

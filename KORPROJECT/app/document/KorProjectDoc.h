@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KORPROJECT/app/document/XTreeDocument.h"
+#include "KORPROJECT/project/ErrorMessages.h"
 #include "KORPROJECT/remote/DocumentService.h"
 
 #include <cstdint>
@@ -38,8 +39,11 @@ public:
     // Empties the document and reads the file; on failure it says so and
     // stays empty.
     bool OnOpenDocument(const std::string& path);
-    // Writes the project with its folder; on failure it has said why.
-    bool OnSaveDocument(const std::string& path);
+    // OnOpenDocument with the failure in the log alone.
+    bool LoadProject(const std::string& path);
+    // Writes the project with its folder; on failure it has reported why.
+    bool OnSaveDocument(const std::string& path,
+                        korproject::FailureOutlet outlet = korproject::FailureOutlet::Box);
     // Asks to save a modified project: false when the user cancels or the
     // save fails.
     bool SaveModified();
@@ -61,8 +65,9 @@ public:
     bool HasDocument() const override { return true; }
     NvMaster* GetMaster() override { return CXTreeDocument::GetMaster(); }
     bool IsOpen(const std::string& path) const override;
-    // Refused while a transfer runs: its devices deliver into the tree.
-    bool OpenUnshown(const std::string& path) override { return !IsTransferRunning() && OnOpenDocument(path); }
+    // Refused while a transfer runs: its devices deliver into the tree. A
+    // remote caller's open and save show nothing: it gets a result.
+    bool OpenUnshown(const std::string& path) override { return !IsTransferRunning() && LoadProject(path); }
     bool NewEmpty() override { return !IsTransferRunning() && OnNewDocument(); }
     uint32_t SaveAs(const std::string& path) override;
     std::string PathNameOrTitle() const override;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 using namespace remote;
 using namespace remotetest;
@@ -117,4 +118,42 @@ TEST_F(DispatcherTest, ErrorTextByLanguageIndex)
         std::memcpy(expected.data() + 4, &n, 4);
         EXPECT_EQ(d.reply, expected) << c.index;
     }
+}
+
+// While a dialog holds what it read at its start, requests that would change
+// the project or the transfer are refused at once; the others run.
+TEST_F(DispatcherTest, ChangesAreRefusedAsBusyDuringAModalRun)
+{
+    const std::vector<uint16_t> changing = {513, 514, 515, 516, 523, 551, 641, 642, 646};
+    const std::vector<uint16_t> served = {500, 511, 512, 517, 518, 519, 520, 521,
+                                          522, 550, 631, 632, 643, 644, 645, 647};
+    RequestDispatcher all;
+    std::vector<uint16_t> ran;
+    for (const auto* codes : {&changing, &served})
+        for (uint16_t code : *codes)
+            ASSERT_TRUE(all.Register(code, 0, [&ran, code](CGlbMem&, CGlbMem&) {
+                ran.push_back(code);
+                return 0u;
+            }));
+    bool modal = true;
+    all.SetModalRunCheck([&] { return modal; });
+    for (uint16_t code : changing) {
+        const Dispatched d = Dispatch(all, Request(code, {}));
+        EXPECT_EQ(d.result, kProgramBusy) << code;
+        EXPECT_TRUE(d.reply.empty()) << code;
+    }
+    EXPECT_TRUE(ran.empty());
+    for (uint16_t code : served)
+        EXPECT_EQ(Dispatch(all, Request(code, {})).result, 0u) << code;
+    EXPECT_EQ(ran.size(), served.size());
+    // A malformed request is still refused as such.
+    EXPECT_EQ(Dispatch(all, Hex("05 02 00 00 01 00 00 00")).result, kBadRequest);
+
+    modal = false;
+    for (uint16_t code : changing)
+        EXPECT_EQ(Dispatch(all, Request(code, {})).result, 0u) << code;
+    EXPECT_EQ(ran.size(), served.size() + changing.size());
+
+    EXPECT_EQ(zebutil::GetErrText(kProgramBusy, zebutil::LangGR), "Das Programm wartet auf eine Eingabe im Dialog.");
+    EXPECT_EQ(zebutil::GetErrText(kProgramBusy, zebutil::LangUK), "The program is waiting for an input in a dialog.");
 }

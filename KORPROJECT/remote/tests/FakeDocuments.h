@@ -34,10 +34,11 @@ public:
         path = p;
         return true;
     }
+    // As the program's document: a running transfer keeps its tree.
     bool NewEmpty() override
     {
         ++newDocuments;
-        return !newFails;
+        return !newFails && !transferRunning;
     }
     uint32_t SaveAs(const std::string& p) override
     {

@@ -188,6 +188,13 @@ TEST_F(ProjectHandlersTest, CloseProjectDiscardsChanges)
     EXPECT_EQ(documents.newDocuments, 1);
     EXPECT_TRUE(documents.saved.empty());
 
+    // Refused during a transfer: the changes stay.
+    documents.modified = true;
+    documents.transferRunning = true;
+    EXPECT_EQ(Run(642, {}).result, kErrWrongState);
+    EXPECT_TRUE(documents.modified);
+    documents.transferRunning = false;
+
     documents.newFails = true;
     EXPECT_EQ(Run(642, {}).result, kErrWrongState);
     documents.hasTemplate = false;

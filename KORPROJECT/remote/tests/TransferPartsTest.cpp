@@ -151,3 +151,44 @@ TEST_F(TransferPartsTest, NewTransactionIdStartsOver)
     EXPECT_EQ(srv.PutRequestPart(Part(6, false, Hex("27 02"))), 0u);
     EXPECT_EQ(srv.GetReplyPart(reply), kPartOutOfOrder);
 }
+
+// A caller that sends parts without ever the last one cannot grow the program:
+// past the largest request the collection is refused with 3 and dropped.
+TEST_F(TransferPartsTest, ARequestPastTheLargestIsRefusedAndDropped)
+{
+    const size_t limit = ITirOLEDataTransferSrv::kMaxRequestSize;
+    const Bytes head = Hex("27 02 00 00 00 00 00 00");  // echo; its length never matches
+    struct Case {
+        const char* name;
+        size_t partSize;
+        bool lastByProcess;  // the part past the limit comes with the last-part flag
+    };
+    const Case cases[] = {
+        {"parts of 1 MiB, then a put past the limit", 1024 * 1024, false},
+        {"parts of 1 MiB, then the last part past the limit", 1024 * 1024, true},
+        {"one part of the limit and one byte", limit + 1, false},
+    };
+    for (const auto& c : cases) {
+        const Bytes data(c.partSize, 0x5A);
+        size_t collected = 0;
+        uint32_t result = srv.PutRequestPart(Part(3, false, head));
+        collected += head.size();
+        while (result == 0 && collected + data.size() <= limit) {
+            result = srv.PutRequestPart(Part(3, false, data));
+            collected += data.size();
+        }
+        ASSERT_EQ(result, 0u) << c.name;
+        EXPECT_TRUE(srv.InTransfer()) << c.name;
+        Bytes reply;
+        const uint32_t refused = c.lastByProcess ? srv.ProcessRequest(Part(3, true, data), reply)
+                                                 : srv.PutRequestPart(Part(3, false, data));
+        EXPECT_EQ(refused, kErrWrongState) << c.name;
+        EXPECT_FALSE(srv.InTransfer()) << c.name << ": the collected parts are dropped";
+        // The same transaction starts afresh.
+        ASSERT_EQ(srv.ProcessRequest(Part(3, true, Hex("78 02 00 00 00 00 00 00")), reply), 0u) << c.name;
+    }
+    // A request of exactly the limit still runs.
+    Bytes reply;
+    EXPECT_EQ(Transfer(srv, 4, Request(kEchoCode, Bytes(limit - 8, 0x11)), reply), 0u);
+    EXPECT_EQ(reply.size(), limit + 4);
+}

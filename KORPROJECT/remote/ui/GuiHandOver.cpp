@@ -6,26 +6,26 @@
 
 namespace remote {
 
-GuiHandOver::GuiHandOver(const RequestDispatcher& dispatcher, QObject* parent)
+GuiHandOver::GuiHandOver(RequestDispatcher& dispatcher, QObject* parent)
     : QObject(parent), m_dispatcher(dispatcher),
       m_notifier(std::make_unique<QSocketNotifier>(m_pending.Fd(), QSocketNotifier::Read))
 {
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { Drain(false); });
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { Drain(); });
+    // Dispatches run on the GUI thread only, where the counter lives.
+    m_dispatcher.SetModalRunCheck([this] { return m_modal > 0; });
 }
 
-GuiHandOver::~GuiHandOver() = default;
-
-void GuiHandOver::EnterModal()
+GuiHandOver::~GuiHandOver()
 {
-    ++m_modal;
-    m_notifier->setEnabled(false);
+    m_dispatcher.SetModalRunCheck({});
 }
+
+void GuiHandOver::EnterModal() { ++m_modal; }
 
 void GuiHandOver::LeaveModal()
 {
-    // What waits runs from the top-level loop, not from inside the caller.
-    if (m_modal > 0 && --m_modal == 0 && !m_running)
-        m_notifier->setEnabled(true);
+    if (m_modal > 0)
+        --m_modal;
 }
 
 void GuiHandOver::Post(std::function<void()> work)
@@ -37,11 +37,11 @@ void GuiHandOver::Post(std::function<void()> work)
     }
 }
 
-void GuiHandOver::ServePending() { Drain(true); }
+void GuiHandOver::ServePending() { Drain(); }
 
-void GuiHandOver::Drain(bool evenWhenModal)
+void GuiHandOver::Drain()
 {
-    if (m_running || (m_modal > 0 && !evenWhenModal))
+    if (m_running)
         return;
     m_running = true;
     m_notifier->setEnabled(false);  // a loop that the work pumps must not spin on it
@@ -57,11 +57,9 @@ void GuiHandOver::Drain(bool evenWhenModal)
             m_queue.pop_front();
         }
         work();
-        if (m_modal > 0 && !evenWhenModal)
-            break;  // the work opened a dialog that is still open
     }
     m_running = false;
-    m_notifier->setEnabled(m_modal == 0);
+    m_notifier->setEnabled(true);
 }
 
 uint32_t GuiHandOver::Dispatch(CGlbMem& request, CGlbMem& reply)
@@ -72,8 +70,8 @@ uint32_t GuiHandOver::Dispatch(CGlbMem& request, CGlbMem& reply)
         result = m_dispatcher.DispatchRequest(request, reply);
         done.SetEvent();
     });
-    // The GUI thread runs it at its top-level loop, or in ServePending while it
-    // stops the transport; nothing else ends this wait.
+    // The GUI thread runs it in whatever loop it pumps, or in ServePending
+    // while it stops the transport; nothing else ends this wait.
     done.Wait(INFINITE);
     return result;
 }

@@ -17,14 +17,15 @@ namespace remote {
 
 class RequestDispatcher;
 
-// Hands remote requests over to the GUI thread. A hand-over runs only at the
-// top-level event loop: while a modal dialog or a device command pumps events
-// (the application raises the modal counter), it waits, so the project tree
-// never changes under an open dialog. Lives on the GUI thread; it must outlive
-// every transport thread that hands over to it.
+// Hands remote requests over to the GUI thread, in whatever loop it runs, so
+// no caller waits on a window. While a modal dialog or a device command pumps
+// events (the application raises the modal counter), the dispatcher refuses
+// the requests that would change what the dialog works on. One hand-over
+// runs at a time. Lives on the GUI thread; it must outlive every transport
+// thread that hands over to it, and the dispatcher must outlive it.
 class ZEB_EXPORT GuiHandOver : public QObject, public RequestHandOver {
 public:
-    explicit GuiHandOver(const RequestDispatcher& dispatcher, QObject* parent = nullptr);
+    explicit GuiHandOver(RequestDispatcher& dispatcher, QObject* parent = nullptr);
     ~GuiHandOver() override;
 
     // GUI thread: around a modal dialog or a device command that pumps events.
@@ -39,14 +40,14 @@ public:
     // RequestHandOver, from a transport thread.
     uint32_t Dispatch(CGlbMem& request, CGlbMem& reply) override;
     CEvent& PendingEvent() override { return m_pending; }
-    // GUI thread: runs what waits, also under a raised counter.
+    // GUI thread: runs what waits.
     void ServePending() override;
 
 private:
-    // Runs queued work while nothing holds it back.
-    void Drain(bool evenWhenModal);
+    // Runs queued work unless a hand-over runs already.
+    void Drain();
 
-    const RequestDispatcher& m_dispatcher;
+    RequestDispatcher& m_dispatcher;
     std::mutex m_lock;
     std::deque<std::function<void()>> m_queue;  // guarded by m_lock
     CEvent m_pending{false, true};              // set while the queue holds work

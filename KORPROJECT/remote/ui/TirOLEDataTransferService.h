@@ -19,9 +19,9 @@ class ITirOLEDataTransferSrv;
 
 // The automation object on D-Bus: each caller's unique bus name gets its own
 // transfer state on its first call, dropped when that name leaves the bus.
-// Every call runs through the GUI hand-over, so it waits while a modal dialog
-// is open (the caller gets a delayed reply). Results are return values, never
-// D-Bus errors.
+// Every call runs through the GUI hand-over (the caller gets a delayed reply),
+// also while a modal dialog is open. Results are return values, never D-Bus
+// errors.
 class ZEB_EXPORT TirOLEDataTransferService : public QDBusVirtualObject {
 public:
     TirOLEDataTransferService(GuiHandOver& handOver, QDBusConnection bus,

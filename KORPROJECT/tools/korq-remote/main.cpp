@@ -4,7 +4,9 @@
 //   korq-remote errtext CODE [LANG]     the text of a result code
 //   korq-remote projects | devices | open N | start [MODE] | stop | dir ID
 //   korq-remote values ID CHANNEL FROM TO
-// Exit status: 0 for result 0, 1 for another result, 2 for usage or bus errors.
+// A failed result is printed with its text.
+// Exit status: 0 for result 0, 1 for another result (busy or failed), 2 for
+// usage or bus errors.
 
 #include "KORPROJECT/remote/AutomationNames.h"
 #include "KORPROJECT/remote/TransferParts.h"

@@ -11,6 +11,7 @@
 #include "PLATFORM/profile/AppProfile.h"
 
 #include <filesystem>
+#include <fstream>
 
 namespace doctest {
 namespace {
@@ -289,12 +290,22 @@ TEST_F(ProjectDocTest, TheIconSizeCommandSwitchesAndIsRemembered)
     }
 }
 
-TEST_F(ProjectDocTest, AFailedSaveIsAResultForRemoteCallers)
+// A remote caller gets a result; a box would stop every caller behind it,
+// and under --automation nobody could close it. The user's own open says why.
+TEST_F(ProjectDocTest, FailedOpenOrSaveIsAResultForRemoteCallersWithoutABox)
 {
     std::filesystem::create_directories(tmp.File("Proj.prj"));  // the file cannot be written
-    EXPECT_EQ(document->SaveAs(tmp.File("Proj.prj")), CKorProjectDoc::kSaveFailed);
-    EXPECT_FALSE(document->IsStored());
-    EXPECT_FALSE(boxes.Boxes().empty());
+    std::ofstream(tmp.File("Datei")) << "x";
+    for (const std::string& path : {tmp.File("Proj.prj"), tmp.File("Datei") + "/Netz.prj"}) {
+        EXPECT_EQ(document->SaveAs(path), CKorProjectDoc::kSaveFailed) << path;
+        EXPECT_FALSE(document->IsStored()) << path;
+    }
+    std::ofstream(tmp.File("Kaputt.prj")) << "kein Projekt";
+    EXPECT_FALSE(document->OpenUnshown(tmp.File("Kaputt.prj")));
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+
+    EXPECT_FALSE(document->OnOpenDocument(tmp.File("Kaputt.prj")));
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
 }
 
 }  // namespace

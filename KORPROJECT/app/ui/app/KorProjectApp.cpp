@@ -9,6 +9,7 @@
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
 #include "KORPROJECT/project/DeviceMgr.h"
 #include "KORPROJECT/remote/BasicHandlers.h"
+#include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/ui/CChoosePortsDlg.h"
 #include "KORPROJECT/remote/ui/GuiHandOver.h"
 #include "KORPROJECT/remote/ui/TirOLEDataTransferService.h"
@@ -329,6 +330,39 @@ void CKorProjectApp::RegisterRequestHandlers()
     m_transferHandlers->Register(m_dispatcher);
     m_recordingHandlers = std::make_unique<remote::RecordingHandlers>(m_template->Documents());
     m_recordingHandlers->Register(m_dispatcher);
+    m_frame->SetRequestHandlers([this](korproject::RequestHandlerId handler, CGlbMem& request, CGlbMem& reply) {
+        return RunRequestHandler(handler, request, reply);
+    });
+}
+
+uint32_t CKorProjectApp::RunRequestHandler(korproject::RequestHandlerId handler, CGlbMem& request, CGlbMem& reply)
+{
+    using Id = korproject::RequestHandlerId;
+    remote::ProjectHandlers& projects = *m_projectHandlers;
+    remote::DeviceHandlers& devices = *m_deviceHandlers;
+    switch (handler) {
+    case Id::kGetDevChannels:
+        return devices.F_GetDevChannels(request, reply);
+    case Id::kGetProjectList:
+        return projects.F_GetProjectList(request, reply);
+    case Id::kOpenProject:
+        return projects.F_OpenProject(request, reply);
+    case Id::kCloseProject:
+        return projects.F_CloseProject(request, reply);
+    case Id::kAddProject:
+        return projects.F_AddProject(request, reply);
+    case Id::kGetActualProject:
+        return projects.F_GetActualProject(request, reply);
+    case Id::kSaveActualProject:
+        return projects.F_SaveActualProject(request, reply);
+    case Id::kStartDevMeasurement:
+        return devices.F_StartDevMeasurement(request, reply);
+    case Id::kGetDevState:
+        return devices.F_GetDevState(request, reply);
+    case Id::kRemoveProject:
+        return projects.F_RemoveProject(request, reply);
+    }
+    return remote::kBadRequest;
 }
 
 void CKorProjectApp::StartRedirector()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KORPROJECT/app/core/app/RecentFileList.h"
+#include "KORPROJECT/app/core/frame/DiagnosticCommands.h"
 #include "KORPROJECT/app/core/startup/AutomationEnd.h"
 #include "KORPROJECT/app/core/startup/CommandLine.h"
 #include "KORPROJECT/app/ui/app/AppCommands.h"
@@ -105,6 +106,8 @@ private:
     void RegisterDeviceManager();
     void ReleaseDeviceManagers();
     void RegisterRequestHandlers();
+    // The frame's diagnostic commands call the remote request handlers directly.
+    uint32_t RunRequestHandler(korproject::RequestHandlerId handler, CGlbMem& request, CGlbMem& reply);
     void StartRedirector();
     bool RegisterAutomationObject();
     void WatchAutomationEnd();

@@ -10,18 +10,25 @@
 #include "KORPROJECT/app/ui/view/KorProjectView.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/project/TransferTiming.h"
-#include "KORPROJECT/remote/ui/GuiHandOver.h"
+#include "KORPROJECT/remote/ProjectHandlers.h"
+#include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
 #include "PLATFORM/testing/MessageBoxRecorder.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/ui/text/Cp1252.h"
+#include "WVS/memory/GlbMem.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -56,6 +63,29 @@ protected:
         return *dynamic_cast<CKorProjectView*>(app.Frame()->centralWidget());
     }
     static std::string Tree(CKorProjectApp& app) { return ItemsText(View(app).GetTreeCtrl()->topLevelItem(0)); }
+    static CKorProjectDoc& Document(CKorProjectApp& app)
+    {
+        return static_cast<CKorProjectDoc&>(View(app).GetDocument());
+    }
+    // The empty project "Netz.prj", saved, opened, its transfer started into a new data folder.
+    std::unique_ptr<CKorProjectApp> StartTransferring()
+    {
+        const std::string path = tmp.File("Netz.prj");
+        {
+            auto app = Start({});
+            EXPECT_EQ(Document(*app).SaveAs(path), 0u);
+            Stop(app);
+        }
+        auto app = Start({path});
+        QTimer::singleShot(0, [] {
+            if (auto* dialog = dynamic_cast<DlgDataTransfer*>(QApplication::activeModalWidget())) {
+                korproject::testing::Click(*dialog, DlgDataTransfer::kIdNewFile);
+                korproject::testing::Click(*dialog, 1);
+            }
+        });
+        app->Frame()->ExecuteCommand(CKorProjectDoc::kIdStartTransfer);
+        return app;
+    }
     static void Stop(std::unique_ptr<CKorProjectApp>& app)
     {
         app->Frame()->close();
@@ -83,7 +113,7 @@ TEST_F(DocTemplateTest, AProjectFileOnTheCommandLineOpensWithItsTree)
         tree = Tree(*app);
         ASSERT_EQ(tree, "Master\n  Knoten1\n    Ger\xE4t 1\n");
         EXPECT_EQ(app->Frame()->windowTitle().toStdString(), "Unbenannt - TALMIR Q Manager");
-        auto& document = static_cast<CKorProjectDoc&>(View(*app).GetDocument());
+        auto& document = Document(*app);
         ASSERT_EQ(document.SaveAs(path), 0u);
         Stop(app);
     }
@@ -97,22 +127,9 @@ TEST_F(DocTemplateTest, AProjectFileOnTheCommandLineOpensWithItsTree)
 // The window stays while a transfer runs; the pane names the data folder.
 TEST_F(DocTemplateTest, ClosingDuringATransferIsRefused)
 {
-    const std::string path = tmp.File("Netz.prj");
-    {
-        auto app = Start({});
-        ASSERT_EQ(static_cast<CKorProjectDoc&>(View(*app).GetDocument()).SaveAs(path), 0u);
-        Stop(app);
-    }
-    auto app = Start({path});
+    auto app = StartTransferring();
     CMainFrame& frame = *app->Frame();
-    QTimer::singleShot(0, [] {
-        if (auto* dialog = dynamic_cast<DlgDataTransfer*>(QApplication::activeModalWidget())) {
-            korproject::testing::Click(*dialog, DlgDataTransfer::kIdNewFile);
-            korproject::testing::Click(*dialog, 1);
-        }
-    });
-    frame.ExecuteCommand(CKorProjectDoc::kIdStartTransfer);
-    ASSERT_TRUE(static_cast<CKorProjectDoc&>(View(*app).GetDocument()).IsTransferRunning());
+    ASSERT_TRUE(Document(*app).IsTransferRunning());
     frame.OnIdleUpdate();
     EXPECT_NE(plat::QStringToCp1252(frame.TransferPane()->text()).find("Netz/DATA1"), std::string::npos)
         << frame.TransferPane()->text().toStdString();
@@ -151,25 +168,187 @@ TEST_F(DocTemplateTest, ItemsShowTheComponentsImagesAndAStateImageBeforeTheIcon)
     Stop(app);
 }
 
-// Remote work waits while a message box asks on the GUI thread.
-TEST_F(DocTemplateTest, RemoteWorkWaitsWhileAQuestionIsOpen)
+// Packets of remote requests, each in one transfer part.
+QByteArray RequestPart(uint16_t code, const QByteArray& data = {})
 {
-    remote::GuiHandOver* handOver = nullptr;
-    bool ran = false;
-    bool ranWhileOpen = false;
+    QByteArray part(16, '\0');
+    part[1] = 1;  // the last part
+    const uint32_t n = uint32_t(data.size() + 8);
+    for (int k = 0; k < 4; ++k)
+        part[4 + k] = char(n >> (8 * k));
+    part[8] = char(code);
+    part[9] = char(code >> 8);
+    for (int k = 0; k < 4; ++k)
+        part[12 + k] = char(uint32_t(data.size()) >> (8 * k));
+    return part + data;
+}
+
+QByteArray U32(uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    for (int k = 0; k < 4; ++k)
+        bytes[k] = char(value >> (8 * k));
+    return bytes;
+}
+
+// A request run on this thread, as the redirector's hand-over runs it.
+uint32_t DispatchHere(CKorProjectApp& app, const QByteArray& part, CGlbMem& reply)
+{
+    CGlbMem request;
+    const QByteArray packet = part.mid(8);
+    request.AddTail(packet.constData(), uint32_t(packet.size()));
+    return app.Dispatcher().DispatchRequest(request, reply);
+}
+
+struct Expected {
+    const char* name;
+    int result;
+};
+
+// While a dialog of the program waits for the user: reads and the list of
+// known projects are served, changes refused busy, each within 2 s.
+const std::vector<std::pair<QByteArray, Expected>>& RequestsDuringADialog()
+{
+    static const std::vector<std::pair<QByteArray, Expected>> requests = {
+        {RequestPart(645), {"actual project", 0}},
+        {RequestPart(644, QByteArray("/p/Neu.prj") + '\0'), {"add a project", 0}},
+        {RequestPart(641, U32(1)), {"open", int(remote::kProgramBusy)}},
+        {RequestPart(642), {"close", int(remote::kProgramBusy)}},
+        {RequestPart(646, QByteArray("/p/Anders.prj") + '\0'), {"save", int(remote::kProgramBusy)}},
+        {RequestPart(551, QByteArray(12, '\0')), {"device command", int(remote::kProgramBusy)}},
+    };
+    return requests;
+}
+
+void ExpectAnsweredAtOnce(const std::vector<remotetest::ThreadCaller::Answer>& answers)
+{
+    const auto& requests = RequestsDuringADialog();
+    ASSERT_EQ(answers.size(), requests.size());
+    for (size_t k = 0; k < answers.size(); ++k) {
+        EXPECT_EQ(answers[k].result, requests[k].second.result) << requests[k].second.name;
+        EXPECT_LT(answers[k].ms, 2000) << requests[k].second.name;
+    }
+}
+
+std::vector<QByteArray> PartsDuringADialog()
+{
+    std::vector<QByteArray> parts;
+    for (const auto& [part, expected] : RequestsDuringADialog()) parts.push_back(part);
+    return parts;
+}
+
+// The transfer dialog of the program is open: it holds the project it was
+// asked for, so nothing may open, close or save another under it.
+TEST_F(DocTemplateTest, RemoteRequestsAreAnsweredWhileTheTransferDialogIsOpen)
+{
+    auto app = Start({});
+    QDBusConnection callerBus = bus.Connect("caller");
+    std::unique_ptr<remotetest::ThreadCaller> caller;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<DlgDataTransfer*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (!caller) caller = std::make_unique<remotetest::ThreadCaller>(callerBus, PartsDuringADialog());
+        if (caller->Done()) korproject::testing::Click(*dialog, IDCANCEL);
+    });
+    poll.start(10);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] {
+        if (auto* dialog = dynamic_cast<DlgDataTransfer*>(QApplication::activeModalWidget()))
+            korproject::testing::Click(*dialog, IDCANCEL);
+    });
+    guard.start(60000);
+    app->Frame()->ExecuteCommand(CKorProjectDoc::kIdStartTransfer);
+    poll.stop();
+    ASSERT_TRUE(caller);
+    ExpectAnsweredAtOnce(caller->Join());
+    EXPECT_GT(app->GetProjectList().Find("/p/Neu.prj"), 0);
+    EXPECT_FALSE(Document(*app).IsTransferRunning());
+    Stop(app);
+}
+
+// A question on the GUI thread is a modal run too.
+TEST_F(DocTemplateTest, RemoteRequestsAreAnsweredWhileAQuestionIsOpen)
+{
+    std::vector<remotetest::ThreadCaller::Answer> answers;
+    QDBusConnection callerBus = bus.Connect("caller");
     const plat::MessageBoxHandler before = plat::SetMessageBoxHandler([&](const std::string&, const std::string&,
                                                                           uint32_t) {
-        handOver->Post([&] { ran = true; });
-        ranWhileOpen = remotetest::PumpUntil([&] { return ran; }, 300);
+        remotetest::ThreadCaller caller(callerBus, PartsDuringADialog());
+        remotetest::PumpUntil([&] { return caller.Done(); }, 60000);
+        answers = caller.Join();
         return IDNO;
     });
     auto app = Start({});
-    handOver = &app->HandOver();
     EXPECT_EQ(AfxMessageBox("Frage", MB_YESNO), IDNO);
-    EXPECT_FALSE(ranWhileOpen);
-    EXPECT_TRUE(remotetest::PumpUntil([&] { return ran; }));
+    ExpectAnsweredAtOnce(answers);
     Stop(app);
     plat::SetMessageBoxHandler(before);
+}
+
+// A remote open of a file that does not load, or a save into a folder that
+// cannot be made, is answered by its result alone: nothing waits on a box.
+TEST_F(DocTemplateTest, RemoteOpenAndSaveFailuresShowNoBox)
+{
+    auto app = Start({});
+    const std::string broken = tmp.File("Kaputt.prj");
+    {
+        std::ofstream file(broken, std::ios::binary);
+        file << "kein Projekt";
+    }
+    const int number = app->GetProjectList().Add(broken);
+    const std::string blocker = tmp.File("Datei");
+    std::ofstream(blocker) << "x";
+    const std::string unsavable = blocker + "/Netz.prj";  // its folder lies under a file
+
+    QDBusConnection callerBus = bus.Connect("caller");
+    remotetest::ThreadCaller caller(callerBus, {RequestPart(646, QByteArray::fromStdString(unsavable) + '\0'),
+                                    RequestPart(641, U32(uint32_t(number)))});
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return caller.Done(); }, 60000));
+    const auto& answers = caller.Join();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].result, int(zebutil::kErrWrongState));
+    EXPECT_EQ(answers[1].result, int(zebutil::kErrWrongState));
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+    EXPECT_FALSE(std::filesystem::exists(unsavable));
+
+    // The open's status word: the file did not load.
+    CGlbMem reply;
+    EXPECT_EQ(DispatchHere(*app, RequestPart(641, U32(uint32_t(number))), reply), zebutil::kErrWrongState);
+    ASSERT_EQ(reply.GetSize(), 2u);
+    EXPECT_EQ(reply.GetPtr()[0], remote::ProjectHandlers::kOpenFailed);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+
+    // The user's own open still says why.
+    EXPECT_FALSE(Document(*app).OnOpenDocument(broken));
+    EXPECT_EQ(boxes.Boxes().size(), 1u);
+    Stop(app);
+}
+
+// Menu 174's commands reach the program's own request handlers.
+TEST_F(DocTemplateTest, DiagnosticCommandsRunTheRequestHandlers)
+{
+    auto app = Start({});
+    ASSERT_EQ(app->GetProjectList().Find("Ein neues Projekt"), 0);
+    app->Frame()->ExecuteCommand(32830);  // "AddProject"
+    EXPECT_GT(app->GetProjectList().Find("Ein neues Projekt"), 0);
+    Stop(app);
+}
+
+// A refused remote close keeps the changes it would have discarded.
+TEST_F(DocTemplateTest, RemoteCloseRefusedDuringATransferKeepsTheChanges)
+{
+    auto app = StartTransferring();
+    CKorProjectDoc& document = Document(*app);
+    ASSERT_TRUE(document.IsTransferRunning());
+    document.SetModifiedFlag(true);
+    CGlbMem reply;
+    EXPECT_EQ(DispatchHere(*app, RequestPart(642), reply), zebutil::kErrWrongState);
+    EXPECT_TRUE(document.IsModified());
+    app->Frame()->ExecuteCommand(CKorProjectDoc::kIdStopTransfer);
+    document.SetModifiedFlag(false);
+    Stop(app);
 }
 
 }  // namespace

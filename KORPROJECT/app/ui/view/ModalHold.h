@@ -4,9 +4,10 @@ namespace remote {
 class GuiHandOver;
 }
 
-// Holds remote hand-overs back while it lives: around a modal dialog, a
-// popup menu or a command that pumps events, so that the project tree does
-// not change under them. GUI thread only.
+// While it lives, remote requests that would change the project or the
+// transfer are refused as busy: around a modal dialog, a popup menu or a
+// command that pumps events, so that the project tree does not change under
+// what they read at their start. GUI thread only.
 class CModalHold {
 public:
     CModalHold();

@@ -4,6 +4,7 @@
 
 #include <QDBusPendingCall>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QThread>
 #include <QTimer>
 
@@ -173,37 +174,35 @@ TEST_F(AutomationServiceTest, ErrorTextInUtf8)
     EXPECT_EQ(service.ClientObjects(), 0);  // error texts need no object
 }
 
-TEST_F(AutomationServiceTest, HandlersRunOnTheGuiThreadAndWaitForAModalDialog)
+// A modal dialog's loop answers every call at once: a request that only
+// reads runs, one that would change what the dialog holds is refused busy.
+TEST_F(AutomationServiceTest, DuringAModalDialogCallsAreAnsweredAtOnce)
 {
     const QByteArray probe = Part(1, true, Packet(kProbeCode, {}));
     EXPECT_EQ(Process(callerA, probe).first, 0);
     EXPECT_TRUE(probeOnGuiThread);
 
-    // While the dialog's own loop runs, the call arrives and waits.
     QDialog dialog;
-    QDBusMessage call = QDBusMessage::createMethodCall(kAutomationService, kAutomationPath, kAutomationInterface,
-                                                       "ProcessRequest");
-    call.setArguments({probe});
-    QDBusPendingCall pending = callerA.asyncCall(call, 30000);
-    int probesDuringDialog = -1;
+    QTimer::singleShot(30000, &dialog, &QDialog::reject);
+    // Another program's calls, answered while the dialog runs.
+    ThreadCaller caller(callerA, {probe, Part(2, true, Packet(kEchoCode, Pattern(4)))});
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (handOver.PendingEvent().Wait(0) == WAIT_OBJECT_0) {
-            probesDuringDialog = probes;
-            dialog.accept();
-        }
+        if (caller.Done()) dialog.accept();
     });
     poll.start(10);
-    QTimer::singleShot(30000, &dialog, &QDialog::reject);
     handOver.EnterModal();
     dialog.exec();
     handOver.LeaveModal();
-    poll.stop();
-    EXPECT_EQ(probesDuringDialog, 1);
-    EXPECT_FALSE(pending.isFinished());
-    ASSERT_TRUE(PumpUntil([&] { return pending.isFinished(); }));
+    const auto& answers = caller.Join();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].result, 0);
+    EXPECT_LT(answers[0].ms, 2000);
     EXPECT_EQ(probes, 2);
-    EXPECT_EQ(pending.reply().arguments().value(0).toInt(), 0);
+    EXPECT_EQ(answers[1].result, int(kProgramBusy));
+    EXPECT_LT(answers[1].ms, 2000);
+    // Once the dialog is closed the change runs.
+    EXPECT_EQ(Process(callerA, Part(3, true, Packet(kEchoCode, Pattern(4)))).first, 0);
 }
 
 TEST_F(AutomationServiceTest, AServiceThatGoesAnswersTheCallsWaitingForIt)
@@ -214,12 +213,19 @@ TEST_F(AutomationServiceTest, AServiceThatGoesAnswersTheCallsWaitingForIt)
     QDBusMessage call = QDBusMessage::createMethodCall("KorProject.Other", kAutomationPath, kAutomationInterface,
                                                        "ProcessRequest");
     call.setArguments({Part(1, true, Packet(kProbeCode, {}))});
-    handOver.EnterModal();
     QDBusPendingCall pending = callerA.asyncCall(call, 30000);
-    ASSERT_TRUE(PumpUntil([&] { return handOver.PendingEvent().Wait(0) == WAIT_OBJECT_0; }));
+    // The bus's thread posts the call to this one; posted events alone let
+    // it be handed over without the hand-over's turn coming.
+    QElapsedTimer clock;
+    clock.start();
+    while (handOver.PendingEvent().Wait(0) != WAIT_OBJECT_0 && clock.elapsed() < 30000) {
+        QCoreApplication::sendPostedEvents();
+        QThread::msleep(5);
+    }
+    ASSERT_EQ(probes, 0);
+    ASSERT_EQ(handOver.PendingEvent().Wait(0), WAIT_OBJECT_0);
     other.reset();
-    handOver.LeaveModal();
+    EXPECT_EQ(probes, 1);
     ASSERT_TRUE(PumpUntil([&] { return pending.isFinished(); }));
     EXPECT_EQ(pending.reply().arguments().value(0).toInt(), 0);
-    EXPECT_EQ(probes, 1);
 }

@@ -83,4 +83,30 @@ QDBusMessage CallService(QDBusConnection& bus, const char* method, const QList<Q
     return pending.reply();
 }
 
+ThreadCaller::ThreadCaller(QDBusConnection bus, std::vector<QByteArray> parts)
+    : m_thread([this, bus, parts = std::move(parts)]() mutable {
+          for (const QByteArray& part : parts) {
+              QDBusMessage call = QDBusMessage::createMethodCall(remote::kAutomationService, remote::kAutomationPath,
+                                                                 remote::kAutomationInterface, "ProcessRequest");
+              call.setArguments({part});
+              QElapsedTimer clock;
+              clock.start();
+              QDBusPendingCall pending = bus.asyncCall(call, 30000);
+              pending.waitForFinished();
+              m_answers.push_back({pending.reply().arguments().value(0, -1).toInt(), clock.elapsed()});
+          }
+          m_done = true;
+      })
+{
+}
+
+ThreadCaller::~ThreadCaller() { Join(); }
+
+const std::vector<ThreadCaller::Answer>& ThreadCaller::Join()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_answers;
+}
+
 }  // namespace remotetest

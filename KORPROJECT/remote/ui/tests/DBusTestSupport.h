@@ -7,7 +7,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <functional>
+#include <thread>
+#include <vector>
 
 namespace remotetest {
 
@@ -37,5 +40,27 @@ bool PumpUntil(const std::function<bool()>& condition, int ms = 30000);
 // A method call to the automation object, answered while the GUI thread runs
 // (the service lives on this very thread, so a blocking call would never end).
 QDBusMessage CallService(QDBusConnection& bus, const char* method, const QList<QVariant>& args);
+
+// A caller of the automation object on a thread of its own, as another
+// program is: it sends each part with ProcessRequest, one after the other,
+// while the GUI thread goes on; each call's result and how long it took.
+class ThreadCaller {
+public:
+    struct Answer {
+        int result = -1;
+        qint64 ms = -1;
+    };
+
+    ThreadCaller(QDBusConnection bus, std::vector<QByteArray> parts);
+    ~ThreadCaller();
+    bool Done() const { return m_done; }
+    // Waits for the thread; its answers in the order sent.
+    const std::vector<Answer>& Join();
+
+private:
+    std::vector<Answer> m_answers;  // the thread's until it is done
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
 
 }  // namespace remotetest

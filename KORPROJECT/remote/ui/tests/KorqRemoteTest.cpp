@@ -10,6 +10,7 @@
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
+#include "PLATFORM/ui/text/Cp1252.h"
 #include "ServiceFixture.h"
 #include "WVS/errors/ErrText.h"
 
@@ -32,6 +33,12 @@ struct ClientRun {
 
 class KorqRemoteTest : public ServiceFixture {
 protected:
+    // What the tool prints beside a result: its text in the first language.
+    static QString TextOf(uint32_t code)
+    {
+        return plat::Cp1252ToQString(zebutil::GetErrText(code, zebutil::LangGR));
+    }
+
     // korq-remote as a child on the private bus; the service answers while it runs.
     ClientRun Client(const QStringList& args, const QString& busAddress = {})
     {
@@ -79,7 +86,14 @@ TEST_F(KorqRemoteTest, ResultsErrorTextsAndUsage)
 {
     const ClientRun refused = Client({"request", "501"});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.out, "result 0x70002\n");
+    EXPECT_EQ(refused.out, "result 0x70002: " + TextOf(remote::kBadRequest) + "\n");
+
+    // A change while a dialog is open: busy at once, with the text saying why.
+    handOver.EnterModal();
+    const ClientRun busy = Client({"request", QString::number(kEchoCode), "01"});
+    handOver.LeaveModal();
+    EXPECT_EQ(busy.exitCode, 1);
+    EXPECT_EQ(busy.out, "result 0x70008: Das Programm wartet auf eine Eingabe im Dialog.\n");
 
     const ClientRun text = Client({"errtext", "0x70002", "5"});
     EXPECT_EQ(text.exitCode, 0);
@@ -169,10 +183,10 @@ TEST_F(KorqRemoteTest, DecodedForms)
         {{"projects"}, 0, "1\t/p/a.prj\n4\t/p/d.prj\n"},
         {{"devices"}, 0, QString::fromUtf8("3\tGer\u00e4t 1\t230 V\t50 Hz\n")},
         {{"open", "7"}, 0, "status 3: already open\n"},
-        {{"open", "8"}, 1, "result 0x3\n"},
+        {{"open", "8"}, 1, "result 0x3: " + TextOf(3) + "\n"},
         {{"start", "2"}, 0, "result 0\n"},
-        {{"start"}, 1, "result 0x3\n"},
-        {{"stop"}, 1, "result 0x70002\n"},  // no handler yet
+        {{"start"}, 1, "result 0x3: " + TextOf(3) + "\n"},
+        {{"stop"}, 1, "result 0x70002: " + TextOf(remote::kBadRequest) + "\n"},  // no handler yet
         {{"dir", "3"}, 0, "0x00010002\t2026-12-09 10:00:00\t2026-12-09 11:00:00\n0x03E80001\t-\t-\n"},
         {{"values", "3", "0x10002", "100", "200"}, 0,
          "2026-12-09 10:00:00.000 UTC\t230.5\n2026-12-09 10:00:01.500 UTC\t-1.25\n"},
