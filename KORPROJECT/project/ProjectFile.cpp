@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
+#include <set>
 
 namespace {
 
@@ -29,6 +30,19 @@ std::vector<uint8_t> ReadWholeFile(const std::string& path)
     std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     if (file.bad()) throw CFileException(CFileException::hardIO, errno, path);
     return bytes;
+}
+
+// Each device names its folder and data files by its id, so two devices with
+// one id would share them; and a master is only ever the root.
+void CheckTree(NvMaster& master)
+{
+    std::vector<NvComponent*> roots;
+    master.CollectByClass(&NvRoot::runtimeClass, roots);
+    if (roots.size() != 1) throw CArchiveException(CArchiveException::generic, "a project master inside the tree");
+    std::set<uint32_t> ids;
+    for (NvDevice* device : CollectDevices(master))
+        if (!ids.insert(device->GetId()).second)
+            throw CArchiveException(CArchiveException::generic, "two project devices with one id");
 }
 
 }  // namespace
@@ -82,5 +96,6 @@ std::unique_ptr<NvMaster> ProjectFile::ReadTree(std::vector<uint8_t> bytes)
     std::unique_ptr<NvMaster> master(dynamic_cast<NvMaster*>(root.get()));
     if (!master) throw CArchiveException(CArchiveException::badClass, "a project file without a master");
     root.release();
+    CheckTree(*master);
     return master;
 }

@@ -23,9 +23,11 @@ public:
     // The tree stored in the file, each device bound to a new device of
     // device manager 0 with the parameters of its export. Throws
     // CFileException (the file, or a missing export, by name) and
-    // CArchiveException (a file that is no project).
+    // CArchiveException (a file that is no project, or one whose devices
+    // would share files).
     static std::unique_ptr<NvMaster> Load(const std::string& path);
     // The tree in the bytes of a project file, its devices not yet bound.
-    // Throws CArchiveException.
+    // Throws CArchiveException, also for two devices with one id or a master
+    // below the root.
     static std::unique_ptr<NvMaster> ReadTree(std::vector<uint8_t> bytes);
 };

@@ -1,6 +1,7 @@
 #include "KORPROJECT/project/ProjectList.h"
 
 #include "PLATFORM/profile/AppProfile.h"
+#include "PLATFORM/profile/KeyStore.h"
 
 #include <filesystem>
 
@@ -21,12 +22,13 @@ std::string Comparable(const std::string& path)
 
 int ProjectList::Add(const std::string& path)
 {
+    plat::KeyStoreScope profile(HKEY_CURRENT_USER);
     int number = Find(path);
-    if (number == 0) {
-        number = GetCount() + 1;
-        plat::WriteProfileString(m_section, EntryName(number), path);
-        SetCount(number);
-    }
+    if (number != 0) return number;
+    number = GetCount() + 1;
+    if (!plat::WriteProfileString(m_section, EntryName(number), path) ||
+        !plat::WriteProfileInt(m_section, "Count", number) || !profile.Flush())
+        return 0;
     return number;
 }
 
@@ -36,6 +38,7 @@ int ProjectList::Find(const std::string& path) const
 {
     const std::string wanted = Comparable(path);
     if (wanted.empty()) return 0;
+    const plat::KeyStoreScope profile(HKEY_CURRENT_USER);  // one read of the list, however long
     const int count = GetCount();
     for (int n = 1; n <= count; ++n)
         if (Comparable(plat::GetProfileString(m_section, EntryName(n))) == wanted)

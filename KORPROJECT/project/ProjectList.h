@@ -12,7 +12,9 @@ public:
     explicit ProjectList(std::string section) : m_section(std::move(section)) {}
     virtual ~ProjectList() = default;
 
-    // The number of an entry that already holds the path, else Count + 1.
+    // The number of an entry that already holds the path, else Count + 1;
+    // 0 when the path cannot be stored (Count then stays). One read of the
+    // profile and at most one write, however long the list.
     virtual int Add(const std::string& path);
     // Removes the entry; Count stays.
     virtual void Remove(int number);

@@ -114,7 +114,12 @@ uint32_t ProjectHandlers::F_AddProject(CGlbMem& request, CGlbMem& reply)
     const std::string path = PathOf(request);
     if (path.empty())
         return kBadRequest;
-    if (!AppendU32(reply, uint32_t(m_projects.Add(path))))
+    const int number = m_projects.Add(path);
+    if (number == 0) {
+        zebutil::LogMsgLn("F_AddProject: %s not stored", path.c_str());
+        return kBadRequest;
+    }
+    if (!AppendU32(reply, uint32_t(number)))
         return kErrOutOfMemory;
     zebutil::LogMsgLn("F_AddProject return");
     return 0;

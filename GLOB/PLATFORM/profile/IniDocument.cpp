@@ -2,6 +2,9 @@
 
 #include "PLATFORM/text/Ascii.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace plat {
 
 namespace {
@@ -39,77 +42,100 @@ std::string Unquote(std::string_view value)
     return std::string(value);
 }
 
-void AddOnce(std::vector<std::string>& names, std::string_view name)
+// The form under which names are indexed.
+std::string Folded(std::string_view name)
 {
-    for (const std::string& known : names)
-        if (EqualsNoCase(known, name))
-            return;
-    names.emplace_back(name);
+    return AsciiLower(TrimBlanks(name));
+}
+
+// Adds the name unless a spelling of it is there already.
+void AddOnce(std::vector<std::string>& names, std::unordered_map<std::string, bool>& seen,
+             std::string_view name)
+{
+    if (seen.emplace(Folded(name), true).second)
+        names.emplace_back(name);
 }
 
 }  // namespace
 
+void IniDocument::Section::IndexKeys()
+{
+    keys.clear();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const Parsed entry = Parse(lines[i]);
+        if (entry.kind == Parsed::Entry)
+            keys.emplace(Folded(entry.name), i);
+    }
+}
+
 IniDocument::IniDocument(std::string_view bytes)
 {
+    m_sections.emplace_back();
     // A device sends its texts with CR alone at line ends.
     while (!bytes.empty()) {
         const size_t end = bytes.find_first_of("\r\n");
-        m_lines.emplace_back(bytes.substr(0, end));
+        std::string line(bytes.substr(0, end));
+        if (Parse(line).kind == Parsed::Header)
+            m_sections.push_back({std::move(line), {}, {}});
+        else
+            m_sections.back().lines.push_back(std::move(line));
         if (end == std::string_view::npos)
             break;
         const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
         bytes = bytes.substr(end + (crLf ? 2 : 1));
     }
+    for (Section& section : m_sections)
+        section.IndexKeys();
+    IndexSections();
 }
 
-std::optional<IniDocument::Range> IniDocument::FindSection(std::string_view section, size_t from) const
+void IniDocument::IndexSections()
 {
-    section = TrimBlanks(section);
-    for (size_t i = from; i < m_lines.size(); ++i) {
-        const Parsed header = Parse(m_lines[i]);
-        if (header.kind != Parsed::Header || !EqualsNoCase(header.name, section))
-            continue;
-        size_t end = i + 1;
-        while (end < m_lines.size() && Parse(m_lines[end]).kind != Parsed::Header)
-            ++end;
-        return Range{i, end};
-    }
-    return std::nullopt;
+    m_index.clear();
+    for (size_t i = 1; i < m_sections.size(); ++i)
+        m_index.emplace(Folded(Parse(m_sections[i].header).name), i);
+}
+
+const IniDocument::Section* IniDocument::FindSection(std::string_view section) const
+{
+    const auto found = m_index.find(Folded(section));
+    return found == m_index.end() ? nullptr : &m_sections[found->second];
+}
+
+IniDocument::Section* IniDocument::FindSection(std::string_view section)
+{
+    return const_cast<Section*>(std::as_const(*this).FindSection(section));
 }
 
 std::optional<std::string> IniDocument::Find(std::string_view section, std::string_view key) const
 {
-    const auto range = FindSection(section);
-    if (!range)
+    const Section* found = FindSection(section);
+    if (!found)
         return std::nullopt;
-    key = TrimBlanks(key);
-    for (size_t i = range->header + 1; i < range->end; ++i) {
-        const Parsed entry = Parse(m_lines[i]);
-        if (entry.kind == Parsed::Entry && EqualsNoCase(entry.name, key))
-            return Unquote(entry.value);
-    }
-    return std::nullopt;
+    const auto entry = found->keys.find(Folded(key));
+    if (entry == found->keys.end())
+        return std::nullopt;
+    return Unquote(Parse(found->lines[entry->second]).value);
 }
 
 std::vector<std::string> IniDocument::SectionNames() const
 {
     std::vector<std::string> names;
-    for (const std::string& line : m_lines) {
-        const Parsed parsed = Parse(line);
-        if (parsed.kind == Parsed::Header)
-            AddOnce(names, parsed.name);
-    }
+    std::unordered_map<std::string, bool> seen;
+    for (size_t i = 1; i < m_sections.size(); ++i)
+        AddOnce(names, seen, Parse(m_sections[i].header).name);
     return names;
 }
 
 std::vector<std::string> IniDocument::KeyNames(std::string_view section) const
 {
     std::vector<std::string> names;
-    if (const auto range = FindSection(section))
-        for (size_t i = range->header + 1; i < range->end; ++i) {
-            const Parsed parsed = Parse(m_lines[i]);
+    std::unordered_map<std::string, bool> seen;
+    if (const Section* found = FindSection(section))
+        for (const std::string& line : found->lines) {
+            const Parsed parsed = Parse(line);
             if (parsed.kind == Parsed::Entry)
-                AddOnce(names, parsed.name);
+                AddOnce(names, seen, parsed.name);
         }
     return names;
 }
@@ -118,65 +144,66 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
 {
     section = TrimBlanks(section);
     key = TrimBlanks(key);
-    const auto range = FindSection(section);
-    if (!range) {
-        m_lines.push_back("[" + std::string(section) + "]");
-        m_lines.push_back(std::string(key) + "=" + std::string(value));
+    Section* found = FindSection(section);
+    if (!found) {
+        m_sections.push_back({"[" + std::string(section) + "]", {std::string(key) + "=" + std::string(value)}, {}});
+        m_sections.back().keys.emplace(Folded(key), 0);
+        m_index.emplace(Folded(section), m_sections.size() - 1);
         return;
     }
-    size_t insertAt = range->header + 1;
-    for (size_t i = range->header + 1; i < range->end; ++i) {
-        const Parsed entry = Parse(m_lines[i]);
-        if (entry.kind == Parsed::Entry && EqualsNoCase(entry.name, key)) {
-            m_lines[i] = std::string(entry.name) + "=" + std::string(value);
-            return;
-        }
-        if (!TrimBlanks(m_lines[i]).empty())
-            insertAt = i + 1;
+    std::vector<std::string>& lines = found->lines;
+    if (const auto entry = found->keys.find(Folded(key)); entry != found->keys.end()) {
+        std::string& line = lines[entry->second];
+        line = std::string(Parse(line).name) + "=" + std::string(value);
+        return;
     }
-    m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
-                   std::string(key) + "=" + std::string(value));
+    // After the last line that is not blank.
+    size_t insertAt = lines.size();
+    while (insertAt > 0 && TrimBlanks(lines[insertAt - 1]).empty())
+        --insertAt;
+    lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
+                 std::string(key) + "=" + std::string(value));
+    for (auto& [name, index] : found->keys)
+        if (index >= insertAt)
+            ++index;
+    found->keys.emplace(Folded(key), insertAt);
 }
 
 bool IniDocument::DeleteKey(std::string_view section, std::string_view key)
 {
-    const auto range = FindSection(section);
-    if (!range)
+    Section* found = FindSection(section);
+    if (!found || !found->keys.contains(Folded(key)))
         return false;
     key = TrimBlanks(key);
-    bool changed = false;
-    size_t end = range->end;
-    for (size_t i = range->header + 1; i < end;) {
-        const Parsed entry = Parse(m_lines[i]);
-        if (entry.kind == Parsed::Entry && EqualsNoCase(entry.name, key)) {
-            m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(i));
-            --end;
-            changed = true;
-        } else {
-            ++i;
-        }
-    }
-    return changed;
+    std::erase_if(found->lines, [&](const std::string& line) {
+        const Parsed entry = Parse(line);
+        return entry.kind == Parsed::Entry && EqualsNoCase(entry.name, key);
+    });
+    found->IndexKeys();
+    return true;
 }
 
 bool IniDocument::DeleteSection(std::string_view section)
 {
-    bool changed = false;
-    size_t from = 0;
-    while (const auto range = FindSection(section, from)) {
-        m_lines.erase(m_lines.begin() + static_cast<std::ptrdiff_t>(range->header),
-                      m_lines.begin() + static_cast<std::ptrdiff_t>(range->end));
-        from = range->header;
-        changed = true;
-    }
-    return changed;
+    if (!FindSection(section))
+        return false;
+    const std::string folded = Folded(section);
+    m_sections.erase(std::remove_if(m_sections.begin() + 1, m_sections.end(),
+                                    [&](const Section& s) { return Folded(Parse(s.header).name) == folded; }),
+                     m_sections.end());
+    IndexSections();
+    return true;
 }
 
 std::string IniDocument::Text() const
 {
     std::string text;
-    for (const std::string& line : m_lines)
-        text.append(line).append("\r\n");
+    for (const Section& section : m_sections) {
+        if (&section != &m_sections.front())
+            text.append(section.header).append("\r\n");
+        for (const std::string& line : section.lines)
+            text.append(line).append("\r\n");
+    }
     return text;
 }
 

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace plat {
@@ -10,6 +11,8 @@ namespace plat {
 // The lines of one INI file in memory, with the lookups and edits the profile
 // functions need. Lines that are not touched by an edit keep their bytes;
 // text is Windows-1252 and names match without regard to ASCII case.
+// Sections and keys are indexed when the file is read and as it is edited, so
+// a lookup is a hash probe, not a scan of the lines.
 class IniDocument {
 public:
     // Splits at LF, CR LF or a CR alone.
@@ -36,13 +39,24 @@ public:
     std::string Text() const;
 
 private:
-    struct Range {
-        size_t header;  // index of the "[...]" line
-        size_t end;     // index past the section's last line
-    };
-    std::optional<Range> FindSection(std::string_view section, size_t from = 0) const;
+    // A header line and the lines up to the next header; the first one holds
+    // the lines before any header and has no header.
+    struct Section {
+        std::string header;
+        std::vector<std::string> lines;
+        // Folded key name -> index in `lines` of its first entry.
+        std::unordered_map<std::string, size_t> keys;
 
-    std::vector<std::string> m_lines;
+        void IndexKeys();
+    };
+
+    const Section* FindSection(std::string_view section) const;
+    Section* FindSection(std::string_view section);
+    void IndexSections();
+
+    std::vector<Section> m_sections;
+    // Folded section name -> index in m_sections of its first occurrence.
+    std::unordered_map<std::string, size_t> m_index;
 };
 
 }  // namespace plat

@@ -56,6 +56,8 @@ bool ParseInt32(std::string_view text, int32_t& value)
 
 }  // namespace
 
+KeyStoreScope::KeyStoreScope(Hive hive) : IniDocumentScope(HiveFile(hive)) {}
+
 bool RegReadString(Hive hive, std::string_view key, std::string_view valueName, std::string& value)
 {
     auto found = FindPrivateProfileString(KeyPath(key), ValueKey(valueName), HiveFile(hive));

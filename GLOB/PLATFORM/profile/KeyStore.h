@@ -2,6 +2,8 @@
 
 #include "PLATFORM/Export.h"
 
+#include "PLATFORM/profile/IniDocumentScope.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +35,13 @@ ZEB_EXPORT bool RegWriteInt(Hive hive, std::string_view key, std::string_view va
 
 // Remove a value; removing a missing value succeeds.
 ZEB_EXPORT bool RegDeleteValue(Hive hive, std::string_view key, std::string_view valueName);
+
+// Gathers one operation's calls on a hive of this thread into one read of its
+// file and at most one write (IniDocumentScope.h); Flush reports the write.
+class ZEB_EXPORT KeyStoreScope : public IniDocumentScope {
+public:
+    explicit KeyStoreScope(Hive hive);
+};
 
 }  // namespace plat
 

@@ -9,6 +9,7 @@
 #include "PLATFORM/text/Numbers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <mutex>
@@ -22,6 +23,14 @@ namespace {
 // never lose each other's change.
 std::mutex g_writeMutex;
 
+std::atomic<uint64_t> g_fileReads{0};
+
+FileRead ReadProfileFile(const std::string& path, std::string& bytes)
+{
+    ++g_fileReads;
+    return ReadWholeFile(path, bytes);
+}
+
 // What the reads see: this thread's scoped copy of the file, else the file
 // read now into `own`.
 const IniDocument& Load(const std::string& file, std::optional<IniDocument>& own)
@@ -30,7 +39,7 @@ const IniDocument& Load(const std::string& file, std::optional<IniDocument>& own
     if (const detail::ScopedDocument* scoped = detail::FindScopedDocument(path))
         return scoped->document;
     std::string bytes;
-    ReadWholeFile(path, bytes);  // unreadable reads as empty: defaults
+    ReadProfileFile(path, bytes);  // unreadable reads as empty: defaults
     return own.emplace(bytes);
 }
 
@@ -75,7 +84,7 @@ bool Modify(const std::string& file, const std::function<bool(IniDocument&)>& ed
     if (!otherProcesses.Locked())
         return false;
     std::string bytes;
-    if (!Readable(ReadWholeFile(path, bytes)))
+    if (!Readable(ReadProfileFile(path, bytes)))
         return false;  // never replace a file we could not read
     IniDocument doc(bytes);
     if (!edit(doc))
@@ -90,7 +99,7 @@ namespace detail {
 void LoadScopedDocument(ScopedDocument& scoped)
 {
     std::string bytes;
-    scoped.readable = Readable(ReadWholeFile(scoped.path, bytes));
+    scoped.readable = Readable(ReadProfileFile(scoped.path, bytes));
     scoped.document = IniDocument(bytes);
 }
 
@@ -105,6 +114,11 @@ bool SaveProfileDocument(const std::string& file, const IniDocument& document)
 }
 
 }  // namespace detail
+
+uint64_t ProfileFileReads()
+{
+    return g_fileReads;
+}
 
 std::string GetPrivateProfileString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, const std::string& file)

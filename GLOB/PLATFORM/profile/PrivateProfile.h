@@ -64,4 +64,8 @@ ZEB_EXPORT bool DeletePrivateProfileKey(std::string_view section, std::string_vi
                                         const std::string& file);
 ZEB_EXPORT bool DeletePrivateProfileSection(std::string_view section, const std::string& file);
 
+// How often this process has read a profile file from disk, so that a test
+// can see what one operation costs.
+ZEB_EXPORT uint64_t ProfileFileReads();
+
 }  // namespace plat

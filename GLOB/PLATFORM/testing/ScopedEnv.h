@@ -16,6 +16,13 @@ public:
             m_old = old;
         ::setenv(m_name.c_str(), value.c_str(), 1);
     }
+    // Removes the variable for the life of the object.
+    ScopedEnv(std::string name, std::nullopt_t) : m_name(std::move(name))
+    {
+        if (const char* old = std::getenv(m_name.c_str()))
+            m_old = old;
+        ::unsetenv(m_name.c_str());
+    }
     ~ScopedEnv()
     {
         if (m_old)

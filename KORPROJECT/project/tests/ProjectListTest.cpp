@@ -2,6 +2,8 @@
 
 #include "KORPROJECT/project/ProjectList.h"
 #include "PLATFORM/profile/AppProfile.h"
+#include "PLATFORM/profile/KeyStore.h"
+#include "PLATFORM/profile/PrivateProfile.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 
@@ -65,6 +67,41 @@ TEST_F(ProjectListTest, RemovedNumbersAreNeverReused)
     EXPECT_EQ(list.Add("/p/a.prj"), 3);
     EXPECT_EQ(list.GetCount(), 3);
     EXPECT_EQ(list.Find("/p/b.prj"), 2);
+}
+
+// A path the profile refuses is no entry: the caller learns it, and the next
+// path still gets the next number.
+TEST_F(ProjectListTest, APathThatCannotBeStoredIsRefused)
+{
+    ASSERT_EQ(list.Add("/p/a.prj"), 1);
+    for (const char* path : {"/p/two\nlines.prj", "/p/two\rlines.prj"}) {
+        EXPECT_EQ(list.Add(path), 0) << path;
+        EXPECT_EQ(list.GetCount(), 1) << path;
+    }
+    EXPECT_EQ(list.Add("/p/b.prj"), 2);
+}
+
+// Adding to a long list reads the profile as often as adding to a short one.
+TEST_F(ProjectListTest, AnAddReadsTheProfileOnceWhateverTheLength)
+{
+    const auto readsOfNextAdd = [&] {
+        const std::string path = "/p/next" + std::to_string(list.GetCount()) + ".prj";
+        const uint64_t before = plat::ProfileFileReads();
+        EXPECT_NE(list.Add(path), 0);
+        return plat::ProfileFileReads() - before;
+    };
+    while (list.GetCount() < 10)
+        ASSERT_NE(list.Add("/p/" + std::to_string(list.GetCount()) + ".prj"), 0);
+    EXPECT_EQ(readsOfNextAdd(), 1u);
+    {
+        plat::KeyStoreScope profile(HKEY_CURRENT_USER);
+        for (int n = list.GetCount() + 1; n <= 2000; ++n)
+            ASSERT_TRUE(plat::WriteProfileString("ProjectFiles", "Project" + std::to_string(n),
+                                                 "/p/" + std::to_string(n) + ".prj"));
+        list.SetCount(2000);
+        ASSERT_TRUE(profile.Flush());
+    }
+    EXPECT_EQ(readsOfNextAdd(), 1u);
 }
 
 }  // namespace

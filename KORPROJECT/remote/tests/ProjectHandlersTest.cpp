@@ -125,6 +125,7 @@ TEST_F(ProjectHandlersTest, AddRemoveAndActualProject)
         {"path without its zero", 644, Text("/p/new.prj", false), 0, Reply(619, U32(5))},
         {"empty path", 644, {}, kBadRequest, {}},
         {"only a zero", 644, Hex("00 41"), kBadRequest, {}},
+        {"path the profile cannot store", 644, Text("/p/two\nlines.prj"), kBadRequest, {}},
         {"remove", 647, U32(1), 0, Reply(100, {})},
         {"remove below 4 bytes", 647, Hex("01"), kBadRequest, {}},
     };

@@ -2,6 +2,7 @@
 
 #include "KORPROJECT/app/core/frame/ShortenedPath.h"
 #include "PLATFORM/profile/AppProfile.h"
+#include "PLATFORM/profile/KeyStore.h"
 
 #include <algorithm>
 
@@ -20,6 +21,7 @@ std::string EntryName(size_t index)
 void CRecentFileList::ReadList()
 {
     m_paths.clear();
+    const plat::KeyStoreScope profile(HKEY_CURRENT_USER);  // one read for all entries
     for (size_t index = 0; index < kSize; ++index) {
         std::string path = plat::GetProfileString(kSection, EntryName(index), "");
         if (!path.empty()) m_paths.push_back(std::move(path));
@@ -29,6 +31,7 @@ void CRecentFileList::ReadList()
 // Entries beyond the list are removed, so a shorter list leaves no old ones.
 void CRecentFileList::WriteList() const
 {
+    const plat::KeyStoreScope profile(HKEY_CURRENT_USER);  // one read and one write for all entries
     for (size_t index = 0; index < kSize; ++index) {
         if (index < m_paths.size())
             plat::WriteProfileString(kSection, EntryName(index), m_paths[index]);

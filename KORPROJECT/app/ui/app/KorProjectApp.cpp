@@ -6,6 +6,7 @@
 #include "KORPROJECT/app/core/version/VersionRecord.h"
 #include "KORPROJECT/app/ui/app/AppBitmaps.h"
 #include "KORPROJECT/app/ui/app/EmptyProjectTemplate.h"
+#include "KORPROJECT/app/ui/app/HeadlessPlatform.h"
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
 #include "KORPROJECT/project/DeviceMgr.h"
 #include "KORPROJECT/remote/BasicHandlers.h"
@@ -24,6 +25,7 @@
 #include "PLATFORM/sync/Tick.h"
 #include "PLATFORM/system/ModulePath.h"
 #include "PLATFORM/system/StopSignals.h"
+#include "PLATFORM/system/ProgramClaim.h"
 #include "PLATFORM/ui/help/Help.h"
 #include "PLATFORM/ui/language/QtLanguage.h"
 #include "PLATFORM/ui/text/Cp1252.h"
@@ -42,6 +44,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <iterator>
 
 using zebutil::LogMsgLn;
@@ -54,6 +57,9 @@ constexpr const char* kSettings = "Settings";
 constexpr const char* kBusConnectionName = "KorQProject";
 constexpr const char* kProjectFilter = "KORVEN Q Projekt (*.prj)";
 constexpr int kExitUsage = 2;
+// The name under which the window program of a user is the only one.
+constexpr const char* kProgramClaim = "KorQProject";
+constexpr int kHandOverMs = 10000;
 
 std::vector<std::string> QtArguments()
 {
@@ -72,7 +78,10 @@ std::string ProgramFolder()
 
 CKorProjectApp::CKorProjectApp(int& argc, char** argv, Options options) : m_options(std::move(options))
 {
-    if (!QApplication::instance()) m_qtApp = std::make_unique<QApplication>(argc, argv);
+    if (!QApplication::instance()) {
+        korproject::UseOffscreenForAutomationWithoutDisplay(argc, argv);
+        m_qtApp = std::make_unique<QApplication>(argc, argv);
+    }
     plat::SetGuiThread();  // the device library's commands open their windows on this thread only
     m_cmdInfo = korproject::ParseCommandLine(m_options.args ? *m_options.args : QtArguments());
     m_runAutomated = m_cmdInfo.m_nShellCommand == korproject::CCommandLineInfo::Automation;
@@ -90,6 +99,7 @@ CKorProjectApp::CKorProjectApp(int& argc, char** argv, Options options) : m_opti
 // document, then the device library's managers, the QApplication last.
 CKorProjectApp::~CKorProjectApp()
 {
+    m_handOvers.reset();
     m_stopNotifier.reset();
     m_automationEnd.reset();
     m_automation.reset();
@@ -116,6 +126,7 @@ int CKorProjectApp::Run()
 bool CKorProjectApp::InitInstance()
 {
     StartProfileAndLog();
+    if (!ClaimOrHandOver()) return false;
     LogMsgLn("\tConnect to the session bus");
     if (!ConnectBus()) {
         LogMsgLn("No session bus: the program runs without its automation object.");
@@ -148,8 +159,48 @@ bool CKorProjectApp::InitInstance()
     }
     m_frame->show();
     m_frame->DragAcceptFiles([this](const std::string& path) { m_template->OpenDocumentFile(path); });
+    WatchHandOvers();
     LogMsgLn("End of CKorProjectApp::InitInstance()");
     return true;
+}
+
+// Two window programs could open one project and both transfer into its
+// folders: a start while another window program runs hands its file to that
+// one and ends, as the shell's open did.
+bool CKorProjectApp::ClaimOrHandOver()
+{
+    using korproject::CCommandLineInfo;
+    const CCommandLineInfo::ShellCommand command = m_cmdInfo.m_nShellCommand;
+    if (command != CCommandLineInfo::FileNew && command != CCommandLineInfo::FileOpen) return true;
+    if (m_claim.Claim(kProgramClaim)) return true;
+    std::string path;
+    if (command == CCommandLineInfo::FileOpen) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(m_cmdInfo.m_strFileName, error);
+        path = error ? m_cmdInfo.m_strFileName : absolute.lexically_normal().string();
+    }
+    m_exitCode = plat::ProgramClaim::HandOver(kProgramClaim, path, kHandOverMs) ? 0 : 1;
+    if (m_exitCode != 0)
+        std::fprintf(stderr, "KorQProject: the running program did not take \"%s\"\n", path.c_str());
+    LogMsgLn("Handed to the running program: \"%s\" (%d)", path.c_str(), m_exitCode);
+    return false;
+}
+
+// What a later start hands over: its file opens here as a dropped one does.
+void CKorProjectApp::WatchHandOvers()
+{
+    if (m_claim.ListenFd() < 0) return;
+    m_handOvers = std::make_unique<QSocketNotifier>(m_claim.ListenFd(), QSocketNotifier::Read);
+    QObject::connect(m_handOvers.get(), &QSocketNotifier::activated, [this] {
+        for (const std::string& path : m_claim.TakeMessages()) {
+            m_frame->show();
+            m_frame->raise();
+            m_frame->activateWindow();
+            // Not in here: opening may ask the user, and further callers wait at the socket.
+            if (!path.empty())
+                QTimer::singleShot(0, m_frame.get(), [this, path] { m_template->OpenDocumentFile(path); });
+        }
+    });
 }
 
 // The profile's key, the program's error texts, and the log when the profile asks for it.

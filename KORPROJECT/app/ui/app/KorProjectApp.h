@@ -15,6 +15,7 @@
 #include "KORPROJECT/remote/SoftwareState.h"
 #include "KORPROJECT/remote/TransferHandlers.h"
 #include "PLATFORM/gdi/Font.h"
+#include "PLATFORM/system/ProgramClaim.h"
 
 #include <QDBusConnection>
 #include <QString>
@@ -99,6 +100,8 @@ public:
 
 private:
     void StartProfileAndLog();
+    bool ClaimOrHandOver();
+    void WatchHandOvers();
     void StartLanguage();
     bool CheckCommandLine();
     void CreateFrameAndTemplate();
@@ -151,4 +154,6 @@ private:
     std::unique_ptr<QTimer> m_automationEnd;
     std::unique_ptr<QSocketNotifier> m_stopNotifier;
     plat::StopSignals* m_stopSignals = nullptr;
+    plat::ProgramClaim m_claim;
+    std::unique_ptr<QSocketNotifier> m_handOvers;
 };

@@ -2,6 +2,7 @@
 #include "KORPROJECT/app/ui/app/KorProjectApp.h"
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
 #include "KORPROJECT/project/DeviceMgr.h"
+#include "KORPROJECT/project/ProjectList.h"
 #include "KORPROJECT/remote/AutomationNames.h"
 #include "KORPROJECT/remote/tests/FakeDocuments.h"
 #include "KORPROJECT/remote/ui/CChoosePortsDlg.h"
@@ -390,24 +391,70 @@ TEST_F(KorProjectAppTest, StopSignalDuringAStartUpMessageEndsTheStart)
     EXPECT_FALSE(AutomationObjectServed(bus));
 }
 
+// A second window program hands its project to the first and ends, so that
+// two programs never transfer into one project's folders; the claim of a
+// killed first program goes to the next start.
+TEST_F(KorProjectAppTest, ASecondProgramHandsItsProjectToTheFirst)
+{
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
+    plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
+    plat::SetProfileKey("VELTRAX", "TALMIR Q Manager");
+    // A project of the master alone.
+    const std::string project =
+        tmp.Write("Demo.prj", std::string("\xFF\xFF\x01\x00\x08\x00NvMaster\x06Master\x00\x00\x00\x00", 25));
+    const ProjectList known{"ProjectFiles"};
+    const std::string program = plat::testing::BesideTestProgram("KorQProject");
+
+    plat::testing::ChildProcess first(program, {});
+    ASSERT_TRUE(PumpUntil([&] { return AutomationObjectServed(bus) || !first.Running(); }));
+    ASSERT_TRUE(first.Running());
+    plat::testing::ChildProcess second(program, {project});
+    EXPECT_TRUE(PumpUntil([&] { return !second.Running(); }));
+    EXPECT_TRUE(PumpUntil([&] { return known.Find(project) != 0; }));  // the first opened it
+    EXPECT_TRUE(first.Running());
+
+    first.Kill(SIGKILL);
+    const std::string other = tmp.Write("Other.prj", plat::testing::TempDir::Read(project));
+    plat::testing::ChildProcess next(program, {other});
+    EXPECT_TRUE(PumpUntil([&] { return known.Find(other) != 0 || !next.Running(); }));
+    EXPECT_NE(known.Find(other), 0);
+    EXPECT_EQ(next.Kill(SIGTERM), 0);
+}
+
 // A client's first call starts the program for automation through the
 // build's activation file; it serves the call without a window.
-TEST_F(KorProjectAppTest, TheBusStartsTheProgramForAClient)
+void ExpectTheBusStartsTheProgramFor(const std::vector<std::string>& request)
 {
-    plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
     PrivateBus activating(QString::fromStdString(plat::ExecutableDir() + "/../share/dbus-1/services"));
     ASSERT_TRUE(activating.Started());
     plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", activating.Address().toStdString()};
     const plat::testing::Finished text =
-        plat::testing::RunToEnd(plat::testing::BesideTestProgram("korq-remote"), {"errtext", "0"});
+        plat::testing::RunToEnd(plat::testing::BesideTestProgram("korq-remote"), request);
     EXPECT_EQ(text.exitCode, 0) << text.err;
-    EXPECT_FALSE(text.out.empty());
+    if (request[0] == "errtext") {
+        EXPECT_FALSE(text.out.empty());
+    }
     QDBusConnection probe = activating.Connect("probe");
     const uint pid = probe.interface()->servicePid(remote::kAutomationService).value();
     ASSERT_GT(pid, 0u);
     // Not our child: the bus takes its end; its name goes with it.
     ASSERT_EQ(::kill(pid_t(pid), SIGTERM), 0);
     EXPECT_TRUE(PumpUntil([&] { return !probe.interface()->isServiceRegistered(remote::kAutomationService); }));
+}
+
+TEST_F(KorProjectAppTest, TheBusStartsTheProgramForAClient)
+{
+    plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
+    ExpectTheBusStartsTheProgramFor({"errtext", "0"});
+}
+
+// Where there is no display at all, and no platform asked for.
+TEST_F(KorProjectAppTest, TheBusStartsTheProgramForAClientWithoutADisplay)
+{
+    const plat::testing::ScopedEnv noPlatform{"QT_QPA_PLATFORM", std::nullopt};
+    const plat::testing::ScopedEnv noX{"DISPLAY", std::nullopt};
+    const plat::testing::ScopedEnv noWayland{"WAYLAND_DISPLAY", std::nullopt};
+    ExpectTheBusStartsTheProgramFor({"projects"});
 }
 
 }  // namespace
