@@ -81,6 +81,8 @@ TEST(DemoSmokeTest, ValuesOfTheSimulatedRecorderArriveAndAStopSignalEndsTheDemo)
     ScopedEnv data("XDG_DATA_HOME", tmp.Path());
     ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString());
     ScopedEnv build("BUILD_DIR", ZEB_BUILD_DIR);
+    // A runtime folder of its own: the program's claim meets no other test's program.
+    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.Path());
 
     plat::testing::ChildProcess demo(ZEB_DEMO_SCRIPT, {"--offscreen"});
     ASSERT_TRUE(demo.Started());
