@@ -5,6 +5,7 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/redirector/RedirPort.h"
 #include "PLATFORM/net/LocalSocket.h"
+#include "PLATFORM/system/InstanceLock.h"
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/OpenDescriptors.h"
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -170,4 +172,31 @@ TEST_F(ProgramLimitsTest, RunningOutOfDescriptorsRefusesCallsAndRecovers)
                plat::testing::ThreadCpuMs(pid).size() <= baseThreads;
     }, 20000)) << plat::testing::OpenDescriptorCount(pid) << " descriptors, base " << baseFds;
     EXPECT_EQ(server.Kill(SIGTERM), 0);
+}
+
+// A server that ends lets go of its instance lock last: whoever gets the lock
+// finds the TCP port and the socket free, so a new instance can hold them.
+TEST_F(ProgramLimitsTest, TheLockIsFreeOnlyAfterThePortsAre)
+{
+    plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"});
+    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
+    UniqueFd lock(::open(plat::InstanceLock::LockPath(CRedirPort::kServerWindow).c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_GE(lock.Get(), 0);
+    ASSERT_NE(::flock(lock.Get(), LOCK_EX | LOCK_NB), 0);  // the server holds it
+    bool portAnswered = true;
+    bool socketAnswered = true;
+    std::thread next([&] {
+        // Wakes the moment the server lets go of the lock.
+        if (::flock(lock.Get(), LOCK_EX) != 0)
+            return;
+        portAnswered = ConnectWithin(CRedirPort::RedirServiceID(), 200).Get() >= 0;
+        const int fd = plat::net::LocalConnect(CommServerSocketPath());
+        socketAnswered = fd >= 0;
+        if (fd >= 0)
+            ::close(fd);
+    });
+    EXPECT_EQ(server.Kill(SIGTERM), 0);
+    next.join();
+    EXPECT_FALSE(portAnswered);
+    EXPECT_FALSE(socketAnswered);
 }
