@@ -7,16 +7,19 @@
 #include "COMM/ports/SysSerialPort.h"
 #include "COMM/ports/TAPIPort.h"
 #include "COMM/ports/TCPPort.h"
+#include "COMM/ports/TcpResults.h"
 #include "COMM/redirector/RedirConnection.h"
 #include "COMM/redirector/RedirPort.h"
 #include "COMM/window/DoranConnection.h"
 #include "COMM/window/KorvenRConnection.h"
+#include "WVS/log/Log.h"
 #include "WVS/regexp/RegExp.h"
 
 #include <cctype>
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 
 using namespace comm;
 
@@ -65,6 +68,22 @@ std::unique_ptr<CPort> MakePort(const std::string& name)
 
 constexpr int kNoConnectionId = 8;
 
+// Ports and connections are made of events, sockets and threads: a process
+// out of descriptors or memory gets a result code, not an exception.
+template <class Make>
+DWORD WithoutThrow(const char* where, Make make)
+{
+    try {
+        return make();
+    } catch (const std::system_error& e) {
+        zebutil::LogMsgLn("%s - %s", where, e.what());
+        return kNoBufferSpace;
+    } catch (const std::bad_alloc&) {
+        zebutil::LogMsgLn("%s - out of memory", where);
+        return kOutOfMemory;
+    }
+}
+
 }  // namespace
 
 DWORD CPort::CreateAndInitPort(const char* className, const char* config, CPort*& port)
@@ -72,11 +91,13 @@ DWORD CPort::CreateAndInitPort(const char* className, const char* config, CPort*
     port = nullptr;
     if (!className)
         return kInvalidArgument;
-    std::unique_ptr<CPort> made = MakePort(FullClassName(className, config));
-    if (!made)
-        return kUnknownPortClass;
-    if (DWORD err = made->Init(config))
-        return err;
+    std::unique_ptr<CPort> made;
+    const DWORD result = WithoutThrow("CPort::CreateAndInitPort", [&] {
+        made = MakePort(FullClassName(className, config));
+        return !made ? kUnknownPortClass : made->Init(config);
+    });
+    if (result != kOk)
+        return result;
     port = made.release();
     return kOk;
 }
@@ -87,22 +108,24 @@ DWORD CPort::CreateConn(int protocolId, int deviceAddress, int flushValue, CConn
     if (protocolId == kNoConnectionId)
         return kConnectionNotCreated;
     CConnection* made = nullptr;
-    switch (protocolId) {
-    case CDoranProtocol::kId:
-    case CDoranProtocol::kOtherId:
-        made = new (std::nothrow) CDoranConnection;
-        break;
-    case CKorvenRProtocol::kId:
-        made = new (std::nothrow) CKorvenRConnection;
-        break;
-    default:
-        made = new (std::nothrow) CConnection;  // an unknown id fails in Init
-    }
-    if (!made)
-        return kOutOfMemory;
-    if (DWORD err = made->Init(this, DWORD(protocolId), deviceAddress, flushValue)) {
-        made->Destroy();
-        return err;
+    const DWORD result = WithoutThrow("CPort::CreateConn", [&] {
+        switch (protocolId) {
+        case CDoranProtocol::kId:
+        case CDoranProtocol::kOtherId:
+            made = new (std::nothrow) CDoranConnection;
+            break;
+        case CKorvenRProtocol::kId:
+            made = new (std::nothrow) CKorvenRConnection;
+            break;
+        default:
+            made = new (std::nothrow) CConnection;  // an unknown id fails in Init
+        }
+        return !made ? kOutOfMemory : made->Init(this, DWORD(protocolId), deviceAddress, flushValue);
+    });
+    if (result != kOk) {
+        if (made)
+            made->Destroy();
+        return result;
     }
     AddConn(made);
     conn = made;
@@ -112,12 +135,15 @@ DWORD CPort::CreateConn(int protocolId, int deviceAddress, int flushValue, CConn
 DWORD CPort::CreateRedirConn(CRedirConnection*& conn, short shareId, WORD shareKey, int portAddress)
 {
     conn = nullptr;
-    CRedirConnection* made = new (std::nothrow) CRedirConnection;
-    if (!made)
-        return kOutOfMemory;
-    if (DWORD err = made->InitRedir(this, shareId, shareKey, portAddress)) {
-        made->Destroy();
-        return err;
+    CRedirConnection* made = nullptr;
+    const DWORD result = WithoutThrow("CPort::CreateRedirConn", [&] {
+        made = new (std::nothrow) CRedirConnection;
+        return !made ? kOutOfMemory : made->InitRedir(this, shareId, shareKey, portAddress);
+    });
+    if (result != kOk) {
+        if (made)
+            made->Destroy();
+        return result;
     }
     AddConn(made);
     conn = made;

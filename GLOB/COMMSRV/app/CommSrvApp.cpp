@@ -9,6 +9,7 @@
 #include "WVS/log/Log.h"
 
 #include <cctype>
+#include <system_error>
 
 namespace commsrv {
 
@@ -35,9 +36,16 @@ CZeb_CommSrvApp::~CZeb_CommSrvApp()
     ExitInstance();
 }
 
-bool CZeb_CommSrvApp::CheckSingleInstance()
+CZeb_CommSrvApp::Started CZeb_CommSrvApp::CheckSingleInstance()
 {
-    return m_Mutex.Acquire(CRedirPort::kServerWindow);
+    if (m_Mutex.Acquire(CRedirPort::kServerWindow))
+        return Started::kServing;
+    if (m_Mutex.Error() == 0)
+        return Started::kSecondInstance;
+    const std::string path = plat::InstanceLock::LockPath(CRedirPort::kServerWindow);
+    m_Failure = "lock \"" + (path.empty() ? std::string("(no runtime folder)") : path) +
+                "\": " + std::generic_category().message(m_Mutex.Error());
+    return Started::kFailed;
 }
 
 void CZeb_CommSrvApp::WriteLocation()
@@ -50,10 +58,10 @@ void CZeb_CommSrvApp::WriteLocation()
         zebutil::LogErr("ZebCommSrv - cannot write the short location key.");
 }
 
-bool CZeb_CommSrvApp::InitInstance(const std::string& commandLine)
+CZeb_CommSrvApp::Started CZeb_CommSrvApp::InitInstance(const std::string& commandLine)
 {
-    if (!CheckSingleInstance())
-        return false;
+    if (const Started held = CheckSingleInstance(); held != Started::kServing)
+        return held;
     zebutil::SetDefaultECLanguage(zebutil::LangGR);
     WriteLocation();
     // No windows here: the switch only shows that it was seen.
@@ -62,7 +70,11 @@ bool CZeb_CommSrvApp::InitInstance(const std::string& commandLine)
     m_KeepRunning = HasSwitch(commandLine, "DONTDESTROYONPARENTCLOSE");
     m_pSrvThread = std::make_unique<CSrvThread>(m_KeepRunning);
     m_pSrvThread->Start();
-    return true;
+    m_Failure = m_pSrvThread->StartFailure();
+    if (m_Failure.empty())
+        return Started::kServing;
+    ExitInstance();
+    return Started::kFailed;
 }
 
 CEvent& CZeb_CommSrvApp::ServerEnded()

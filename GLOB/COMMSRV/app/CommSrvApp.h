@@ -21,9 +21,12 @@ public:
     CZeb_CommSrvApp(const CZeb_CommSrvApp&) = delete;
     CZeb_CommSrvApp& operator=(const CZeb_CommSrvApp&) = delete;
 
-    // commandLine: the program's arguments joined by blanks. False when the
-    // program is to end at once (a second instance).
-    bool InitInstance(const std::string& commandLine);
+    enum class Started { kServing, kSecondInstance, kFailed };
+    // commandLine: the program's arguments joined by blanks. A second
+    // instance ends at once and quietly; one that cannot hold its lock,
+    // socket or TCP port fails, and Failure tells what and why.
+    Started InitInstance(const std::string& commandLine);
+    const std::string& Failure() const { return m_Failure; }
     // Stops the server thread, waits for its end, releases the library and
     // then the instance lock.
     void ExitInstance();
@@ -32,12 +35,14 @@ public:
     bool KeepRunning() const { return m_KeepRunning; }
 
 private:
-    bool CheckSingleInstance();
+    // Started::kServing when this instance holds the lock.
+    Started CheckSingleInstance();
     void WriteLocation();
 
     std::unique_ptr<CSrvThread> m_pSrvThread;
     plat::InstanceLock m_Mutex;
     bool m_KeepRunning = false;
+    std::string m_Failure;
 };
 
 // Whether the upper-cased command line holds "/switch" or "-switch".

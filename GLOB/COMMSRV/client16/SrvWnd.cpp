@@ -1,5 +1,6 @@
 #include "COMMSRV/client16/SrvWnd.h"
 
+#include "COMM/ports/DLSocket.h"
 #include "COMM/ports/Port.h"
 #include "COMM/redirector/RedirConnection.h"
 #include "COMM/redirector/RedirPort.h"
@@ -11,6 +12,7 @@
 #include "WVS/log/Log.h"
 
 #include <filesystem>
+#include <system_error>
 
 using namespace comm;
 
@@ -35,9 +37,12 @@ struct CSrvWnd::Client {
 CSrvWnd::CSrvWnd(CRedirPorts& ports, CObjectMap& objects) : m_Ports(ports), m_Objects(objects)
 {
     m_Path = CommServerSocketPath();
-    m_Listener = m_Path.empty() ? -1 : plat::net::LocalListen(m_Path);
-    if (m_Listener < 0)
-        zebutil::LogErr("CSrvWnd::CSrvWnd - Failed to create server window");
+    int err = 0;
+    m_Listener = plat::net::LocalListen(m_Path, &err);
+    if (m_Listener >= 0)
+        return;
+    m_ListenFailure = "socket \"" + m_Path + "\": " + std::generic_category().message(err);
+    zebutil::LogErr("CSrvWnd::CSrvWnd - Failed to create server window");
 }
 
 CSrvWnd::~CSrvWnd()
@@ -53,7 +58,7 @@ CSrvWnd::~CSrvWnd()
 
 void CSrvWnd::AddWaitFds(std::vector<plat::WaitFd>& fds) const
 {
-    if (m_Listener >= 0)
+    if (m_Listener >= 0 && !m_AcceptPause.Paused())
         fds.push_back({m_Listener, plat::kFdReadable, 0});
     for (auto& client : m_Clients) {
         const short wanted = client->out.empty() ? plat::kFdReadable : plat::kFdWritable;
@@ -63,12 +68,20 @@ void CSrvWnd::AddWaitFds(std::vector<plat::WaitFd>& fds) const
 
 void CSrvWnd::Accept()
 {
-    if (m_Listener < 0)
+    if (m_Listener < 0 || m_AcceptPause.Paused())
         return;
     for (;;) {
         int fd = -1;
-        if (plat::net::Accept(m_Listener, fd, nullptr, nullptr) != 0)
+        const int err = plat::net::Accept(m_Listener, fd, nullptr, nullptr);
+        if (err == plat::net::kTooManyFiles || err == plat::net::kNoBufs) {
+            if (m_AcceptPause.Failed())
+                zebutil::LogErr("CSrvWnd - cannot accept a client: %s; accepting pauses.",
+                                CDLSocket::ErrorText(err).c_str());
             return;
+        }
+        if (err != 0)
+            return;
+        m_AcceptPause.Succeeded();
         auto client = std::make_unique<Client>();
         client->fd = fd;
         m_Clients.push_back(std::move(client));

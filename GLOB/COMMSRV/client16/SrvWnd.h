@@ -2,6 +2,7 @@
 
 #include "COMM/core/CommTypes.h"
 #include "COMMSRV/client16/CopyDataFrame.h"
+#include "COMMSRV/server/FailurePause.h"
 #include "PLATFORM/sync/Event.h"
 
 #include <memory>
@@ -24,11 +25,16 @@ public:
     CSrvWnd& operator=(const CSrvWnd&) = delete;
 
     bool Created() const { return m_Listener >= 0; }
+    // Why the socket could not be made: its path and the reason.
+    const std::string& ListenFailure() const { return m_ListenFailure; }
     // Set when a port of a client's ends its job.
     CEvent& Event() { return m_Event; }
 
-    // The descriptors of the socket and its clients, for the thread's wait.
+    // The descriptors of the socket and its clients, for the thread's wait;
+    // the socket is left out while accepting pauses.
     void AddWaitFds(std::vector<plat::WaitFd>& fds) const;
+    // How long the thread's wait may last, at most cap: until accepting resumes.
+    DWORD WaitMs(DWORD cap) const { return m_AcceptPause.WaitMs(cap); }
     // Accepts, reads, runs complete requests and writes what is due; never blocks.
     void ServeClients();
 
@@ -59,6 +65,9 @@ private:
     CEvent m_Event{false, false};
     int m_Listener = -1;
     std::string m_Path;
+    std::string m_ListenFailure;
+    // Out of descriptors the socket stays readable while accept fails.
+    CFailurePause m_AcceptPause{std::chrono::milliseconds(100)};
     std::vector<std::unique_ptr<Client>> m_Clients;
 };
 

@@ -1,28 +1,65 @@
 // Zeb_CommSrv: the communication server program. It runs until SIGTERM or
 // SIGINT, or until its last client went (unless -DONTDESTROYONPARENTCLOSE).
 // ZEB_REDIR_PORT, when set, replaces the redirector's service port (tests).
+// Exit codes: 0 served or another instance serves, 1 the lock, socket or TCP
+// port could not be held, 2 an unknown argument.
 #include "COMM/redirector/RedirPort.h"
 #include "COMMSRV/app/CommSrvApp.h"
+#include "COMMSRV/app/CommandLine.h"
 #include "PLATFORM/sync/Event.h"
 #include "PLATFORM/system/StopSignals.h"
 #include "WVS/log/Log.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
+
+namespace {
+
+// Answers --help, --version and unknown arguments; -1 when the server is to run.
+int AnswerArguments(const commsrv::CommandLine& line)
+{
+    using Action = commsrv::CommandLine::Action;
+    switch (line.action) {
+    case Action::kHelp:
+        std::fputs(commsrv::kUsage, stdout);
+        return 0;
+    case Action::kVersion:
+        std::printf("Zeb_CommSrv %s\n", ZEB_VERSION);
+        return 0;
+    case Action::kUnknownArgument:
+        std::fprintf(stderr, "Zeb_CommSrv: unknown argument \"%s\"\n%s", line.unknown.c_str(), commsrv::kUsage);
+        return 2;
+    case Action::kServe:
+        break;
+    }
+    return -1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
+    const commsrv::CommandLine line = commsrv::ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (const int answered = AnswerArguments(line); answered >= 0)
+        return answered;
+
     plat::IgnoreBrokenPipe();
     plat::StopSignals signals;  // before any thread starts
     if (const char* port = std::getenv("ZEB_REDIR_PORT"); port && *port)
         CRedirPort::SetRedirServiceID(WORD(std::strtoul(port, nullptr, 10)));
 
-    std::string commandLine;
-    for (int k = 1; k < argc; ++k)
-        commandLine += (k > 1 ? " " : "") + std::string(argv[k]);
     commsrv::CZeb_CommSrvApp app;
-    if (!app.InitInstance(commandLine))
-        return 0;  // another instance runs
+    switch (app.InitInstance(line.switches)) {
+    case commsrv::CZeb_CommSrvApp::Started::kSecondInstance:
+        return 0;
+    case commsrv::CZeb_CommSrvApp::Started::kFailed:
+        std::fprintf(stderr, "Zeb_CommSrv: cannot hold %s\n", app.Failure().c_str());
+        return 1;
+    case commsrv::CZeb_CommSrvApp::Started::kServing:
+        break;
+    }
     CEvent* events[] = {&app.ServerEnded()};
     plat::WaitFd stop{signals.Fd(), plat::kFdReadable, 0};
     if (plat::WaitForAny(events, std::span(&stop, stop.fd >= 0 ? 1 : 0), INFINITE) == WAIT_OBJECT_0 + 1)

@@ -88,6 +88,7 @@ DWORD CRPEntry::InitiateWaitForCall()
 {
     const Clock::time_point start = Clock::now();
     DestroyConnection();
+    m_LostCall = 0;
     m_Res.Recycle();
     if (DWORD err = m_pPort->StartOpenJob(m_Res, nullptr))
         return err;
@@ -114,8 +115,10 @@ DWORD CRPEntry::AcceptCall(bool& accepted)
     accepted = false;
     if (m_pConn || Waiting())
         return kOk;
-    if (DWORD end = JobEndResult())
+    if (DWORD end = JobEndResult()) {
+        m_LostCall = end;
         return end;
+    }
     CRedirConnection* conn = nullptr;
     // Made with the server's own share, so that a request arriving before
     // ShareApp is queued for the server instead of refused.
@@ -131,6 +134,7 @@ DWORD CRPEntry::AcceptCall(bool& accepted)
         }
         zebutil::LogErr("ZebCommSrv - failed to set up redirector connection at server port %s - ErrCode: %i (%s).",
                         m_Text.c_str(), int(result), zebutil::GetErrText(result, zebutil::LangDefault).c_str());
+        m_LostCall = result;
         return result;
     }
     m_pConn = conn;

@@ -31,6 +31,10 @@ public:
     // A call arrived: makes the server's redirector connection on it.
     // 0 with accepted false while the port still waits.
     DWORD AcceptCall(bool& accepted);
+    // Not 0 when the last AcceptCall found the wait failed, or could not take
+    // the call (no descriptors for the connection, say): that code. Cleared
+    // by a new wait.
+    DWORD LostCall() const { return m_LostCall; }
     // Only when the port's line broke: destroys the connection and closes the
     // port; true when it did.
     bool CloseAfterLineBreak();
@@ -73,6 +77,7 @@ private:
     DWORD m_RetryTime = 0;
     DWORD m_ConnectTime = 0;
     bool m_16BitClient = false;
+    DWORD m_LostCall = 0;
     DWORD m_Id = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "COMMSRV/server/SrvThread.h"
 
 #include "COMM/config/PropertyMap.h"
+#include "COMM/ports/DLSocket.h"
+#include "COMM/redirector/RedirPort.h"
 #include "COMM/redirector/RedirConnection.h"
 #include "COMMSRV/client16/ObjectMap.h"
 #include "COMMSRV/client16/SrvWnd.h"
@@ -13,6 +15,8 @@
 #include "WVS/memory/GlbMem.h"
 
 #include <cctype>
+#include <new>
+#include <system_error>
 #include <vector>
 
 using namespace comm;
@@ -88,11 +92,32 @@ void CSrvThread::Run()
 {
     InitInstance();
     AcceptPendingCalls();
+    m_StartFailure = StartFailureText(m_SystemPortError);
     m_Ready.SetEvent();
-    while (OnIdle()) {
+    for (bool serving = m_StartFailure.empty(); serving;) {
+        // Out of descriptors or memory, a pass is given up; the clients it
+        // did not serve are served by the next one.
+        try {
+            serving = OnIdle();
+        } catch (const std::system_error& e) {
+            zebutil::LogErr("ZebCommSrv - server pass given up: %s.", e.what());
+        } catch (const std::bad_alloc&) {
+            zebutil::LogErr("ZebCommSrv - server pass given up: out of memory.");
+        }
     }
     ExitInstance();
     m_Ended.SetEvent();
+}
+
+std::string CSrvThread::StartFailureText(DWORD systemPortError) const
+{
+    if (!m_pWnd->Created())
+        return m_pWnd->ListenFailure();
+    if (m_pSystemPort)
+        return {};
+    const int wsa = CDLSocket::GetLastError();
+    return "TCP port " + std::to_string(CRedirPort::RedirServiceID()) + ": " +
+           (wsa != 0 ? CDLSocket::ErrorText(wsa) : ErrText(systemPortError));
 }
 
 void CSrvThread::InitInstance()
@@ -133,23 +158,39 @@ bool CSrvThread::OnIdle()
 void CSrvThread::AcceptPendingCalls()
 {
     for (;;) {
-        if (!m_pSystemPort)
+        if (!m_pSystemPort && !m_SystemPortPause.Paused())
             CreateSystemPort();
         CRPEntry* accepted = m_pPorts->AcceptCalls();
         if (!accepted)
-            return;
+            break;
         m_HadConnection = true;
         // The system port always waits for the next caller.
-        if (accepted == m_pSystemPort)
+        if (accepted == m_pSystemPort) {
             m_pSystemPort = nullptr;
+            m_SystemPortPause.Succeeded();
+        }
     }
+    DropLostSystemPort();
 }
 
 void CSrvThread::CreateSystemPort()
 {
-    if (DWORD err = m_pPorts->Add(kSystemPortText, &m_Wake, CRPEntry::kSystemPort, nullptr, m_pSystemPort))
-        zebutil::LogErr("ZebCommSrv - failed to create system port - ErrCode: %i (%s).", int(err),
-                        ErrText(err).c_str());
+    m_SystemPortError = m_pPorts->Add(kSystemPortText, &m_Wake, CRPEntry::kSystemPort, nullptr, m_pSystemPort);
+    if (m_SystemPortError != kOk && m_SystemPortPause.Failed())
+        zebutil::LogErr("ZebCommSrv - failed to create system port - ErrCode: %i (%s).", int(m_SystemPortError),
+                        ErrText(m_SystemPortError).c_str());
+}
+
+void CSrvThread::DropLostSystemPort()
+{
+    const DWORD err = m_pSystemPort ? m_pSystemPort->LostCall() : kOk;
+    if (err == kOk)
+        return;
+    // Out of descriptors the next port would lose its call at once: it waits.
+    if (m_SystemPortPause.Failed())
+        zebutil::LogErr("ZebCommSrv - the system port lost a call - ErrCode: %i (%s).", int(err), ErrText(err).c_str());
+    m_pPorts->Remove(m_pSystemPort);
+    m_pSystemPort = nullptr;
 }
 
 uint32_t CSrvThread::WaitForWork()
@@ -158,7 +199,10 @@ uint32_t CSrvThread::WaitForWork()
     CEvent* events[] = {&m_StopEvent, &m_Wake, &m_pWnd->Event()};
     std::vector<plat::WaitFd> fds;
     m_pWnd->AddWaitFds(fds);
-    return plat::WaitForAny(events, fds, kLoopWaitMs);
+    DWORD ms = m_pWnd->WaitMs(kLoopWaitMs);
+    if (!m_pSystemPort)
+        ms = m_SystemPortPause.WaitMs(ms);
+    return plat::WaitForAny(events, fds, ms);
 }
 
 void CSrvThread::ServeEntries()
@@ -247,7 +291,8 @@ void CSrvThread::RemoveOrphanEntries()
 
 void CSrvThread::StopWhenLastClientGone()
 {
-    if (m_HadConnection && m_pPorts->Entries().size() == 1 && !m_KeepRunning)
+    // The system port may be missing for a while when descriptors ran out.
+    if (m_HadConnection && m_pPorts->Entries().size() == (m_pSystemPort ? 1u : 0u) && !m_KeepRunning)
         Stop();
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "COMM/core/CommTypes.h"
+#include "COMMSRV/server/FailurePause.h"
 #include "PLATFORM/sync/Event.h"
 
 #include <memory>
@@ -33,6 +34,9 @@ public:
     // Starts the thread; returns once its socket and system port were made
     // (or failed), so that callers may connect at once.
     void Start();
+    // After Start: empty when the thread serves; else what it could not hold
+    // (the socket or the TCP port, with the reason), and the thread ends.
+    const std::string& StartFailure() const { return m_StartFailure; }
     // Asks the thread to stop; it ends after its current pass.
     void Stop();
     // Stop, then wait up to ms for the end: WAIT_OBJECT_0 or WAIT_TIMEOUT.
@@ -61,6 +65,11 @@ private:
 
     void AcceptPendingCalls();
     void CreateSystemPort();
+    // A system port that lost its call goes (its caller is refused); a new
+    // one is made after a pause.
+    void DropLostSystemPort();
+    // What the first pass could not make.
+    std::string StartFailureText(DWORD systemPortError) const;
     uint32_t WaitForWork();
     void ServeEntries();
     void LineBroken(CRPEntry* entry);
@@ -83,6 +92,9 @@ private:
     std::unique_ptr<CRedirPorts> m_pPorts;
     std::unique_ptr<CSrvWnd> m_pWnd;
     CRPEntry* m_pSystemPort = nullptr;
+    DWORD m_SystemPortError = 0;  // of the last failed creation
+    CFailurePause m_SystemPortPause{std::chrono::milliseconds(100)};
+    std::string m_StartFailure;
     bool m_HadConnection = false;
     DWORD m_NextHousekeeping = 0;
     std::atomic<unsigned> m_LoopRounds{0};

@@ -139,7 +139,9 @@ bool Socket16::TryRequest(DWORD dwData, const std::string& data, DWORD& word, st
         frame[k] = char(dwData >> (8 * k));
         frame[4 + k] = char(data.size() >> (8 * k));
     }
-    Write(frame + data);
+    // A server that ends may close the socket before the request is out.
+    if (!plat::testing::WriteAll(m_fd, frame + data))
+        return false;
     const std::string head = Read(8);
     if (head.size() != 8)
         return false;

@@ -1,4 +1,5 @@
 #include "PLATFORM/archive/Archive.h"
+#include "PLATFORM/files/NoSigPipeWrite.h"
 
 #include <algorithm>
 #include <bit>
@@ -91,7 +92,7 @@ void CArchive::Flush()
     const uint8_t* data = m_fdBuffer.data();
     size_t left = m_fdBuffer.size();
     while (left > 0) {
-        const ssize_t written = ::write(m_fd, data, left);
+        const ssize_t written = plat::WriteNoSigPipe(m_fd, data, left);
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)

@@ -1,4 +1,5 @@
 #include "PLATFORM/files/AppendFile.h"
+#include "PLATFORM/files/NoSigPipeWrite.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,7 +19,7 @@ int OpenForAppend(const std::string& path, bool create)
 bool WriteOnce(int fd, std::string_view bytes)
 {
     ssize_t n;
-    while ((n = ::write(fd, bytes.data(), bytes.size())) < 0 && errno == EINTR) {
+    while ((n = WriteNoSigPipe(fd, bytes.data(), bytes.size())) < 0 && errno == EINTR) {
     }
     return n == static_cast<ssize_t>(bytes.size());
 }

@@ -1,4 +1,5 @@
 #include "PLATFORM/files/File.h"
+#include "PLATFORM/files/NoSigPipeWrite.h"
 
 #include <cerrno>
 #include <climits>
@@ -148,7 +149,7 @@ void CFile::Write(const void* buffer, unsigned count)
 {
     unsigned done = 0;
     while (done < count) {
-        const ssize_t n = ::write(m_hFile, static_cast<const char*>(buffer) + done, count - done);
+        const ssize_t n = plat::WriteNoSigPipe(m_hFile, static_cast<const char*>(buffer) + done, count - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {

@@ -1,5 +1,6 @@
 #include "PLATFORM/net/LocalSocket.h"
 
+#include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -37,20 +38,26 @@ int LocalConnect(const std::string& path)
     return fd;
 }
 
-int LocalListen(const std::string& path)
+int LocalListen(const std::string& path, int* error)
 {
+    auto failed = [&](int err) {
+        if (error)
+            *error = err;
+        return -1;
+    };
     sockaddr_un address;
     if (!MakeAddress(path, address))
-        return -1;
+        return failed(path.empty() ? ENOENT : ENAMETOOLONG);
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
-        return -1;
+        return failed(errno);
     ::unlink(path.c_str());
     // Only the owner may connect: the runtime folder of a user is not always private.
     if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::chmod(path.c_str(), 0600) != 0 ||
         ::listen(fd, 8) != 0) {
+        const int err = errno;
         ::close(fd);
-        return -1;
+        return failed(err);
     }
     return fd;
 }

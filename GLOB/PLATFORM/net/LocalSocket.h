@@ -11,7 +11,8 @@ namespace plat::net {
 // Close it with Close.
 ZEB_EXPORT int LocalConnect(const std::string& path);
 // A non-blocking socket listening at path (a stale file there is replaced),
-// mode 0600, or -1.
-ZEB_EXPORT int LocalListen(const std::string& path);
+// mode 0600, or -1 with the errno value in error (ENAMETOOLONG for a path
+// too long for a socket name).
+ZEB_EXPORT int LocalListen(const std::string& path, int* error = nullptr);
 
 }  // namespace plat::net

@@ -1,4 +1,5 @@
 #include "PLATFORM/serial/TerminalOutput.h"
+#include "PLATFORM/files/NoSigPipeWrite.h"
 
 #include <cerrno>
 #include <termios.h>
@@ -17,7 +18,7 @@ int WriteSome(int fd, const void* data, size_t len, size_t& written)
     written = 0;
     const auto* bytes = static_cast<const unsigned char*>(data);
     while (written < len) {
-        const ssize_t n = ::write(fd, bytes + written, len - written);
+        const ssize_t n = WriteNoSigPipe(fd, bytes + written, len - written);
         if (n > 0) {
             written += size_t(n);
             continue;

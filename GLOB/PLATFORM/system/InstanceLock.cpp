@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 
 namespace plat {
@@ -19,14 +20,20 @@ InstanceLock::~InstanceLock()
 bool InstanceLock::Acquire(const std::string& name)
 {
     Release();
+    m_error = 0;
     const std::string path = LockPath(name);
-    if (path.empty())
+    if (path.empty()) {
+        m_error = ENOENT;
         return false;
+    }
     // Close-on-exec, so a program started by the holder does not keep the lock alive.
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
+    if (fd < 0) {
+        m_error = errno;
         return false;
+    }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        m_error = errno == EWOULDBLOCK ? 0 : errno;
         close(fd);
         return false;
     }

@@ -17,8 +17,11 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // False when another holder (another object or process) has the lock or
-    // the file cannot be opened; never waits.
+    // the file cannot be opened (then Error tells why); never waits.
     bool Acquire(const std::string& name);
+    // The errno value of the last failed Acquire; 0 after success or when
+    // another holder has the lock.
+    int Error() const { return m_error; }
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
 
@@ -31,6 +34,7 @@ public:
 
 private:
     int m_fd = -1;
+    int m_error = 0;
 };
 
 }  // namespace plat

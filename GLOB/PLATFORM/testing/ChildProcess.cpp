@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <thread>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,8 +16,9 @@ namespace plat::testing {
 namespace {
 
 // Forks and executes program with stdout (and stderr when err >= 0) on the
-// given descriptors; the child's pid, or -1.
-int Start(const std::string& program, std::vector<std::string>& args, int out, int err)
+// given descriptors and, when not 0, a limit of open descriptors; the
+// child's pid, or -1.
+int Start(const std::string& program, std::vector<std::string>& args, int out, int err, int maxDescriptors = 0)
 {
     std::vector<char*> argv{const_cast<char*>(program.c_str())};
     for (std::string& a : args)
@@ -27,6 +29,9 @@ int Start(const std::string& program, std::vector<std::string>& args, int out, i
         ::dup2(out, 1);
         if (err >= 0)
             ::dup2(err, 2);
+        const rlimit limit{rlim_t(maxDescriptors), rlim_t(maxDescriptors)};
+        if (maxDescriptors > 0 && ::setrlimit(RLIMIT_NOFILE, &limit) != 0)
+            ::_exit(126);
         ::execvp(program.c_str(), argv.data());
         ::_exit(127);
     }
@@ -58,12 +63,12 @@ std::string BesideTestProgram(const std::string& name)
     return (std::filesystem::read_symlink("/proc/self/exe").parent_path() / name).string();
 }
 
-ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> args)
+ChildProcess::ChildProcess(const std::string& program, std::vector<std::string> args, int maxDescriptors)
 {
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0)
         return;
-    m_pid = Start(program, args, out[1], -1);
+    m_pid = Start(program, args, out[1], -1, maxDescriptors);
     ::close(out[1]);
     m_out = out[0];
 }

@@ -12,13 +12,15 @@ std::string BesideTestProgram(const std::string& name);
 // ends with SIGTERM (and is waited for) when the object goes.
 class ChildProcess {
 public:
-    // A program name without '/' is looked up on PATH.
-    ChildProcess(const std::string& program, std::vector<std::string> args);
+    // A program name without '/' is looked up on PATH. maxDescriptors, when
+    // not 0, is the child's limit of open descriptors.
+    ChildProcess(const std::string& program, std::vector<std::string> args, int maxDescriptors = 0);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     bool Started() const { return m_pid > 0; }
+    int Pid() const { return m_pid; }
     // Started and not ended yet.
     bool Running();
     // The next line the program prints, empty when none comes within ms.

@@ -1,4 +1,5 @@
 #include "PLATFORM/testing/FdIo.h"
+#include "PLATFORM/files/NoSigPipeWrite.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -13,7 +14,7 @@ namespace plat::testing {
 bool WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        const ssize_t n = plat::WriteNoSigPipe(fd, bytes.data(), bytes.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN) {
@@ -62,7 +63,7 @@ long WriteSome(int fd, const void* data, size_t len)
 {
     ssize_t n = ::send(fd, data, len, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == ENOTSOCK)
-        n = ::write(fd, data, len);
+        n = plat::WriteNoSigPipe(fd, data, len);
     return n < 0 ? -errno : long(n);
 }
 

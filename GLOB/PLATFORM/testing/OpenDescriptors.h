@@ -4,7 +4,8 @@
 
 namespace plat::testing {
 
-// How many descriptors the process has open now, for tests that catch leaks.
-size_t OpenDescriptorCount();
+// How many descriptors the process (pid 0: this one) has open now, for
+// tests that catch leaks.
+size_t OpenDescriptorCount(int pid = 0);
 
 }  // namespace plat::testing

@@ -10,12 +10,13 @@
 
 namespace plat::testing {
 
-std::map<int, uint64_t> ThreadCpuMs()
+std::map<int, uint64_t> ThreadCpuMs(int pid)
 {
+    const std::string tasks = pid == 0 ? "/proc/self/task" : "/proc/" + std::to_string(pid) + "/task";
     std::map<int, uint64_t> times;
     const long ticksPerSecond = ::sysconf(_SC_CLK_TCK);
     std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+    for (const auto& entry : std::filesystem::directory_iterator(tasks, ec)) {
         std::ifstream stat(entry.path() / "stat");
         std::string line;
         if (!std::getline(stat, line))

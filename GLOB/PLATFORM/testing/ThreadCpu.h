@@ -5,9 +5,9 @@
 
 namespace plat::testing {
 
-// CPU time (user and system, milliseconds) of every thread of this process,
-// by thread id.
-std::map<int, uint64_t> ThreadCpuMs();
+// CPU time (user and system, milliseconds) of every thread of a process
+// (pid 0: this one), by thread id.
+std::map<int, uint64_t> ThreadCpuMs(int pid = 0);
 
 // The most CPU time any one thread used between two samples (threads present
 // in both).

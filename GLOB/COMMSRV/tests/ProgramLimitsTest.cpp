@@ -1,0 +1,202 @@
+// The server program at the edges: its command line, the failures it must
+// report, and a process that runs out of descriptors.
+#include "CommSrvTestSupport.h"
+
+#include "COMM/core/CommResults.h"
+#include "COMM/redirector/RedirPort.h"
+#include "PLATFORM/net/LocalSocket.h"
+#include "PLATFORM/system/InstanceLock.h"
+#include "PLATFORM/testing/ChildProcess.h"
+#include "PLATFORM/testing/LoopbackListener.h"
+#include "PLATFORM/testing/OpenDescriptors.h"
+#include "PLATFORM/testing/ThreadCpu.h"
+#include "PLATFORM/testing/UniqueFd.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace comm;
+using namespace srvtest;
+using plat::testing::UniqueFd;
+
+namespace {
+
+// A connection to the server's TCP port, given up after ms.
+UniqueFd ConnectWithin(uint16_t port, int ms)
+{
+    UniqueFd fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    pollfd p{fd.Get(), POLLOUT, 0};
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (::poll(&p, 1, ms) != 1 || ::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+        return UniqueFd();
+    return fd;
+}
+
+uint64_t ProcessCpuMs(int pid)
+{
+    uint64_t sum = 0;
+    for (const auto& [tid, ms] : plat::testing::ThreadCpuMs(pid))
+        sum += ms;
+    return sum;
+}
+
+}  // namespace
+
+class ProgramLimitsTest : public ServerEnvTest {
+protected:
+    const std::string program = plat::testing::BesideTestProgram("Zeb_CommSrv");
+    plat::testing::ScopedEnv servicePort{"ZEB_REDIR_PORT", std::to_string(CRedirPort::RedirServiceID())};
+};
+
+TEST_F(ProgramLimitsTest, CommandLineIsAnsweredOrRefused)
+{
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* out;  // expected in standard output
+        const char* err;  // expected in standard error
+    };
+    const Case cases[] = {
+        {{"--help"}, 0, "-DONTDESTROYONPARENTCLOSE", ""},
+        {{"--help"}, 0, "-ENABLEUI", ""},
+        {{"--version"}, 0, "Zeb_CommSrv 1.", ""},
+        {{"--bogus"}, 2, "", "\"--bogus\""},
+        {{"-enableui", "extra"}, 2, "", "\"extra\""},
+        {{"-ENABLEUIX"}, 2, "", "\"-ENABLEUIX\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const plat::testing::Finished f = plat::testing::RunToEnd(program, c.args);
+        EXPECT_EQ(f.exitCode, c.exitCode);
+        EXPECT_NE(f.out.find(c.out), std::string::npos) << f.out;
+        EXPECT_NE(f.err.find(c.err), std::string::npos) << f.err;
+        EXPECT_EQ(f.out.empty(), *c.out == '\0');
+        EXPECT_EQ(f.err.empty(), *c.err == '\0');
+    }
+    // The switches in any case and with either prefix start a server.
+    for (const char* accepted : {"/dontdestroyonparentclose", "-EnableUI"}) {
+        plat::testing::ChildProcess server(program, {accepted});
+        EXPECT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); })) << accepted;
+        EXPECT_EQ(server.Kill(SIGTERM), 0) << accepted;
+    }
+}
+
+// A server that cannot hold its lock, socket or TCP port says which and why,
+// and fails; a second instance still ends quietly.
+TEST_F(ProgramLimitsTest, AServerThatCannotHoldItsPlacesFails)
+{
+    {
+        plat::testing::ScopedEnv missing{"XDG_RUNTIME_DIR", runtime.Path() + "/missing"};
+        const plat::testing::Finished f = plat::testing::RunToEnd(program, {});
+        EXPECT_EQ(f.exitCode, 1);
+        EXPECT_NE(f.err.find(runtime.Path() + "/missing/"), std::string::npos) << f.err;
+    }
+    {
+        const std::string deep = runtime.Path() + "/" + std::string(120, 'd');
+        std::filesystem::create_directory(deep);
+        plat::testing::ScopedEnv tooLong{"XDG_RUNTIME_DIR", deep};
+        const plat::testing::Finished f = plat::testing::RunToEnd(program, {});
+        EXPECT_EQ(f.exitCode, 1);
+        EXPECT_NE(f.err.find("File name too long"), std::string::npos) << f.err;
+    }
+    {
+        plat::testing::LoopbackListener taken;
+        plat::testing::ScopedEnv port{"ZEB_REDIR_PORT", std::to_string(taken.Port())};
+        const plat::testing::Finished f = plat::testing::RunToEnd(program, {});
+        EXPECT_EQ(f.exitCode, 1);
+        EXPECT_NE(f.err.find("TCP port " + std::to_string(taken.Port())), std::string::npos) << f.err;
+    }
+    plat::testing::ChildProcess first(program, {});
+    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
+    const plat::testing::Finished second = plat::testing::RunToEnd(program, {});
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_EQ(second.err, "");
+}
+
+// Out of descriptors the server refuses what it cannot take, does not spin
+// on a socket that stays readable, and serves again once descriptors are free.
+TEST_F(ProgramLimitsTest, RunningOutOfDescriptorsRefusesCallsAndRecovers)
+{
+    constexpr int kLimit = 256;
+    plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"}, kLimit);
+    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
+    const int pid = server.Pid();
+    const size_t baseFds = plat::testing::OpenDescriptorCount(pid);
+    const size_t baseThreads = plat::testing::ThreadCpuMs(pid).size();
+
+    std::vector<UniqueFd> calls;
+    for (int k = 0; k < 300 && server.Running(); ++k) {
+        if (UniqueFd fd = ConnectWithin(CRedirPort::RedirServiceID(), 50); fd.Get() >= 0)
+            calls.push_back(std::move(fd));
+    }
+    ASSERT_TRUE(server.Running());
+    ASSERT_TRUE(Eventually([&] { return plat::testing::OpenDescriptorCount(pid) + 16 >= size_t(kLimit); }, 20000));
+    // A 16-bit client waits in the socket's queue while accept fails.
+    const int waiting = plat::net::LocalConnect(CommServerSocketPath());
+    ASSERT_GE(waiting, 0);
+    const uint64_t before = ProcessCpuMs(pid);
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_LT(ProcessCpuMs(pid) - before, 600u) << "the server spins while out of descriptors";
+    EXPECT_TRUE(server.Running());
+
+    calls.clear();
+    ::close(waiting);
+    {
+        Client honest(20000);
+        ASSERT_NE(honest.conn, nullptr);
+        std::string reply;
+        EXPECT_EQ(honest.Send(Block(5, ""), reply), kOk);
+    }
+    EXPECT_TRUE(Eventually([&] {
+        return plat::testing::OpenDescriptorCount(pid) <= baseFds + 2 &&
+               plat::testing::ThreadCpuMs(pid).size() <= baseThreads;
+    }, 20000)) << plat::testing::OpenDescriptorCount(pid) << " descriptors, base " << baseFds;
+    EXPECT_EQ(server.Kill(SIGTERM), 0);
+}
+
+// A server that ends lets go of its instance lock last: whoever gets the lock
+// finds the TCP port and the socket free, so a new instance can hold them.
+TEST_F(ProgramLimitsTest, TheLockIsFreeOnlyAfterThePortsAre)
+{
+    plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"});
+    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
+    UniqueFd lock(::open(plat::InstanceLock::LockPath(CRedirPort::kServerWindow).c_str(), O_RDWR | O_CLOEXEC));
+    ASSERT_GE(lock.Get(), 0);
+    ASSERT_NE(::flock(lock.Get(), LOCK_EX | LOCK_NB), 0);  // the server holds it
+    bool portAnswered = true;
+    bool socketAnswered = true;
+    std::thread next([&] {
+        // Wakes the moment the server lets go of the lock.
+        if (::flock(lock.Get(), LOCK_EX) != 0)
+            return;
+        portAnswered = ConnectWithin(CRedirPort::RedirServiceID(), 200).Get() >= 0;
+        const int fd = plat::net::LocalConnect(CommServerSocketPath());
+        socketAnswered = fd >= 0;
+        if (fd >= 0)
+            ::close(fd);
+    });
+    EXPECT_EQ(server.Kill(SIGTERM), 0);
+    next.join();
+    EXPECT_FALSE(portAnswered);
+    EXPECT_FALSE(socketAnswered);
+}
