@@ -3,6 +3,7 @@
 #include "COMM/ports/Port.h"
 #include "PLATFORM/sync/Event.h"
 #include "PLATFORM/sync/Tick.h"
+#include "PLATFORM/testing/FdIo.h"
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -83,6 +84,33 @@ EchoPeer::EchoPeer(int fd) : m_fd(fd)
             Peer(m_fd).Write(std::string(buf, size_t(n)));
         }
     });
+}
+
+NoisyPeer::NoisyPeer(int fd, std::string first, std::string piece)
+    : m_thread([this, fd, first = std::move(first), piece = std::move(piece)] {
+          // Writes never wait: noise that finds the line full is lost.
+          plat::testing::WriteSome(fd, first.data(), first.size());
+          const DWORD start = Millis();
+          for (DWORD next = 50; m_stop.Wait(0) != WAIT_OBJECT_0;) {
+              pollfd p{fd, POLLIN, 0};
+              if (::poll(&p, 1, 10) > 0) {
+                  char buf[4096];
+                  if (::read(fd, buf, sizeof buf) <= 0)
+                      return;
+              }
+              if (Millis() - start >= next) {
+                  plat::testing::WriteSome(fd, piece.data(), piece.size());
+                  next += 50;
+              }
+          }
+      })
+{
+}
+
+NoisyPeer::~NoisyPeer()
+{
+    m_stop.SetEvent();
+    m_thread.join();
 }
 
 EchoPeer::~EchoPeer()

@@ -59,6 +59,18 @@ private:
     std::thread m_thread;
 };
 
+// A hostile line: writes first, then piece every 50 ms, and reads away
+// whatever it is sent, on a thread of its own until it goes.
+class NoisyPeer {
+public:
+    NoisyPeer(int fd, std::string first, std::string piece);
+    ~NoisyPeer();
+
+private:
+    CEvent m_stop{false, true};
+    std::thread m_thread;
+};
+
 // A protocol whose verdicts the test chooses: each CheckBuffer answers with
 // the next scripted order; when the script is empty, everything is payload.
 class ScriptedProtocol : public CProtocol {

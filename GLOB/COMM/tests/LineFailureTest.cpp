@@ -72,27 +72,6 @@ struct RecorderLine {
     CConnection* conn = nullptr;
 };
 
-// Writes pieces to a line at a fixed pace on a thread of its own until it goes.
-class NoisyPeer {
-public:
-    NoisyPeer(int fd, std::string first, std::string piece) : m_thread([this, fd, first, piece] {
-        plat::testing::WriteAll(fd, first);
-        while (m_stop.Wait(50) != WAIT_OBJECT_0)
-            plat::testing::WriteAll(fd, piece);
-    })
-    {
-    }
-    ~NoisyPeer()
-    {
-        m_stop.SetEvent();
-        m_thread.join();
-    }
-
-private:
-    CEvent m_stop{false, true};
-    std::thread m_thread;
-};
-
 }  // namespace
 
 TEST(SerialHangUp, EndsJobsWithTheIoFailureAndLeavesTheThreadIdle)
