@@ -90,19 +90,8 @@ NoisyPeer::NoisyPeer(int fd, std::string first, std::string piece)
     : m_thread([this, fd, first = std::move(first), piece = std::move(piece)] {
           // Writes never wait: noise that finds the line full is lost.
           plat::testing::WriteSome(fd, first.data(), first.size());
-          const DWORD start = Millis();
-          for (DWORD next = 50; m_stop.Wait(0) != WAIT_OBJECT_0;) {
-              pollfd p{fd, POLLIN, 0};
-              if (::poll(&p, 1, 10) > 0) {
-                  char buf[4096];
-                  if (::read(fd, buf, sizeof buf) <= 0)
-                      return;
-              }
-              if (Millis() - start >= next) {
-                  plat::testing::WriteSome(fd, piece.data(), piece.size());
-                  next += 50;
-              }
-          }
+          while (m_stop.Wait(50) != WAIT_OBJECT_0)
+              plat::testing::WriteSome(fd, piece.data(), piece.size());
       })
 {
 }

@@ -59,8 +59,8 @@ private:
     std::thread m_thread;
 };
 
-// A hostile line: writes first, then piece every 50 ms, and reads away
-// whatever it is sent, on a thread of its own until it goes.
+// A hostile line: writes first, then piece every 50 ms, on a thread of its
+// own until it goes.
 class NoisyPeer {
 public:
     NoisyPeer(int fd, std::string first, std::string piece);

@@ -15,6 +15,7 @@
 #include "COMM/window/DoranConnection.h"
 #include "COMM/window/KorvenRConnection.h"
 #include "PLATFORM/testing/PtyPair.h"
+#include "SIM/peer/WindowPeer.h"
 
 #include <gtest/gtest.h>
 
@@ -59,25 +60,13 @@ std::string RandomBytes(size_t n)
     return s;
 }
 
-// CRC-16, reflected polynomial 0x8408, start 0, no final XOR.
-unsigned Crc16(const std::string& bytes)
-{
-    unsigned crc = 0;
-    for (unsigned char c : bytes) {
-        crc ^= c;
-        for (int bit = 0; bit < 8; ++bit)
-            crc = crc & 1 ? (crc >> 1) ^ 0x8408 : crc >> 1;
-    }
-    return crc;
-}
-
 // A PDU framed for a line with CRC.
 std::string DoranFrame(int type, unsigned job, int ack, int number, const std::string& data)
 {
     char head[31];
     std::snprintf(head, sizeof head, "%02X%04X%04X%04X%08zX%08zX", type, job, ack, number, data.size(), data.size());
     const std::string payload = std::string(head) + data;
-    const unsigned crc = Crc16(payload);
+    const unsigned crc = sim::WindowCrc(payload, 0, payload.size());
     std::string check;
     for (int nibble = 0; nibble < 4; ++nibble)
         check += "0123456789ABCDEF"[(crc >> (4 * nibble)) & 0xF];
