@@ -107,16 +107,14 @@ TEST(WindowNoise, JobEndsWhenItsPduRetriesAreUsedUp)
     const DWORD bound = kTries * (kSerialIdleMs + kPduDeadlineMs) + kSlackMs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        plat::testing::PtyPair pty;
-        CSysSerialPort port;
-        ASSERT_EQ(port.Init(("PortID=" + pty.SlavePath() + ",Baudrate=115200").c_str()), kOk);
-        ASSERT_EQ(port.Open(nullptr), kOk);
+        PtySerialPort line;
+        CSysSerialPort& port = line.port;
         CSlWConnection* conn = c.korvenR ? static_cast<CSlWConnection*>(new CKorvenRConnection)
                                          : static_cast<CSlWConnection*>(new CDoranConnection);
         const DWORD protocol = c.korvenR ? DWORD(CKorvenRProtocol::kId) : DWORD(CDoranProtocol::kId);
         ASSERT_EQ(conn->Init(&port, protocol, 1, 0), kOk);
         port.AddConn(conn);
-        NoisyPeer noise(pty.Master(), c.first, c.piece);
+        NoisyPeer noise(line.pty.Master(), c.first, c.piece);
         AsyncJob job;
         const DWORD start = Millis();
         ASSERT_EQ(job.Start(conn, c.korvenR ? KorvenRRequest() : DoranRequest(), 1000), kOk);
@@ -137,10 +135,8 @@ TEST(WindowNoise, JobEndsWhenItsPduRetriesAreUsedUp)
 TEST(WindowNoise, PdusOfAnotherJobDoNotKeepTheReplysWaitOpen)
 {
     ShortPduDeadlines deadlines;
-    plat::testing::PtyPair pty;
-    CSysSerialPort port;
-    ASSERT_EQ(port.Init(("PortID=" + pty.SlavePath() + ",Baudrate=115200").c_str()), kOk);
-    ASSERT_EQ(port.Open(nullptr), kOk);
+    PtySerialPort line;
+    CSysSerialPort& port = line.port;
     auto* conn = new CDoranConnection;
     ASSERT_EQ(conn->Init(&port, DWORD(CDoranProtocol::kId), 1, 0), kOk);
     port.AddConn(conn);
@@ -148,12 +144,12 @@ TEST(WindowNoise, PdusOfAnotherJobDoNotKeepTheReplysWaitOpen)
     AsyncJob job;
     const DWORD start = Millis();
     ASSERT_EQ(job.Start(conn, DoranRequest(), timeout), kOk);
-    const std::string request = Peer(pty.Master()).Read(56);
+    const std::string request = Peer(line.pty.Master()).Read(56);
     ASSERT_EQ(request.size(), 56u);
     const unsigned jobId = unsigned(std::stoul(request.substr(3, 4), nullptr, 16));
     {
         // The request is acknowledged; then only another job's data segments come.
-        NoisyPeer noise(pty.Master(), DoranFrame(1, jobId, 1, 2, ""), DoranFrame(2, jobId ^ 0x4000, 0, 1, "data"));
+        NoisyPeer noise(line.pty.Master(), DoranFrame(1, jobId, 1, 2, ""), DoranFrame(2, jobId ^ 0x4000, 0, 1, "data"));
         const DWORD bound = timeout + kSerialIdleMs + kSlackMs;
         const bool ended = job.Ended(bound);
         EXPECT_TRUE(ended) << "still waiting after " << bound << " ms";
