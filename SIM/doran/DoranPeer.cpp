@@ -1,7 +1,6 @@
 #include "SIM/doran/DoranPeer.h"
 
 #include <cstdio>
-#include <memory>
 
 namespace sim {
 
@@ -12,18 +11,6 @@ const char kEtx = '\x03';
 const size_t kHeader = 30;
 const size_t kMaxData = 32000;
 const size_t kWindow = 4;
-
-// CRC-CCITT, bits taken least significant first, start 0, no final XOR.
-uint16_t Crc(const std::string& s, size_t from, size_t n)
-{
-    uint16_t crc = 0;
-    for (size_t i = from; i < from + n; ++i) {
-        crc ^= static_cast<unsigned char>(s[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0x8408) : uint16_t(crc >> 1);
-    }
-    return crc;
-}
 
 std::string CrcText(uint16_t crc)
 {
@@ -50,13 +37,9 @@ bool Hex(const std::string& s, size_t from, size_t n, uint32_t& value)
 
 }  // namespace
 
-DoranPeer::DoranPeer(DoranPeerConfig config, DoranPeerFaults faults) : m_config(config), m_faults(faults) {}
-
-LineHandler DoranPeer::Handler()
+DoranPeer::DoranPeer(DoranPeerConfig config, DoranPeerFaults faults)
+    : WindowPeer(config.reliable, kWindow), m_config(config), m_faults(faults)
 {
-    return [this, pending = std::make_shared<std::string>()](Line& line, const char* bytes, size_t n) {
-        return Take(line, *pending, bytes, n);
-    };
 }
 
 void DoranPeer::SetFaults(const DoranPeerFaults& faults)
@@ -71,22 +54,10 @@ std::vector<std::string> DoranPeer::Requests()
     return m_requests;
 }
 
-std::vector<int> DoranPeer::DataPdus()
-{
-    std::lock_guard guard(m_lock);
-    return m_dataPdus;
-}
-
 std::vector<int> DoranPeer::Acks()
 {
     std::lock_guard guard(m_lock);
     return m_acks;
-}
-
-int DoranPeer::Cancels()
-{
-    std::lock_guard guard(m_lock);
-    return m_cancels;
 }
 
 std::string DoranPeer::ReplyBody(size_t size)
@@ -105,7 +76,7 @@ std::string DoranPeer::Frame(int type, uint16_t jobId, uint16_t ack, uint16_t nu
                   unsigned(data.size()));
     std::string pdu = kStx + std::string(header) + data;
     if (!m_config.reliable)
-        pdu += CrcText(Crc(pdu, 1, pdu.size() - 1)) + kEtx;
+        pdu += CrcText(WindowCrc(pdu, 1, pdu.size() - 1)) + kEtx;
     return pdu;
 }
 
@@ -129,7 +100,7 @@ long DoranPeer::Parse(const std::string& s, Pdu& pdu) const
                 return -1;
             crc |= nibble << (4 * i);
         }
-        if (crc != Crc(s, 1, kHeader + length) || s[size - 1] != kEtx)
+        if (crc != WindowCrc(s, 1, kHeader + length) || s[size - 1] != kEtx)
             return -1;
     }
     pdu = {int(type), uint16_t(jobId), uint16_t(ack), uint16_t(number), total, s.substr(1 + kHeader, length)};
@@ -147,28 +118,16 @@ std::string DoranPeer::Reply(uint16_t jobId, const std::string& head, const Dora
     if (faults.reorderReply)
         for (size_t i = 0; i + 1 < pdus.size(); i += 2)
             std::swap(pdus[i], pdus[i + 1]);
-    m_replyQueue.clear();
-    m_inFlight = 0;
+    std::vector<std::string> queued;
     for (const std::string& pdu : pdus) {
-        m_replyQueue.push_back(pdu);
+        queued.push_back(pdu);
         if (faults.duplicateReply)
-            m_replyQueue.push_back(pdu);
+            queued.push_back(pdu);
     }
     std::string out;
     for (int i = 0; i < faults.alivePdus; ++i)
         out += Frame(6, jobId, 0, 0, 0, "");
-    return out + Pump();
-}
-
-std::string DoranPeer::Pump()
-{
-    std::string out;
-    while (!m_replyQueue.empty() && (m_config.reliable || m_inFlight < kWindow)) {
-        out += m_replyQueue.front();
-        m_replyQueue.pop_front();
-        ++m_inFlight;
-    }
-    return out;
+    return out + QueueReply(queued);
 }
 
 std::string DoranPeer::Handle(const Pdu& pdu)
@@ -177,9 +136,7 @@ std::string DoranPeer::Handle(const Pdu& pdu)
     switch (pdu.type) {
     case 1:
         m_acks.push_back(pdu.ackNumber);
-        if (m_inFlight > 0)
-            --m_inFlight;
-        return Pump();
+        return Acknowledged();
     case 5:
         ++m_cancels;
         return m_faults.ignoreCancel ? std::string() : Frame(5, pdu.jobId, 0, 0, 0, "");
@@ -216,29 +173,13 @@ std::string DoranPeer::Handle(const Pdu& pdu)
     return out;
 }
 
-bool DoranPeer::Take(Line& line, std::string& pending, const char* bytes, size_t n)
+long DoranPeer::TakePdu(const std::string& pending, std::string& answer)
 {
-    pending.append(bytes, n);
-    for (;;) {
-        const size_t stx = pending.find(kStx);
-        if (stx == std::string::npos) {
-            pending.clear();
-            return true;
-        }
-        pending.erase(0, stx);
-        Pdu pdu;
-        const long size = Parse(pending, pdu);
-        if (size == 0)
-            return true;
-        if (size < 0) {
-            pending.erase(0, 1);
-            continue;
-        }
-        pending.erase(0, size_t(size));
-        const std::string answer = Handle(pdu);
-        if (!answer.empty() && !line.Write(answer))
-            return false;
-    }
+    Pdu pdu;
+    const long size = Parse(pending, pdu);
+    if (size > 0)
+        answer = Handle(pdu);
+    return size;
 }
 
 }  // namespace sim

@@ -1,11 +1,9 @@
 #pragma once
 
-#include "SIM/peer/LineServer.h"
+#include "SIM/peer/WindowPeer.h"
 
 #include <cstdint>
-#include <deque>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -30,25 +28,19 @@ struct DoranPeerFaults {
 // A data concentrator on one line: takes a request's segments, acknowledges
 // each, and answers the whole request with a reply in numbered PDUs, at most
 // four of them unacknowledged (all at once on a reliable line).
-class DoranPeer {
+class DoranPeer : public WindowPeer {
 public:
     explicit DoranPeer(DoranPeerConfig config, DoranPeerFaults faults = {});
-    ~DoranPeer() { Stop(); }
-    DoranPeer(const DoranPeer&) = delete;
-    DoranPeer& operator=(const DoranPeer&) = delete;
+    ~DoranPeer() override { Stop(); }
 
     void Start(int fd) { m_server.Start(fd, Handler()); }
     void Stop() { m_server.Stop(); }
-    LineHandler Handler();
     void SetFaults(const DoranPeerFaults& faults);
 
     // Whole requests in the order they came.
     std::vector<std::string> Requests();
-    // Numbers of the data PDUs in the order they came, the lost ones too.
-    std::vector<int> DataPdus();
     // The PDU numbers the caller acknowledged.
     std::vector<int> Acks();
-    int Cancels();
     // The reply's bytes behind the head.
     static std::string ReplyBody(size_t size);
 
@@ -60,7 +52,7 @@ private:
         std::string data;
     };
 
-    bool Take(Line& line, std::string& pending, const char* bytes, size_t n);
+    long TakePdu(const std::string& pending, std::string& answer) override;
     // One PDU from the front of pending: its size, 0 when not whole, -1 to drop a byte.
     long Parse(const std::string& pending, Pdu& pdu) const;
     std::string Frame(int type, uint16_t jobId, uint16_t ack, uint16_t number, uint32_t total,
@@ -68,21 +60,15 @@ private:
     std::string Handle(const Pdu& pdu);
     // Queues the reply's PDUs; gives what goes out at once.
     std::string Reply(uint16_t jobId, const std::string& head, const DoranPeerFaults& faults);
-    // The queued PDUs the window has room for.
-    std::string Pump();
 
     const DoranPeerConfig m_config;
-    std::mutex m_lock;  // guards everything below
+    // Guarded by m_lock.
     DoranPeerFaults m_faults;
     uint16_t m_jobId = 0;
     std::map<int, std::string> m_segments;
     bool m_answered = false;
-    std::deque<std::string> m_replyQueue;
-    size_t m_inFlight = 0;
     std::vector<std::string> m_requests;
-    std::vector<int> m_dataPdus;
     std::vector<int> m_acks;
-    int m_cancels = 0;
     LineServer m_server;
 };
 

@@ -12,17 +12,6 @@ const size_t kHead = 12;
 const size_t kDescriptor = 36;
 const size_t kWindow = 3;
 
-uint16_t Crc(const std::string& s, size_t from, size_t n)
-{
-    uint16_t crc = 0;
-    for (size_t i = from; i < from + n; ++i) {
-        crc ^= static_cast<unsigned char>(s[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0x8408) : uint16_t(crc >> 1);
-    }
-    return crc;
-}
-
 // Three bytes to four printable characters: the top bits first, then the low six bits of each.
 std::string Encode(const std::string& in)
 {
@@ -65,13 +54,9 @@ std::string Le32(unsigned v) { return Le16(v & 0xFFFF) + Le16(v >> 16); }
 
 }  // namespace
 
-KorvenRPeer::KorvenRPeer(KorvenRPeerConfig config, KorvenRPeerFaults faults) : m_config(std::move(config)), m_faults(faults) {}
-
-LineHandler KorvenRPeer::Handler()
+KorvenRPeer::KorvenRPeer(KorvenRPeerConfig config, KorvenRPeerFaults faults)
+    : WindowPeer(config.reliable, kWindow), m_config(std::move(config)), m_faults(faults)
 {
-    return [this, pending = std::make_shared<std::string>()](Line& line, const char* bytes, size_t n) {
-        return Take(line, *pending, bytes, n);
-    };
 }
 
 void KorvenRPeer::SetFaults(const KorvenRPeerFaults& faults)
@@ -84,18 +69,6 @@ std::vector<KorvenRRequest> KorvenRPeer::Requests()
 {
     std::lock_guard guard(m_lock);
     return m_requests;
-}
-
-std::vector<int> KorvenRPeer::DataPdus()
-{
-    std::lock_guard guard(m_lock);
-    return m_dataPdus;
-}
-
-int KorvenRPeer::Cancels()
-{
-    std::lock_guard guard(m_lock);
-    return m_cancels;
 }
 
 std::string KorvenRPeer::ReplyData(size_t size)
@@ -113,7 +86,7 @@ std::string KorvenRPeer::Frame(const Pdu& pdu, bool withCheck) const
     std::string body = m_coded ? Encode(head) + Encode(pdu.data) : head + pdu.data;
     std::string out = std::string{kStx, char(m_coded ? 0x7F : 0x00)} + body;
     if (withCheck) {
-        const uint16_t crc = Crc(body, 0, body.size());
+        const uint16_t crc = WindowCrc(body, 0, body.size());
         out += (m_coded ? Encode(Le16(crc)) : Le16(crc)) + kEtx;
     }
     return out;
@@ -148,7 +121,7 @@ long KorvenRPeer::Parse(const std::string& s, Pdu& pdu, bool& coded) const
         return 0;
     if (withCheck) {
         const std::string check = s.substr(2 + headSize + dataSize, checkSize);
-        if (Word(coded ? Decode(check) : check, 0) != Crc(s, 2, headSize + dataSize))
+        if (Word(coded ? Decode(check) : check, 0) != WindowCrc(s, 2, headSize + dataSize))
             return -1;
     }
     const std::string data = s.substr(2 + headSize, dataSize);
@@ -178,30 +151,14 @@ std::string KorvenRPeer::Reply(uint16_t jobId, const std::string& descriptor)
     if (m_faults.reorderReply)
         for (size_t i = 0; i + 1 < pdus.size(); i += 2)
             std::swap(pdus[i], pdus[i + 1]);
-    m_replyQueue.assign(pdus.begin(), pdus.end());
-    m_inFlight = 0;
-    return Pump();
-}
-
-std::string KorvenRPeer::Pump()
-{
-    std::string out;
-    while (!m_replyQueue.empty() && (m_config.reliable || m_inFlight < kWindow)) {
-        out += m_replyQueue.front();
-        m_replyQueue.pop_front();
-        ++m_inFlight;
-    }
-    return out;
+    return QueueReply(pdus);
 }
 
 std::string KorvenRPeer::Handle(const Pdu& pdu)
 {
     std::lock_guard guard(m_lock);
-    if (pdu.type == 1) {
-        if (m_inFlight > 0)
-            --m_inFlight;
-        return Pump();
-    }
+    if (pdu.type == 1)
+        return Acknowledged();
     if (pdu.type == 3) {
         ++m_cancels;
         return Frame({3, 1, pdu.jobId, 0, 0, ""}, !m_config.reliable);
@@ -244,34 +201,19 @@ std::string KorvenRPeer::Handle(const Pdu& pdu)
     return out + Reply(pdu.jobId, request.descriptor);
 }
 
-bool KorvenRPeer::Take(Line& line, std::string& pending, const char* bytes, size_t n)
+long KorvenRPeer::TakePdu(const std::string& pending, std::string& answer)
 {
-    pending.append(bytes, n);
-    for (;;) {
-        const size_t stx = pending.find(kStx);
-        if (stx == std::string::npos) {
-            pending.clear();
-            return true;
-        }
-        pending.erase(0, stx);
-        Pdu pdu;
-        bool coded = false;
-        const long size = Parse(pending, pdu, coded);
-        if (size == 0)
-            return true;
-        if (size < 0) {
-            pending.erase(0, 1);
-            continue;
-        }
-        pending.erase(0, size_t(size));
-        {
-            std::lock_guard guard(m_lock);
-            m_coded = coded;
-        }
-        const std::string answer = Handle(pdu);
-        if (!answer.empty() && !line.Write(answer))
-            return false;
+    Pdu pdu;
+    bool coded = false;
+    const long size = Parse(pending, pdu, coded);
+    if (size <= 0)
+        return size;
+    {
+        std::lock_guard guard(m_lock);
+        m_coded = coded;
     }
+    answer = Handle(pdu);
+    return size;
 }
 
 }  // namespace sim

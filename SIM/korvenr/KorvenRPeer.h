@@ -1,11 +1,9 @@
 #pragma once
 
-#include "SIM/peer/LineServer.h"
+#include "SIM/peer/WindowPeer.h"
 
 #include <cstdint>
-#include <deque>
 #include <map>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -37,21 +35,16 @@ struct KorvenRRequest {
 // A KorvenR recorder on one line: answers in the coding the request came in,
 // acknowledges each data PDU, and replies in numbered PDUs, at most three of
 // them unacknowledged (all at once on a reliable line).
-class KorvenRPeer {
+class KorvenRPeer : public WindowPeer {
 public:
     explicit KorvenRPeer(KorvenRPeerConfig config, KorvenRPeerFaults faults = {});
-    ~KorvenRPeer() { Stop(); }
-    KorvenRPeer(const KorvenRPeer&) = delete;
-    KorvenRPeer& operator=(const KorvenRPeer&) = delete;
+    ~KorvenRPeer() override { Stop(); }
 
     void Start(int fd) { m_server.Start(fd, Handler()); }
     void Stop() { m_server.Stop(); }
-    LineHandler Handler();
     void SetFaults(const KorvenRPeerFaults& faults);
 
     std::vector<KorvenRRequest> Requests();
-    std::vector<int> DataPdus();  // numbers in the order they came, the lost ones too
-    int Cancels();
     static std::string ReplyData(size_t size);
 
 private:
@@ -61,26 +54,21 @@ private:
         std::string data;
     };
 
-    bool Take(Line& line, std::string& pending, const char* bytes, size_t n);
+    long TakePdu(const std::string& pending, std::string& answer) override;
     // Size of the PDU at the front, 0 when not whole, -1 to drop a byte.
     long Parse(const std::string& s, Pdu& pdu, bool& coded) const;
     std::string Frame(const Pdu& pdu, bool withCheck) const;
     std::string Handle(const Pdu& pdu);
     std::string Reply(uint16_t jobId, const std::string& descriptor);
-    std::string Pump();
 
     const KorvenRPeerConfig m_config;
-    std::mutex m_lock;  // guards everything below
+    // Guarded by m_lock.
     KorvenRPeerFaults m_faults;
     bool m_coded = false;  // the last request's coding
     uint16_t m_jobId = 0;
     std::map<int, Pdu> m_segments;
     bool m_answered = false;
-    std::deque<std::string> m_replyQueue;
-    size_t m_inFlight = 0;
     std::vector<KorvenRRequest> m_requests;
-    std::vector<int> m_dataPdus;
-    int m_cancels = 0;
     LineServer m_server;
 };
 

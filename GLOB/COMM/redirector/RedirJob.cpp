@@ -159,7 +159,7 @@ void CRedirJob::SendAck()
     if (Framed() && m_AckDue && !partsDue && SlotFree()) {
         DWORD result = SendPart(nullptr);
         if (result != kOk)
-            FailSend(result);
+            BreakLine(result);
     }
 }
 
@@ -192,13 +192,33 @@ bool CRedirJob::CollectSends(DWORD ms)
     return true;
 }
 
-void CRedirJob::FailSend(DWORD code)
+void CRedirJob::EndCurrent(DWORD code)
 {
     if (m_pCurReq) {
-        CRPCRequest::EndRequest(m_pCurReq.release(), code);
+        // Out of the connection's view before it goes.
         m_pRedir->SetSending(nullptr, false);
+        CRPCRequest::EndRequest(m_pCurReq.release(), code);
     }
+    m_ReplyId = 0;
+}
+
+void CRedirJob::BreakLine(DWORD code)
+{
+    EndCurrent(code);
+    // The next read takes the line down (not here: a caller may hold the job's lock).
     m_pPort->PretendLineBroken(code);
+}
+
+bool CRedirJob::TakeLineBreak()
+{
+    DWORD code = 0;
+    if (m_LineBroken || !m_pPort->LineBroken(code))
+        return m_LineBroken;
+    // Every request on the line ends with it at once, the one being sent too.
+    EndCurrent(code);
+    m_pRedir->NotifyLineBroken(code);
+    m_LineBroken = true;
+    return true;
 }
 
 bool CRedirJob::Retransmit()
@@ -212,7 +232,7 @@ bool CRedirJob::Retransmit()
         return true;
     if (!written) {
         if (DeadlineExpired() && !oldest->MarkedForResend()) {
-            FailSend(kRedirFrameNotDelivered);
+            BreakLine(kRedirFrameNotDelivered);
             return false;
         }
         return true;
@@ -220,13 +240,13 @@ bool CRedirJob::Retransmit()
     if (!Framed() || oldest->FrameNumber() < 0 || oldest->Acknowledged())
         return true;
     if (oldest->RetriesLeft() <= 0) {
-        FailSend(kRedirFrameNotDelivered);
+        BreakLine(kRedirFrameNotDelivered);
         return false;
     }
     DWORD sent = 0;
     const DWORD result = oldest->ReSend(sent, m_PortAddr, m_LastInOrder);
     if (result != kIoPending) {
-        FailSend(result == kOk ? kInternalError : result);
+        BreakLine(result == kOk ? kInternalError : result);
         return false;
     }
     SetDeadline(SendDeadlineMs());
@@ -248,7 +268,7 @@ void CRedirJob::SendControl(BYTE type, WORD id)
     }
     const DWORD result = SendPart(std::move(part));
     if (result != kOk)
-        FailSend(result);
+        BreakLine(result);
 }
 
 void CRedirJob::SendNextPart()
@@ -281,7 +301,7 @@ void CRedirJob::SendNextPart()
     m_pCurReq->PostProgress(DWORD(done * 1000 / size), 0);
     result = SendPart(std::move(part));
     if (result != kOk) {
-        FailSend(result);
+        BreakLine(result);
         return;
     }
     ++m_PartsSent;
@@ -362,6 +382,8 @@ void CRedirJob::Do_SendingRequest()
 
 void CRedirJob::ReadLine()
 {
+    if (TakeLineBreak())
+        return;
     std::vector<BYTE> buffer(kReadSize);
     for (int read = 0; read < kReadsPerCycle; ++read) {
         DWORD wait = std::min<DWORD>(m_pRedir->GetTOPeriod(), redir::RedirWaits().portWaitMs);
@@ -377,12 +399,8 @@ void CRedirJob::ReadLine()
             m_pPort->WaitForPortEv(wait, slot, &dataReady);
         DWORD got = 0;
         const DWORD result = m_pPort->Rcv(buffer.data(), kReadSize, got, m_PortAddr);
-        DWORD code = 0;
-        if (m_pPort->LineBroken(code)) {
-            m_pRedir->NotifyLineBroken(code);
-            m_LineBroken = true;
+        if (TakeLineBreak())
             return;
-        }
         if (StopAsked())
             return;
         m_pRedir->MonitorTimeouts(m_RcvReplyId, m_RcvStart);
@@ -492,7 +510,7 @@ void CRedirJob::TakeParts()
             m_PartBuffer.SetSize(0);
             m_pAssembly->SetSize(0);
             if (!Framed())
-                m_pPort->PretendLineBroken(kInvalidTelegram);
+                BreakLine(kInvalidTelegram);
             return;
         }
         const DWORD partSize = length + RPCPacketTp::kSize;
@@ -517,8 +535,10 @@ void CRedirJob::TakeParts()
             return;
         }
         if (result != kOk) {
-            if (!Framed())
-                m_pPort->PretendLineBroken(kInvalidTelegram);
+            if (!Framed()) {
+                BreakLine(kInvalidTelegram);
+                return;
+            }
             continue;
         }
         if (m_pAssembly->GetType() == kRPCReply && (starting || m_RcvReplyId == 0)) {

@@ -61,7 +61,11 @@ private:
     bool CollectSends(DWORD ms);
     // Resends what is due; false when the send failed (the line is then broken).
     bool Retransmit();
-    void FailSend(DWORD code);
+    void EndCurrent(DWORD code);
+    // Ends the request being sent and declares the line broken.
+    void BreakLine(DWORD code);
+    // Ends every request on a broken line; true once the line is broken.
+    bool TakeLineBreak();
     void SendNextPart();
     void FinishCurrent();
     // The current request, all parts sent, now awaits its reply.

@@ -1,8 +1,12 @@
 #include "CommTestSupport.h"
 
+#include "COMM/core/CommResults.h"
 #include "COMM/ports/Port.h"
 #include "PLATFORM/sync/Event.h"
 #include "PLATFORM/sync/Tick.h"
+#include "PLATFORM/testing/FdIo.h"
+
+#include <gtest/gtest.h>
 
 #include <poll.h>
 #include <sys/socket.h>
@@ -83,6 +87,28 @@ EchoPeer::EchoPeer(int fd) : m_fd(fd)
             Peer(m_fd).Write(std::string(buf, size_t(n)));
         }
     });
+}
+
+PtySerialPort::PtySerialPort()
+{
+    EXPECT_EQ(port.Init(("PortID=" + pty.SlavePath() + ",Baudrate=115200").c_str()), comm::kOk);
+    EXPECT_EQ(port.Open(nullptr), comm::kOk);
+}
+
+NoisyPeer::NoisyPeer(int fd, std::string first, std::string piece)
+    : m_thread([this, fd, first = std::move(first), piece = std::move(piece)] {
+          // Writes never wait: noise that finds the line full is lost.
+          plat::testing::WriteSome(fd, first.data(), first.size());
+          while (m_stop.Wait(50) != WAIT_OBJECT_0)
+              plat::testing::WriteSome(fd, piece.data(), piece.size());
+      })
+{
+}
+
+NoisyPeer::~NoisyPeer()
+{
+    m_stop.SetEvent();
+    m_thread.join();
 }
 
 EchoPeer::~EchoPeer()

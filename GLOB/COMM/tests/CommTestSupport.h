@@ -4,8 +4,10 @@
 #include "COMM/connections/Connection.h"
 #include "COMM/core/CommTypes.h"
 #include "COMM/core/Timing.h"
+#include "COMM/ports/SysSerialPort.h"
 #include "COMM/protocols/Protocol.h"
 #include "PLATFORM/sync/Event.h"
+#include "PLATFORM/testing/PtyPair.h"
 
 #include <atomic>
 #include <deque>
@@ -56,6 +58,26 @@ private:
     std::atomic<bool> m_stop{false};
     std::mutex m_lock;
     std::vector<std::string> m_requests;
+    std::thread m_thread;
+};
+
+// A serial port at 115200 baud, open on a pseudo-terminal whose other end
+// the test plays.
+struct PtySerialPort {
+    PtySerialPort();
+    plat::testing::PtyPair pty;
+    CSysSerialPort port;
+};
+
+// A hostile line: writes first, then piece every 50 ms, on a thread of its
+// own until it goes.
+class NoisyPeer {
+public:
+    NoisyPeer(int fd, std::string first, std::string piece);
+    ~NoisyPeer();
+
+private:
+    CEvent m_stop{false, true};
     std::thread m_thread;
 };
 

@@ -72,27 +72,6 @@ struct RecorderLine {
     CConnection* conn = nullptr;
 };
 
-// Writes pieces to a line at a fixed pace on a thread of its own until it goes.
-class NoisyPeer {
-public:
-    NoisyPeer(int fd, std::string first, std::string piece) : m_thread([this, fd, first, piece] {
-        plat::testing::WriteAll(fd, first);
-        while (m_stop.Wait(50) != WAIT_OBJECT_0)
-            plat::testing::WriteAll(fd, piece);
-    })
-    {
-    }
-    ~NoisyPeer()
-    {
-        m_stop.SetEvent();
-        m_thread.join();
-    }
-
-private:
-    CEvent m_stop{false, true};
-    std::thread m_thread;
-};
-
 }  // namespace
 
 TEST(SerialHangUp, EndsJobsWithTheIoFailureAndLeavesTheThreadIdle)
@@ -221,12 +200,9 @@ TEST(NoisyLine, JobEndsWithItsTimeOutWithinItsBound)
     const DWORD timeout = 1000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        plat::testing::PtyPair pty;
-        CSysSerialPort port;
-        ASSERT_EQ(port.Init(("PortID=" + pty.SlavePath() + ",Baudrate=115200").c_str()), kOk);
-        ASSERT_EQ(port.Open(nullptr), kOk);
-        CConnection* conn = TestConnection::Make(&port, 97, 1);
-        NoisyPeer noise(pty.Master(), c.first, c.piece);
+        PtySerialPort line;
+        CConnection* conn = TestConnection::Make(&line.port, 97, 1);
+        NoisyPeer noise(line.pty.Master(), c.first, c.piece);
         AsyncJob job;
         const DWORD start = Millis();
         ASSERT_EQ(job.Start(conn, "G00000", timeout), kOk);

@@ -26,27 +26,11 @@ namespace {
 
 // One end of a framed redirector line: a serial port on a pseudo-terminal
 // with a redirector connection whose transfer runs.
-struct LineEnd {
+struct LineEnd : commtest::RedirEnd {
     LineEnd(const std::string& device, const std::string& extra)
+        : RedirEnd("SysSerial", "PortID=" + device + ",Baudrate=115200" + extra, nullptr)
     {
-        CPort* made = nullptr;
-        const std::string config = "PortID=" + device + ",Baudrate=115200" + extra;
-        EXPECT_EQ(CPort::CreateAndInitPort("SysSerial", config.c_str(), made), kOk);
-        port.reset(made);
-        if (!port || port->Open(nullptr) != kOk)
-            return;
-        EXPECT_EQ(port->CreateRedirConn(conn, 0, 0, -1), kOk);
-        if (conn) {
-            EXPECT_EQ(conn->StartDataTransfer(0), kOk);
-        }
     }
-    ~LineEnd()
-    {
-        if (conn)
-            conn->StopDataTransfer();
-    }
-    std::unique_ptr<CPort> port;
-    CRedirConnection* conn = nullptr;
 };
 
 // Retransmissions come after the port's idle time plus this.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "COMM/core/CommResults.h"
+#include "COMM/ports/Port.h"
 #include "COMM/redirector/RedirConnection.h"
 #include "PLATFORM/sync/Event.h"
 #include "WVS/memory/GlbMem.h"
@@ -9,9 +10,34 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace commtest {
+
+// A redirector connection whose transfer runs, on a port of the given kind
+// opened to address.
+struct RedirEnd {
+    RedirEnd(const char* kind, const std::string& config, const char* address)
+    {
+        CPort* made = nullptr;
+        EXPECT_EQ(CPort::CreateAndInitPort(kind, config.c_str(), made), comm::kOk);
+        port.reset(made);
+        if (!port || port->Open(address) != comm::kOk)
+            return;
+        EXPECT_EQ(port->CreateRedirConn(conn, 0, 0, -1), comm::kOk);
+        if (conn) {
+            EXPECT_EQ(conn->StartDataTransfer(0), comm::kOk);
+        }
+    }
+    ~RedirEnd()
+    {
+        if (conn)
+            conn->StopDataTransfer();
+    }
+    std::unique_ptr<CPort> port;  // deletes the connection with it
+    CRedirConnection* conn = nullptr;
+};
 
 // Client B's application: answers every request with its own data.
 class EchoApp {

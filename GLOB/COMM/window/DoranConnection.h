@@ -37,7 +37,9 @@ protected:
     DWORD PduDeadline() const override;
     DWORD BuildSegmentPDU(int index, CGlbMem*& pdu, bool& last, short& number) override;
     DWORD BuildCancelPDU(CGlbMem*& pdu) override;
-    void CheckReceived() override;
+    ParsedPdu ParseFront() override;
+    bool TakePDU() override;
+    DWORD BuildAckPDU(CGlbMem*& ack, bool& ours) override;
     DWORD Deliver(const CGlbMem& data) override;
     bool ReplyComplete() const override { return m_ReplyBegun && m_Assembled >= m_TotalSize; }
     DWORD IncompleteReplyCode() const override;
@@ -45,11 +47,11 @@ protected:
 private:
     using Header = CDoranProtocol::Header;
 
-    // False when the PDU must stay in the receive buffer.
-    bool ProcessPDU(const Header& h, const BYTE* data);
     void ConvertReplyHead();
 
     CDoranProtocol* m_pDoranProtocol = nullptr;
     WORD m_JobId = 0;
     BYTE m_DataPduType = CDoranProtocol::kData;
+    Header m_Rcvd;                      // the PDU in front of the receive buffer
+    const BYTE* m_pRcvdData = nullptr;  // its user data, inside the buffer
 };

@@ -88,59 +88,35 @@ DWORD CDoranJob::Deliver(const CGlbMem& data)
     return data.GetSize() == 0 || m_pReply->AddTail(&data) ? kOk : kOutOfMemory;
 }
 
-void CDoranJob::CheckReceived()
+CSegmentJob::ParsedPdu CDoranJob::ParseFront()
 {
-    while (m_RcvBuf.GetSize() > 0) {
-        const BYTE* begin = m_RcvBuf.GetPtr();
-        const void* stx = std::memchr(begin, 0x02, m_RcvBuf.GetSize());
-        if (!stx) {
-            m_RcvBuf.SetSize(0);
-            return;
-        }
-        m_RcvBuf.DeleteHead(DWORD(static_cast<const BYTE*>(stx) - begin));
-        TgOrder order;
-        const DWORD code = m_pProtocol->CheckBuffer(m_RcvBuf.GetPtr(), m_RcvBuf.GetSize(), order, nullptr);
-        if (code != kOk) {
-            TerminateJob(code);
-            return;
-        }
-        if (order.action == TgOrder::kDrop) {
-            if (order.BytesToDrop() == 0)
-                return;  // a PDU not yet whole
-            m_RcvBuf.DeleteHead(order.BytesToDrop());
-            continue;
-        }
-        if (order.action != TgOrder::kComplete) {
-            TerminateJob(kInternalError);
-            return;
-        }
-        Header h;
-        const BYTE* pdu = m_RcvBuf.GetPtr() + order.LeadingBytes();
-        CDoranProtocol::ParseHeader(pdu, h);
-        if (!ProcessPDU(h, pdu + CDoranProtocol::kHeaderChars)) {
-            m_PduKept = true;
-            return;
-        }
-        m_RcvBuf.DeleteHead(order.ConsumedBytes());
-        const bool data = h.type == CDoranProtocol::kData || h.type == CDoranProtocol::kDeviceTgReq ||
-                          h.type == CDoranProtocol::kData2;
-        if (data && !ReliableLine() && GetState() < Cancelling) {
-            CGlbMem* ack = nullptr;
-            const WORD next = h.jobId == m_JobId ? WORD(m_NextInOrder) : WORD(1);
-            const DWORD ackCode = m_pDoranProtocol->CreateAckPDU(h.jobId, h.pduNumber, next, ack);
-            if (ackCode != kOk) {
-                TerminateJob(ackCode);
-                return;
-            }
-            SendAckPDU(ack);
-        }
-        if (GetState() >= Cancelling || m_CancelFlag)
-            return;
-    }
+    TgOrder order;
+    const DWORD code = m_pProtocol->CheckBuffer(m_RcvBuf.GetPtr(), m_RcvBuf.GetSize(), order, nullptr);
+    if (code != kOk)
+        return {ParsedPdu::kFailed, 0, code};
+    if (order.action == TgOrder::kDrop)
+        return {order.BytesToDrop() == 0 ? ParsedPdu::kIncomplete : ParsedPdu::kSkip, order.BytesToDrop(), 0};
+    if (order.action != TgOrder::kComplete)
+        return {ParsedPdu::kFailed, 0, kInternalError};
+    const BYTE* pdu = m_RcvBuf.GetPtr() + order.LeadingBytes();
+    CDoranProtocol::ParseHeader(pdu, m_Rcvd);
+    m_pRcvdData = pdu + CDoranProtocol::kHeaderChars;
+    return {ParsedPdu::kWhole, order.ConsumedBytes(), 0};
 }
 
-bool CDoranJob::ProcessPDU(const Header& h, const BYTE* data)
+DWORD CDoranJob::BuildAckPDU(CGlbMem*& ack, bool& ours)
 {
+    const BYTE type = m_Rcvd.type;
+    if (type != CDoranProtocol::kData && type != CDoranProtocol::kDeviceTgReq && type != CDoranProtocol::kData2)
+        return kOk;
+    ours = m_Rcvd.jobId == m_JobId;
+    const WORD next = ours ? WORD(m_NextInOrder) : WORD(1);
+    return m_pDoranProtocol->CreateAckPDU(m_Rcvd.jobId, m_Rcvd.pduNumber, next, ack);
+}
+
+bool CDoranJob::TakePDU()
+{
+    const Header& h = m_Rcvd;
     if (h.jobId != m_JobId)
         return true;
     switch (h.type) {
@@ -168,7 +144,7 @@ bool CDoranJob::ProcessPDU(const Header& h, const BYTE* data)
             m_pReply->SetSize(0);
             BeginReply(h.totalSize);
         }
-        HoldSegment(h.pduNumber, data, h.dataLength);
+        HoldSegment(h.pduNumber, m_pRcvdData, h.dataLength);
         return true;
     default:
         return true;

@@ -41,7 +41,9 @@ protected:
     DWORD PduDeadline() const override;
     DWORD BuildSegmentPDU(int index, CGlbMem*& pdu, bool& last, short& number) override;
     DWORD BuildCancelPDU(CGlbMem*& pdu) override;
-    void CheckReceived() override;
+    ParsedPdu ParseFront() override;
+    bool TakePDU() override;
+    DWORD BuildAckPDU(CGlbMem*& ack, bool& ours) override;
     DWORD Deliver(const CGlbMem& data) override;
     bool ReplyComplete() const override { return m_ReplyBegun && m_LastSeen; }
     DWORD IncompleteReplyCode() const override;
@@ -61,5 +63,7 @@ private:
     BYTE m_Descriptor[CKorvenRProtocol::kRequestDescriptorBytes] = {};  // the request's
     BYTE m_ReplyDescriptor[CKorvenRProtocol::kRequestDescriptorBytes] = {};
     bool m_LastSeen = false;
+    Head m_Rcvd;                        // the PDU in front of the receive buffer
+    const BYTE* m_pRcvdData = nullptr;  // its data, inside the buffer
     std::unique_ptr<CMMFile> m_pReplyFile;
 };

@@ -197,52 +197,39 @@ DWORD CKorvenRJob::Deliver(const CGlbMem& data)
     return m_pReply->AddTail(&data) ? kOk : kOutOfMemory;
 }
 
-void CKorvenRJob::CheckReceived()
+CSegmentJob::ParsedPdu CKorvenRJob::ParseFront()
 {
-    while (m_RcvBuf.GetSize() > 0) {
-        const BYTE* begin = m_RcvBuf.GetPtr();
-        const void* stx = std::memchr(begin, 0x02, m_RcvBuf.GetSize());
-        if (!stx) {
-            m_RcvBuf.SetSize(0);
-            return;
-        }
-        m_RcvBuf.DeleteHead(DWORD(static_cast<const BYTE*>(stx) - begin));
-        Head h;
-        const BYTE* data = nullptr;
-        DWORD consumed = 0;
-        switch (m_pKorvenRProtocol->ParsePDU(m_RcvBuf.GetPtr(), m_RcvBuf.GetSize(), h, data, consumed)) {
-        case CKorvenRProtocol::kIncomplete:
-        case CKorvenRProtocol::kNoStx:
-            return;
-        case CKorvenRProtocol::kInvalid:
-            m_RcvBuf.DeleteHead(1);
-            continue;
-        case CKorvenRProtocol::kPdu:
-            break;
-        }
-        if (Sending() && h.type == CKorvenRProtocol::kData && h.jobId == m_JobId) {
-            MarkAllAcknowledged();
-            m_PduKept = true;
-            return;
-        }
-        if (h.jobId == m_JobId)
-            ProcessPDU(h, data);
-        m_RcvBuf.DeleteHead(consumed);
-        const bool acknowledged = h.type == CKorvenRProtocol::kData || h.type == CKorvenRProtocol::kAbort;
-        if (acknowledged && !ReliableLine() && GetState() < Cancelling) {
-            const WORD next = h.jobId == m_JobId ? WORD(m_NextInOrder) : WORD(0);
-            CGlbMem* ack = nullptr;
-            const DWORD code =
-                m_pKorvenRProtocol->CreatePDU({CKorvenRProtocol::kAck, 0, h.jobId, h.number, next, 0}, nullptr, 0, ack);
-            if (code != kOk) {
-                TerminateJob(code);
-                return;
-            }
-            SendAckPDU(ack);
-        }
-        if (GetState() >= Cancelling || m_CancelFlag)
-            return;
+    DWORD consumed = 0;
+    switch (m_pKorvenRProtocol->ParsePDU(m_RcvBuf.GetPtr(), m_RcvBuf.GetSize(), m_Rcvd, m_pRcvdData, consumed)) {
+    case CKorvenRProtocol::kPdu:
+        return {ParsedPdu::kWhole, consumed, 0};
+    case CKorvenRProtocol::kInvalid:
+        return {ParsedPdu::kSkip, 1, 0};
+    default:
+        return {ParsedPdu::kIncomplete, 0, 0};
     }
+}
+
+bool CKorvenRJob::TakePDU()
+{
+    if (m_Rcvd.jobId != m_JobId)
+        return true;  // only acknowledged
+    if (Sending() && m_Rcvd.type == CKorvenRProtocol::kData) {
+        MarkAllAcknowledged();
+        return false;
+    }
+    ProcessPDU(m_Rcvd, m_pRcvdData);
+    return true;
+}
+
+DWORD CKorvenRJob::BuildAckPDU(CGlbMem*& ack, bool& ours)
+{
+    if (m_Rcvd.type != CKorvenRProtocol::kData && m_Rcvd.type != CKorvenRProtocol::kAbort)
+        return kOk;
+    ours = m_Rcvd.jobId == m_JobId;
+    const WORD next = ours ? WORD(m_NextInOrder) : WORD(0);
+    return m_pKorvenRProtocol->CreatePDU({CKorvenRProtocol::kAck, 0, m_Rcvd.jobId, m_Rcvd.number, next, 0}, nullptr, 0,
+                                         ack);
 }
 
 void CKorvenRJob::ProcessPDU(const Head& h, const BYTE* data)

@@ -27,6 +27,7 @@ constexpr DWORD kFinishWaitMs = 1000;
 constexpr DWORD kLostBytes = 0x30001;  // a serial read's overrun
 constexpr WORD kProgressFull = 1000;
 constexpr WORD kSegmentCount = 0x8000;
+constexpr BYTE kStx = 0x02;
 
 }  // namespace
 
@@ -84,6 +85,7 @@ bool CSegmentJob::SendNextSegment()
         m_CurIndex = 0;
         m_pCurSlot = m_pRing->Slot(0);
         SetDeadline(PduDeadline());
+        m_OldestWritten = false;
     }
     CGlbMem* pdu = nullptr;
     bool last = false;
@@ -143,6 +145,7 @@ void CSegmentJob::ReleaseOldest()
     --m_Outstanding;
     m_CurIndex = int((DWORD(m_CurIndex) + 1) % m_pRing->Count());
     m_pCurSlot = m_Outstanding > 0 ? m_pRing->Slot(m_CurIndex) : nullptr;
+    m_OldestWritten = false;
 }
 
 bool CSegmentJob::OldestAcknowledged() const
@@ -199,6 +202,7 @@ bool CSegmentJob::ResendUnacknowledged()
         }
     }
     SetDeadline(PduDeadline());
+    m_OldestWritten = false;
     return true;
 }
 
@@ -220,7 +224,12 @@ void CSegmentJob::Do_SendingRequest()
         }
         if (!WaitForOldestWrite())
             return;
-        SetDeadline(PduDeadline());
+        // The wait for the peer starts once the oldest PDU is on the line;
+        // later turns (woken by whatever arrives) must not start it again.
+        if (!m_OldestWritten) {
+            m_OldestWritten = true;
+            SetDeadline(PduDeadline());
+        }
         if (!reliable && !OldestAcknowledged()) {
             ReceivePDUs();
             if (GetState() != SendingRequest || m_CancelFlag)
@@ -276,6 +285,50 @@ void CSegmentJob::ReadPDUs()
             return;
         m_pPort->WaitForPortEv(RemainingTime(), nullptr, nullptr);
         waited = true;
+    }
+}
+
+void CSegmentJob::CheckReceived()
+{
+    while (m_RcvBuf.GetSize() > 0) {
+        const BYTE* begin = m_RcvBuf.GetPtr();
+        const void* stx = std::memchr(begin, kStx, m_RcvBuf.GetSize());
+        if (!stx) {
+            m_RcvBuf.SetSize(0);
+            return;
+        }
+        m_RcvBuf.DeleteHead(DWORD(static_cast<const BYTE*>(stx) - begin));
+        const ParsedPdu parsed = ParseFront();
+        switch (parsed.verdict) {
+        case ParsedPdu::kIncomplete:
+            return;
+        case ParsedPdu::kSkip:
+            m_RcvBuf.DeleteHead(parsed.bytes);
+            continue;
+        case ParsedPdu::kFailed:
+            TerminateJob(parsed.code);
+            return;
+        case ParsedPdu::kWhole:
+            break;
+        }
+        if (!TakePDU()) {
+            m_PduKept = true;
+            return;
+        }
+        m_RcvBuf.DeleteHead(parsed.bytes);
+        if (!ReliableLine() && GetState() < Cancelling) {
+            CGlbMem* ack = nullptr;
+            bool ours = false;
+            const DWORD code = BuildAckPDU(ack, ours);
+            if (code != kOk) {
+                TerminateJob(code);
+                return;
+            }
+            if (ack)
+                SendAckPDU(ack, ours);
+        }
+        if (GetState() >= Cancelling || m_CancelFlag)
+            return;
     }
 }
 
@@ -343,7 +396,7 @@ void CSegmentJob::SetReceiveProgress()
     NotifyProgress();
 }
 
-void CSegmentJob::SendAckPDU(CGlbMem* pdu)
+void CSegmentJob::SendAckPDU(CGlbMem* pdu, bool ours)
 {
     std::unique_ptr<CGlbMem> owned(pdu);
     const DWORD start = Now();
@@ -370,7 +423,9 @@ void CSegmentJob::SendAckPDU(CGlbMem* pdu)
         if (m_pRing->Slot(m_CurIndex + m_Outstanding)->Send(0, owned.release(), sent, m_PortAddr, 0, kAckKind) ==
             kIoPending) {
             ++m_Outstanding;
-            SetDeadline(PduDeadline());
+            // Another job's PDUs must not keep this one waiting.
+            if (ours)
+                SetDeadline(PduDeadline());
             return;
         }
     }

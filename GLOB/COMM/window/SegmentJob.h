@@ -46,8 +46,19 @@ protected:
     // Request PDU index (from 0) with the number its slot carries.
     virtual DWORD BuildSegmentPDU(int index, CGlbMem*& pdu, bool& last, short& number) = 0;
     virtual DWORD BuildCancelPDU(CGlbMem*& pdu) = 0;
-    // Handles the PDUs in m_RcvBuf with the helpers below.
-    virtual void CheckReceived() = 0;
+    // What the protocol found at the STX in front of m_RcvBuf.
+    struct ParsedPdu {
+        enum Verdict { kWhole, kIncomplete, kSkip, kFailed } verdict = kIncomplete;
+        DWORD bytes = 0;  // kWhole: the PDU's size; kSkip: bytes to drop
+        DWORD code = 0;   // kFailed: the job's result
+    };
+    // Parses the PDU in front of m_RcvBuf and keeps its fields for the calls below.
+    virtual ParsedPdu ParseFront() = 0;
+    // Handles the parsed PDU with the helpers below; false when it must stay
+    // in m_RcvBuf until the reply is received.
+    virtual bool TakePDU() = 0;
+    // The ACK the parsed PDU asks for, or none; ours: the PDU is this job's.
+    virtual DWORD BuildAckPDU(CGlbMem*& ack, bool& ours) = 0;
     // Appends a reply segment's data in order; a result code.
     virtual DWORD Deliver(const CGlbMem& data) = 0;
     virtual bool ReplyComplete() const = 0;
@@ -65,11 +76,10 @@ protected:
     // Waits for outstanding writes, then the base end.
     void FinishWindow();
 
-    // Helpers of CheckReceived.
+    // Helpers of TakePDU.
     void MarkAcknowledged(WORD ackNumber, WORD nextExpected);
     // A reply PDU while sending: every request PDU arrived.
     void MarkAllAcknowledged();
-    void SendAckPDU(CGlbMem* pdu);
     void BeginReply(DWORD totalSize);
     // False for a duplicate. Delivers whatever is now in order.
     bool HoldSegment(int number, const BYTE* data, DWORD n);
@@ -92,11 +102,15 @@ private:
     bool OldestAcknowledged() const;
     void ReceivePDUs();
     void ReadPDUs();
+    void CheckReceived();
+    // ours: the acknowledged PDU is this job's.
+    void SendAckPDU(CGlbMem* pdu, bool ours);
     void SetReceiveProgress();
 
     int m_NrOfRequestPDUs = 0;
     std::atomic<int> m_ResumeState{NotStarted};
     bool m_AllSent = false;
+    bool m_OldestWritten = false;  // the oldest slot's write was seen complete
     int m_Released = 0;  // request PDUs acknowledged
     int m_NextSegment = 0;
     std::map<int, std::unique_ptr<CGlbMem>> m_Held;  // reply PDUs not yet in order
