@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KORPROJECT/project/NvRoot.h"
+#include "KORPROJECT/project/TransferWatch.h"
 
 #include <cstdint>
 #include <functional>
@@ -70,4 +71,5 @@ private:
     void RunOnAllDevices(CommCmdTp code, uint32_t errorText);
 
     std::string m_strDataFolder;
+    nvproject::TransferWatch m_transferWatch;  // while the transfer runs
 };

@@ -73,10 +73,15 @@ uint32_t NvMaster::StartDataTransfer(int mode, std::string& folder)
             return kMeasDataFileError;
         }
     }
+    // Heard from before the first run can end.
+    m_transferWatch.Watch(CollectDevices(*this));
     const uint32_t result = manager->StartDataTransfer(BuildDeviceList().get());
-    if (result == 0)
+    if (result == 0) {
         m_bTransferRunning = 1;
-    else if (IsDataSaving())
+        return 0;
+    }
+    m_transferWatch.Stop();
+    if (IsDataSaving())
         NvRoot::StopDataSave();
     return result;
 }
@@ -94,6 +99,7 @@ uint32_t NvMaster::StopDataTransfer()
     Pause(kStopPauseMs);
     if (IsDataSaving())
         NvRoot::StopDataSave();
+    m_transferWatch.Stop();
     m_bTransferRunning = 0;
     return 0;
 }

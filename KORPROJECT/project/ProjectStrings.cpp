@@ -32,6 +32,7 @@ std::map<uint32_t, std::string> BuiltInStrings()
         {kStrRestartFailed, "Das Ger\xE4t konnte nicht neu gestartet werden."},
         {kStrStateFailed, "Der Status vom Ger\xE4t konnte nicht empfangen werden."},
         {kStrIdentificationFailed, "Die Identifikation des Ger\xE4tes konnte nicht empfangen werden."},
+        {kStrTransferFailed, "Daten\xFC" "bertragung von Ger\xE4t %s fehlgeschlagen: %s"},
     };
 }
 

@@ -25,6 +25,7 @@ inline constexpr uint32_t kStrStartFailed = 32920;
 inline constexpr uint32_t kStrRestartFailed = 32922;
 inline constexpr uint32_t kStrStateFailed = 32923;
 inline constexpr uint32_t kStrIdentificationFailed = 32924;
+inline constexpr uint32_t kStrTransferFailed = 32925;
 
 std::string LoadString(uint32_t id);
 

@@ -11,6 +11,9 @@ public:
     void BeginProgress(const std::string&, int) override {}
     void StepProgress() override {}
     void EndProgress() override {}
+    void ShowStatusLine(const std::string&) override {}
+    // Nothing to show it on: the call is dropped.
+    void Post(std::function<void()>) override {}
 };
 
 ProjectUi* g_bound = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class KorDevice;
@@ -43,6 +44,10 @@ public:
     virtual void BeginProgress(const std::string& caption, int range) = 0;
     virtual void StepProgress() = 0;
     virtual void EndProgress() = 0;
+    // A line in the main window's status bar; an empty one clears it.
+    virtual void ShowStatusLine(const std::string& line) = 0;
+    // Runs the call later on the user-interface thread; any thread may post.
+    virtual void Post(std::function<void()> call) = 0;
 };
 
 // Binds the user interface (null unbinds); returns the one bound before.

@@ -1,6 +1,8 @@
 #include "KORPROJECT/remote/DeviceHandlers.h"
 
 #include "KORPROJECT/project/NvDevice.h"
+#include "KORPROJECT/project/NvMaster.h"
+#include "Lib/device/KorDevice.h"
 #include "KORPROJECT/remote/ChannelRecords.h"
 #include "KORPROJECT/remote/CurrentProject.h"
 #include "KORPROJECT/remote/RemoteResults.h"
@@ -178,7 +180,14 @@ uint32_t DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply)
     std::memcpy(record + 4, node->GetName().data(), std::min<size_t>(node->GetName().size(), kNameField - 1));
     uint32_t number = 0;
     uint32_t result = 0;
-    if (KorDevice* device = node->GetDevice()) {
+    KorDevice* device = node->GetDevice();
+    // A device the running transfer has lost is not asked: its state stays 0
+    // and the transfer's failure is the answer.
+    const uint32_t lost = device && master->IsTransferRunning() ? device->GetTransferResult() : 0;
+    if (lost != 0) {
+        result = lost;
+        zebutil::LogMsgLn("Device %u lost by the data transfer: 0x%X", id, lost);
+    } else if (device) {
         // States 0-4 as 1-5, any other as 1; 0 when the status cannot be had.
         if (const auto state = LastMeasState(*device))
             record[4 + kNameField + 4] = *state >= msUnknown && *state <= msStopped ? uint8_t(*state + 1) : 1;

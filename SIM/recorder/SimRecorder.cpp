@@ -94,6 +94,12 @@ int SimRecorder::Address()
     return m_device.Address();
 }
 
+bool SimRecorder::Silent()
+{
+    std::lock_guard guard(m_lock);
+    return m_faults.silent;
+}
+
 void SimRecorder::WithDevice(const std::function<void(RecorderDevice&)>& fn)
 {
     std::lock_guard guard(m_lock);
@@ -150,6 +156,8 @@ void SimRecorder::Handle(Line& line, const std::string& payload, int address)
         } else {
             answer = m_device.Answer(payload);
         }
+        if (SilentFromBlock(answer))
+            return;
         const bool header = answer.compare(0, 2, "xF") == 0 && faults.transfer == TransferFault::kHeaderAddress;
         answerAddress = m_device.Address() + (faults.otherAddress || header ? 1 : 0);
     }
@@ -165,6 +173,19 @@ void SimRecorder::Handle(Line& line, const std::string& payload, int address)
         m_device.ApplyPendingAddress();
     }
     line.Write(Damaged(Frame(answerAddress, answer), faults), PacingOf(faults));
+}
+
+bool SimRecorder::SilentFromBlock(const std::string& answer)
+{
+    // "xD0000" acknowledges a block of the PC's; a block of a file carries data.
+    constexpr size_t kEmptyBlock = 6;
+    if (m_faults.blocksBeforeSilence < 0 || answer.compare(0, 2, "xD") != 0 || answer.size() <= kEmptyBlock)
+        return m_faults.silent;
+    if (m_faults.blocksBeforeSilence == 0)
+        m_faults.silent = true;
+    else
+        --m_faults.blocksBeforeSilence;
+    return m_faults.silent;
 }
 
 std::string SimRecorder::Damaged(std::string telegram, const RecorderFaults& faults) const

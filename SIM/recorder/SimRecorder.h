@@ -29,6 +29,9 @@ struct RecorderFaults {
     unsigned paceBaud = 0;       // write and read at this line rate (10 bits per byte)
     TransferFault transfer = TransferFault::kNone;
     int answerDelayMs = 0;       // a slow recorder: waits this long before each answer
+    // Dies mid-file: sends this many file blocks ("xD" with data), then falls
+    // silent for good (until new faults are set); -1: never.
+    int blocksBeforeSilence = -1;
 };
 
 // The simulated recorder on one line (a pseudo-terminal master or a connected
@@ -53,6 +56,8 @@ public:
     LineHandler Handler();
 
     void SetFaults(const RecorderFaults& faults);
+    // Whether it answers nothing now (also once it has died mid-file).
+    bool Silent();
     // Request payloads in the order they came (also those not answered).
     std::vector<std::string> Requests();
     std::map<int, std::string> ReceivedFiles();
@@ -77,6 +82,8 @@ private:
     bool Take(Line& line, RequestState& state, const char* bytes, size_t n);
     void Handle(Line& line, const std::string& payload, int address);
     std::string Damaged(std::string telegram, const RecorderFaults& faults) const;
+    // Counts a file block going out; true once the recorder has fallen silent.
+    bool SilentFromBlock(const std::string& answer);
 
     std::mutex m_lock;  // guards faults, device and the request log
     RecorderDevice m_device;

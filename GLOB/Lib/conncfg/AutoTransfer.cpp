@@ -78,10 +78,24 @@ void CConnectionCfg::TransferRun()
         } else {
             m_pTransferEvent->Wait(INFINITE);
             vasko32::LogMsgLn("D\xDC %s wird beendet", display.c_str());
+            result = JobResult(display);
         }
     }
     m_LastTransferResult = result;
+    if (m_pDevice)
+        m_pDevice->TransferEnded(result);
     m_TransferRunning = false;
+}
+
+DWORD CConnectionCfg::JobResult(const std::string& display)
+{
+    // The job stored its result before it set the event. A stop that was
+    // asked for is how the run should end, not a failure.
+    const DWORD result = m_BackgroundResult;
+    if (result == 0 || m_StopRequested)
+        return 0;
+    zebutil::LogErr("D\xDC %s abgebrochen, Fehler: %s", display.c_str(), korqdev::ErrorText(result).c_str());
+    return result;
 }
 
 DWORD CConnectionCfg::StopRunJob()

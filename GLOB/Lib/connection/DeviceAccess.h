@@ -54,6 +54,9 @@ public:
     virtual void DeleteChannelList() = 0;
     virtual int GetCommType() = 0;
     virtual int GetBaudrate() = 0;
+    // How a run of the automatic transfer ended: 0, or the failure that ended
+    // it. Called on the transfer thread.
+    virtual void TransferEnded(uint32_t) {}
 
 protected:
     CKorDeviceAccess() = default;

@@ -19,8 +19,8 @@ private:
     KorDevice* m_pDevice;
 };
 
-// The device's status sender, for the main program's receivers; the device
-// itself reports nothing on it.
+// The device's status sender, for the main program's receivers: the device
+// reports on it the result of each automatic transfer run (0 or its failure).
 class ZEB_EXPORT KorQStatusPublisher : public RbUpdateSender {
 public:
     explicit KorQStatusPublisher(KorDevice* device);

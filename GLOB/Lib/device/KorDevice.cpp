@@ -365,6 +365,16 @@ uint32_t KorDevice::StopDataTransfer()
     return m_pConnectionCfg ? m_pConnectionCfg->StopAutoTransfer() : kNotSupported;
 }
 
+void KorDevice::TransferEnded(uint32_t result)
+{
+    m_pStatusPublisher->ReportUpdate(int(result));
+}
+
+uint32_t KorDevice::GetTransferResult() const
+{
+    return m_pConnectionCfg ? m_pConnectionCfg->LastTransferResult() : 0;
+}
+
 void KorDevice::SetValues()
 {
     static std::atomic<uint32_t> calls{0};

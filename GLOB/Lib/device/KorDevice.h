@@ -84,6 +84,10 @@ public:
     // connection hands every report to SetValues.
     uint32_t StartDataTransfer();
     uint32_t StopDataTransfer();
+    // The end of each transfer run goes to the status publisher as its result.
+    void TransferEnded(uint32_t result) override;
+    // 0, or the failure that ended the last transfer run.
+    uint32_t GetTransferResult() const;
     // Takes the connection's collected values into the active channels;
     // runs on the thread that reports them.
     void SetValues();

@@ -64,8 +64,23 @@ public:
     void DeleteChannelList() override {}
     int GetCommType() override { return 0; }
     int GetBaudrate() override { return 0; }
+    void TransferEnded(uint32_t result) override
+    {
+        std::lock_guard guard(m_endsLock);
+        m_ends.push_back(result);
+    }
+    // The results of the transfer runs that ended, in order.
+    std::vector<uint32_t> TransferEnds()
+    {
+        std::lock_guard guard(m_endsLock);
+        return m_ends;
+    }
 
     std::atomic<int> logins{0};
+
+private:
+    std::mutex m_endsLock;
+    std::vector<uint32_t> m_ends;
 };
 
 // Takes the measured values that a connection reports, as the device does.

@@ -11,8 +11,10 @@
 #include "Lib/dialogs/ProfiBusAdrDlg.h"
 #include "PLATFORM/testing/PtyPair.h"
 #include "SIM/recorder/SimRecorder.h"
+#include "WVS/log/Log.h"
 
 #include <memory>
+#include <sstream>
 
 using namespace korqdev;
 
@@ -70,7 +72,27 @@ protected:
     ~SlowSerialCfg() override { CConnectionCfg::SetStopWaitMs(10000); }
 };
 
+// The recorder dies after two blocks of a file.
+class DyingRecorderCfg : public SerialCfg {
+protected:
+    DyingRecorderCfg() : SerialCfg({.blocksBeforeSilence = 2})
+    {
+        zebutil::EnableLogOutput(zebutil::kLogClassError, File("zeb.log").c_str());
+    }
+    ~DyingRecorderCfg() override { zebutil::DisableLogOutput(); }
+
+    size_t LogLinesWith(const std::string& text) const
+    {
+        std::istringstream log(plat::testing::TempDir::Read(File("zeb.log")));
+        size_t count = 0;
+        for (std::string line; std::getline(log, line);)
+            count += line.find(text) != std::string::npos;
+        return count;
+    }
+};
+
 constexpr int kWaitMs = 20000;
+constexpr int kSilentWaitMs = 120000;
 
 }  // namespace
 
@@ -206,6 +228,7 @@ TEST_F(SerialCfg, FailedOpenIsRetriedAtEveryTickUntilItOpens)
     ASSERT_TRUE(timer->Fire());
     ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
     EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 15, 0));
+    recorder.Record(1);
     ASSERT_TRUE(timer->Fire());
     ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
     EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 15, 0));
@@ -232,6 +255,43 @@ TEST_F(SlowSerialCfg, TickDuringARunStartsNothingAndStopTimesOut)
     EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
     EXPECT_EQ(cfg->GetTimerClient(), nullptr);
     EXPECT_EQ(device.logins, 1);
+    // A stop asked for ends the run as it should: no failure.
+    EXPECT_EQ(cfg->LastTransferResult(), comm::kOk);
+    EXPECT_EQ(device.TransferEnds(), std::vector<uint32_t>{comm::kOk});
+}
+
+// The failure reaches the last result, the device and the log once; the next
+// tick tries again, and once the recorder answers the whole file comes and
+// the due time moves on again.
+TEST_F(DyingRecorderCfg, RecorderLostMidFileFailsTheRunUntilItAnswersAgain)
+{
+    Records(100);  // 200 records, 18 to a block
+    cfgtest::ValueReceiver receiver(cfg->GetConnection());
+    DataTransferInfo info = Due(11, 0);
+    ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
+    // Three tries of the 20-s reply time-out.
+    ASSERT_TRUE(cfg->WaitForTransferThread(kSilentWaitMs));
+    EXPECT_EQ(cfg->LastTransferResult(), comm::kReplyTimeout);
+    EXPECT_EQ(device.TransferEnds(), std::vector<uint32_t>{comm::kReplyTimeout});
+    EXPECT_EQ(receiver.Values(), 36u);
+    EXPECT_EQ(LogLinesWith("D\xDC COM 1 / 3 abgebrochen, Fehler: "), 1u);
+    EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 15, 0));
+
+    recorder.SetFaults({});
+    SetNow(2026, 6, 1, 12, 16);
+    ASSERT_TRUE(timer->Fire());
+    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    EXPECT_EQ(cfg->LastTransferResult(), comm::kOk);
+    EXPECT_EQ(device.TransferEnds(), (std::vector<uint32_t>{comm::kReplyTimeout, comm::kOk}));
+    EXPECT_TRUE(receiver.WaitForValues(36 + 200, kWaitMs));
+    // That tick found the failure before it and kept the due time; the next finds 0.
+    EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 15, 0));
+    recorder.Record(1);
+    ASSERT_TRUE(timer->Fire());
+    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 31, 0));
+    EXPECT_EQ(LogLinesWith("abgebrochen"), 1u);
+    EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
 }
 
 TEST_F(SlowSerialCfg, ARunThatStartsNoJobEndsWithItsReason)

@@ -85,6 +85,8 @@ public:
     }
     void StepProgress() override { ++steps; }
     void EndProgress() override { ++ended; }
+    void ShowStatusLine(const std::string&) override {}
+    void Post(std::function<void()>) override {}
 
     std::string caption;
     int range = 0;

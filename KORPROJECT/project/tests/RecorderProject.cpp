@@ -58,6 +58,29 @@ void TestUi::ShowMeasuredValues(VkDeviceMgr&, VkDeviceList& devices, bool transf
     displays.push_back(display);
 }
 
+void TestUi::Post(std::function<void()> call)
+{
+    {
+        std::lock_guard guard(m_postLock);
+        m_calls.push_back(std::move(call));
+    }
+    m_posted.notify_all();
+}
+
+bool TestUi::RunPosted(int ms)
+{
+    std::vector<std::function<void()>> calls;
+    {
+        std::unique_lock lock(m_postLock);
+        if (!m_posted.wait_for(lock, std::chrono::milliseconds(ms), [this] { return !m_calls.empty(); }))
+            return false;
+        calls.swap(m_calls);
+    }
+    for (const auto& call : calls)
+        call();
+    return true;
+}
+
 uint32_t TestCollection::StartDataTransfer(VkDeviceList* list)
 {
     return startResult ? *startResult : KorQDevCollection::StartDataTransfer(list);

@@ -18,7 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -56,6 +59,11 @@ public:
     void BeginProgress(const std::string&, int) override {}
     void StepProgress() override {}
     void EndProgress() override {}
+    void ShowStatusLine(const std::string& line) override { statusLines.push_back(line); }
+    void Post(std::function<void()> call) override;
+    // Runs the calls posted so far, as the user-interface thread does, after
+    // waiting up to ms for the first; false when none came.
+    bool RunPosted(int ms);
 
     // Answers; an empty file choice cancels, as does a transfer edit without one.
     std::string chosenFile;
@@ -70,9 +78,13 @@ public:
         std::string layout;
     };
     std::vector<Display> displays;
+    std::vector<std::string> statusLines;
 
 private:
     ProjectUi* m_previous;
+    std::mutex m_postLock;
+    std::condition_variable m_posted;
+    std::vector<std::function<void()>> m_calls;
 };
 
 // The device library's manager; while the test sets a start or stop result,

@@ -5,7 +5,9 @@
 #include "RemoteProject.h"
 
 #include "KORPROJECT/remote/RemoteResults.h"
+#include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/connection/DeviceResults.h"
+#include "Lib/device/KorDevice.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "Lib/status/KorQStatus.h"
 #include "VASKO32/channel/VkChannel.h"
@@ -13,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 #include <memory>
+#include <thread>
 
 using namespace remote;
 using namespace remotetest;
@@ -204,6 +208,42 @@ TEST_F(DeviceHandlersTest, DeviceStateReadsTheIdentificationNumber)
     const Dispatched unknown = Run(522, U32(1));
     EXPECT_EQ(unknown.result, kErrWrongState);
     EXPECT_TRUE(unknown.reply.empty());
+}
+
+// 522 on a recorder that died in the middle of the transfer's file: the
+// record comes with state 0, the transfer's failure is the result, and the
+// dead recorder is not asked; the other device answers as before.
+TEST_F(DeviceHandlersTest, DeviceStateOfARecorderLostByTheTransferIsItsFailure)
+{
+    cmdtest::RecorderLine& line = Line(0);
+    line.recorder.WithDevice([](sim::RecorderDevice& d) {
+        for (int record = 0; record < 40; ++record)
+            d.StoreRecords(cmdtest::VoltageRecords());
+    });
+    line.recorder.SetFaults({.blocksBeforeSilence = 1});
+    std::string folder;
+    ASSERT_EQ(master->StartDataTransfer(0, folder), 0u);
+    // It falls silent at the second block and then dies.
+    for (int waited = 0; !line.recorder.Silent() && waited < 20000; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(line.recorder.Silent());
+    line.recorder.Stop();
+    line.pty.CloseMaster();
+    ASSERT_TRUE(recorder.GetDevice()->GetConnectionCfg()->WaitForTransferThread(20000));
+    const uint32_t failure = recorder.GetDevice()->GetTransferResult();
+    ASSERT_NE(failure, 0u);
+
+    const Dispatched lost = Run(522, U32(2));
+    EXPECT_EQ(lost.result, failure);
+    ASSERT_EQ(lost.reply.size(), kStateRecordSize);
+    EXPECT_EQ(U32At(lost.reply, 0), 2u);
+    EXPECT_EQ(TextAt(lost.reply, 4, 32), "Ger\xE4t 1");
+    EXPECT_EQ(U32At(lost.reply, 36), 0u);
+    EXPECT_EQ(lost.reply[40], 0) << "no state of a lost recorder";
+    EXPECT_TRUE(commands.empty());
+
+    EXPECT_EQ(Run(522, U32(3)).result, 0u);
+    EXPECT_EQ(master->StopDataTransfer(), 0u);
 }
 
 // 551 hands the bytes after its 12-byte head to the command, whatever n says,

@@ -13,9 +13,13 @@
 #include "Lib/device/KorDevice.h"
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "PLATFORM/ui/text/Cp1252.h"
+#include "PLATFORM/ui/thread/GuiThreadPost.h"
 #include "PLATFORM/ui/window/MainWindow.h"
+#include "WVS/log/Log.h"
 
 #include <QFileDialog>
+#include <QMainWindow>
+#include <QStatusBar>
 
 const char* const CQtProjectUi::kProjectFilter = "Projektdateien (*.prj)|*.prj||";
 
@@ -101,6 +105,18 @@ void CQtProjectUi::EndProgress()
 {
     if (m_progress) m_progress->Hide();
     m_progress.reset();
+}
+
+void CQtProjectUi::ShowStatusLine(const std::string& line)
+{
+    if (auto* frame = qobject_cast<QMainWindow*>(plat::GetMainWindow()))
+        frame->statusBar()->showMessage(plat::Cp1252ToQString(line));
+}
+
+void CQtProjectUi::Post(std::function<void()> call)
+{
+    // Bound once the application runs; before that there is no window to tell.
+    if (!plat::PostToGuiThread(std::move(call))) zebutil::LogErr("CQtProjectUi::Post: no user-interface thread");
 }
 
 std::optional<int> CQtProjectUi::ChooseStorageMode()

@@ -28,6 +28,8 @@ public:
     void BeginProgress(const std::string& caption, int range) override;
     void StepProgress() override;
     void EndProgress() override;
+    void ShowStatusLine(const std::string& line) override;
+    void Post(std::function<void()> call) override;
 
     // DocumentUi
     std::optional<int> ChooseStorageMode() override;
