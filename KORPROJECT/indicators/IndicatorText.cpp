@@ -1,5 +1,9 @@
 #include "KORPROJECT/indicators/IndicatorText.h"
 
+#include <QFontMetricsF>
+#include <QGuiApplication>
+
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +17,11 @@ std::unique_ptr<CFont> ArialFont(int height)
     auto font = std::make_unique<CFont>();
     font->CreateFontIndirect(&description);
     return font;
+}
+
+int ReadableTextHeight()
+{
+    return static_cast<int>(std::lround(QFontMetricsF(QGuiApplication::font()).height() * 4 / 5));
 }
 
 std::string DateText(const VkTime& time)

@@ -170,6 +170,12 @@ CPoint TnAnaCtrl::Pivot() const
     return {ScaleX(50), ScaleY(50)};
 }
 
+// Scale texts grow with the dial but stay readable on small ones.
+int TnAnaCtrl::ScaleTextHeight(int percent) const
+{
+    return std::max(Scale(percent) + 1, indicators::ReadableTextHeight());
+}
+
 void TnAnaCtrl::DrawText(CDC* dc, const std::string& text, CPoint anchor, int angle, COLORREF color)
 {
     dc->SetTextColor(color);
@@ -193,7 +199,7 @@ void TnAnaCtrl::DrawTick(CDC* dc, TickLevel level, int64_t tenths, int angle, co
     if (plan.labelOn[level]) {
         std::string label;
         FormatNumber(static_cast<double>(tenths) / 10, m_displayType, label);
-        const auto font = indicators::ArialFont(Scale(style.fontPercent) + 1);
+        const auto font = indicators::ArialFont(ScaleTextHeight(style.fontPercent));
         CFont* old = dc->SelectObject(font.get());
         DrawText(dc, label, meter::PointAt(pivot, Scale(50 - style.labelOffset), angle), angle,
                  m_tickColors[meter::kMajor]);
@@ -217,7 +223,7 @@ void TnAnaCtrl::DrawScale(CDC* dc, int minSpacingPixels)
     ends.tickOn[meter::kMajor] = ends.labelOn[meter::kMajor] = true;
     const CPoint pivot = Pivot();
     const int arc = Scale(50);
-    const auto endFont = indicators::ArialFont(Scale(4) + 1);
+    const auto endFont = indicators::ArialFont(ScaleTextHeight(4));
     auto endText = [&](const std::string& text, int angle) {
         CFont* old = dc->SelectObject(endFont.get());
         DrawText(dc, text, meter::PointAt(pivot, arc, angle), angle, m_tickColors[meter::kMajor]);

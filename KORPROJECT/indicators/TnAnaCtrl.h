@@ -55,6 +55,8 @@ private:
     bool NeedleOf(int index, Needle* needle) const;
     CRect NeedleExtent(int index);
     void DrawTick(CDC* dc, meter::TickLevel level, int64_t tenths, int angle, const meter::TickPlan& plan);
+    // Cell height of a scale text at that percentage of the dial's width.
+    int ScaleTextHeight(int percent) const;
     void DrawText(CDC* dc, const std::string& text, CPoint anchor, int angle, COLORREF color);
 
     VkRange m_shownRange;

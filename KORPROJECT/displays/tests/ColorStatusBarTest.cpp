@@ -2,10 +2,12 @@
 #include "KORPROJECT/displays/SysColors.h"
 #include "KORPROJECT/displays/tests/DisplayTestSupport.h"
 
+#include <QFontInfo>
 #include <QImage>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <string>
@@ -165,6 +167,29 @@ TEST_F(ColorStatusBarTest, SetPaneColorsTakesTheFont)
     EXPECT_EQ(pane->GetTextColor(), kRed);
     EXPECT_EQ(pane->GetFont(), raw);
     EXPECT_EQ(given.GetFont(), nullptr);
+}
+
+// The bar's small dialog font comes out at least as large as the bar's own
+// font, whatever the bar's size: the height of the inked rows of a text with
+// umlauts and descenders is at least the font's pixel size.
+TEST_F(ColorStatusBarTest, TextIsReadableAtAnySize)
+{
+    const int fontPixels = QFontInfo(bar.font()).pixelSize();
+    for (const auto& [width, height] : {std::pair{300, 24}, std::pair{1200, 40}}) {
+        bar.resize(width, height);
+        bar.SetPaneInfo(0, 1, SBPS_NORMAL, width / 2);
+        bar.SetPaneText(0, "Daten\xFC" "bertragung l\xE4uft nicht!");
+        const QImage image = Picture();
+        const CRect r = Item(0);
+        int top = r.bottom, bottom = r.top;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x)
+                if (PixelAt(image, x, y) == "#0000FF") {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        EXPECT_GE(bottom - top + 1, fontPixels) << width;
+    }
 }
 
 }  // namespace

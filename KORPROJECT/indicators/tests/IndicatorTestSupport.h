@@ -4,7 +4,10 @@
 #include "PLATFORM/testing/FakeDC.h"
 
 #include <QImage>
+#include <QPaintDevice>
 #include <QWidget>
+
+#include <memory>
 
 #include <string>
 #include <vector>
@@ -35,6 +38,28 @@ bool HasColor(const QImage& image, const CRect& area, const std::string& color);
 std::vector<std::string> Texts(const plat::testing::FakeDC& dc);
 // The recorded call that wrote the text, or null.
 const plat::testing::FakeDC::Call* TextCall(const plat::testing::FakeDC& dc, const std::string& text);
+
+// A paint device that draws nothing and keeps each text painted on it with
+// the pixel size of its font, at 96 pixels per inch.
+class TextFontRecorder : public QPaintDevice {
+public:
+    struct Text {
+        std::string text;
+        int pixelSize;
+    };
+    TextFontRecorder(int width, int height);
+    ~TextFontRecorder() override;
+    QPaintEngine* paintEngine() const override;
+    const std::vector<Text>& Texts() const { return m_texts; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override;
+
+private:
+    int m_width, m_height;
+    std::vector<Text> m_texts;
+    std::unique_ptr<QPaintEngine> m_engine;
+};
 
 // A recording surface of 96 pixels per inch (2 mm are 8 pixels), with
 // characters 6 wide and 10 high.

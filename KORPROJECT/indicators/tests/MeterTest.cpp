@@ -1,10 +1,17 @@
 #include "KORPROJECT/indicators/TnAnaCtrl.h"
 #include "KORPROJECT/indicators/tests/IndicatorTestSupport.h"
+#include "PLATFORM/ui/gdi/QtPainterDC.h"
 #include "VASKO32/quantity/RbUnit.h"
+
+#include <QFontInfo>
+#include <QGuiApplication>
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -297,6 +304,39 @@ TEST(MeterPixels, ScaleRebuiltOnChanges)
     const QImage bigger = shown.Render();
     EXPECT_EQ(bigger.width(), 400);
     EXPECT_EQ(PixelAt(bigger, 390, 20), "#C8C8C8");
+}
+
+// The pixel size of each scale text as the meter paints it at that size.
+std::map<std::string, int> ScaleTextSizes(int width, int height)
+{
+    TnAnaCtrl ctrl({0, 230}, VkValue(), nullptr, 0);
+    ctrl.SetEndTexts("lo", "hi");
+    Shown shown(&ctrl, width, height);
+    indicators::testing::TextFontRecorder recorder(width, height);
+    {
+        QPainter painter(&recorder);
+        QtPainterDC dc(&painter);
+        ctrl.DrawScale(&dc, 8);
+    }
+    std::map<std::string, int> sizes;
+    for (const auto& text : recorder.Texts()) sizes[text.text] = text.pixelSize;
+    return sizes;
+}
+
+// Scale texts grow with the dial but never below a readable size; the labels
+// between the major ones are the smaller ones.
+TEST(MeterText, ScaleTextsStayReadableAndGrowWithTheDial)
+{
+    const int readable = std::max(9, qRound(QFontInfo(QGuiApplication::font()).pixelSize() * 0.7));
+    for (const auto& [width, height] : {std::pair{120, 70}, std::pair{320, 180}, std::pair{480, 270}}) {
+        const auto sizes = ScaleTextSizes(width, height);
+        ASSERT_TRUE(sizes.count("0") && sizes.count("lo")) << width;
+        for (const auto& [text, pixels] : sizes) EXPECT_GE(pixels, readable) << text << " at " << width;
+    }
+    const auto large = ScaleTextSizes(960, 540);
+    ASSERT_TRUE(large.count("12.5") && large.count("25"));
+    EXPECT_GE(large.at("12.5"), 2 * readable);
+    EXPECT_GT(large.at("25"), large.at("12.5"));
 }
 
 }  // namespace

@@ -10,16 +10,28 @@
 #include <QImage>
 #include <QPainter>
 #include <QPaintDevice>
+#include <QString>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace {
 
 constexpr const char* kDialogFace = "MS Sans Serif";
+// Bitmap faces Windows never draws below their smallest size, the dialog font.
+constexpr const char* kBitmapDialogFaces[] = {kDialogFace, "MS Shell Dlg", "System"};
+
+bool IsBitmapDialogFace(const char* face)
+{
+    const QLatin1StringView name(face);
+    return std::any_of(std::begin(kBitmapDialogFaces), std::end(kBitmapDialogFaces), [&](const char* known) {
+        return name.compare(QLatin1StringView(known), Qt::CaseInsensitive) == 0;
+    });
+}
 
 int Round(double v)
 {
@@ -100,8 +112,17 @@ QFont QtPainterDC::CurrentFont() const
             const double cell = QFontMetricsF(qfont, m_painter->device()).height();
             if (cell > 0) qfont.setPixelSize(std::max(1, Round(pixels * pixels / cell)));
         }
+        if (IsBitmapDialogFace(lf.lfFaceName))
+            qfont.setPixelSize(std::max(qfont.pixelSize(), DefaultFontPixels()));
     }
     return qfont;
+}
+
+// The painter's own font in device pixels; a point size counts at the device's resolution.
+int QtPainterDC::DefaultFontPixels() const
+{
+    if (m_defaultFont.pixelSize() > 0) return m_defaultFont.pixelSize();
+    return Round(m_defaultFont.pointSizeF() * m_painter->device()->logicalDpiY() / 72.0);
 }
 
 QRect QtPainterDC::ToDevice(const CRect& rect) const

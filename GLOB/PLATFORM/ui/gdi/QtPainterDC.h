@@ -42,6 +42,7 @@ public:
 private:
     // The selected font at device size, or the painter's font for none.
     QFont CurrentFont() const;
+    int DefaultFontPixels() const;
     QRect ToDevice(const CRect& rect) const;
     // The selected pen, or the default one.
     QPen CurrentPen() const;
