@@ -176,8 +176,9 @@ TEST_F(DsplElemProxyTest, HostileSectionsLoadAsSaneDescriptions)
         EXPECT_EQ(r, row.loaded);
         EXPECT_EQ(proxy.GetDevId(), row.device);
         EXPECT_EQ(proxy.HasShowRange(), row.hasRange);
-        if (*row.trace)
+        if (*row.trace) {
             EXPECT_NE(log.Text().find(row.trace), std::string::npos) << log.Text();
+        }
 
         proxy.SetUnitPtr(&volt);
         if (!proxy.HasShowRange())
