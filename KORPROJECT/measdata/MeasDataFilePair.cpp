@@ -126,6 +126,12 @@ bool MeasDataFilePair::Append(MeasDataElem& element)
     }
 }
 
+bool MeasDataFilePair::Append(std::span<const MeasDataElem> values)
+{
+    const auto isValue = [](const MeasDataElem& element) { return element.GetType() == kMeasTagValue; };
+    return m_dataFile && std::all_of(values.begin(), values.end(), isValue) && m_dataFile->WriteElems(values);
+}
+
 void MeasDataFilePair::Close()
 {
     if (!m_dirFile || !m_dataFile)
