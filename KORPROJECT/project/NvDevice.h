@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KORPROJECT/project/NvComponent.h"
+#include "KORPROJECT/results/DeliveryValues.h"
 
 #include <cstdint>
 #include <memory>
@@ -100,6 +101,7 @@ private:
     void EditTransferProperties();
 
     std::vector<ChnReceiver*> m_receivers;  // not owned: each goes with its channel
+    std::unique_ptr<DeliveryValues> m_delivery;  // the receivers' values of one delivery
     std::unique_ptr<MeasDataFilePair, PairRelease> m_pFilePair;
 };
 
