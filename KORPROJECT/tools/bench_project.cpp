@@ -94,10 +94,12 @@ void WriteFiles(const fs::path& top, const std::vector<StoredFile>& files)
     }
 }
 
+// The ratio is the reference's time over the project file's: 1 as fast as
+// plain file access, less when slower.
 void PrintRatio(const char* what, int devices, double seconds, const char* reference, double referenceSeconds)
 {
-    std::printf("%s %d devices: %.3f s, %s: %.3f s, ratio %.2f\n", what, devices, seconds, reference,
-                referenceSeconds, seconds / referenceSeconds);
+    std::printf("%s %d devices: %.3f s, %s: %.3f s, ratio %.4f\n", what, devices, seconds, reference,
+                referenceSeconds, referenceSeconds / seconds);
 }
 
 void ProjectFigures(int devices)
