@@ -151,10 +151,11 @@ void FramedFigures(bool packed)
     const double bound = kLineBytesPerSecond * kFramedPart / frame;
     std::printf("framed %s, 100 KiB request and echo at %u 8N1 (paced): %.1f s\n", packed ? "packed" : "binary",
                 kBaud, seconds);
-    std::printf("  payload rate          %8.0f bytes/s\n", rate);
-    std::printf("  of the line rate      %8.1f %% of %.0f bytes/s\n", 100.0 * rate / kLineBytesPerSecond,
-                kLineBytesPerSecond);
-    std::printf("  framing bound         %8.0f bytes/s (%.1f %%)\n", bound, 100.0 * bound / kLineBytesPerSecond);
+    std::printf("  payload rate          %8.0f bytes/s, to the framing bound: ratio %.3f\n", rate, rate / bound);
+    std::printf("  of the line rate      %8.1f %% of %.0f bytes/s, ratio %.3f\n", 100.0 * rate / kLineBytesPerSecond,
+                kLineBytesPerSecond, rate / kLineBytesPerSecond);
+    std::printf("  framing bound         %8.0f bytes/s (%.1f %%), ratio %.3f\n", bound, 100.0 * bound / kLineBytesPerSecond,
+                bound / kLineBytesPerSecond);
 }
 
 }  // namespace

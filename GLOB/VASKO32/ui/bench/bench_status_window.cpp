@@ -56,8 +56,8 @@ int main(int argc, char** argv)
                 StatusDialogWindow::kMaxLines);
     std::printf("  first %5d lines  %8.3f s CPU  (%6.1f us a line)\n", kHalf, first, 1e6 * first / kHalf);
     std::printf("  last  %5d lines  %8.3f s CPU  (%6.1f us a line)\n", kHalf, last, 1e6 * last / kHalf);
-    std::printf("  last / first       %8.2f  (bound %.1f: %s)\n", ratio, kBound,
-                ratio <= kBound ? "within" : "EXCEEDED");
+    std::printf("  last / first (bound %.1f: %s), ratio %.2f\n", kBound, ratio <= kBound ? "within" : "EXCEEDED",
+                ratio);
     delete status;
     return ratio <= kBound ? 0 : 1;
 }
