@@ -3,6 +3,7 @@
 #include "PLATFORM/dialogs/WaitCursor.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -22,8 +23,20 @@ CMeasDataFile::CMeasDataFile(const char* path, unsigned flags, uint32_t sizeLimi
 {
 }
 
+// Value records, nearly all there are, take one read: the size of one is read
+// at once and given back when it holds another record.
 bool CMeasDataFile::ReadElem(uint8_t& tag, MeasDataElem& element)
 {
+    char record[kMeasValueRecordSize];
+    const unsigned got = Read(record, sizeof record);
+    if (got == sizeof record && uint8_t(record[0]) == kMeasTagValue) {
+        element.SetType(kMeasTagValue);
+        std::memcpy(&element.Value(), record + 1, sizeof(MDValueData));
+        tag = kMeasTagValue;
+        return true;
+    }
+    if (got > 0)
+        Seek(-int32_t(got), current);
     const bool read = element.Read(*this);
     tag = element.GetType();
     return read;

@@ -10,6 +10,8 @@
 #include <span>
 #include <string>
 
+// A value record with its tag.
+inline constexpr uint32_t kMeasValueRecordSize = 1 + sizeof(MDValueData);
 // No size limit.
 inline constexpr uint32_t kMeasNoSizeLimit = 0xFFFFFFFF;
 // A record is written at the start instead when its position plus this

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kValueRecordSize = 1 + sizeof(MDValueData);
 constexpr unsigned kReadFlags = CFile::modeRead | CFile::shareDenyNone;
 
 VkTime StampOf(const MeasDataElem& element)
@@ -290,7 +289,7 @@ uint32_t MeasDataFilePair::FindOldestValue()
     while (m_dataFile->ReadElem(tag, element)) {
         if (tag == kMeasTagValue && StampOf(element) < oldest) {
             oldest = StampOf(element);
-            oldestStart = m_dataFile->GetPosition() - kValueRecordSize;
+            oldestStart = m_dataFile->GetPosition() - kMeasValueRecordSize;
         }
     }
     SeekTo(*m_dataFile, position);

@@ -14,6 +14,7 @@
 #include "VASKO32/result/VkResultValue.h"
 #include "VASKO32/result/VkResultValueType.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -33,8 +34,8 @@ const char* const kUsage =
 constexpr int kValues = 1000000;
 constexpr int kChannels = 3;
 constexpr int kBlock = 40;
+constexpr int kTurns = 3;
 constexpr uint32_t kRing = 1048576;
-constexpr size_t kRecordSize = 1 + sizeof(MDValueData);
 
 using Clock = std::chrono::steady_clock;
 
@@ -141,7 +142,7 @@ double ReadAll(const std::string& folder, int& count)
 // the close that flushes them.
 double FwriteRecords(const std::string& path)
 {
-    const std::string record(kRecordSize, '\x04');
+    const std::string record(kMeasValueRecordSize, '\x04');
     const auto start = Clock::now();
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -155,7 +156,7 @@ double FwriteRecords(const std::string& path)
 // fread of a file's records, one call each.
 double FreadRecords(const std::string& path, int& count)
 {
-    char record[kRecordSize];
+    char record[kMeasValueRecordSize];
     count = 0;
     const auto start = Clock::now();
     std::FILE* file = std::fopen(path.c_str(), "rb");
@@ -194,26 +195,31 @@ int main(int argc, char** argv)
     measdata::PinExportSeparators(".", ":", ",");
 
     plat::testing::TempDir folder;
-    const double fwriting = FwriteRecords(folder.File("fwrite.bin"));
-    int freadCount = 0;
-    const double freading = FreadRecords(folder.File("fwrite.bin"), freadCount);
+    const std::string plain = folder.File("fwrite.bin");
+    // Block appends and reads are quick: the fastest of a few turns with their
+    // references speaks for what the files cost, whatever else the machine does.
+    double fwriting = 1e9, blocksInRing = 1e9, blocks = 1e9;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        fwriting = std::min(fwriting, FwriteRecords(plain));
+        plat::testing::TempDir ring;
+        blocksInRing = std::min(blocksInRing, Record(ring.Path(), kRing, kBlock));
+        plat::testing::TempDir noLimit;
+        blocks = std::min(blocks, Record(noLimit.Path(), kMeasNoSizeLimit, kBlock));
+    }
     {
         plat::testing::TempDir ring;
         PrintRatio("append one by one, 1 MiB ring", Record(ring.Path(), kRing, 1), "fwrite", fwriting, kValues);
     }
-    {
-        plat::testing::TempDir blocks;
-        PrintRatio("append blocks of 40, 1 MiB ring", Record(blocks.Path(), kRing, kBlock), "fwrite", fwriting,
-                   kValues);
-    }
+    PrintRatio("append blocks of 40, 1 MiB ring", blocksInRing, "fwrite", fwriting, kValues);
     PrintRatio("append one by one", Record(folder.Path(), kMeasNoSizeLimit, 1), "fwrite", fwriting, kValues);
-    {
-        plat::testing::TempDir blocks;
-        PrintRatio("append blocks of 40", Record(blocks.Path(), kMeasNoSizeLimit, kBlock), "fwrite", fwriting,
-                   kValues);
+    PrintRatio("append blocks of 40", blocks, "fwrite", fwriting, kValues);
+
+    double reading = 1e9, freading = 1e9;
+    int count = 0, freadCount = 0;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        freading = std::min(freading, FreadRecords(plain, freadCount));
+        reading = std::min(reading, ReadAll(folder.Path(), count));
     }
-    int count = 0;
-    const double reading = ReadAll(folder.Path(), count);
     PrintRatio("read", reading, "fread", freading * count / freadCount, count);
 
     BenchUi ui(folder.Path() + "/DEV3DATA.kqv");
