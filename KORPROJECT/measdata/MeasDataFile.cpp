@@ -3,6 +3,7 @@
 #include "PLATFORM/dialogs/WaitCursor.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -22,8 +23,20 @@ CMeasDataFile::CMeasDataFile(const char* path, unsigned flags, uint32_t sizeLimi
 {
 }
 
+// Value records, nearly all there are, take one read: the size of one is read
+// at once and given back when it holds another record.
 bool CMeasDataFile::ReadElem(uint8_t& tag, MeasDataElem& element)
 {
+    char record[kMeasValueRecordSize];
+    const unsigned got = Read(record, sizeof record);
+    if (got == sizeof record && uint8_t(record[0]) == kMeasTagValue) {
+        element.SetType(kMeasTagValue);
+        std::memcpy(&element.Value(), record + 1, sizeof(MDValueData));
+        tag = kMeasTagValue;
+        return true;
+    }
+    if (got > 0)
+        Seek(-int32_t(got), current);
     const bool read = element.Read(*this);
     tag = element.GetType();
     return read;
@@ -43,9 +56,67 @@ bool CMeasDataFile::WrapsAt(uint32_t position) const
 
 bool CMeasDataFile::WriteElem(MeasDataElem& element)
 {
-    if (WrapsAt(GetPosition()))
-        SeekToBegin();
-    return element.Write(*this);
+    return WriteElems(std::span<const MeasDataElem>(&element, 1));
+}
+
+bool CMeasDataFile::WriteElems(std::span<const MeasDataElem> elements)
+{
+    std::string bytes;
+    uint32_t position = GetPosition();
+    bool valid = true;
+    for (const MeasDataElem& element : elements) {
+        if (WrapsAt(position + uint32_t(bytes.size()))) {
+            if (!bytes.empty())
+                Write(bytes.data(), unsigned(bytes.size()));
+            bytes.clear();
+            SeekToBegin();
+            position = 0;
+        }
+        if (!element.AppendTo(bytes)) {
+            valid = false;
+            break;
+        }
+    }
+    if (!bytes.empty())
+        Write(bytes.data(), unsigned(bytes.size()));
+    return valid;
+}
+
+uint32_t CMeasDataFile::GetPosition() const
+{
+    if (!m_position)
+        m_position = CMMFile::GetPosition();
+    return *m_position;
+}
+
+uint32_t CMeasDataFile::Seek(int32_t offset, unsigned from)
+{
+    m_position.reset();
+    m_position = CMMFile::Seek(offset, from);
+    return *m_position;
+}
+
+unsigned CMeasDataFile::Read(void* buffer, unsigned count)
+{
+    const uint32_t start = GetPosition();
+    m_position.reset();
+    const unsigned read = CMMFile::Read(buffer, count);
+    m_position = start + read;
+    return read;
+}
+
+void CMeasDataFile::Write(const void* buffer, unsigned count)
+{
+    const uint32_t start = GetPosition();
+    m_position.reset();
+    CMMFile::Write(buffer, count);
+    m_position = start + count;
+}
+
+void CMeasDataFile::Close()
+{
+    m_position.reset();
+    CMMFile::Close();
 }
 
 uint32_t CMeasDataFile::CountChannels()

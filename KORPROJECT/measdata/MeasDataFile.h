@@ -6,8 +6,12 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <span>
 #include <string>
 
+// A value record with its tag.
+inline constexpr uint32_t kMeasValueRecordSize = 1 + sizeof(MDValueData);
 // No size limit.
 inline constexpr uint32_t kMeasNoSizeLimit = 0xFFFFFFFF;
 // A record is written at the start instead when its position plus this
@@ -19,7 +23,9 @@ inline constexpr uint32_t kMeasLargestPosition = 0x7FFFFFFF;
 
 // One of the two measurement data files. Opened for reading only, it is
 // mapped once and reads come from the mapping; opened for writing it is not
-// mapped and every record goes to the file in one write.
+// mapped, every record (or block of records up to the ring's wrap) goes to the
+// file in one write, and the file keeps its position itself instead of asking
+// the kernel for it.
 class CMeasDataFile : public CMMFile {
 public:
     // Throws CFileException when the file cannot be opened.
@@ -32,6 +38,10 @@ public:
     // Goes to the start first when the record would come too close to the
     // size limit.
     bool WriteElem(MeasDataElem& element);
+    // The records in order, as WriteElem writes them one by one, in one write
+    // per stretch up to the wrap; false at the first one not valid to store,
+    // which ends the block (its bytes are written as WriteElem writes them).
+    bool WriteElems(std::span<const MeasDataElem> elements);
 
     // Channel records right behind a device record at the start; the position
     // is kept.
@@ -48,6 +58,14 @@ public:
     // Whether a record at that position goes to the start instead.
     bool WrapsAt(uint32_t position) const;
 
+    uint32_t GetPosition() const override;
+    uint32_t Seek(int32_t offset, unsigned from) override;
+    unsigned Read(void* buffer, unsigned count) override;
+    void Write(const void* buffer, unsigned count) override;
+    void Close() override;
+
 private:
     uint32_t m_sizeLimit;
+    // Empty while unknown (opened, after a failure): the file is asked once.
+    mutable std::optional<uint32_t> m_position;
 };

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint32_t kValueRecordSize = 1 + sizeof(MDValueData);
 constexpr unsigned kReadFlags = CFile::modeRead | CFile::shareDenyNone;
 
 VkTime StampOf(const MeasDataElem& element)
@@ -124,6 +123,12 @@ bool MeasDataFilePair::Append(MeasDataElem& element)
     case kMeasTagValue: return m_dataFile && m_dataFile->WriteElem(element);
     default: return false;
     }
+}
+
+bool MeasDataFilePair::Append(std::span<const MeasDataElem> values)
+{
+    const auto isValue = [](const MeasDataElem& element) { return element.GetType() == kMeasTagValue; };
+    return m_dataFile && std::all_of(values.begin(), values.end(), isValue) && m_dataFile->WriteElems(values);
 }
 
 void MeasDataFilePair::Close()
@@ -284,7 +289,7 @@ uint32_t MeasDataFilePair::FindOldestValue()
     while (m_dataFile->ReadElem(tag, element)) {
         if (tag == kMeasTagValue && StampOf(element) < oldest) {
             oldest = StampOf(element);
-            oldestStart = m_dataFile->GetPosition() - kValueRecordSize;
+            oldestStart = m_dataFile->GetPosition() - kMeasValueRecordSize;
         }
     }
     SeekTo(*m_dataFile, position);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 class MeasDataUi;
@@ -39,6 +40,9 @@ public:
     void OpenForAppend();
     // Device and channel records go to DIR.kqv, value records to DATA.kqv.
     bool Append(MeasDataElem& element);
+    // Value records in one write to DATA.kqv (two when they reach the wrap);
+    // false, writing none, when one is of another kind.
+    bool Append(std::span<const MeasDataElem> values);
     // Records the data end in the recording's device record.
     void Close();
     void CloseFiles();

@@ -2,6 +2,7 @@
 
 #include "KORPROJECT/project/ErrorMessages.h"
 #include "KORPROJECT/project/NvComponent.h"
+#include "KORPROJECT/results/DeliveryValues.h"
 
 #include <cstdint>
 #include <memory>
@@ -102,6 +103,7 @@ private:
     void EditTransferProperties();
 
     std::vector<ChnReceiver*> m_receivers;  // not owned: each goes with its channel
+    std::unique_ptr<DeliveryValues> m_delivery;  // the receivers' values of one delivery
     std::unique_ptr<MeasDataFilePair, PairRelease> m_pFilePair;
 };
 

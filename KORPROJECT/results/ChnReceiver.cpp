@@ -2,6 +2,7 @@
 
 #include "KORPROJECT/measdata/MeasDataElem.h"
 #include "KORPROJECT/measdata/MeasDataFilePair.h"
+#include "KORPROJECT/results/DeliveryValues.h"
 #include "VASKO32/channel/VkChannel.h"
 #include "VASKO32/update/RbUpdateGenerator.h"
 
@@ -15,10 +16,11 @@ ChnReceiver::~ChnReceiver()
     Detach();
 }
 
-void ChnReceiver::SetDataSave(int on, MeasDataFilePair* pair)
+void ChnReceiver::SetDataSave(int on, MeasDataFilePair* pair, DeliveryValues* delivery)
 {
     const std::lock_guard lock(m_mutex);
     m_pair = pair;
+    m_delivery = on ? delivery : nullptr;
     m_dataSave = on;
     if (!on || !pair)
         return;
@@ -35,10 +37,10 @@ void ChnReceiver::OnUpdateReceived(int /*code*/)
 {
     const std::lock_guard lock(m_mutex);
     if (m_dataSave && m_pair)
-        WriteValue(m_pair);
+        WriteValue();
 }
 
-void ChnReceiver::WriteValue(MeasDataFilePair* pair)
+void ChnReceiver::WriteValue()
 {
     MeasDataElem element(kMeasTagValue);
     const VkValue value = m_channel->GetData();
@@ -50,5 +52,8 @@ void ChnReceiver::WriteValue(MeasDataFilePair* pair)
     body.value = static_cast<double>(value.GetValue());
     body.seconds = time.GetStdTimeSec();
     body.milliseconds = time.GetStdTimeMSec();
-    pair->Append(element);
+    if (m_delivery)
+        m_delivery->Add(element);
+    else
+        m_pair->Append(element);
 }

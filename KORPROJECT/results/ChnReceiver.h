@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+class DeliveryValues;
 class MeasDataFilePair;
 class VkChannel;
 
@@ -19,19 +20,21 @@ public:
     explicit ChnReceiver(VkChannel* channel);
     ~ChnReceiver() override;
 
-    // On: stores the pair and appends the channel record at once. Off: stores
-    // the pair as given (callers pass none) and writes nothing more.
-    void SetDataSave(int on, MeasDataFilePair* pair);
+    // On: stores the pair and appends the channel record at once; each value
+    // then goes to the delivery's values when given, else to the pair at once.
+    // Off: stores the pair as given (callers pass none) and writes nothing more.
+    void SetDataSave(int on, MeasDataFilePair* pair, DeliveryValues* delivery = nullptr);
 
     void OnUpdateReceived(int code) override;
     using RbUpdateReceiver::OnUpdateReceived;
 
 private:
     // One value record of the channel's last value, built on the stack.
-    void WriteValue(MeasDataFilePair* pair);
+    void WriteValue();
 
     VkChannel* m_channel;
     int m_dataSave = 0;
     MeasDataFilePair* m_pair = nullptr;
-    std::mutex m_mutex;  // guards the flag and the pair
+    DeliveryValues* m_delivery = nullptr;
+    std::mutex m_mutex;  // guards the flag, the pair and the delivery's values
 };

@@ -109,10 +109,11 @@ bool ReceiveFile(CConnection& conn, const std::string& file, unsigned baud)
     const double bound = lineBytesPerSecond * kBlockSize / lineBytes;
     std::printf("file of %zu bytes in %zu-byte blocks at %u 8N1 (paced), every byte as sent\n", received.size(),
                 kBlockSize, baud);
-    std::printf("  payload rate         %8.0f bytes/s\n", rate);
-    std::printf("  of the line rate     %8.1f %% of %.0f bytes/s\n", 100.0 * rate / lineBytesPerSecond,
-                lineBytesPerSecond);
-    std::printf("  framing bound        %8.0f bytes/s (%.1f %%)\n", bound, 100.0 * bound / lineBytesPerSecond);
+    std::printf("  payload rate         %8.0f bytes/s, to the framing bound: ratio %.3f\n", rate, rate / bound);
+    std::printf("  of the line rate     %8.1f %% of %.0f bytes/s, ratio %.3f\n", 100.0 * rate / lineBytesPerSecond,
+                lineBytesPerSecond, rate / lineBytesPerSecond);
+    std::printf("  framing bound        %8.0f bytes/s (%.1f %%), ratio %.3f\n", bound, 100.0 * bound / lineBytesPerSecond,
+                bound / lineBytesPerSecond);
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "COMM/redirector/RedirConnection.h"
 #include "COMM/redirector/RedirPort.h"
 #include "PLATFORM/sync/Event.h"
+#include "PLATFORM/testing/BenchArgs.h"
 #include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/PtyPair.h"
 #include "PLATFORM/testing/ScopedEnv.h"
@@ -35,6 +36,13 @@ using sim::RedirEcho;
 using sim::RedirLink;
 
 using Clock = std::chrono::steady_clock;
+
+const char* const kUsage =
+    "usage: bench_redirector\n"
+    "  Over loopback TCP against the in-process test server: the alive report's rate and\n"
+    "  latency with 1 and 8 clients and the rate of 1 MiB requests between two clients; over\n"
+    "  two pseudo-terminal pairs at 115200 8N1: the payload rate of a 100 KiB request and\n"
+    "  its echo, binary and packed. No options.\n";
 
 constexpr int kAliveReports = 2000;
 constexpr int kBigRequests = 20;
@@ -143,16 +151,18 @@ void FramedFigures(bool packed)
     const double bound = kLineBytesPerSecond * kFramedPart / frame;
     std::printf("framed %s, 100 KiB request and echo at %u 8N1 (paced): %.1f s\n", packed ? "packed" : "binary",
                 kBaud, seconds);
-    std::printf("  payload rate          %8.0f bytes/s\n", rate);
-    std::printf("  of the line rate      %8.1f %% of %.0f bytes/s\n", 100.0 * rate / kLineBytesPerSecond,
-                kLineBytesPerSecond);
-    std::printf("  framing bound         %8.0f bytes/s (%.1f %%)\n", bound, 100.0 * bound / kLineBytesPerSecond);
+    std::printf("  payload rate          %8.0f bytes/s, to the framing bound: ratio %.3f\n", rate, rate / bound);
+    std::printf("  of the line rate      %8.1f %% of %.0f bytes/s, ratio %.3f\n", 100.0 * rate / kLineBytesPerSecond,
+                kLineBytesPerSecond, rate / kLineBytesPerSecond);
+    std::printf("  framing bound         %8.0f bytes/s (%.1f %%), ratio %.3f\n", bound, 100.0 * bound / kLineBytesPerSecond,
+                bound / kLineBytesPerSecond);
 }
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    plat::testing::TakeNoOptions(argc, argv, kUsage);
     plat::testing::TempDir runtime;
     plat::testing::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", runtime.Path()};
     {

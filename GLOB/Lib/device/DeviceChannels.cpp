@@ -145,6 +145,14 @@ void DeviceChannels::Deliver(CMeasValMem& memory, const std::string& description
             if (channel->SetDataById(address, item.value) == 1)
                 break;
     }
+    if (m_deliveryEnd)
+        m_deliveryEnd();
+}
+
+void DeviceChannels::SetDeliveryEnd(std::function<void()> end)
+{
+    std::lock_guard lock(DeliveryLock());
+    m_deliveryEnd = std::move(end);
 }
 
 }  // namespace korqdev

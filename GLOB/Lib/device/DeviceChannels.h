@@ -4,6 +4,7 @@
 #include "PLATFORM/Export.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -48,7 +49,11 @@ public:
     // the first whose id is the value's address takes it; a value none takes
     // is dropped. With value logging on, each value is logged first under the
     // description and the request number.
+    // Then calls the delivery end, still under the delivery lock.
     void Deliver(CMeasValMem& memory, const std::string& description, uint32_t request);
+    // Called at the end of each delivery, so that what the channels' receivers
+    // gathered from it can go on together; none when empty.
+    void SetDeliveryEnd(std::function<void()> end);
 
 private:
     void DeleteGroups();
@@ -58,6 +63,7 @@ private:
     std::unique_ptr<ChannelList> m_active;  // owns its channels
     std::unique_ptr<GroupMap> m_groups;     // owns its groups
     bool m_groupsStale = false;
+    std::function<void()> m_deliveryEnd;  // guarded by the delivery lock
 };
 
 }  // namespace korqdev

@@ -7,6 +7,7 @@
 #include "VASKO32/device/VkDevice.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -91,6 +92,8 @@ public:
     // Takes the connection's collected values into the active channels;
     // runs on the thread that reports them.
     void SetValues();
+    // See DeviceChannels::SetDeliveryEnd.
+    void SetDeliveryEnd(std::function<void()> end) { m_Channels.SetDeliveryEnd(std::move(end)); }
     RbUpdateSender* GetStatusPublisher();
     korqdev::DeviceChannels::GroupMap* GetChannelList() { return m_Channels.GetChannelList(); }
     long GetChnCount() { return m_Channels.GetChnCount(); }

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <set>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -86,6 +88,25 @@ TEST_F(DeviceChannelsTest, DeliversEachValueToTheFirstChannelOfItsAddress)
             EXPECT_EQ(channel->GetData().GetTimestamp().GetStdTimeSec(), 0u) << std::hex << channel->GetID();
         }
     }
+}
+
+// The end comes once per delivery, when every value of it is in its channel.
+TEST_F(DeviceChannelsTest, TheDeliveryEndFollowsEachDelivery)
+{
+    ChannelList& list = *channels.GetActiveChannelList();
+    VkChannel* voltage = FindChannel(list, 0x01900000);
+    VkChannel* event = FindChannel(list, 0x05780001);
+    ASSERT_TRUE(voltage && event);
+    std::vector<std::pair<float, float>> seen;
+    channels.SetDeliveryEnd([&] { seen.emplace_back(voltage->GetData().GetValue(), event->GetData().GetValue()); });
+    CSerialMeasValMem first = Memory(kVoltageL1 + kEventVoltageL2);
+    channels.Deliver(first, "COM 2 / 3", 1);
+    EXPECT_EQ(seen, (std::vector<std::pair<float, float>>{{230.5f, 180.25f}}));
+
+    channels.SetDeliveryEnd({});
+    CSerialMeasValMem second = Memory(kVoltageL1);
+    channels.Deliver(second, "COM 2 / 3", 2);
+    EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST_F(DeviceChannelsTest, GroupsAreMadeAgainAfterTheChannelsWereDeleted)

@@ -5,6 +5,7 @@
 #include "Lib/device/ValueLog.h"
 #include "Lib/tests/DeviceFixture.h"
 #include "PLATFORM/profile/AppProfile.h"
+#include "PLATFORM/testing/BenchArgs.h"
 #include "PLATFORM/testing/ScopedCurrentFolder.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
@@ -19,6 +20,12 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+const char* const kUsage =
+    "usage: bench_device_model\n"
+    "  Times a whole device's parameter file and parameter text, written and read, and the\n"
+    "  measured values per second that reach its channels with the value log off and on.\n"
+    "  No options.\n";
 
 constexpr int kRounds = 20;
 constexpr int kRecordsPerChannel = 200;
@@ -60,8 +67,9 @@ double ValuesPerSecond(devicetest::TestDevice& device, devicetest::RecordCfg& cf
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    plat::testing::TakeNoOptions(argc, argv, kUsage);
     plat::testing::TempDir tmp;
     plat::testing::ScopedEnv registry("ZEB_REGISTRY_DIR", tmp.File("registry"));
     plat::SetProfileKey("Zeb", "bench_device_model");

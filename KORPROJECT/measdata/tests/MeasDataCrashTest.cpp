@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -35,17 +36,21 @@ std::vector<double> ReadNumbers(const PairPaths& paths)
     return numbers;
 }
 
-// Runs in the child: a recording that reports each appended value number.
-[[noreturn]] void RecordUntilKilled(const PairPaths& paths, uint32_t limit, int report)
+// Runs in the child: a recording in blocks of that many values (one by one
+// for 1) that reports the number of each block's last value.
+[[noreturn]] void RecordUntilKilled(const PairPaths& paths, uint32_t limit, int block, int report)
 {
     auto pair = OpenWriter(paths, limit, false);
     MeasDataElem device = Device("Q1");
     MeasDataElem channel = Channel(400, 0);
     pair->Append(device);
     pair->Append(channel);
-    for (int n = 1; n <= kRecordsAtMost; ++n) {
-        MeasDataElem value = Numbered(n);
-        if (!pair->Append(value))
+    std::vector<MeasDataElem> values(static_cast<size_t>(block), MeasDataElem(kMeasTagValue));
+    for (int n = block; n <= kRecordsAtMost; n += block) {
+        for (int i = 0; i < block; ++i)
+            values[size_t(i)] = Numbered(n - block + 1 + i);
+        const bool appended = block == 1 ? pair->Append(values.front()) : pair->Append(std::span(values));
+        if (!appended)
             _exit(2);
         if (!plat::testing::WriteAll(report, std::string(reinterpret_cast<const char*>(&n), sizeof n)))
             _exit(3);
@@ -53,9 +58,9 @@ std::vector<double> ReadNumbers(const PairPaths& paths)
     _exit(0);
 }
 
-// The child is killed once it has reported `count` values; returns the
-// numbers it reported.
-int KillAfter(const PairPaths& paths, uint32_t limit, int count)
+// The child is killed once it has made `count` reports; returns the last
+// number it reported.
+int KillAfter(const PairPaths& paths, uint32_t limit, int block, int count)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -64,7 +69,7 @@ int KillAfter(const PairPaths& paths, uint32_t limit, int count)
     const pid_t child = ::fork();
     if (child == 0) {
         readEnd.Close();
-        RecordUntilKilled(paths, limit, writeEnd.Get());
+        RecordUntilKilled(paths, limit, block, writeEnd.Get());
     }
     writeEnd.Close();
     const std::string reports = plat::testing::ReadFor(readEnd.Get(), sizeof(int) * count, 20000);
@@ -82,20 +87,25 @@ TEST(MeasDataCrashTest, KilledRecordingReadsBackAndAppendContinues)
 {
     struct Case {
         uint32_t limit;
-        int killAfter;
+        int block;
+        int killAfter;  // reports
     };
-    const Case cases[] = {{kMeasNoSizeLimit, 1}, {kMeasNoSizeLimit, 7}, {kMeasNoSizeLimit, 300},
-                          {kRingOfTen, 9},        {kRingOfTen, 23},     {kRingOfTen, 300}};
+    const Case cases[] = {{kMeasNoSizeLimit, 1, 1}, {kMeasNoSizeLimit, 1, 7},  {kMeasNoSizeLimit, 1, 300},
+                          {kRingOfTen, 1, 9},        {kRingOfTen, 1, 23},       {kRingOfTen, 1, 300},
+                          {kMeasNoSizeLimit, 40, 1}, {kMeasNoSizeLimit, 40, 50}, {kRingOfTen, 7, 3},
+                          {kRingOfTen, 40, 50}};
     for (const Case& c : cases) {
-        SCOPED_TRACE("limit " + std::to_string(c.limit) + ", killed after " + std::to_string(c.killAfter));
+        SCOPED_TRACE("limit " + std::to_string(c.limit) + ", blocks of " + std::to_string(c.block) + ", killed after " +
+                     std::to_string(c.killAfter));
         TempDir folder;
         const PairPaths paths = PathsIn(folder.Path());
-        const int reported = KillAfter(paths, c.limit, c.killAfter);
-        ASSERT_EQ(reported, c.killAfter);
+        const int reported = KillAfter(paths, c.limit, c.block, c.killAfter);
+        ASSERT_EQ(reported, c.block * c.killAfter);
 
         // The child runs on while the reports travel, so it dies at any point
-        // after them. Oldest first, each once, at least up to the last reported
-        // value; a ring keeps its last ten.
+        // after them, also inside a block. Whole records only: oldest first,
+        // each once, at least up to the last reported value; a ring keeps its
+        // last ten.
         const std::vector<double> numbers = ReadNumbers(paths);
         ASSERT_FALSE(numbers.empty());
         const int newest = int(numbers.back());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -87,6 +89,52 @@ TEST_F(MeasDataFilePairTest, MebibyteRingWrapsBelowItsLimit)
     ASSERT_EQ(values.size(), 1048500u / 18);
     EXPECT_EQ(values.front(), D(11));
     EXPECT_EQ(values.back(), D(records));
+}
+
+// Blocks write the same bytes as the records one by one, also across the
+// ring's wrap and when a block starts or ends right at it.
+TEST_F(MeasDataFilePairTest, BlocksWriteWhatSingleRecordsWrite)
+{
+    constexpr uint32_t kRingOfTen = 84 + 18 * 10;
+    struct Case {
+        uint32_t limit;
+        int values;
+        int block;
+    };
+    const Case cases[] = {{kMeasNoSizeLimit, 25, 7}, {kRingOfTen, 25, 7}, {kRingOfTen, 25, 10},
+                          {kRingOfTen, 40, 40},      {kRingOfTen, 9, 3},  {120, 5, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE("limit " + std::to_string(c.limit) + ", blocks of " + std::to_string(c.block));
+        TempDir singles;
+        const PairPaths single = PathsIn(singles.Path());
+        WriteRecording(single, c.limit, false, Device("Q1"), {Channel(400, 0)}, Vs(1, c.values));
+
+        auto pair = OpenWriter(paths, c.limit, false);
+        MeasDataElem device = Device("Q1");
+        MeasDataElem channel = Channel(400, 0);
+        ASSERT_TRUE(pair->Append(device));
+        ASSERT_TRUE(pair->Append(channel));
+        const std::vector<MeasDataElem> values = Vs(1, c.values);
+        for (size_t at = 0; at < values.size(); at += size_t(c.block))
+            ASSERT_TRUE(pair->Append(std::span(values).subspan(at, std::min(size_t(c.block), values.size() - at))));
+        pair->Close();
+        pair->CloseFiles();
+
+        EXPECT_EQ(ToHex(TempDir::Read(paths.data)), ToHex(TempDir::Read(single.data)));
+        EXPECT_EQ(ToHex(TempDir::Read(paths.dir)), ToHex(TempDir::Read(single.dir)));
+        const int kept = c.limit == kMeasNoSizeLimit ? c.values : std::min(c.values, int(c.limit - 84 + 17) / 18);
+        EXPECT_EQ(Read(), Ds(c.values - kept + 1, c.values));
+    }
+}
+
+TEST_F(MeasDataFilePairTest, BlockWithOtherThanValuesWritesNothing)
+{
+    auto pair = OpenWriter(paths, kMeasNoSizeLimit, false);
+    const std::vector<MeasDataElem> block = {V(1), Channel(400, 0), V(2)};
+    EXPECT_FALSE(pair->Append(std::span(block)));
+    pair->CloseFiles();
+    EXPECT_EQ(DataLength(), 0u);
+    EXPECT_EQ(TempDir::Read(paths.dir), "");
 }
 
 TEST_F(MeasDataFilePairTest, ReadOrderEachRecordOnce)

@@ -1,6 +1,7 @@
 #include "KORPROJECT/measdata/MeasDataFile.h"
 #include "KORPROJECT/measdata/MeasDataFilePair.h"
 #include "KORPROJECT/results/ChnReceiver.h"
+#include "KORPROJECT/results/DeliveryValues.h"
 #include "PLATFORM/files/File.h"
 #include "PLATFORM/testing/HexBytes.h"
 #include "PLATFORM/testing/TempDir.h"
@@ -67,6 +68,26 @@ TEST_F(ChnReceiverTest, ChannelRecordOnSwitchOnThenOneValueRecordPerUpdate)
     channel.SetData(kValue);
     EXPECT_EQ(Data(), kValueRecord);
     EXPECT_EQ(Dir(), kChannelRecord);
+}
+
+// With a delivery's values, each update is gathered there and the file gets
+// them all when the delivery ends.
+TEST_F(ChnReceiverTest, ValuesOfADeliveryGoToTheFileTogether)
+{
+    DeliveryValues delivery(*pair);
+    ChnReceiver receiver(&channel);
+    receiver.SetDataSave(1, pair.get(), &delivery);
+    channel.SetData(kValue);
+    channel.SetData(kValue);
+    EXPECT_EQ(Data(), "");
+    EXPECT_TRUE(delivery.Append());
+    EXPECT_EQ(Data(), std::string(kValueRecord) + " " + kValueRecord);
+    EXPECT_TRUE(delivery.Append());
+    EXPECT_EQ(Data(), std::string(kValueRecord) + " " + kValueRecord) << "each value once";
+    receiver.SetDataSave(0, nullptr);
+    channel.SetData(kValue);
+    EXPECT_TRUE(delivery.Append());
+    EXPECT_EQ(TempDir::Read(dataPath).size(), 36u);
 }
 
 // The receiver goes with its channel's sender.

@@ -2,6 +2,7 @@
 // does, and prints what the first and the last 10,000 cost. The window keeps
 // 10,000 lines, so the last half also drops the oldest ones; it must cost no
 // more than 1.5 times the first. Exit code 1 when it does.
+#include "PLATFORM/testing/BenchArgs.h"
 #include "VASKO32/ui/status/StatusDialogWindow.h"
 #include "VASKO32/ui/status/StatusWnd.h"
 
@@ -12,6 +13,11 @@
 #include <string>
 
 namespace {
+
+const char* const kUsage =
+    "usage: bench_status_window\n"
+    "  Appends 20000 lines to a shown status window and compares the CPU time of the last\n"
+    "  10000 with the first 10000; exit code 1 when the ratio exceeds 1.5. No options.\n";
 
 constexpr int kLines = 20000;
 constexpr int kHalf = kLines / 2;
@@ -35,6 +41,7 @@ double AppendSeconds(StatusWnd& status, int first, int count)
 
 int main(int argc, char** argv)
 {
+    plat::testing::TakeNoOptions(argc, argv, kUsage);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
@@ -49,8 +56,8 @@ int main(int argc, char** argv)
                 StatusDialogWindow::kMaxLines);
     std::printf("  first %5d lines  %8.3f s CPU  (%6.1f us a line)\n", kHalf, first, 1e6 * first / kHalf);
     std::printf("  last  %5d lines  %8.3f s CPU  (%6.1f us a line)\n", kHalf, last, 1e6 * last / kHalf);
-    std::printf("  last / first       %8.2f  (bound %.1f: %s)\n", ratio, kBound,
-                ratio <= kBound ? "within" : "EXCEEDED");
+    std::printf("  last / first (bound %.1f: %s), ratio %.2f\n", kBound, ratio <= kBound ? "within" : "EXCEEDED",
+                ratio);
     delete status;
     return ratio <= kBound ? 0 : 1;
 }

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "KORPROJECT/measdata/MeasDataElem.h"
+
+#include <vector>
+
+class MeasDataFilePair;
+
+// The value records that the channel receivers of one device gather from one
+// delivery of the recorder, appended to the device's pair in one call when the
+// delivery ends. Used under the device library's delivery lock only.
+class DeliveryValues {
+public:
+    explicit DeliveryValues(MeasDataFilePair& pair) : m_pair(pair) {}
+
+    void Add(const MeasDataElem& value) { m_values.push_back(value); }
+    // Appends what was gathered and starts over; false when the pair refused it.
+    bool Append();
+
+private:
+    MeasDataFilePair& m_pair;
+    std::vector<MeasDataElem> m_values;
+};
