@@ -458,6 +458,10 @@ DWORD CTCPPort::Rcv(void* buf, DWORD max, DWORD& got, int)
         }
         if (err == 0) {
             got += DWORD(n);
+            // Fewer bytes than asked: the socket is empty, another read would
+            // only say so.
+            if (DWORD(n) < max - (got - DWORD(n)))
+                break;
             continue;
         }
         if (ConnectionLost(err)) {

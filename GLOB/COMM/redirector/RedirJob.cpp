@@ -397,8 +397,11 @@ void CRedirJob::ReadLine()
         bool dataReady = false;
         if (read == 0)
             m_pPort->WaitForPortEv(wait, slot, &dataReady);
+        // A socket's wait tells whether bytes came: woken for something
+        // else, a read would find nothing.
+        const bool nothingCame = read == 0 && !Framed() && !dataReady;
         DWORD got = 0;
-        const DWORD result = m_pPort->Rcv(buffer.data(), kReadSize, got, m_PortAddr);
+        const DWORD result = nothingCame ? kOk : m_pPort->Rcv(buffer.data(), kReadSize, got, m_PortAddr);
         if (TakeLineBreak())
             return;
         if (StopAsked())

@@ -11,6 +11,7 @@
 #include "PLATFORM/net/Socket.h"
 #include "WVS/log/Log.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -88,9 +89,12 @@ void CSrvWnd::Accept()
     }
 }
 
-void CSrvWnd::ServeClients()
+void CSrvWnd::ServeClients(const std::vector<plat::WaitFd>& waited)
 {
-    Accept();
+    // An accept on a listener the wait did not find readable fails.
+    if (std::any_of(waited.begin(), waited.end(),
+                    [&](const plat::WaitFd& w) { return w.fd == m_Listener && (w.ready & plat::kFdReadable); }))
+        Accept();
     for (size_t k = 0; k < m_Clients.size();) {
         if (Serve(*m_Clients[k])) {
             ++k;

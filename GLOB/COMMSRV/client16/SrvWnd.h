@@ -35,8 +35,10 @@ public:
     void AddWaitFds(std::vector<plat::WaitFd>& fds) const;
     // How long the thread's wait may last, at most cap: until accepting resumes.
     DWORD WaitMs(DWORD cap) const { return m_AcceptPause.WaitMs(cap); }
-    // Accepts, reads, runs complete requests and writes what is due; never blocks.
-    void ServeClients();
+    // Accepts (when the wait found the socket readable), reads, runs complete
+    // requests and writes what is due; never blocks. waited: the descriptors
+    // of the wait with what it found.
+    void ServeClients(const std::vector<plat::WaitFd>& waited);
 
     // One request: the result word, and the encoded reply in encoded.
     DWORD OnCopyData(const CopyDataRequest& request, std::string& encoded);

@@ -68,6 +68,7 @@ void CSrvThread::Start()
 
 void CSrvThread::Stop()
 {
+    m_Stopping = true;
     m_StopEvent.SetEvent();
 }
 
@@ -145,10 +146,10 @@ bool CSrvThread::OnIdle()
         m_NextHousekeeping = StoredTick(Now() + kHousekeepingMs);
     }
     const uint32_t which = WaitForWork();
-    if (which == WAIT_OBJECT_0 || m_StopEvent.Wait(0) == WAIT_OBJECT_0)
+    if (which == WAIT_OBJECT_0 || m_Stopping)
         return false;
     m_pWnd->NotifyFinishedJobs();
-    m_pWnd->ServeClients();
+    m_pWnd->ServeClients(m_Waited);
     if (which == WAIT_OBJECT_0 + 2)
         return true;  // a job of a client's port ended: nothing for the entries
     ServeEntries();
@@ -197,12 +198,12 @@ uint32_t CSrvThread::WaitForWork()
 {
     // The stop event first: a busy wake event must not hide it.
     CEvent* events[] = {&m_StopEvent, &m_Wake, &m_pWnd->Event()};
-    std::vector<plat::WaitFd> fds;
-    m_pWnd->AddWaitFds(fds);
+    m_Waited.clear();
+    m_pWnd->AddWaitFds(m_Waited);
     DWORD ms = m_pWnd->WaitMs(kLoopWaitMs);
     if (!m_pSystemPort)
         ms = m_SystemPortPause.WaitMs(ms);
-    return plat::WaitForAny(events, fds, ms);
+    return plat::WaitForAny(events, m_Waited, ms);
 }
 
 void CSrvThread::ServeEntries()

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 class CRedirConnection;
 
@@ -83,6 +84,8 @@ private:
     const bool m_KeepRunning;
     CEvent m_Wake{false, false};
     CEvent m_StopEvent{false, true};
+    // Set with m_StopEvent: read without a system call.
+    std::atomic<bool> m_Stopping{false};
     CEvent m_Ready{false, true};
     CEvent m_Ended{false, true};
     std::thread m_Thread;
@@ -92,6 +95,8 @@ private:
     std::unique_ptr<CRedirPorts> m_pPorts;
     std::unique_ptr<CSrvWnd> m_pWnd;
     CRPEntry* m_pSystemPort = nullptr;
+    // The descriptors of the last wait, with what it found.
+    std::vector<plat::WaitFd> m_Waited;
     DWORD m_SystemPortError = 0;  // of the last failed creation
     CFailurePause m_SystemPortPause{std::chrono::milliseconds(100)};
     std::string m_StartFailure;

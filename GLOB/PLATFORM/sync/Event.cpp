@@ -12,7 +12,8 @@
 #include <vector>
 
 CEvent::CEvent(bool initiallySet, bool manualReset)
-    : m_fd(eventfd(initiallySet ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC)), m_manualReset(manualReset)
+    : m_fd(eventfd(initiallySet ? 1 : 0, EFD_NONBLOCK | EFD_CLOEXEC)), m_manualReset(manualReset),
+      m_maybeSet(initiallySet)
 {
     if (m_fd < 0)
         throw std::system_error(errno, std::generic_category(), "eventfd");
@@ -31,18 +32,25 @@ bool CEvent::SetEvent()
     const uint64_t one = 1;
     // EAGAIN means the counter is full, which is still "set".
     const bool set = write(m_fd, &one, sizeof one) == sizeof one || errno == EAGAIN;
+    // After the write: a reset that sees the flag drains what was written.
+    m_maybeSet.store(true, std::memory_order_release);
     m_setters.fetch_sub(1, std::memory_order_release);
     return set;
 }
 
 bool CEvent::ResetEvent()
 {
+    // Not set since the last drain: the read would find nothing.
+    if (!m_maybeSet.exchange(false, std::memory_order_acq_rel))
+        return true;
     uint64_t count = 0;
     return read(m_fd, &count, sizeof count) == sizeof count || errno == EAGAIN;
 }
 
 bool CEvent::Consume()
 {
+    // Cleared before the read: a Set after it raises the flag again.
+    m_maybeSet.store(false, std::memory_order_release);
     // Reading takes the whole counter, so several Sets still wake one wait.
     uint64_t count = 0;
     return read(m_fd, &count, sizeof count) == sizeof count;

@@ -78,6 +78,9 @@ private:
     // SetEvent calls under way: a waiter may destroy the event as soon as it
     // wakes, while the setter is still returning from its write.
     mutable std::atomic<int> m_setters{0};
+    // False only when no Set came since the counter was last drained, so that
+    // a reset need not read.
+    std::atomic<bool> m_maybeSet;
 };
 
 namespace plat {

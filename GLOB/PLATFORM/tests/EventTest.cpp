@@ -33,6 +33,56 @@ TEST(Event, AutoResetIsTakenByOneWait)
     EXPECT_EQ(event.Wait(0), WAIT_TIMEOUT);
 }
 
+// Resets, sets and waits in every order leave the state the last one made,
+// whether or not the reset had anything to clear.
+TEST(Event, ResetClearsWhateverCameBefore)
+{
+    struct Case {
+        const char* steps;  // S set, R reset, W wait(0) that takes an auto-reset signal
+        bool initiallySet;
+        bool setAtEnd;
+    };
+    const Case cases[] = {{"R", true, false},     {"SR", false, false}, {"RS", false, true},
+                          {"SWR", false, false},  {"SWS", false, true}, {"SRRS", false, true},
+                          {"RRSR", false, false}, {"WSR", true, false}, {"SWRS", false, true}};
+    for (const Case& c : cases) {
+        for (bool manual : {false, true}) {
+            CEvent event(c.initiallySet, manual);
+            for (const char* step = c.steps; *step; ++step) {
+                if (*step == 'S')
+                    event.SetEvent();
+                else if (*step == 'R')
+                    EXPECT_TRUE(event.ResetEvent());
+                else
+                    event.Wait(0);
+            }
+            EXPECT_EQ(event.Wait(0), c.setAtEnd ? WAIT_OBJECT_0 : WAIT_TIMEOUT) << c.steps << " manual " << manual;
+        }
+    }
+}
+
+// A Set that races with resets and waits is never lost once they stop.
+TEST(Event, SetRacingWithResetsIsKeptWhenLast)
+{
+    CEvent event(false, false);
+    std::atomic<bool> stop{false};
+    std::thread other([&] {
+        while (!stop) {
+            event.ResetEvent();
+            event.Wait(0);
+        }
+    });
+    for (int k = 0; k < 20000; ++k)
+        event.SetEvent();
+    stop = true;
+    other.join();
+    event.SetEvent();
+    EXPECT_EQ(event.Wait(0), WAIT_OBJECT_0);
+    event.SetEvent();
+    EXPECT_TRUE(event.ResetEvent());
+    EXPECT_EQ(event.Wait(0), WAIT_TIMEOUT);
+}
+
 TEST(Event, AutoResetWakesExactlyOneOfTwoWaitingThreads)
 {
     CEvent event;
