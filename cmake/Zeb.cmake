@@ -128,6 +128,28 @@ function(zeb_library name kind)
   endif()
 endfunction()
 
+# Test programs are most of a build's compile time: each file re-reads the same
+# headers and instantiates the same GoogleTest templates. They compile in
+# batches of files (one translation unit each), and at -O1, which compiles
+# them markedly faster; the code under test keeps the build's optimisation.
+# A test file's file-scope names (also in its anonymous namespace) must then
+# be unique within its program. The programs below still have files that
+# share such names; each joins the batches once they are renamed.
+option(ZEB_TEST_BATCHES "Compile test programs in batches of files" ON)
+set(ZEB_TEST_BATCH_SIZE 8 CACHE STRING "Test files per batch")
+set(ZEB_TESTS_UNBATCHED KorQDev_tests KorQDevUi_tests Platform_tests
+    Vasko32_tests Zeb_Comm_tests Zeb_Util_tests)
+
+function(zeb_test_compile_cost name)
+  if(ZEB_TEST_BATCHES AND NOT name IN_LIST ZEB_TESTS_UNBATCHED)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${ZEB_TEST_BATCH_SIZE})
+  endif()
+  if(NOT ZEB_SANITIZE)
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
+endfunction()
+
 # zeb_tests(<name> DIR <dir> [LINK ...]): one GoogleTest program of <dir>/*.cpp.
 function(zeb_tests name)
   cmake_parse_arguments(ARG "" "DIR" "LINK" ${ARGN})
@@ -137,6 +159,7 @@ function(zeb_tests name)
     return()
   endif()
   add_executable(${name} ${srcs})
+  zeb_test_compile_cost(${name})
   zeb_present_links(links ${ARG_LINK})
   target_link_libraries(${name} PRIVATE ${links} GTest::gmock GTest::gtest)
   zeb_has_file(has_main "^main\\.cpp$" ${srcs})

@@ -14,18 +14,18 @@ using plat::testing::ChildProcess;
 
 namespace {
 
-const std::string kProgram = plat::testing::BesideTestProgram("zeb-simrecorder");
+const std::string kSimProgram = plat::testing::BesideTestProgram("zeb-simrecorder");
 
 plat::testing::Finished RunToEnd(std::vector<std::string> args)
 {
-    return plat::testing::RunToEnd(kProgram, std::move(args));
+    return plat::testing::RunToEnd(kSimProgram, std::move(args));
 }
 
 }  // namespace
 
 TEST(SimRecorderProgram, ServesAPseudoTerminalWithItsSwitches)
 {
-    ChildProcess program(kProgram, {"--pty", "--address", "2", "--ident", "PROGRAM", "--busy", "1"});
+    ChildProcess program(kSimProgram, {"--pty", "--address", "2", "--ident", "PROGRAM", "--busy", "1"});
     const std::string path = program.NextLine();
     ASSERT_FALSE(path.empty());
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY);
@@ -86,7 +86,7 @@ TEST(SimRecorderProgram, HelpGoesToStandardOutput)
 
 TEST(SimRecorderProgram, ServesTcpOneCallerAfterAnother)
 {
-    ChildProcess program(kProgram, {"--tcp", "--address", "0x11"});
+    ChildProcess program(kSimProgram, {"--tcp", "--address", "0x11"});
     const std::string port = program.NextLine();
     ASSERT_FALSE(port.empty());
     const std::string answer = sim::Frame(0x11, "g00062SIMULATED RECORDER" + std::string(44, ' '));

@@ -18,7 +18,7 @@ namespace {
 
 constexpr DWORD kNoPortId = 0xFFFFFFFF;
 
-std::string Le32(DWORD v)
+std::string Le32Bytes(DWORD v)
 {
     std::string s(4, '\0');
     for (int k = 0; k < 4; ++k)
@@ -38,7 +38,7 @@ DWORD WaitForCall(Client& client, const std::string& text)
 DWORD Revoke(Client& client, DWORD id, char flag)
 {
     std::string reply;
-    const DWORD result = client.Send(Hex("00 00 03 00 05 00 00 00") + Le32(id) + flag, reply);
+    const DWORD result = client.Send(Hex("00 00 03 00 05 00 00 00") + Le32Bytes(id) + flag, reply);
     EXPECT_EQ(reply, "");
     return result;
 }

@@ -24,11 +24,11 @@ using indicators::testing::Shown;
 using indicators::testing::Texts;
 
 constexpr meter::Sweep kSweep{2550, 1050};
-const VkTime kStamp(1765500000, 0);
+const VkTime kMeterStamp(1765500000, 0);
 
 // A meter whose client area is 320 × 180, as a display lays it out.
 struct Meter {
-    explicit Meter(VkRange range, VkValue initial = VkValue(0.0f, kStamp), int powerFactor = 0)
+    explicit Meter(VkRange range, VkValue initial = VkValue(0.0f, kMeterStamp), int powerFactor = 0)
         : ctrl(range, initial, nullptr, powerFactor)
     {
         ctrl.SetRect(CRect(0, 0, 320, 180));
@@ -214,7 +214,7 @@ TEST(MeterDrawing, NeedlePoints)
         {400, {"MoveTo(137,168)", "LineTo(277,144)", "LineTo(300,140)"}},
     };
     for (const auto& c : cases) {
-        Meter m({0, 230}, VkValue(c.value, kStamp));
+        Meter m({0, 230}, VkValue(c.value, kMeterStamp));
         ScreenDC dc;
         m.ctrl.DrawNeedles(&dc);
         EXPECT_EQ(dc.Ops(), c.ops) << c.value;
@@ -232,7 +232,7 @@ TEST(MeterDrawing, PowerFactorValuesShowAsTheirComplement)
         int angle;
     } cases[] = {{1.0f, 1800}, {-0.9f, 1875}, {0.0f, 2550}};  // 0, -0.1 and -1 on a -1..1 dial
     for (const auto& c : cases) {
-        Meter m(ShownRangeFromPowerFactor({0, 1}), VkValue(c.value, kStamp), 1);
+        Meter m(ShownRangeFromPowerFactor({0, 1}), VkValue(c.value, kMeterStamp), 1);
         EXPECT_EQ(m.ctrl.GetDisplayType(), 4);
         ScreenDC dc;
         m.ctrl.DrawNeedles(&dc);
@@ -249,14 +249,14 @@ TEST(MeterDrawing, PowerFactorValuesShowAsTheirComplement)
 // Pixels of the painted widget.
 TEST(MeterPixels, NeedlesHubAndBackground)
 {
-    TnAnaCtrl ctrl({0, 230}, VkValue(115.0f, kStamp), nullptr, 0);
+    TnAnaCtrl ctrl({0, 230}, VkValue(115.0f, kMeterStamp), nullptr, 0);
     Shown shown(&ctrl, 320, 180);
     QImage image = shown.Render();
     EXPECT_EQ(PixelAt(image, 300, 20), "#FFFFFA");
     EXPECT_EQ(PixelAt(image, 160, 100), "#0000FF");
     EXPECT_EQ(PixelAt(image, 150, 170), "#000000");
-    ctrl.SetValue(VkValue(0.0f, kStamp), 1, 1);
-    ctrl.SetValue(VkValue(230.0f, kStamp), 2, 1);
+    ctrl.SetValue(VkValue(0.0f, kMeterStamp), 1, 1);
+    ctrl.SetValue(VkValue(230.0f, kMeterStamp), 2, 1);
     image = shown.Render();
     EXPECT_TRUE(HasColor(image, CRect(40, 120, 110, 140), "#00FF00"));   // minimum at the left end
     EXPECT_TRUE(HasColor(image, CRect(210, 120, 280, 140), "#FF0000"));  // maximum at the right end
@@ -280,7 +280,7 @@ namespace {
 // at both ends; fine ticks only within a tenth of the middle.
 TEST(MeterDrawing, PowerFactorLabelsAndFineTicks)
 {
-    TnAnaCtrl ctrl(ShownRangeFromPowerFactor({0, 1}), VkValue(1.0f, kStamp), nullptr, 1);
+    TnAnaCtrl ctrl(ShownRangeFromPowerFactor({0, 1}), VkValue(1.0f, kMeterStamp), nullptr, 1);
     ctrl.SetRect(CRect(0, 0, 320, 180));
     ScreenDC dc;
     ctrl.DrawScale(&dc, 8);

@@ -15,7 +15,7 @@ using namespace measdata::testing;
 using Lines = std::vector<std::string>;
 
 const std::string kSource = "TALMIR Q Manager V 1.00.00";
-const std::string kDone = "Die Daten konnten erfolgreich ausgelagert werden.";
+const std::string kPqDone = "Die Daten konnten erfolgreich ausgelagert werden.";
 const std::string kNoValues = "In der Datei \nDEV3DATA.kqv \nbefinden sich keine Messwerte.";
 
 const Lines kHeader = {"[TalmirPQ::Import - Format: 000]", "", "Feeder=Q1",
@@ -80,7 +80,7 @@ TEST_F(PqExportTest, GoldenFileInOneOrSeveralPasses)
         ui.steps = 0;
         measdata::OnExportPQ(ui, kSource);
         EXPECT_EQ(Output("Q1.pqi"), Expected(c.order));
-        EXPECT_EQ(BoxTexts().back(), kDone);
+        EXPECT_EQ(BoxTexts().back(), kPqDone);
         EXPECT_EQ(ui.log, (Lines{"created", "range 0 9", "step 1", "title Daten exportieren f\xFCr TALMIR PQ", "show",
                                  "hide", "deleted"}));
         EXPECT_EQ(ui.steps, 9);
@@ -100,7 +100,7 @@ TEST_F(PqExportTest, ValuesWithoutChannelRecordGetNoSection)
                                "ContainsEvents = 0", "", "NominalValue = 230 V", "", "AvgTime = 600",
                                "9.12.2026 09:47:31\t231"});
     EXPECT_EQ(Output("Q1.pqi"), CrLf(lines));
-    EXPECT_EQ(BoxTexts(), Lines{kDone});
+    EXPECT_EQ(BoxTexts(), Lines{kPqDone});
 }
 
 TEST_F(PqExportTest, FailuresEndTheCommand)

@@ -34,7 +34,7 @@ using namespace remotetest;
 
 namespace {
 
-constexpr uint16_t kProbeCode = 550;
+constexpr uint16_t kProxyProbeCode = 550;
 const std::string kNoOperation("\x78\x02\x00\x00\x00\x00\x00\x00", 8);
 const std::string kNoOperationReply("\x64\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 12);
 
@@ -106,7 +106,7 @@ protected:
     {
         CConnection::SetSharedDeviceTable(&redir::DevConnsShared());
         RegisterBasicHandlers(dispatcher);
-        dispatcher.Register(kProbeCode, 0, [this](CGlbMem&, CGlbMem& reply) {
+        dispatcher.Register(kProxyProbeCode, 0, [this](CGlbMem&, CGlbMem& reply) {
             probeOnGuiThread = QThread::currentThread() == qApp->thread();
             reply.AddTail("\x01\x02", 2);
             return kNoDeviceWithId;
