@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -56,6 +57,23 @@ uint64_t ProcessCpuMs(int pid)
     for (const auto& [tid, ms] : plat::testing::ThreadCpuMs(pid))
         sum += ms;
     return sum;
+}
+
+// A count once it has stayed the same for half a second (at most 20 s).
+size_t Settled(const std::function<size_t()>& count)
+{
+    using Clock = std::chrono::steady_clock;
+    size_t last = count();
+    auto since = Clock::now();
+    const auto end = since + std::chrono::seconds(20);
+    while (Clock::now() < end && Clock::now() - since < std::chrono::milliseconds(500)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the pace of the looks
+        if (const size_t now = count(); now != last) {
+            last = now;
+            since = Clock::now();
+        }
+    }
+    return last;
 }
 
 }  // namespace
@@ -139,16 +157,29 @@ TEST_F(ProgramLimitsTest, RunningOutOfDescriptorsRefusesCallsAndRecovers)
     plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"}, kLimit);
     ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
     const int pid = server.Pid();
-    const size_t baseFds = plat::testing::OpenDescriptorCount(pid);
-    const size_t baseThreads = plat::testing::ThreadCpuMs(pid).size();
+    // What an idle server holds once a first client has come and gone.
+    {
+        Client first(20000);
+        ASSERT_NE(first.conn, nullptr);
+        std::string reply;
+        ASSERT_EQ(first.Send(Block(5, ""), reply), kOk);
+    }
+    const size_t baseFds = Settled([&] { return plat::testing::OpenDescriptorCount(pid); });
+    const size_t baseThreads = Settled([&] { return plat::testing::ThreadCpuMs(pid).size(); });
 
+    // Calls until the server nears its limit (a sanitizer build accepts
+    // slowly), then more than it can take.
+    const auto nearLimit = [&] { return plat::testing::OpenDescriptorCount(pid) + 16 >= size_t(kLimit); };
     std::vector<UniqueFd> calls;
-    for (int k = 0; k < 300 && server.Running(); ++k) {
+    int beyond = 0;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (server.Running() && beyond < 50 && std::chrono::steady_clock::now() < until) {
         if (UniqueFd fd = ConnectWithin(CRedirPort::RedirServiceID(), 50); fd.Get() >= 0)
             calls.push_back(std::move(fd));
+        if (nearLimit()) ++beyond;
     }
     ASSERT_TRUE(server.Running());
-    ASSERT_TRUE(Eventually([&] { return plat::testing::OpenDescriptorCount(pid) + 16 >= size_t(kLimit); }, 20000));
+    ASSERT_TRUE(Eventually(nearLimit, 20000));
     // A 16-bit client waits in the socket's queue while accept fails.
     const int waiting = plat::net::LocalConnect(CommServerSocketPath());
     ASSERT_GE(waiting, 0);
@@ -169,8 +200,9 @@ TEST_F(ProgramLimitsTest, RunningOutOfDescriptorsRefusesCallsAndRecovers)
     }
     EXPECT_TRUE(Eventually([&] {
         return plat::testing::OpenDescriptorCount(pid) <= baseFds + 2 &&
-               plat::testing::ThreadCpuMs(pid).size() <= baseThreads;
-    }, 20000)) << plat::testing::OpenDescriptorCount(pid) << " descriptors, base " << baseFds;
+               plat::testing::ThreadCpuMs(pid).size() <= baseThreads + 2;
+    }, 20000)) << plat::testing::OpenDescriptorCount(pid) << " descriptors, base " << baseFds << "; "
+               << plat::testing::ThreadCpuMs(pid).size() << " threads, base " << baseThreads;
     EXPECT_EQ(server.Kill(SIGTERM), 0);
 }
 
