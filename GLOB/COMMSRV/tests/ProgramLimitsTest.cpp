@@ -153,6 +153,11 @@ TEST_F(ProgramLimitsTest, AServerThatCannotHoldItsPlacesFails)
 // on a socket that stays readable, and serves again once descriptors are free.
 TEST_F(ProgramLimitsTest, RunningOutOfDescriptorsRefusesCallsAndRecovers)
 {
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' own checks need descriptors (a pipe to probe memory):
+    // out of them, they report failures of their own in the server.
+    GTEST_SKIP() << "out of descriptors the sanitizer runtime fails, not the server";
+#endif
     constexpr int kLimit = 256;
     plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"}, kLimit);
     ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
