@@ -135,8 +135,12 @@ TEST_F(PageTest, EveryPageShowsItsControlsWhole)
         EXPECT_EQ(page->window(), frame) << node.toStdString();
         // Whole in view, unless the frame fills the screen already.
         const QSize view = area->viewport()->size();
-        if (page->width() > view.width()) EXPECT_EQ(frame->frameGeometry().width(), screen.width()) << node.toStdString();
-        if (page->height() > view.height()) EXPECT_EQ(frame->frameGeometry().height(), screen.height()) << node.toStdString();
+        if (page->width() > view.width()) {
+            EXPECT_EQ(frame->frameGeometry().width(), screen.width()) << node.toStdString();
+        }
+        if (page->height() > view.height()) {
+            EXPECT_EQ(frame->frameGeometry().height(), screen.height()) << node.toStdString();
+        }
         for (QWidget* control : VisibleControls(page)) {
             const std::string where = (node + ": " + Describe(control)).toStdString();
             const QSize least = control->minimumSizeHint();
