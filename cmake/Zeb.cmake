@@ -137,8 +137,7 @@ endfunction()
 # share such names; each joins the batches once they are renamed.
 option(ZEB_TEST_BATCHES "Compile test programs in batches of files" ON)
 set(ZEB_TEST_BATCH_SIZE 8 CACHE STRING "Test files per batch")
-set(ZEB_TESTS_UNBATCHED KorQDev_tests KorQDevUi_tests Platform_tests
-    Vasko32_tests Zeb_Comm_tests Zeb_Util_tests)
+set(ZEB_TESTS_UNBATCHED KorQDev_tests KorQDevUi_tests Zeb_Comm_tests)
 
 function(zeb_test_compile_cost name)
   if(ZEB_TEST_BATCHES AND NOT name IN_LIST ZEB_TESTS_UNBATCHED)

@@ -28,7 +28,7 @@ TEST(LocaleSeparatorsTest, OneCharacterFromUtf8ToWindows1252)
         {"\xA0", std::nullopt},        // not UTF-8
     };
     for (const Case& c : cases)
-        EXPECT_EQ(plat::SeparatorToWindows1252(c.utf8), c.windows1252) << testing::PrintToString(c.utf8);
+        EXPECT_EQ(plat::SeparatorToWindows1252(c.utf8), c.windows1252) << ::testing::PrintToString(c.utf8);
 }
 
 TEST(LocaleSeparatorsTest, ThousandsSeparatorIsNeverEmptyNorTheDecimalOne)

@@ -2,6 +2,8 @@
 #include "VASKO32/config/XCfgData.h"
 #include "VASKO32/config/XCfgManager.h"
 
+#include "ByteVector.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,7 +11,8 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
+using vaskotest::Bytes;
+using vaskotest::operator+;
 using Nodes = std::vector<XCfgData*>;
 
 // A node class of its own, stored under its own name and schema.
@@ -40,12 +43,6 @@ namespace {
 Bytes operator+(Bytes head, const std::string& text)
 {
     head.insert(head.end(), text.begin(), text.end());
-    return head;
-}
-
-Bytes operator+(Bytes head, const Bytes& tail)
-{
-    head.insert(head.end(), tail.begin(), tail.end());
     return head;
 }
 

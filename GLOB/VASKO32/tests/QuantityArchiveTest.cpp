@@ -4,6 +4,8 @@
 
 #include "PLATFORM/archive/Archive.h"
 
+#include "ByteVector.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -12,13 +14,8 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-Bytes operator+(Bytes a, const Bytes& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using vaskotest::Bytes;
+using vaskotest::operator+;
 
 Bytes Text(const std::string& text)
 {

@@ -28,7 +28,7 @@ public:
 };
 ZEB_IMPLEMENT_SERIAL(TestCurrentValue, VkBaseResultValue, CRuntimeClass::kNoSchema)
 
-const CRuntimeClass* const kVoltage = &TestVoltageValue::runtimeClass;
+const CRuntimeClass* const kVoltageClass = &TestVoltageValue::runtimeClass;
 const CRuntimeClass* const kCurrent = &TestCurrentValue::runtimeClass;
 
 class ResultValueTest : public ::testing::Test {
@@ -40,7 +40,7 @@ protected:
 
 TEST_F(ResultValueTest, SequenceServesEveryIdOfItsRun)
 {
-    VkResultValue::RegisterSequence(new VkResultValueTypeSequence(65536, 65552, kVoltage));
+    VkResultValue::RegisterSequence(new VkResultValueTypeSequence(65536, 65552, kVoltageClass));
     EXPECT_EQ(Texts(65535), "");
     EXPECT_EQ(Texts(65536), "U2/65536");
     EXPECT_EQ(Texts(65541), "U2/65541");
@@ -56,7 +56,7 @@ TEST_F(ResultValueTest, SequenceServesEveryIdOfItsRun)
 
 TEST_F(ResultValueTest, ShortAndReversedSequences)
 {
-    VkResultValue::RegisterSequence(new VkResultValueTypeSequence(7, 7, kVoltage));
+    VkResultValue::RegisterSequence(new VkResultValueTypeSequence(7, 7, kVoltageClass));
     VkResultValue::RegisterSequence(new VkResultValueTypeSequence(20, 10, kCurrent));
     VkResultValue::RegisterSequence(nullptr);
     EXPECT_EQ(Texts(6), "");
@@ -70,12 +70,12 @@ TEST_F(ResultValueTest, FirstRegistrationWinsUntilAllAreUnregistered)
 {
     VkResultValue::UnregisterAll();  // nothing registered: nothing happens
     VkResultValue::Register(new VkResultValueType(100, kCurrent));
-    VkResultValue::Register(new VkResultValueType(100, kVoltage));
+    VkResultValue::Register(new VkResultValueType(100, kVoltageClass));
     EXPECT_EQ(Texts(100), "I2");
 
     VkResultValue::UnregisterAll();
     EXPECT_EQ(Texts(100), "");
-    VkResultValue::Register(new VkResultValueType(100, kVoltage));
+    VkResultValue::Register(new VkResultValueType(100, kVoltageClass));
     EXPECT_EQ(Texts(100), "U2/100");
 }
 

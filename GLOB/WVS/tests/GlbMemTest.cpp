@@ -18,7 +18,7 @@ public:
     using CGlbMem::GetMaxSize;
 };
 
-std::string Bytes(const CGlbMem& buffer)
+std::string BufferBytes(const CGlbMem& buffer)
 {
     return std::string(reinterpret_cast<const char*>(buffer.GetPtr()), buffer.GetSize());
 }
@@ -57,7 +57,7 @@ TEST(GlbMem, GrowsByTheShortfallOrTheMinimumExtendSize)
         }
         EXPECT_EQ(buffer.GetSize(), used) << c.minExtend;
         EXPECT_EQ(buffer.GetMaxSize(), c.blockSize) << c.minExtend;
-        EXPECT_EQ(Bytes(buffer), std::string(used, '\0'));
+        EXPECT_EQ(BufferBytes(buffer), std::string(used, '\0'));
     }
 }
 
@@ -66,16 +66,16 @@ TEST(GlbMem, AppendsAndInsertsAtTheHead)
     Buffer buffer;
     ASSERT_TRUE(buffer.AddTail("cde", 3));
     ASSERT_TRUE(buffer.InsertHead(2, "ab"));
-    EXPECT_EQ(Bytes(buffer), "abcde");
+    EXPECT_EQ(BufferBytes(buffer), "abcde");
     ASSERT_TRUE(buffer.InsertHead(nullptr, 2));
-    EXPECT_EQ(Bytes(buffer), std::string("\0\0abcde", 7));
+    EXPECT_EQ(BufferBytes(buffer), std::string("\0\0abcde", 7));
     EXPECT_TRUE(buffer.InsertHead(0u, "x"));
     EXPECT_TRUE(buffer.AddTail(static_cast<const CGlbMem*>(nullptr)));
 
     Buffer other;
     ASSERT_TRUE(other.AddTail("fg", 2));
     ASSERT_TRUE(buffer.AddTail(&other));
-    EXPECT_EQ(Bytes(buffer), std::string("\0\0abcdefg", 9));
+    EXPECT_EQ(BufferBytes(buffer), std::string("\0\0abcdefg", 9));
 }
 
 TEST(GlbMem, BytesFromItsOwnBlockSurviveTheGrowth)
@@ -84,7 +84,7 @@ TEST(GlbMem, BytesFromItsOwnBlockSurviveTheGrowth)
     ASSERT_TRUE(buffer.AddTail("abc", 3));
     ASSERT_TRUE(buffer.AddTail(&buffer));
     ASSERT_TRUE(buffer.InsertHead(buffer.GetPtr() + 4, 2));
-    EXPECT_EQ(Bytes(buffer), "bcabcabc");
+    EXPECT_EQ(BufferBytes(buffer), "bcabcabc");
 }
 
 TEST(GlbMem, DeleteHeadShrinksOnlyPast256UnusedBytes)
@@ -113,7 +113,7 @@ TEST(GlbMem, DeleteHeadShrinksOnlyPast256UnusedBytes)
         buffer.DeleteHead(c.count);
         EXPECT_EQ(buffer.GetSize(), c.usedAfter) << c.used << " - " << c.count;
         EXPECT_EQ(buffer.GetMaxSize(), c.blockAfter) << c.used << " - " << c.count;
-        EXPECT_EQ(Bytes(buffer), bytes.substr(c.used - c.usedAfter));
+        EXPECT_EQ(BufferBytes(buffer), bytes.substr(c.used - c.usedAfter));
     }
 }
 
@@ -125,12 +125,12 @@ TEST(GlbMem, SetSizeZeroesNewBytesAndShrinks)
     EXPECT_EQ(buffer.GetMaxSize(), 2u);  // 998 bytes unused: shrunk
 
     ASSERT_TRUE(buffer.SetSize(10));
-    EXPECT_EQ(Bytes(buffer), std::string("\xAA\xAA") + std::string(8, '\0'));
+    EXPECT_EQ(BufferBytes(buffer), std::string("\xAA\xAA") + std::string(8, '\0'));
 
     ASSERT_TRUE(buffer.SetSize(4));  // within the block and under 256 unused: kept
     EXPECT_EQ(buffer.GetMaxSize(), 10u);
     ASSERT_TRUE(buffer.SetSize(10));  // bytes written before come back as zero
-    EXPECT_EQ(Bytes(buffer), std::string("\xAA\xAA") + std::string(8, '\0'));
+    EXPECT_EQ(BufferBytes(buffer), std::string("\xAA\xAA") + std::string(8, '\0'));
 
     ASSERT_TRUE(buffer.SetSize(0));
     EXPECT_EQ(buffer.GetMaxSize(), 10u);
@@ -157,11 +157,11 @@ TEST(GlbMem, HandsOutAndAdoptsItsBlock)
     EXPECT_EQ(plat::MemBlockData(handle), bytes);  // not copied
 
     Buffer adopted(handle, 4);
-    EXPECT_EQ(Bytes(adopted), "data");
+    EXPECT_EQ(BufferBytes(adopted), "data");
     Buffer larger(static_cast<void*>(adopted), 1000);  // the used size cannot pass the block
     EXPECT_EQ(larger.GetSize(), 64u);
     EXPECT_EQ(adopted.GetPtr(), nullptr);
-    EXPECT_EQ(Bytes(Buffer(nullptr, 5)), "");
+    EXPECT_EQ(BufferBytes(Buffer(nullptr, 5)), "");
 
     Buffer moved;
     moved.AddTail("old", 3);
@@ -204,7 +204,7 @@ TEST(GlbMem, RefusesToGrowPast4GiB)
     const uint32_t tooLong = UINT32_MAX - 2;
     EXPECT_FALSE(buffer.AddTail(tooLong, nullptr));
     EXPECT_FALSE(buffer.InsertHead(nullptr, tooLong));
-    EXPECT_EQ(Bytes(buffer), "abc");
+    EXPECT_EQ(BufferBytes(buffer), "abc");
     EXPECT_EQ(buffer.GetMaxSize(), 3u);
 }
 

@@ -19,7 +19,7 @@ using plat::testing::TempDir;
 
 namespace {
 
-const std::string kSerialTexts = "[17]\r\nUK=Timeout\r\n";
+const std::string kUkSerialTexts = "[17]\r\nUK=Timeout\r\n";
 const std::string kSerialFallback = "Error #17 in component >>CommSerial<<.";
 
 void MakeFifo(const TempDir& dir, const std::string& name)
@@ -78,7 +78,7 @@ TEST_F(HostileFiles, StartupAndLookupsGoOnWithoutThem)
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        dir.Write("ErrCommSerial.Txt", kSerialTexts);
+        dir.Write("ErrCommSerial.Txt", kUkSerialTexts);
         c.make(dir);
         const std::string log = tmp.File(std::to_string(&c - cases.data()) + ".log");
         EnableLogOutput(1, log.c_str());
@@ -128,7 +128,7 @@ TEST(ErrTextSnapshot, FileTruncatedDuringLookups)
     std::string contents;
     while (contents.size() < 256 * 1024)
         contents += "; filler line in front of the section\r\n";
-    contents += kSerialTexts;
+    contents += kUkSerialTexts;
     const std::string file = dir.Write("ErrCommSerial.Txt", contents);
     ErrTextRegistry registry;
     registry.AddComponent(3, nullptr, file.c_str(), nullptr);
