@@ -133,14 +133,12 @@ endfunction()
 # batches of files (one translation unit each), and at -O1, which compiles
 # them markedly faster; the code under test keeps the build's optimisation.
 # A test file's file-scope names (also in its anonymous namespace) must then
-# be unique within its program. The programs below still have files that
-# share such names; each joins the batches once they are renamed.
+# be unique within its program.
 option(ZEB_TEST_BATCHES "Compile test programs in batches of files" ON)
 set(ZEB_TEST_BATCH_SIZE 8 CACHE STRING "Test files per batch")
-set(ZEB_TESTS_UNBATCHED KorQDev_tests KorQDevUi_tests Zeb_Comm_tests)
 
 function(zeb_test_compile_cost name)
-  if(ZEB_TEST_BATCHES AND NOT name IN_LIST ZEB_TESTS_UNBATCHED)
+  if(ZEB_TEST_BATCHES)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON
                           UNITY_BUILD_BATCH_SIZE ${ZEB_TEST_BATCH_SIZE})
   endif()

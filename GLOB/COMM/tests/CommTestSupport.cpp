@@ -14,6 +14,11 @@
 
 namespace commtest {
 
+std::string ReplyText(const CommResTp& res)
+{
+    return std::string(reinterpret_cast<const char*>(res.m_Reply.GetPtr()), res.m_Reply.GetSize());
+}
+
 TestConnection* TestConnection::Make(CPort* port, DWORD protocolId, int deviceAddress)
 {
     auto* conn = new TestConnection;

@@ -4,6 +4,7 @@
 #include "COMM/connections/Connection.h"
 #include "COMM/core/CommTypes.h"
 #include "COMM/core/Timing.h"
+#include "COMM/jobs/CommRes.h"
 #include "COMM/ports/SysSerialPort.h"
 #include "COMM/protocols/Protocol.h"
 #include "PLATFORM/sync/Event.h"
@@ -20,6 +21,9 @@
 class CPort;
 
 namespace commtest {
+
+// The reply bytes a job has delivered.
+std::string ReplyText(const CommResTp& res);
 
 // A connection a test may make directly; it joins its port with AddConn.
 class TestConnection : public CConnection {

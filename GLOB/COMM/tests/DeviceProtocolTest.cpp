@@ -5,6 +5,8 @@
 #include "COMM/protocols/KorQPBProtocol.h"
 #include "COMM/seams/PortFeatures.h"
 
+#include "PLATFORM/testing/HexBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,13 +17,7 @@ using namespace comm;
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string s;
-    for (int v : values)
-        s += char(v);
-    return s;
-}
+using plat::testing::ByteString;
 
 std::unique_ptr<CProtocol> Make(int id, CPort* port = nullptr)
 {
@@ -54,10 +50,10 @@ TEST(AsciiProtocol, CreatesTheTelegrams)
         std::string telegram;
     };
     const Case cases[] = {
-        {97, 1, "G00000", Bytes({0x02, 0x30, 0x31, 0x47, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x35, 0x32, 0x03})},
-        {96, 0x1F, "G0000", Bytes({0x02, 0x31, 0x46, 0x47, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x36, 0x03})},
+        {97, 1, "G00000", ByteString({0x02, 0x30, 0x31, 0x47, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x35, 0x32, 0x03})},
+        {96, 0x1F, "G0000", ByteString({0x02, 0x31, 0x46, 0x47, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x36, 0x03})},
         {97, 1, "P00003001",
-         Bytes({0x02, 0x30, 0x31, 0x50, 0x30, 0x30, 0x30, 0x30, 0x33, 0x30, 0x30, 0x31, 0x30, 0x35, 0x33, 0x03})},
+         ByteString({0x02, 0x30, 0x31, 0x50, 0x30, 0x30, 0x30, 0x30, 0x33, 0x30, 0x30, 0x31, 0x30, 0x35, 0x33, 0x03})},
         {97, 0x1AB, "G00000", std::string("\x02" "ABG00000") + "186\x03"},
     };
     for (const Case& c : cases) {
@@ -87,9 +83,9 @@ TEST(AsciiProtocol, RefusesWhatItCannotFrame)
 
 TEST(AsciiProtocol, ChecksReceivedBytes)
 {
-    const std::string g = Bytes({0x02, 0x30, 0x31, 0x47, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x35, 0x32, 0x03});
+    const std::string g = ByteString({0x02, 0x30, 0x31, 0x47, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x35, 0x32, 0x03});
     const std::string p = "\x02" "01P00003001";
-    const std::string busy = Bytes({0x02, 0x30, 0x31, 0x62, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x37, 0x39, 0x03});
+    const std::string busy = ByteString({0x02, 0x30, 0x31, 0x62, 0x30, 0x30, 0x30, 0x30, 0x30, 0x31, 0x37, 0x39, 0x03});
     struct Case {
         const char* name;
         int id;
@@ -111,7 +107,7 @@ TEST(AsciiProtocol, ChecksReceivedBytes)
         {"length not decimal", 97, "\x02" "01G000x0152\x03", TgOrder::Retry(kInvalidTelegram, 1, true, 0), 0},
         {"lower-case hex address", 97, std::string("\x02" "abG00000") + "250\x03", TgOrder::Complete(3, 6, 13), 0xAB},
         {"busy", 97, busy, TgOrder::Retry(kDeviceBusy, 13, true, 100), 1},
-        {"three length digits", 96, Bytes({0x02, 0x31, 0x46, 0x47, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x36, 0x03}),
+        {"three length digits", 96, ByteString({0x02, 0x31, 0x46, 0x47, 0x30, 0x30, 0x30, 0x30, 0x31, 0x32, 0x36, 0x03}),
          TgOrder::Complete(3, 5, 12), 0x1F},
     };
     for (const Case& c : cases) {
@@ -222,11 +218,11 @@ TEST(ProfibusProtocol, TakesOnlyTheAnswerToItsSequence)
         DWORD drop;
     };
     const Case cases[] = {
-        {Bytes({0x42, 0x05, 0xBB, 'o', 'k'}), TgOrder::kComplete, 0},
-        {Bytes({0x41, 0x05, 0xBB, 'o', 'k'}), TgOrder::kDrop, 5},  // another sequence
-        {Bytes({0x42, 0x10, 0xBB}), TgOrder::kDrop, 3},            // status not below 16
-        {Bytes({0x42, 0x05, 0xBC}), TgOrder::kDrop, 3},
-        {Bytes({0x42, 0x05}), TgOrder::kDrop, 0},                  // read on
+        {ByteString({0x42, 0x05, 0xBB, 'o', 'k'}), TgOrder::kComplete, 0},
+        {ByteString({0x41, 0x05, 0xBB, 'o', 'k'}), TgOrder::kDrop, 5},  // another sequence
+        {ByteString({0x42, 0x10, 0xBB}), TgOrder::kDrop, 3},            // status not below 16
+        {ByteString({0x42, 0x05, 0xBC}), TgOrder::kDrop, 3},
+        {ByteString({0x42, 0x05}), TgOrder::kDrop, 0},                  // read on
     };
     for (const Case& c : cases) {
         CKorQPBProtocol protocol(nullptr);

@@ -38,7 +38,7 @@ public:
     TestDoranProtocol(bool reliable, DWORD segmentSize) : CDoranProtocol(reliable, segmentSize) {}
 };
 
-std::string Text(const CGlbMem* m) { return std::string(reinterpret_cast<const char*>(m->GetPtr()), m->GetSize()); }
+std::string PduText(const CGlbMem* m) { return std::string(reinterpret_cast<const char*>(m->GetPtr()), m->GetSize()); }
 
 std::string Head(int type, int job, int ack, int number, unsigned total, unsigned length)
 {
@@ -60,11 +60,11 @@ TEST(DoranProtocol, BuildsPdus)
     TestDoranProtocol reliable(true, 1024);
     CGlbMem* pdu = nullptr;
     ASSERT_EQ(crcLine.CreateAckPDU(0x1234, 3, 4, pdu), kOk);
-    EXPECT_EQ(Text(pdu), Pdu("011234000300040000000000000000", "FA26"));
+    EXPECT_EQ(PduText(pdu), Pdu("011234000300040000000000000000", "FA26"));
     EXPECT_EQ(pdu->GetSize(), 36u);
     delete pdu;
     ASSERT_EQ(reliable.CreateCancelPDU(0x7FFF, pdu), kOk);
-    EXPECT_EQ(Text(pdu), "\x02" "057FFF000000000000000000000000");
+    EXPECT_EQ(PduText(pdu), "\x02" "057FFF000000000000000000000000");
     delete pdu;
 
     struct Case {
@@ -179,7 +179,7 @@ private:
 };
 
 // An 8-byte head and a body; the job id goes into head bytes 2-3.
-std::string Request(size_t bodySize)
+std::string DoranRequest(size_t bodySize)
 {
     std::string r = std::string("\x11\x22\x00\x00\x55\x66\x77\x88", 8);
     for (size_t i = 0; i < bodySize; ++i)
@@ -267,7 +267,7 @@ TEST_F(DoranLink, SegmentsGoOutThroughAWindowOfFourAndALostOneIsSentAgain)
     sim::DoranPeerFaults lose;
     lose.loseDataPdus = 1;
     OnPty({false, 3000, 1024}, lose);
-    const std::string request = Request(5 * 1024 - 16 - 100);  // 5 segments on the line
+    const std::string request = DoranRequest(5 * 1024 - 16 - 100);  // 5 segments on the line
     AsyncJob job;
     ASSERT_EQ(Run(request, job), kOk);
     ASSERT_EQ(peer->Requests().size(), 1u);
@@ -285,7 +285,7 @@ TEST_F(DoranLink, RepliesOutOfOrderAndTwiceArriveOnceAndInOrder)
     faults.duplicateReply = true;
     faults.alivePdus = 2;
     OnPty({false, 5 * 1024 - 16, 1024}, faults);
-    const std::string request = Request(100);
+    const std::string request = DoranRequest(100);
     AsyncJob job;
     ASSERT_EQ(Run(request, job), kOk);
     const WORD id = JobIdIn(peer->Requests().at(0));
@@ -306,7 +306,7 @@ TEST_F(DoranLink, HundredKibibytesEachWayOverALossyReorderingLine)
     faults.loseDataPdus = 1;
     faults.reorderReply = true;
     OnPty({false, 100 * 1024, 1024}, faults);
-    const std::string request = Request(100 * 1024);
+    const std::string request = DoranRequest(100 * 1024);
     AsyncJob job;
     ASSERT_EQ(Run(request, job, 5000), kOk) << ::testing::PrintToString(peer->DataPdus()) << " acks " << ::testing::PrintToString(peer->Acks()) << " reply " << job.res.m_Reply.GetSize();
     const WORD id = JobIdIn(peer->Requests().at(0));
@@ -335,12 +335,12 @@ TEST_F(DoranLink, FaultsEndTheJob)
         peer->SetFaults(c.faults);
         const size_t before = peer->DataPdus().size();
         AsyncJob job;
-        EXPECT_EQ(Run(Request(100), job), c.result) << c.name;
+        EXPECT_EQ(Run(DoranRequest(100), job), c.result) << c.name;
         EXPECT_EQ(peer->DataPdus().size() - before, c.dataPdus) << c.name;
     }
     AsyncJob job;
     EXPECT_EQ(job.Start(conn, "short", 1000), kInvalidArgument);  // no 8-byte head
-    std::string request = Request(0);
+    std::string request = DoranRequest(0);
     EXPECT_EQ(conn->StartJob(request.data(), 8, "file", job.res, 1000, nullptr, -1, -1), kInvalidArgument);
 }
 
@@ -351,7 +351,7 @@ TEST_F(DoranLink, ACancelOfOursIsSentToThePeer)
     allLost.loseDataPdus = 1000;
     OnPty({false, 10, 1024}, allLost);
     AsyncJob job;
-    ASSERT_EQ(job.Start(conn, Request(100), 20000), kOk);
+    ASSERT_EQ(job.Start(conn, DoranRequest(100), 20000), kOk);
     ASSERT_TRUE(Eventually([&] { return !peer->DataPdus().empty(); }));
     EXPECT_EQ(job.res.CancelJob(), kOk);
     EXPECT_EQ(job.Result(), kJobCancelled);
@@ -369,7 +369,7 @@ TEST_F(DoranLink, OverTcpNeitherAcksNorCrc)
     DoranPeer tcpPeer({true, 70000, 32000});
     tcpPeer.Start(line.Get());
     Connect(port);
-    const std::string request = Request(40000);
+    const std::string request = DoranRequest(40000);
     AsyncJob job;
     ASSERT_EQ(Run(request, job), kOk);
     const WORD id = JobIdIn(tcpPeer.Requests().at(0));

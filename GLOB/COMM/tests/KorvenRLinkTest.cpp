@@ -21,7 +21,6 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,7 +43,7 @@ private:
 };
 
 // A 24-byte descriptor (size at 4-7, name at 8-19), then the data.
-std::string Request(const std::string& data, const std::string& name = "", size_t announced = std::string::npos)
+std::string KorvenRRequest(const std::string& data, const std::string& name = "", size_t announced = std::string::npos)
 {
     std::string d(24, '\0');
     d[0] = 'R';
@@ -62,14 +61,6 @@ std::string Body(size_t n)
     for (size_t i = 0; i < n; ++i)
         s += char('a' + i % 26);
     return s;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 size_t TempFiles(const std::string& folder)
@@ -142,7 +133,7 @@ TEST_F(KorvenRLink, RequestWithAnAppendedFilePlainAndCoded)
         const std::string fileData = Body(1700);
         const std::string path = temp.File(coded ? "coded.bin" : "plain.bin");
         std::ofstream(path, std::ios::binary) << fileData;
-        const std::string request = Request(Body(1500), "DATA.BIN");
+        const std::string request = KorvenRRequest(Body(1500), "DATA.BIN");
         AsyncJob job;
         ASSERT_EQ(Run(request, job, path.c_str()), kOk) << coded;
         ASSERT_EQ(peer->Requests().size(), 1u);
@@ -171,14 +162,14 @@ TEST_F(KorvenRLink, ReplyIntoATemporaryFile)
     reorder.reorderReply = true;
     reorder.loseDataPdus = 1;  // no ACK for the first try
     OnPty({false, 100 * 1024, "REPLY.DAT", 1000}, reorder);
-    const std::string request = Request(Body(100));
+    const std::string request = KorvenRRequest(Body(100));
     AsyncJob job;
     ASSERT_EQ(Run(request, job, nullptr, 5000), kOk);
     const std::string path = job.res.m_Text;
     ASSERT_FALSE(path.empty());
     EXPECT_EQ(path.rfind(temp.Path() + "/P6_", 0), 0u) << path;
     EXPECT_EQ(job.Reply(), ReplyDescriptor(request, path.size() + 1) + path + std::string(1, '\0'));
-    EXPECT_EQ(ReadFile(path), KorvenRPeer::ReplyData(100 * 1024));
+    EXPECT_EQ(plat::testing::TempDir::Read(path), KorvenRPeer::ReplyData(100 * 1024));
     EXPECT_EQ(peer->DataPdus(), (std::vector<int>{0, 0}));
     std::filesystem::remove(path);
 
@@ -187,7 +178,7 @@ TEST_F(KorvenRLink, ReplyIntoATemporaryFile)
     missing.withholdReplyPdu = 2;
     peer->SetFaults(missing);
     AsyncJob failing;
-    EXPECT_EQ(Run(Request(Body(10)), failing, nullptr, 300), kKorvenRIncomplete);
+    EXPECT_EQ(Run(KorvenRRequest(Body(10)), failing, nullptr, 300), kKorvenRIncomplete);
     EXPECT_EQ(TempFiles(temp.Path()), 0u);
 }
 
@@ -216,17 +207,17 @@ TEST_F(KorvenRLink, FaultsAndRefusedRequests)
     for (const Case& c : cases) {
         peer->SetFaults(c.faults);
         AsyncJob job;
-        EXPECT_EQ(Run(Request(Body(20)), job), c.result) << c.name;
+        EXPECT_EQ(Run(KorvenRRequest(Body(20)), job), c.result) << c.name;
     }
     peer->SetFaults({});
     AsyncJob mismatch, tooShort;
-    EXPECT_EQ(Run(Request(Body(20), "", 21), mismatch), kInvalidArgument);
+    EXPECT_EQ(Run(KorvenRRequest(Body(20), "", 21), mismatch), kInvalidArgument);
     EXPECT_EQ(Run(std::string(23, 'x'), tooShort), kInvalidArgument);
     // The job flag makes a failed job delete the file it was to append.
     const std::string path = temp.File("gone.bin");
     std::ofstream(path) << "x";
     AsyncJob flagged;
-    std::string request = Request(Body(20), "", 21);
+    std::string request = KorvenRRequest(Body(20), "", 21);
     ASSERT_EQ(conn->StartJob(request.data(), DWORD(request.size()), path.c_str(), flagged.res, 1000, nullptr, -1, -1,
                              true, nullptr, 0),
               kOk);
@@ -245,7 +236,7 @@ TEST_F(KorvenRLink, OverTcpWithoutAcks)
     KorvenRPeer tcpPeer({true, 5000, "", 2000});
     tcpPeer.Start(line.Get());
     Connect(port);
-    const std::string request = Request(Body(4500));
+    const std::string request = KorvenRRequest(Body(4500));
     AsyncJob job;
     ASSERT_EQ(Run(request, job), kOk);
     EXPECT_EQ(tcpPeer.Requests().at(0).data, Body(4500));

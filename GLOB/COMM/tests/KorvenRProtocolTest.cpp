@@ -4,6 +4,8 @@
 #include "COMM/protocols/KorvenRProtocol.h"
 #include "WVS/memory/GlbMem.h"
 
+#include "PLATFORM/testing/HexBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,18 +15,12 @@ using commtest::ExpectOrder;
 
 namespace {
 
+using plat::testing::ByteString;
+
 class LineKorvenR : public CKorvenRProtocol {
 public:
     LineKorvenR(bool reliable, bool coded) : CKorvenRProtocol(reliable, coded) {}
 };
-
-std::string Bytes(std::initializer_list<int> values)
-{
-    std::string s;
-    for (int v : values)
-        s += char(v);
-    return s;
-}
 
 std::string Framed(CKorvenRProtocol& protocol, const CKorvenRProtocol::Head& head, const std::string& data)
 {
@@ -38,7 +34,7 @@ std::string Framed(CKorvenRProtocol& protocol, const CKorvenRProtocol::Head& hea
 // Segment 0's data: total size, 0, name length, data length, 24 descriptor bytes, name, data.
 std::string FirstSegmentData(unsigned total, unsigned nameLength, unsigned dataLength, size_t actual)
 {
-    std::string d = Bytes({int(total & 0xFF), int(total >> 8 & 0xFF), int(total >> 16 & 0xFF), int(total >> 24),
+    std::string d = ByteString({int(total & 0xFF), int(total >> 8 & 0xFF), int(total >> 16 & 0xFF), int(total >> 24),
                            0, 0, 0, 0, int(nameLength & 0xFF), int(nameLength >> 8), int(dataLength & 0xFF),
                            int(dataLength >> 8)});
     d += std::string(24, 'D');
@@ -52,10 +48,10 @@ TEST(KorvenRProtocol, FramesAcksAsTheRecorderDoes)
     const CKorvenRProtocol::Head ack{CKorvenRProtocol::kAck, 0, 5, 2, 3, 0};
     LineKorvenR plain(false, false), coded(false, true), reliable(true, false);
     EXPECT_EQ(Framed(plain, ack, ""),
-              Bytes({0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x05, 0x00, 0x02, 0x00, 0x03, 0x00, 0x00, 0x00, 0xDD, 0x96,
+              ByteString({0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x05, 0x00, 0x02, 0x00, 0x03, 0x00, 0x00, 0x00, 0xDD, 0x96,
                      0x03}));
     EXPECT_EQ(Framed(coded, ack, ""),
-              Bytes({0x02, 0x7F, 0x40, 0x40, 0x40, 0x41, 0x40, 0x40, 0x45, 0x40, 0x40, 0x42, 0x40, 0x43, 0x40, 0x40,
+              ByteString({0x02, 0x7F, 0x40, 0x40, 0x40, 0x41, 0x40, 0x40, 0x45, 0x40, 0x40, 0x42, 0x40, 0x43, 0x40, 0x40,
                      0x40, 0x40, 0x4C, 0x75, 0x46, 0x03}));
     // ACKs keep CRC and ETX on a reliable line; data PDUs go without.
     EXPECT_EQ(Framed(reliable, ack, "").size(), 17u);
@@ -103,16 +99,16 @@ TEST(KorvenRProtocol, ParsesPdus)
         {"head not all there", false, plainData.substr(0, 13), K::kIncomplete, 0, ""},
         {"wrong CRC", false, badCrc, K::kInvalid, 0, ""},
         {"no STX first", false, "x" + plainData, K::kNoStx, 0, ""},
-        {"type 5", false, Bytes({2, 0, 0, 0, 5, 0, 1, 0, 0, 0, 0, 0, 0, 0}), K::kInvalid, 0, ""},
-        {"data longer than a line allows", false, Bytes({2, 0, 0, 0, 2, 0, 1, 0, 1, 0, 0, 0, 0x36, 0x08}),
+        {"type 5", false, ByteString({2, 0, 0, 0, 5, 0, 1, 0, 0, 0, 0, 0, 0, 0}), K::kInvalid, 0, ""},
+        {"data longer than a line allows", false, ByteString({2, 0, 0, 0, 2, 0, 1, 0, 1, 0, 0, 0, 0x36, 0x08}),
          K::kInvalid, 0, ""},
-        {"reliable: no CRC", true, Bytes({2, 0, 0, 0, 4, 0, 1, 0, 0, 0, 0, 0, 1, 0, 'z'}), K::kPdu, 15, "z"},
+        {"reliable: no CRC", true, ByteString({2, 0, 0, 0, 4, 0, 1, 0, 0, 0, 0, 0, 1, 0, 'z'}), K::kPdu, 15, "z"},
         {"segment 0 shorter than its descriptor", true,
-         Bytes({2, 0, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0, 35, 0}) + std::string(35, '\0'), K::kInvalid, 0, ""},
+         ByteString({2, 0, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0, 35, 0}) + std::string(35, '\0'), K::kInvalid, 0, ""},
         {"segment 0 whose lengths pass its end", true,
-         Bytes({2, 0, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0, 44, 0}) + FirstSegmentData(8, 5, 4, 8), K::kInvalid, 0, ""},
+         ByteString({2, 0, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0, 44, 0}) + FirstSegmentData(8, 5, 4, 8), K::kInvalid, 0, ""},
         {"segment 0 whose lengths fill it", true,
-         Bytes({2, 0, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0, 44, 0}) + FirstSegmentData(8, 5, 3, 8), K::kPdu, 58, ""},
+         ByteString({2, 0, 0, 0, 2, 0, 1, 0, 0, 0, 0, 0, 44, 0}) + FirstSegmentData(8, 5, 3, 8), K::kPdu, 58, ""},
     };
     for (const Case& c : cases) {
         LineKorvenR parser(c.reliable, false);

@@ -28,14 +28,9 @@ using namespace commtest;
 
 namespace {
 
-constexpr DWORD kSerialIdleMs = 100;  // the serial port's MaxIdleTime
+constexpr DWORD kLineIdleMs = 100;  // the serial port's MaxIdleTime
 // What a loaded two-core machine may add to a bound.
-constexpr DWORD kSlackMs = 500;
-
-std::string Text(const CommResTp& res)
-{
-    return std::string(reinterpret_cast<const char*>(res.m_Reply.GetPtr()), res.m_Reply.GetSize());
-}
+constexpr DWORD kLineSlackMs = 500;
 
 // The recorder on a pseudo-terminal and a serial port on its other side.
 struct RecorderLine {
@@ -55,7 +50,7 @@ struct RecorderLine {
         if (result == kOk)
             result = job.Result();
         if (reply)
-            *reply = Text(job.res);
+            *reply = commtest::ReplyText(job.res);
         return result;
     }
 
@@ -95,7 +90,7 @@ TEST(SerialHangUp, EndsJobsWithTheIoFailureAndLeavesTheThreadIdle)
             line.Unplug();
             const DWORD start = Millis();
             EXPECT_EQ(block.Result(), kSerialIoFailure);
-            EXPECT_LT(Millis() - start, kSlackMs);  // at once, not at its time-out
+            EXPECT_LT(Millis() - start, kLineSlackMs);  // at once, not at its time-out
         } else {
             ASSERT_EQ(line.Exchange("G00000", 2000), kOk);
             line.Unplug();
@@ -207,6 +202,6 @@ TEST(NoisyLine, JobEndsWithItsTimeOutWithinItsBound)
         const DWORD start = Millis();
         ASSERT_EQ(job.Start(conn, "G00000", timeout), kOk);
         EXPECT_EQ(job.Result(), kReplyTimeout);
-        EXPECT_LT(Millis() - start, timeout + 2 * kSerialIdleMs + kSlackMs);
+        EXPECT_LT(Millis() - start, timeout + 2 * kLineIdleMs + kLineSlackMs);
     }
 }

@@ -76,13 +76,11 @@ public:
     void Post(DWORD message, uintptr_t wParam, intptr_t lParam) override { posts.push_back({message, wParam, lParam}); }
 };
 
-std::string Bytes(size_t n, char c) { return std::string(n, c); }
-
 }  // namespace
 
 TEST_F(OpenPortTest, OverlappedSendsCompleteInQueueOrder)
 {
-    const std::string first = Bytes(200000, 'a'), second = Bytes(1000, 'b');
+    const std::string first(200000, 'a'), second(1000, 'b');
     COverlapped ov1(port.get()), ov2(port.get());
     DWORD sent = 0;
     EXPECT_EQ(ov1.Send(const_cast<char*>(first.data()), DWORD(first.size()), sent, 0), kIoPending);
@@ -104,7 +102,7 @@ TEST_F(OpenPortTest, OverlappedSendsCompleteInQueueOrder)
 
 TEST_F(OpenPortTest, SendWithoutRecordWaitsForItsOwnBytes)
 {
-    const std::string data = Bytes(200000, 's');
+    const std::string data(200000, 's');
     std::string received;
     std::thread reader([&] { received = Peer(port->PeerFd()).Read(data.size(), 20000); });
     DWORD sent = 0;
@@ -116,7 +114,7 @@ TEST_F(OpenPortTest, SendWithoutRecordWaitsForItsOwnBytes)
 
 TEST_F(OpenPortTest, CancelIoAbortsTheQueuedSends)
 {
-    const std::string data = Bytes(300000, 'c');
+    const std::string data(300000, 'c');
     COverlapped ov(port.get());
     DWORD sent = 0;
     ASSERT_EQ(ov.Send(const_cast<char*>(data.data()), DWORD(data.size()), sent, 0), kIoPending);
@@ -133,7 +131,7 @@ TEST_F(OpenPortTest, BlockingWriteGivesUpAfterItsTime)
     const int fd = port->ConvertToHndl();
     EXPECT_EQ(port->WriteFileBlocking(fd, "abc", 3, 1000), kOk);
     EXPECT_EQ(Peer(port->PeerFd()).Read(3), "abc");
-    const std::string big = Bytes(1 << 20, 'd');
+    const std::string big(1 << 20, 'd');
     const DWORD start = Millis();
     EXPECT_EQ(port->WriteFileBlocking(fd, big.data(), DWORD(big.size()), 200), kWriteFailed);
     EXPECT_GE(Millis() - start, 200u);

@@ -119,20 +119,20 @@ protected:
 TEST_F(DPOptMode, DecodesRepliesPausesWithoutValuesAndStops)
 {
     CProfiBusDPPort* port = OpenPort("ReadWriteDevices=5,KorQAMIdleDelay=500");
-    sim.SetInput(kRecorder, Bytes({5}));  // the slave's last counter
+    sim.SetInput(kRecorder, ByteString({5}));  // the slave's last counter
     sim.set_value_header(1, kRecorder, 0x0C, 0x03, 0x18);
-    QueueValue(kRecorder, Bytes({0x0A, 0x00, 0x01, 0x00, 0x00, 0xC8, 0x42, 0x10, 0x27, 0x1E, 0x0E, 0x0C}));
+    QueueValue(kRecorder, ByteString({0x0A, 0x00, 0x01, 0x00, 0x00, 0xC8, 0x42, 0x10, 0x27, 0x1E, 0x0E, 0x0C}));
     RequestLog log;
     ValueAutoMode* am = Start(port, kRecorder, log);
 
     ASSERT_EQ(am->posted.Wait(10000), WAIT_OBJECT_0);
     // 100.0f at 2024-03-12 14:30:10 UTC, 10000 ms within the minute.
-    EXPECT_EQ(am->Records(), Bytes({0x0A, 0x00, 0x01, 0x00, 0x00, 0xC8, 0x42, 0xF2, 0x66, 0xF0, 0x65, 0x00, 0x00}));
+    EXPECT_EQ(am->Records(), ByteString({0x0A, 0x00, 0x01, 0x00, 0x00, 0xC8, 0x42, 0xF2, 0x66, 0xF0, 0x65, 0x00, 0x00}));
     // The next reply has no values: the one after waits out the idle delay.
     ASSERT_TRUE(WaitUntil([&] { return log.Count() >= 3; }));
     {
         std::lock_guard guard(log.lock);
-        EXPECT_EQ(log.requests[0], Bytes({0x06, 0x04, 0x20, 0, 0, 0, 0, 0}));
+        EXPECT_EQ(log.requests[0], ByteString({0x06, 0x04, 0x20, 0, 0, 0, 0, 0}));
         EXPECT_EQ(log.requests[1][0], 0x07);
         EXPECT_GE(log.times[2] - log.times[1], 490u);
     }
@@ -146,10 +146,10 @@ TEST_F(DPOptMode, DecodesRepliesPausesWithoutValuesAndStops)
 TEST_F(DPOptMode, CounterSkipsZero)
 {
     CProfiBusDPPort* port = OpenPort("ReadWriteDevices=5");
-    sim.SetInput(kRecorder, Bytes({254}));
+    sim.SetInput(kRecorder, ByteString({254}));
     sim.set_value_header(1, kRecorder, 1, 1, 24);
     for (int i = 1; i <= 3; ++i)
-        QueueValue(kRecorder, Bytes({i, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+        QueueValue(kRecorder, ByteString({i, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
     RequestLog log;
     ValueAutoMode* am = Start(port, kRecorder, log);
     ASSERT_TRUE(WaitUntil([&] { return log.Count() >= 4; }));
@@ -158,7 +158,7 @@ TEST_F(DPOptMode, CounterSkipsZero)
     std::string counters;
     for (size_t i = 0; i < 4; ++i)
         counters.push_back(log.requests[i][0]);
-    EXPECT_EQ(counters, Bytes({255, 1, 2, 3}));
+    EXPECT_EQ(counters, ByteString({255, 1, 2, 3}));
 }
 
 TEST_F(DPOptMode, RecordTimes)
@@ -176,11 +176,11 @@ TEST_F(DPOptMode, RecordTimes)
         {1, 4, 28, 1711612805},   // 28th under April 1st: March
     };
     RequestLog log;
-    sim.SetInput(6, Bytes({1}));
+    sim.SetInput(6, ByteString({1}));
     ValueAutoMode* am = nullptr;
     for (const auto& c : cases) {
         sim.set_value_header(1, 6, c.headerDay, c.headerMonth, 24);
-        QueueValue(6, Bytes({7, 0, 2, 0x11, 0x22, 0x33, 0x44, 0x03, 0x14, 0, 8, c.entryDay}));
+        QueueValue(6, ByteString({7, 0, 2, 0x11, 0x22, 0x33, 0x44, 0x03, 0x14, 0, 8, c.entryDay}));
         if (!am)
             am = Start(port, 6, log);
         ASSERT_EQ(am->posted.Wait(10000), WAIT_OBJECT_0);
@@ -190,8 +190,8 @@ TEST_F(DPOptMode, RecordTimes)
         for (int i = 3; i >= 0; --i)
             seconds = seconds << 8 | uint8_t(record[7 + i]);
         EXPECT_EQ(seconds, c.seconds) << int(c.headerDay) << "." << int(c.headerMonth) << " " << int(c.entryDay);
-        EXPECT_EQ(record.substr(11), Bytes({123, 0}));
-        EXPECT_EQ(record.substr(0, 7), Bytes({7, 0, 2, 0x11, 0x22, 0x33, 0x44}));
+        EXPECT_EQ(record.substr(11), ByteString({123, 0}));
+        EXPECT_EQ(record.substr(0, 7), ByteString({7, 0, 2, 0x11, 0x22, 0x33, 0x44}));
     }
     Stop(am);
 }
@@ -202,9 +202,9 @@ TEST_F(DPOptMode, ReadsOnlyEntriesWhollyInsideTheReply)
     sim.AddSlave(6, {0x27, 0x5D, 0x11});
     CProfiBusDPPort* port = OpenPort("ReadWriteDevices=6");
     RequestLog log;
-    log.reply = Bytes({0, 0, 0, 0, 0, 0, 0, 12, 3, 24}) +
-                Bytes({0x0A, 0x00, 0x01, 0x00, 0x00, 0xC8, 0x42, 0x10, 0x27, 0x1E, 0x0E, 0x0C}) +
-                Bytes({0x0B, 0x00, 0x01, 0x00, 0x00, 0x80});
+    log.reply = ByteString({0, 0, 0, 0, 0, 0, 0, 12, 3, 24}) +
+                ByteString({0x0A, 0x00, 0x01, 0x00, 0x00, 0xC8, 0x42, 0x10, 0x27, 0x1E, 0x0E, 0x0C}) +
+                ByteString({0x0B, 0x00, 0x01, 0x00, 0x00, 0x80});
     ValueAutoMode* am = Start(port, 6, log);
     ASSERT_EQ(am->posted.Wait(10000), WAIT_OBJECT_0);
     Stop(am);
@@ -252,7 +252,7 @@ TEST(DPValueReply, DecodesOnlyWholeEntriesInBounds)
         r[10] = 1;
         r[11] = 80;
         for (int k = 0; k < entries; ++k) {
-            std::string entry = Bytes({k + 1, 0, 0, 0, 0, 0, 0, 0xE8, 0x03, 0, 0, 1});
+            std::string entry = ByteString({k + 1, 0, 0, 0, 0, 0, 0, 0xE8, 0x03, 0, 0, 1});
             r.replace(size_t(12 + 12 * k), 12, entry);
         }
         return r.substr(0, size_t(length));
@@ -280,7 +280,7 @@ TEST(DPValueReply, DecodesOnlyWholeEntriesInBounds)
     const std::string first = reply(1, 24);
     ASSERT_EQ(DecodeValueReply(reinterpret_cast<const BYTE*>(first.data()), 24, records), 1);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(records), 13),
-              Bytes({1, 0, 0, 0, 0, 0, 0, 0x01, 0xA6, 0xCE, 0x12, 0, 0}));
+              ByteString({1, 0, 0, 0, 0, 0, 0, 0x01, 0xA6, 0xCE, 0x12, 0, 0}));
 }
 
 // The port's wait after a pass, from one slave's record.

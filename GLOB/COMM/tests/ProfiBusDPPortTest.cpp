@@ -213,11 +213,11 @@ TEST_F(DPPort, SendAndRcv)
     // A short write fills the output area with zeros.
     ASSERT_EQ(port->Send(data, 3, n, nullptr, kRecorder), kOk);
     EXPECT_EQ(n, 3u);
-    EXPECT_EQ(sim.Output(kRecorder), Bytes({1, 2, 3, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(sim.Output(kRecorder), ByteString({1, 2, 3, 0, 0, 0, 0, 0}));
     sim.fail(SIMDP_OUT_SLV, 140, 1);
     EXPECT_EQ(port->Send(data, 3, n, nullptr, kRecorder), 0x2000Du);
 
-    const std::string input = Bytes({9, 8, 7});
+    const std::string input = ByteString({9, 8, 7});
     sim.SetInput(kRecorder, input);
     const struct {
         const char* what;
@@ -264,7 +264,7 @@ TEST_F(DPPort, GetOutData)
     ASSERT_EQ(port->Send(data, 2, sent, nullptr, kRecorder), kOk);
     EXPECT_EQ(port->GetOutData(kRecorder, buffer, len), kOk);
     EXPECT_EQ(len, 8);
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), len), Bytes({0x2E, 0x11, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(buffer), len), ByteString({0x2E, 0x11, 0, 0, 0, 0, 0, 0}));
     len = 7;
     EXPECT_EQ(port->GetOutData(kRecorder, buffer, len), 1u);
     len = sizeof buffer;
@@ -303,19 +303,19 @@ TEST_F(DPPort, PBJobReadsAgainUntilItsAnswerComes)
 
     AsyncJob& job = NewJob();
     job.res.m_Value = 0x200400;  // caller-value bytes 1-2: 04 20
-    ASSERT_EQ(job.Start(conn, Bytes({0xAA, 0xBB}), 10000), kOk);
+    ASSERT_EQ(job.Start(conn, ByteString({0xAA, 0xBB}), 10000), kOk);
     ASSERT_EQ(recorder.requested.Wait(10000), WAIT_OBJECT_0);
-    EXPECT_EQ(recorder.requests.at(0), Bytes({0x2F, 0x04, 0x20, 0xAA, 0xBB, 0, 0, 0}));
+    EXPECT_EQ(recorder.requests.at(0), ByteString({0x2F, 0x04, 0x20, 0xAA, 0xBB, 0, 0, 0}));
 
-    for (const std::string& wrong : {Bytes({0x2F, 0x10, 0x20}), Bytes({0x2E, 0x03, 0x20, 0x11})}) {
+    for (const std::string& wrong : {ByteString({0x2F, 0x10, 0x20}), ByteString({0x2E, 0x03, 0x20, 0x11})}) {
         sim.SetInput(kRecorder, wrong);
         const uint32_t reads = sim.in_reads(1, kRecorder);
         ASSERT_TRUE(WaitUntil([&] { return sim.in_reads(1, kRecorder) >= reads + 3; }));
         EXPECT_FALSE(job.Ended(0)) << "answer taken: " << int(wrong[1]);
     }
-    sim.SetInput(kRecorder, Bytes({0x2F, 0x03, 0x20, 0x11, 0x22}));
+    sim.SetInput(kRecorder, ByteString({0x2F, 0x03, 0x20, 0x11, 0x22}));
     ASSERT_EQ(job.Result(), kOk);
-    EXPECT_EQ(job.Reply(), Bytes({0x11, 0x22}) + std::string(19, '\0'));
+    EXPECT_EQ(job.Reply(), ByteString({0x11, 0x22}) + std::string(19, '\0'));
     EXPECT_EQ((job.res.m_Value >> 8) & 0xFFFF, 0x2003u);
 }
 
@@ -328,7 +328,7 @@ TEST_F(DPPort, PBJobEndsWhenItsAnswerNeverComes)
     TestConnection* conn = Connect(port, kRecorder);
     AsyncJob& job = NewJob();
     const DWORD start = Millis();
-    ASSERT_EQ(job.Start(conn, Bytes({0xAA}), 200), kOk);
+    ASSERT_EQ(job.Start(conn, ByteString({0xAA}), 200), kOk);
     EXPECT_EQ(job.Result(30000), kReplyTimeout);
     // The time-out plus twice the idle time, with room for a loaded machine.
     EXPECT_LT(Millis() - start, 15000u);

@@ -20,12 +20,4 @@ bool WaitUntil(const std::function<bool()>& done, unsigned ms)
     return true;
 }
 
-std::string Bytes(std::initializer_list<int> bytes)
-{
-    std::string out;
-    for (int b : bytes)
-        out.push_back(char(b));
-    return out;
-}
-
 }  // namespace commtest

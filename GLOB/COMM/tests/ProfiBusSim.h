@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PLATFORM/testing/HexBytes.h"
 #include "SIM/dpboard/control/SimBoardLibraries.h"
 
 #include <functional>
@@ -14,6 +15,6 @@ using sim::SimDPLib;
 // Waits until done() holds, for at most ms; false when it never did.
 bool WaitUntil(const std::function<bool()>& done, unsigned ms = 10000);
 
-std::string Bytes(std::initializer_list<int> bytes);
+using plat::testing::ByteString;
 
 }  // namespace commtest

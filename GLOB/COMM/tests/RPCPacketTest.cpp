@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,7 @@ namespace {
 
 using Bytes = std::vector<BYTE>;
 
-std::unique_ptr<CRPCRequest> Request(DWORD dataLength, BYTE number = 5)
+std::unique_ptr<CRPCRequest> MakeRequest(DWORD dataLength, BYTE number = 5)
 {
     Bytes data(dataLength);
     for (DWORD k = 0; k < dataLength; ++k)
@@ -70,7 +69,7 @@ TEST(RPCPacketTest, PartsRoundTrip)
         DWORD parts;
     } cases[] = {{kExt, 1}, {s - 1, 1}, {s, 1}, {s + 1, 2}, {3 * s, 3}};
     for (auto& c : cases) {
-        auto r = Request(c.body - kExt);
+        auto r = MakeRequest(c.body - kExt);
         CRPCPacket assembled;
         bool complete = false;
         DWORD parts = 0;
@@ -97,8 +96,8 @@ TEST(RPCPacketTest, PartsRoundTrip)
 
 TEST(RPCPacketTest, ForeignPacketNumberRestartsAssembly)
 {
-    auto first = Request(3000, 7);
-    auto second = Request(10, 8);
+    auto first = MakeRequest(3000, 7);
+    auto second = MakeRequest(10, 8);
     std::unique_ptr<CRPCPacket> part;
     bool last = false;
     bool complete = false;
@@ -137,7 +136,7 @@ TEST(RPCPacketTest, MalformedPartsAreRefused)
         EXPECT_EQ(assembled.GetSize(), 0u) << c.name;
     }
     // In the middle of an assembly too.
-    auto r = Request(2000);
+    auto r = MakeRequest(2000);
     std::unique_ptr<CRPCPacket> part;
     bool last = false;
     bool complete = false;
@@ -155,7 +154,7 @@ TEST(RPCPacketTest, AccessorsOfShortPacketsAreSafe)
     EXPECT_EQ(p->GetExpectedSize(), 0u);
     EXPECT_EQ(p->GetRequestID(), 0);
     EXPECT_EQ(p->GetTargetID(), -1);
-    auto request = Request(0);
+    auto request = MakeRequest(0);
     EXPECT_EQ(request->GetPacket()->GetTargetID(), 97);
     EXPECT_EQ(request->GetPacket()->GetTargetKey(), 3u);
     EXPECT_EQ(request->GetPacket()->GetJobParameter(), -1);
@@ -237,14 +236,6 @@ TEST(RPCRequestTest, ProgressIsCappedAt1000)
 
 namespace {
 
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 }  // namespace
 
 TEST(RPCMarshalTest, RequestAndReplyBothWays)
@@ -271,7 +262,7 @@ TEST(RPCMarshalTest, RequestAndReplyBothWays)
         if (name) {
             EXPECT_NE(tempName, file);
             EXPECT_NE(tempName.find("PQ_"), std::string::npos);
-            EXPECT_EQ(ReadFile(tempName), std::string("file\0content", 12));
+            EXPECT_EQ(plat::testing::TempDir::Read(tempName), std::string("file\0content", 12));
             std::remove(tempName.c_str());
         } else {
             EXPECT_TRUE(tempName.empty());
@@ -294,7 +285,7 @@ TEST(RPCMarshalTest, RequestAndReplyBothWays)
         EXPECT_EQ(back.m_EndResult, 0x10008u);
         EXPECT_EQ(std::string(reinterpret_cast<char*>(back.m_Reply.GetPtr()), back.m_Reply.GetSize()), "g00062");
         if (name) {
-            EXPECT_EQ(ReadFile(back.m_Text), std::string("file\0content", 12));
+            EXPECT_EQ(plat::testing::TempDir::Read(back.m_Text), std::string("file\0content", 12));
             std::remove(back.m_Text.c_str());
         } else {
             EXPECT_TRUE(back.m_Text.empty());

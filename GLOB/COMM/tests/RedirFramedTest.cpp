@@ -47,11 +47,6 @@ std::string Pattern(size_t size)
     return data;
 }
 
-std::string Reply(const CommResTp& res)
-{
-    return std::string(reinterpret_cast<const char*>(res.m_Reply.GetPtr()), res.m_Reply.GetSize());
-}
-
 }  // namespace
 
 // Two pseudo-terminal pairs joined by the relay: the client on one, the
@@ -89,7 +84,7 @@ TEST_P(RedirFramedTest, LargeRequestAndReplyCrossALossyLine)
     ASSERT_EQ(client.conn->DoSWDevJob(const_cast<char*>(data.data()), DWORD(data.size()), res, 60000, nullptr,
                                       int16_t(EchoApp::kShareId), 0, -1),
               kOk);
-    EXPECT_TRUE(Reply(res) == data);
+    EXPECT_TRUE(commtest::ReplyText(res) == data);
     const sim::FrameRelay::Counts counts = relay.Stats();
     EXPECT_GT(counts.dropped + counts.corrupted, 0u);
     EXPECT_GT(counts.duplicated + counts.reordered, 0u);
@@ -127,7 +122,7 @@ TEST_P(RedirFramedTest, RemoteDeviceJobOverALossyLine)
             CommResTp res;
             std::string request = "G00000";
             ASSERT_EQ(remote.DoJob(request.data(), DWORD(request.size()), nullptr, res, 3000, nullptr, 1, 0), kOk);
-            const std::string reply = Reply(res);
+            const std::string reply = commtest::ReplyText(res);
             EXPECT_EQ(reply.substr(0, 6), "g00062");
             EXPECT_EQ(reply.size(), 6u + 62u);
         }
@@ -169,7 +164,7 @@ TEST_P(RedirFramedTest, CrossingFramesAreAcknowledgedAtOnce)
     std::string data = "cross";
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(client.conn->DoSWDevJob(data.data(), 5, res, 2000, nullptr, int16_t(EchoApp::kShareId), 0, -1), kOk);
-    EXPECT_EQ(Reply(res), data);
+    EXPECT_EQ(commtest::ReplyText(res), data);
     // Nor does the reply wait behind the share for the transfer's idle wake-up (5 s).
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
 }

@@ -34,12 +34,6 @@ using namespace comm;
 namespace {
 
 // A free port number for the redirector service of this test program.
-WORD FreePort()
-{
-    plat::testing::LoopbackListener probe;
-    return probe.Port();
-}
-
 // A client of the test server over loopback TCP, as the programs make one.
 struct Client {
     explicit Client(const char* config = "UseRemoteRedirSrv=1")
@@ -64,11 +58,6 @@ struct Client {
     CRedirConnection* conn = nullptr;
 };
 
-std::string Reply(const CommResTp& res)
-{
-    return std::string(reinterpret_cast<const char*>(res.m_Reply.GetPtr()), res.m_Reply.GetSize());
-}
-
 // A server command block {0, command, length, parameters}.
 std::string Block(WORD command, const std::string& params)
 {
@@ -83,7 +72,7 @@ std::string Block(WORD command, const std::string& params)
 
 class RedirLoopbackTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { CRedirPort::SetRedirServiceID(FreePort()); }
+    static void SetUpTestSuite() { CRedirPort::SetRedirServiceID(plat::testing::FreeLoopbackPort()); }
 
     void SetUp() override
     {
@@ -143,7 +132,7 @@ TEST_F(RedirLoopbackTest, RemoteDeviceJobReachesTheSharedRecorder)
     CommResTp res;
     std::string request = "G00000";
     ASSERT_EQ(device.DoJob(request.data(), DWORD(request.size()), nullptr, res, 3000, nullptr, 1, 0), kOk);
-    const std::string reply = Reply(res);
+    const std::string reply = commtest::ReplyText(res);
     EXPECT_EQ(reply.substr(0, 6), "g00062");
     EXPECT_EQ(reply.size(), 6u + 62u);
     EXPECT_EQ(reply.substr(6, 16), "KORVEN SIMULATED");
@@ -174,7 +163,7 @@ TEST_F(RedirLoopbackTest, RequestsRouteThroughTheServerToAnotherClient)
                                      EchoApp::kKey, -1),
                   kOk)
             << size;
-        EXPECT_TRUE(Reply(res) == data) << size;
+        EXPECT_TRUE(commtest::ReplyText(res) == data) << size;
     }
 }
 
@@ -192,9 +181,9 @@ bool Eventually(const std::function<bool()>& condition, int ms = 10000)
     return true;
 }
 
-struct LoweredWaits {
-    LoweredWaits() { redir::RedirWaits().replyMarginMs = 0; }
-    ~LoweredWaits() { redir::RedirWaits().replyMarginMs = 10000; }
+struct NoReplyMargin {
+    NoReplyMargin() { redir::RedirWaits().replyMarginMs = 0; }
+    ~NoReplyMargin() { redir::RedirWaits().replyMarginMs = 10000; }
 };
 
 }  // namespace
@@ -217,7 +206,7 @@ TEST_F(RedirLoopbackTest, CancelAwaitedRequestEndsItOnBothSides)
 
 TEST_F(RedirLoopbackTest, TimedOutRequestEndsWith10022AndCancelsAtThePeer)
 {
-    LoweredWaits lowered;
+    NoReplyMargin lowered;
     Client a, b;
     ASSERT_TRUE(a.conn && b.conn);
     EchoApp app(b.conn, false);
@@ -309,7 +298,7 @@ TEST_F(RedirLoopbackTest, StopWhileTheTransferIsQueued)
 // then not the server's.
 class RedirServerProgramTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { CRedirPort::SetRedirServiceID(FreePort()); }
+    static void SetUpTestSuite() { CRedirPort::SetRedirServiceID(plat::testing::FreeLoopbackPort()); }
     void SetUp() override
     {
         ASSERT_TRUE(plat::RegWriteString(plat::Hive::LocalMachine, CRedirPort::kLocationKey, "", ZEB_TESTCOMMSRV));
@@ -357,7 +346,7 @@ TEST_F(RedirServerProgramTest, DeviceSharedByAClientServesAnotherClient)
     CommResTp res;
     std::string request = "G00000";
     ASSERT_EQ(remote.DoJob(request.data(), DWORD(request.size()), nullptr, res, 3000, nullptr, 3, 0), kOk);
-    EXPECT_EQ(Reply(res).substr(6, 11), "SHARED BY B");
+    EXPECT_EQ(commtest::ReplyText(res).substr(6, 11), "SHARED BY B");
 
     ASSERT_EQ(b.conn->RevokeShare(device, 0), kOk);
     Settle(b);
@@ -401,7 +390,7 @@ TEST(RedirConnArrayTest, NextActiveConnectionRoundRobin)
 {
     plat::testing::TempDir runtime;
     plat::testing::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", runtime.Path()};
-    CRedirPort::SetRedirServiceID(FreePort());
+    CRedirPort::SetRedirServiceID(plat::testing::FreeLoopbackPort());
     CEvent appEvent(false, false);
     CRedirConnArray array;
     CRedirConnection* served[3];

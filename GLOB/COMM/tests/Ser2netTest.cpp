@@ -51,7 +51,7 @@ std::string EveryByteValue(size_t size)
     return bytes;
 }
 
-DWORD Exchange(CConnection& conn, const std::string& request, std::string& reply)
+DWORD ExchangeOverSer2net(CConnection& conn, const std::string& request, std::string& reply)
 {
     CEvent event(false, true);
     CommResTp res(&event);
@@ -65,10 +65,10 @@ DWORD Exchange(CConnection& conn, const std::string& request, std::string& reply
 std::string ReceiveFile(CConnection& conn)
 {
     std::string reply, received;
-    if (Exchange(conn, "XS000303B", reply) != kOk || reply.rfind("xF", 0) != 0)
+    if (ExchangeOverSer2net(conn, "XS000303B", reply) != kOk || reply.rfind("xF", 0) != 0)
         return {};
     for (unsigned counter = 0;; counter = (counter + 1) % 10) {
-        if (Exchange(conn, "XR0001" + std::to_string(counter), reply) != kOk)
+        if (ExchangeOverSer2net(conn, "XR0001" + std::to_string(counter), reply) != kOk)
             return {};
         if (reply == "xE0000")
             return received;
@@ -146,7 +146,7 @@ TEST(Ser2netPeer, RelaysTheRecorderOverTcpUntilTheRecorderDies)
     commtest::TestConnection* conn = commtest::TestConnection::Make(&port, 97, 1);
 
     std::string reply;
-    ASSERT_EQ(Exchange(*conn, "G00000", reply), kOk);
+    ASSERT_EQ(ExchangeOverSer2net(*conn, "G00000", reply), kOk);
     EXPECT_EQ(reply.substr(0, 24), "g00062SIMULATED RECORDER");
 
     const std::string received = ReceiveFile(*conn);
@@ -156,7 +156,7 @@ TEST(Ser2netPeer, RelaysTheRecorderOverTcpUntilTheRecorderDies)
     // The recorder dies: ser2net loses its device and drops the caller.
     recorder.Kill(SIGKILL);
     const DWORD start = commtest::Millis();
-    const DWORD result = Exchange(*conn, "G00000", reply);
+    const DWORD result = ExchangeOverSer2net(*conn, "G00000", reply);
     EXPECT_NE(result, kOk);
     EXPECT_NE(result, kReplyTimeout) << "a line failure, not a time-out, ends the job";
     EXPECT_LT(commtest::Millis() - start, kJobMs);

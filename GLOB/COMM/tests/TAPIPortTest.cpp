@@ -94,7 +94,7 @@ struct WordJob {
 };
 
 // Runs a request of the recorder's ASCII telegrams; the reply payload lands in reply.
-DWORD Exchange(CPort& port, const std::string& request, std::string& reply)
+DWORD ExchangeOverModem(CPort& port, const std::string& request, std::string& reply)
 {
     TestConnection* conn = TestConnection::Make(&port, 97, 1);
     CEvent event(false, true);
@@ -156,7 +156,7 @@ TEST_F(TAPIPortTest, DialsTheRecorderRunsAJobAndHangsUp)
     EXPECT_EQ(modem.Modem().Commands().at(1), "D0815");
 
     std::string reply;
-    ASSERT_EQ(Exchange(*port, "G00000", reply), kOk);
+    ASSERT_EQ(ExchangeOverModem(*port, "G00000", reply), kOk);
     EXPECT_EQ(reply.substr(0, 6), "g00062");
     EXPECT_EQ(modem.Modem().Relayed(), "\x02" "01G00000152\x03");
 
@@ -229,7 +229,7 @@ TEST_F(TAPIPortTest, WaitsForACallAndAnswersTheRing)
     EXPECT_TRUE(port->IsOpen());
     EXPECT_EQ(port->GetPhoneNr(), "");
     std::string reply;
-    ASSERT_EQ(Exchange(*port, "G00000", reply), kOk);
+    ASSERT_EQ(ExchangeOverModem(*port, "G00000", reply), kOk);
     EXPECT_EQ(reply.substr(6, 6), "CALLER");
     EXPECT_EQ(port->Close(), kOk);
 }
@@ -318,7 +318,7 @@ TEST_F(TAPIPortTest, ACarrierLostOnAnOpenLineBreaksIt)
     ASSERT_EQ(port->Open("0815"), kOk);
     modem.DropCarrier();
     std::string reply;
-    EXPECT_EQ(Exchange(*port, "G00000", reply), kLineBroken);
+    EXPECT_EQ(ExchangeOverModem(*port, "G00000", reply), kLineBroken);
     DWORD code = 0;
     EXPECT_TRUE(port->LineBroken(code));
     EXPECT_EQ(code, kLineBroken);
@@ -346,7 +346,7 @@ TEST(TAPIPortFake, HangsUpByDroppingDTRAndSeesTheCarrierGo)
     // DCD drops where the driver reports it.
     fake->SetCarrier(false);
     std::string reply;
-    EXPECT_EQ(Exchange(port, "G00000", reply), kLineBroken);
+    EXPECT_EQ(ExchangeOverModem(port, "G00000", reply), kLineBroken);
 
     WordJob close;
     ASSERT_EQ(port.StartCloseJob(close.res), kOk);

@@ -28,20 +28,14 @@ using plat::testing::UniqueFd;
 namespace {
 
 // A port number nobody listens on now.
-uint16_t FreePort()
-{
-    plat::testing::LoopbackListener listener;
-    return listener.Port();
-}
-
-std::unique_ptr<CTCPPort> MakePort(uint16_t port)
+std::unique_ptr<CTCPPort> MakeTcpPort(uint16_t port)
 {
     auto p = std::make_unique<CTCPPort>();
     EXPECT_EQ(p->Init(("Service=" + std::to_string(port)).c_str()), kOk);
     return p;
 }
 
-DWORD Exchange(CPort& port, const std::string& request, std::string* reply = nullptr)
+DWORD ExchangeOverTcp(CPort& port, const std::string& request, std::string* reply = nullptr)
 {
     commtest::TestConnection* conn = commtest::TestConnection::Make(&port, 97, 1);
     CEvent event(false, true);
@@ -125,7 +119,7 @@ TEST(TcpSockets, ErrorTextsAndConnectCodes)
 TEST(TcpPort, CarriesTheIdentificationToTheRecorder)
 {
     plat::testing::LoopbackListener listener;
-    auto port = MakePort(listener.Port());
+    auto port = MakeTcpPort(listener.Port());
     ASSERT_EQ(port->Open("127.0.0.1"), kOk);
     EXPECT_TRUE(SendsWithoutDelay(*port));
     UniqueFd peer = listener.Accept(5000);
@@ -136,7 +130,7 @@ TEST(TcpPort, CarriesTheIdentificationToTheRecorder)
     recorder.Start(peer.Get());
 
     std::string reply;
-    ASSERT_EQ(Exchange(*port, "G00000", &reply), kOk);
+    ASSERT_EQ(ExchangeOverTcp(*port, "G00000", &reply), kOk);
     EXPECT_EQ(reply.substr(0, 6), "g00062");
     EXPECT_EQ(reply.size(), 68u);
     EXPECT_EQ(reply.substr(6, 8), "OVER TCP");
@@ -146,7 +140,7 @@ TEST(TcpPort, CarriesTheIdentificationToTheRecorder)
 
 TEST(TcpPort, ConnectFailures)
 {
-    auto refused = MakePort(FreePort());
+    auto refused = MakeTcpPort(plat::testing::FreeLoopbackPort());
     EXPECT_EQ(refused->Open("127.0.0.1"), kConnectionRefused);
     EXPECT_FALSE(refused->IsOpen());
 }
@@ -160,15 +154,15 @@ TEST(TcpPort, UnknownHost)
         ::freeaddrinfo(found);
     if (answer != EAI_NONAME && answer != EAI_NODATA)
         GTEST_SKIP() << "the resolver cannot answer here: " << gai_strerror(answer);
-    auto unknown = MakePort(FreePort());
+    auto unknown = MakeTcpPort(plat::testing::FreeLoopbackPort());
     EXPECT_EQ(unknown->Open("no-such-host.invalid"), kHostUnknown);
 }
 
 TEST(TcpPort, PortsWaitingOnOnePortNumberShareAListener)
 {
-    const uint16_t number = FreePort();
-    auto a = MakePort(number);
-    auto b = MakePort(number);
+    const uint16_t number = plat::testing::FreeLoopbackPort();
+    auto a = MakeTcpPort(number);
+    auto b = MakeTcpPort(number);
     CEvent eventA(false, true), eventB(false, true);
     CommResTp resA(&eventA), resB(&eventB);
     ASSERT_EQ(a->StartOpenJob(resA, ""), kOk);
@@ -194,7 +188,7 @@ TEST(TcpPort, PeerClosingBreaksTheLineAfterItsData)
 {
     for (bool reset : {true, false}) {
         plat::testing::LoopbackListener listener;
-        auto port = MakePort(listener.Port());
+        auto port = MakeTcpPort(listener.Port());
         ASSERT_EQ(port->Open("127.0.0.1"), kOk);
         UniqueFd peer = listener.Accept(5000);
         ASSERT_TRUE(peer.IsOpen());
@@ -222,11 +216,11 @@ TEST(TcpPort, PeerClosingBreaksTheLineAfterItsData)
                 peer.Close();
             });
             std::string reply;
-            EXPECT_EQ(Exchange(*port, "L10000", &reply), kOk);
+            EXPECT_EQ(ExchangeOverTcp(*port, "L10000", &reply), kOk);
             EXPECT_EQ(reply, "l10000");
             device.join();
         }
-        EXPECT_EQ(Exchange(*port, "L10000"), kLineBroken);
+        EXPECT_EQ(ExchangeOverTcp(*port, "L10000"), kLineBroken);
         DWORD code = 0;
         EXPECT_TRUE(port->LineBroken(code));
         EXPECT_EQ(code, kLineBroken);

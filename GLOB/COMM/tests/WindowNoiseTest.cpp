@@ -31,7 +31,7 @@ namespace {
 constexpr DWORD kSerialIdleMs = 100;  // the serial port's MaxIdleTime
 constexpr DWORD kPduDeadlineMs = 300;
 constexpr DWORD kTries = 3;           // a PDU and its two retries
-constexpr DWORD kSlackMs = 1500;      // what a loaded two-core machine may add
+constexpr DWORD kNoiseSlackMs = 1500;      // what a loaded two-core machine may add
 
 // Lowers both protocols' wait for their peer for one test.
 class ShortPduDeadlines {
@@ -104,7 +104,7 @@ TEST(WindowNoise, JobEndsWhenItsPduRetriesAreUsedUp)
         {"endless frame body, KorvenR", true, korvenRBody, "body"},
     };
     ShortPduDeadlines deadlines;
-    const DWORD bound = kTries * (kSerialIdleMs + kPduDeadlineMs) + kSlackMs;
+    const DWORD bound = kTries * (kSerialIdleMs + kPduDeadlineMs) + kNoiseSlackMs;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PtySerialPort line;
@@ -150,7 +150,7 @@ TEST(WindowNoise, PdusOfAnotherJobDoNotKeepTheReplysWaitOpen)
     {
         // The request is acknowledged; then only another job's data segments come.
         NoisyPeer noise(line.pty.Master(), DoranFrame(1, jobId, 1, 2, ""), DoranFrame(2, jobId ^ 0x4000, 0, 1, "data"));
-        const DWORD bound = timeout + kSerialIdleMs + kSlackMs;
+        const DWORD bound = timeout + kSerialIdleMs + kNoiseSlackMs;
         const bool ended = job.Ended(bound);
         EXPECT_TRUE(ended) << "still waiting after " << bound << " ms";
         if (ended) {

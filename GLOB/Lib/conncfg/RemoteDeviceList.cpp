@@ -23,12 +23,12 @@ std::vector<uint8_t> DeviceListRequest()
 std::vector<RemoteDevice> ParseDeviceList(const uint8_t* reply, size_t size)
 {
     std::vector<RemoteDevice> devices;
-    if (!reply || size < kReplyHeadSize || ReadLE(reply, 2) != kGetDevicesReply)
+    if (!reply || size < kDevicesReplyHeadSize || ReadLE(reply, 2) != kGetDevicesReply)
         return devices;
-    const size_t body = size - kReplyHeadSize;
+    const size_t body = size - kDevicesReplyHeadSize;
     if (ReadLE(reply + 4, 4) != body || body % kDeviceRecordSize != 0)
         return devices;
-    for (size_t offset = kReplyHeadSize; offset < size; offset += kDeviceRecordSize) {
+    for (size_t offset = kDevicesReplyHeadSize; offset < size; offset += kDeviceRecordSize) {
         const uint8_t* record = reply + offset;
         const char* name = reinterpret_cast<const char*>(record + 4);
         const size_t length = std::find(name, name + kDeviceNameSize, '\0') - name;

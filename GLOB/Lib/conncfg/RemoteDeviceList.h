@@ -12,7 +12,7 @@ namespace korqdev {
 
 inline constexpr uint16_t kGetDevicesRequest = 511;
 inline constexpr uint16_t kGetDevicesReply = 610;
-inline constexpr size_t kReplyHeadSize = 12;
+inline constexpr size_t kDevicesReplyHeadSize = 12;
 inline constexpr size_t kDeviceRecordSize = 54;  // u32 id, char[32] name, char[16] voltage, u16 frequency
 inline constexpr size_t kDeviceNameSize = 32;
 

@@ -1,6 +1,7 @@
 #include "DeviceLink.h"
 #include "DialogScopes.h"
 #include "FakeDevice.h"
+#include "MemBytes.h"
 
 #include "COMM/core/CommResults.h"
 #include "COMM/jobs/CommRes.h"
@@ -35,6 +36,9 @@ using devtest::ScopedView;
 
 namespace {
 
+using devtest::MemBytes;
+using devtest::FillMem;
+
 // The base's sequences with an open that only counts: the port is open already.
 class CountingInterface : public CCommCmdInterface {
 public:
@@ -53,23 +57,12 @@ public:
     uint32_t openResult = comm::kOk;
 };
 
-std::string Bytes(const CGlbMem& buffer)
-{
-    return buffer.GetPtr() ? std::string(reinterpret_cast<const char*>(buffer.GetPtr()), buffer.GetSize())
-                           : std::string();
-}
-
 // A text as it travels: the transfer sends CR LF as CR.
 std::string CrOnly(std::string text)
 {
     for (size_t at; (at = text.find("\r\n")) != std::string::npos;)
         text.erase(at + 1, 1);
     return text;
-}
-
-void Fill(CGlbMem& buffer, const std::string& text)
-{
-    ASSERT_TRUE(buffer.AddTail(text.data(), uint32_t(text.size())));
 }
 
 // The recorder serves its parameter text with CR line ends.
@@ -243,7 +236,7 @@ TEST_F(Commands, SilentTimeCommandsTakeTheirTexts)
     for (const Case& c : cases) {
         CGlbMem text;
         if (c.text)
-            Fill(text, c.text);
+            FillMem(text, c.text);
         EXPECT_EQ(commands.ExecuteCommand(c.command, true, c.text ? &text : nullptr), c.result) << c.text;
         if (c.inner.empty()) {
             EXPECT_TRUE(NewRequests().empty()) << c.text;
@@ -251,7 +244,7 @@ TEST_F(Commands, SilentTimeCommandsTakeTheirTexts)
             EXPECT_EQ(Inner(), c.inner) << c.text;
         }
         if (c.text) {
-            EXPECT_EQ(Bytes(text), c.text);  // silent time commands append nothing
+            EXPECT_EQ(MemBytes(text), c.text);  // silent time commands append nothing
         }
     }
 }
@@ -274,7 +267,7 @@ TEST_F(Commands, StartTimeDialogsGiveTheTimesAndTheirTexts)
     EXPECT_EQ(Inner(), std::vector<std::string>{"M3001401062030081500"});
     EXPECT_EQ(commands.ExecuteCommand(cmdStartInInterval, false, &text), comm::kOk);
     EXPECT_EQ(Inner(), std::vector<std::string>{"M600190106203008150000090"});
-    EXPECT_EQ(Bytes(text), "TimeToStart:2030:06:01:08:15:00TimeToStartIntervall:2030:06:01:08:15:00"
+    EXPECT_EQ(MemBytes(text), "TimeToStart:2030:06:01:08:15:00TimeToStartIntervall:2030:06:01:08:15:00"
                            "TimeToStopIntervall:2030:06:01:09:45:00");
     ok = false;
     EXPECT_EQ(commands.ExecuteCommand(cmdStartAtTime, false, &text), kNoStartTime);
@@ -310,7 +303,7 @@ TEST_F(Commands, SetTimeDialogAppendsOnlyATimeItSent)
     send = true;
     EXPECT_EQ(commands.ExecuteCommand(cmdSetTime, false, &text), comm::kOk);
     EXPECT_EQ(Inner(), std::vector<std::string>{"K0001407032025140509"});
-    EXPECT_EQ(Bytes(text), "TimeToSet:2025:03:07:14:05:09");
+    EXPECT_EQ(MemBytes(text), "TimeToSet:2025:03:07:14:05:09");
     recorder.SetFaults({.busyCommand = "K0"});
     CGlbMem failed;
     EXPECT_EQ(commands.ExecuteCommand(cmdSetTime, false, &failed), comm::kOk);
@@ -323,7 +316,7 @@ TEST_F(Commands, DeviceParametersGoToTheRecorderAndBack)
     CGlbMem received;
     EXPECT_EQ(commands.ExecuteCommand(cmdReceiveDevicePar, true, &received), comm::kOk);
     Inner();
-    EXPECT_EQ(Bytes(received), kRecorderParams);
+    EXPECT_EQ(MemBytes(received), kRecorderParams);
     EXPECT_EQ(device.asciiRead, std::vector<std::string>{kRecorderParams});
     EXPECT_EQ(device.channelListsDeleted, 1);
     // Sent from the device model.
@@ -333,12 +326,12 @@ TEST_F(Commands, DeviceParametersGoToTheRecorderAndBack)
     EXPECT_EQ(device.asciiRead.size(), 1u);
     // Sent from the caller's text, which the model then takes.
     CGlbMem text;
-    Fill(text, "[NetworkParameter]\r\nType=0\r\n");
+    FillMem(text, "[NetworkParameter]\r\nType=0\r\n");
     EXPECT_EQ(commands.ExecuteCommand(cmdSendDevicePar, true, &text), comm::kOk);
     Inner();
-    EXPECT_EQ(recorder.ReceivedFiles()[1], CrOnly(Bytes(text)));
+    EXPECT_EQ(recorder.ReceivedFiles()[1], CrOnly(MemBytes(text)));
     ASSERT_EQ(device.asciiRead.size(), 2u);
-    EXPECT_EQ(device.asciiRead[1], Bytes(text));
+    EXPECT_EQ(device.asciiRead[1], MemBytes(text));
     // Every temporary file is gone.
     ASSERT_EQ(device.filesSeen.size(), 3u);
     for (const std::string& path : device.filesSeen) {
@@ -359,7 +352,7 @@ TEST_F(Commands, ReceivedParametersAreTakenOnlyOnYes)
     EXPECT_EQ(device.channelListsDeleted, 0);
     EXPECT_EQ(commands.ExecuteCommand(cmdReceiveDevicePar, false, &text), comm::kOk);
     EXPECT_EQ(device.asciiRead, std::vector<std::string>{kRecorderParams});
-    EXPECT_EQ(Bytes(text), kRecorderParams);
+    EXPECT_EQ(MemBytes(text), kRecorderParams);
     ASSERT_EQ(boxes.Boxes().size(), 2u);
     EXPECT_EQ(boxes.Boxes()[0].type, MB_YESNO | MB_ICONQUESTION);
     EXPECT_NE(boxes.Boxes()[0].text.find("Parameter wurden vom Ger\xE4t empfangen"), std::string::npos);
@@ -390,11 +383,11 @@ TEST_F(Commands, IdentificationAndStatusAppendTheirTexts)
     CGlbMem text;
     EXPECT_EQ(commands.ExecuteCommand(cmdIdentification, true, &text), comm::kOk);
     EXPECT_EQ(Inner(), std::vector<std::string>{"G00000"});
-    EXPECT_EQ(Bytes(text).substr(0, 6), "g00062");
+    EXPECT_EQ(MemBytes(text).substr(0, 6), "g00062");
     CGlbMem status;
     EXPECT_EQ(commands.ExecuteCommand(cmdDeviceState, true, &status), comm::kOk);
     Inner();
-    EXPECT_EQ(Bytes(status).rfind("[DeviceStatus]", 0), 0u);
+    EXPECT_EQ(MemBytes(status).rfind("[DeviceStatus]", 0), 0u);
     // A failed status read is the command's result.
     recorder.SetFaults({.busyCommand = "XS"});
     CGlbMem none;
@@ -414,10 +407,10 @@ TEST_F(Commands, ALateAnswerFailsOnlyItsOwnExchange)
 {
     const auto exchange = [&](const std::string& payload, DWORD timeoutMs, std::string& answer) {
         CGlbMem request;
-        Fill(request, payload);
+        FillMem(request, payload);
         CommResTp res;
         const DWORD result = conn->ExchangeTelegram(&request, &res, timeoutMs);
-        answer = Bytes(res.m_Reply);
+        answer = MemBytes(res.m_Reply);
         return result;
     };
     // Three tries of 300 ms and the line's idle time each, all before the first answer.
@@ -429,10 +422,10 @@ TEST_F(Commands, ALateAnswerFailsOnlyItsOwnExchange)
     EXPECT_EQ(answer.substr(0, 2), "e0") << answer;
     CGlbMem status;
     EXPECT_EQ(commands.ExecuteCommand(cmdDeviceState, true, &status), comm::kOk);
-    EXPECT_EQ(Bytes(status).rfind("[DeviceStatus]", 0), 0u) << Bytes(status);
+    EXPECT_EQ(MemBytes(status).rfind("[DeviceStatus]", 0), 0u) << MemBytes(status);
     CGlbMem params;
     EXPECT_EQ(commands.ExecuteCommand(cmdReceiveDevicePar, true, &params), comm::kOk);
-    EXPECT_EQ(Bytes(params), kRecorderParams);
+    EXPECT_EQ(MemBytes(params), kRecorderParams);
 }
 
 TEST_F(Commands, WindowsOnlyOnTheUserInterfaceThread)
@@ -466,7 +459,7 @@ TEST_F(Commands, WindowsOnlyOnTheUserInterfaceThread)
     // Silent ones run on any thread.
     uint32_t result = 1;
     CGlbMem text;
-    Fill(text, "TimeToSet:2025:03:07:14:05:09");
+    FillMem(text, "TimeToSet:2025:03:07:14:05:09");
     std::thread([&] { result = commands.ExecuteCommand(cmdSetTime, true, &text); }).join();
     EXPECT_EQ(result, comm::kOk);
 }

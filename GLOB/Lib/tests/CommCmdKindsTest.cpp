@@ -3,6 +3,7 @@
 #include "DeviceLink.h"
 #include "FakeDevice.h"
 #include "PBLink.h"
+#include "MemBytes.h"
 
 #include "COMM/connections/AutoMode.h"
 #include "COMM/core/CommResults.h"
@@ -34,6 +35,8 @@
 using namespace korqdev;
 
 namespace {
+
+using devtest::MemBytes;
 
 using devtest::Join;
 using devtest::Range;
@@ -242,12 +245,6 @@ TEST_F(ModemKind, ACommandDialsAndASecondDeviceTakesTheLineOver)
 
 namespace {
 
-std::string Bytes(const CGlbMem& buffer)
-{
-    return buffer.GetPtr() ? std::string(reinterpret_cast<const char*>(buffer.GetPtr()), buffer.GetSize())
-                           : std::string();
-}
-
 }  // namespace
 
 // On the bus the commands become job codes, without login telegrams.
@@ -287,7 +284,7 @@ TEST(PBKind, CommandsAreJobsWithoutLogin)
     }
     CGlbMem status;
     EXPECT_EQ(commands.ExecuteCommand(cmdDeviceState, true, &status), 0x40000u);
-    EXPECT_TRUE(Bytes(status).empty());
+    EXPECT_TRUE(MemBytes(status).empty());
     for (const uint32_t value : {11u, 12u, 13u, 18u, 19u})
         EXPECT_EQ(commands.ExecuteCommand(CommCmdTp(value), true, nullptr), kNotSupported) << value;
     EXPECT_TRUE(link.NewJobs().empty());

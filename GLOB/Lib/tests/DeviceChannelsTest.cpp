@@ -1,4 +1,5 @@
 #include "Recorder.h"
+#include "SerialMemory.h"
 
 #include "Lib/connection/MeasValMem.h"
 #include "Lib/device/DeviceChannels.h"
@@ -16,20 +17,14 @@
 
 namespace {
 
+using devtest::SerialMemory;
+
 using namespace korqdev;
 
 // Records of 12 bytes as the serial link delivers them, at 2025-03-07 14:05:09 UTC.
 const std::string kVoltageL1("\x90\x01\x00\x00\x80\x66\x43\x8D\x1D\xD2\x28\x23", 12);      // 400/0 230.5
 const std::string kNoSuchChannel("\x90\x01\x03\x00\x00\x67\x43\x8D\x1D\xD2\x28\x23", 12);  // 400/3
 const std::string kEventVoltageL2("\x78\x05\x01\x00\x40\x34\x43\x8D\x1D\xD2\x22\x24", 12);  // 1400/1 180.25
-
-CSerialMeasValMem Memory(const std::string& bytes)
-{
-    void* handle = plat::MemBlockAlloc(uint32_t(bytes.size()));
-    CGlbMem fill(handle, 0);
-    fill.AddTail(bytes.data(), uint32_t(bytes.size()));
-    return CSerialMeasValMem(fill.GetHndlUnlockMemAndResetObj(), uint32_t(bytes.size()));
-}
 
 VkChannel* FindChannel(ChannelList& list, uint32_t id)
 {
@@ -72,7 +67,7 @@ TEST_F(DeviceChannelsTest, DeliversEachValueToTheFirstChannelOfItsAddress)
     second->SetID(0x01900000);
     list.push_back(second);  // a later channel of the same id gets nothing
 
-    CSerialMeasValMem memory = Memory(kVoltageL1 + kNoSuchChannel + kEventVoltageL2);
+    CSerialMeasValMem memory = SerialMemory(kVoltageL1 + kNoSuchChannel + kEventVoltageL2);
     channels.Deliver(memory, "COM 2 / 3", 1);
 
     VkChannel* voltage = FindChannel(list, 0x01900000);
@@ -99,12 +94,12 @@ TEST_F(DeviceChannelsTest, TheDeliveryEndFollowsEachDelivery)
     ASSERT_TRUE(voltage && event);
     std::vector<std::pair<float, float>> seen;
     channels.SetDeliveryEnd([&] { seen.emplace_back(voltage->GetData().GetValue(), event->GetData().GetValue()); });
-    CSerialMeasValMem first = Memory(kVoltageL1 + kEventVoltageL2);
+    CSerialMeasValMem first = SerialMemory(kVoltageL1 + kEventVoltageL2);
     channels.Deliver(first, "COM 2 / 3", 1);
     EXPECT_EQ(seen, (std::vector<std::pair<float, float>>{{230.5f, 180.25f}}));
 
     channels.SetDeliveryEnd({});
-    CSerialMeasValMem second = Memory(kVoltageL1);
+    CSerialMeasValMem second = SerialMemory(kVoltageL1);
     channels.Deliver(second, "COM 2 / 3", 2);
     EXPECT_EQ(seen.size(), 1u);
 }
@@ -139,7 +134,7 @@ TEST_F(DeviceChannelsTest, ListsChangeSafelyWhileValuesArrive)
     std::atomic<int> deliveries{0};
     std::thread transfer([&] {
         while (!stop) {
-            CSerialMeasValMem memory = Memory(kVoltageL1 + kEventVoltageL2);
+            CSerialMeasValMem memory = SerialMemory(kVoltageL1 + kEventVoltageL2);
             channels.Deliver(memory, "COM 2 / 3", 1);
             ++deliveries;
         }

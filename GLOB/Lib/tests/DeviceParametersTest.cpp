@@ -5,6 +5,7 @@
 #include "ConnCfgFixture.h"
 #include "DeviceFixture.h"
 #include "DeviceLink.h"
+#include "MemBytes.h"
 
 #include "COMM/core/CommResults.h"
 #include "Lib/connection/DeviceResults.h"
@@ -21,16 +22,12 @@
 
 namespace {
 
+using devtest::MemBytes;
+
 using namespace devicetest;
 using namespace korqdev;
 
 constexpr size_t kNewDeviceChannels = 141;
-
-std::string Bytes(const CGlbMem& buffer)
-{
-    return buffer.GetPtr() ? std::string(reinterpret_cast<const char*>(buffer.GetPtr()), buffer.GetSize())
-                           : std::string();
-}
 
 // A device on COM1 whose recorder holds no parameter text: it answers the
 // request for one with an empty file.

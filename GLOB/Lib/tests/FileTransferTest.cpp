@@ -20,7 +20,7 @@ const std::string kSettings =
     "[Settings]\r\nPassword=30571946\r\nModemInitString=EAY1L0D0X2X3=9^Y\r\nMaxBlockSize=512\r\n"
     "DirectCableConnection=1\r\nAutomaticSwitchToProfibus=1\r\nBaudrate=9600\r\nInterface=RS232\r\n";
 
-std::string Text(const CMemFile& file) { return std::string(file.Bytes().begin(), file.Bytes().end()); }
+std::string FileText(const CMemFile& file) { return std::string(file.Bytes().begin(), file.Bytes().end()); }
 
 using FileTransfer = DeviceLink;
 
@@ -94,9 +94,9 @@ TEST_F(FileTransfer, SendsSettingsAsTheRecorderExpects)
     // The text comes back with CR line ends, which the INI reader splits.
     CMemFile back;
     ASSERT_EQ(conn->ReceiveFile(2, &back, 0, 0, nullptr), comm::kOk);
-    EXPECT_EQ(Text(back), converted);
+    EXPECT_EQ(FileText(back), converted);
     plat::testing::TempDir tmp;
-    const std::string path = tmp.Write("settings.ini", Text(back));
+    const std::string path = tmp.Write("settings.ini", FileText(back));
     EXPECT_EQ(plat::GetPrivateProfileString("Settings", "ModemInitString", "", path), "EAY1L0D0X2X3=9^Y");
     EXPECT_EQ(plat::GetPrivateProfileString("Settings", "Interface", "", path), "RS232");
 }
@@ -134,9 +134,9 @@ TEST_F(FileTransfer, ReceivesEveryFileType)
     CMemFile received[5];
     for (int type : {1, 3, 4})
         ASSERT_EQ(conn->ReceiveFile(type, &received[type], 0, 0, nullptr), comm::kOk) << type;
-    EXPECT_EQ(Text(received[1]), params);
+    EXPECT_EQ(FileText(received[1]), params);
     EXPECT_EQ(received[3].GetLength(), 5u * 2u * 12u);
-    EXPECT_NE(Text(received[4]).find("MeasState=Running"), std::string::npos);
+    EXPECT_NE(FileText(received[4]).find("MeasState=Running"), std::string::npos);
     // A fetch that ended takes the records out of the recorder.
     EXPECT_EQ(recorder.StoredRecords(), 0u);
 }

@@ -28,7 +28,7 @@ const std::string kSerialCom2 =
     "[KorPCConnection]\r\nConnection=2\r\nAddress=5\r\nPortNr=2\r\nBaudRate=19200\r\n";
 
 // The lines of an INI text, split at CR LF.
-std::vector<std::string> Lines(const std::string& text)
+std::vector<std::string> SplitCrLf(const std::string& text)
 {
     std::vector<std::string> lines;
     size_t start = 0;
@@ -101,7 +101,7 @@ TEST_F(KorDeviceFilesTest, ANewDeviceWritesTheRecordersTextByteForByte)
     const std::string text = AsciiText(device);
     EXPECT_EQ(text, expected);
     EXPECT_EQ(text.size(), 923u);
-    EXPECT_EQ(Lines(text).size(), 58u);
+    EXPECT_EQ(SplitCrLf(text).size(), 58u);
     EXPECT_EQ(device.GetChnCount(), 0) << "no list before the first demand";
     EXPECT_EQ(device.GetActiveChannelList()->size(), 141u);
 }
@@ -109,7 +109,7 @@ TEST_F(KorDeviceFilesTest, ANewDeviceWritesTheRecordersTextByteForByte)
 TEST_F(KorDeviceFilesTest, ANewDevicesParameterFile)
 {
     ASSERT_NE(device.Export(tmp.File("new")), 0);
-    const std::vector<std::string> lines = Lines(TempDir::Read(tmp.File("new.kqd")));
+    const std::vector<std::string> lines = SplitCrLf(TempDir::Read(tmp.File("new.kqd")));
     const std::vector<std::string> head = {
         "[KorPCConnection]", "Connection=0", "Address=3",
         "[DataTransfer]", "Start=07.03.2025 14:05:09", "Interval=1", "SizeRingBuffer=2",
@@ -252,7 +252,7 @@ TEST_F(KorDeviceFilesTest, TheTextsKeepTheSettingsApart)
     const std::string ascii = AsciiText(device);
     EXPECT_EQ(ascii.find("[Settings]"), std::string::npos);
     ASSERT_TRUE(device.MakeCommParams(tmp.File("comm.txt")));
-    const std::vector<std::string> comm = Lines(TempDir::Read(tmp.File("comm.txt")));
+    const std::vector<std::string> comm = SplitCrLf(TempDir::Read(tmp.File("comm.txt")));
     ASSERT_FALSE(comm.empty());
     EXPECT_EQ(comm.front(), "[Settings]");
     for (size_t i = 1; i < comm.size(); ++i)

@@ -16,7 +16,7 @@ namespace {
 
 using namespace devicetest;
 
-constexpr int kWaitMs = 20000;
+constexpr int kTransferWaitMs = 20000;
 
 class KorDeviceTransferTest : public cfgtest::ConnCfgTest {
 protected:
@@ -41,7 +41,7 @@ TEST_F(KorDeviceTransferTest, OneTickFillsTheChannelsOfTheRecords)
     ASSERT_EQ(device.GetDescription(), "COM 1 / 3");
 
     ASSERT_EQ(device.StartDataTransfer(), 0u);  // due: the first run starts at once
-    ASSERT_TRUE(device.GetConnectionCfg()->WaitForTransferThread(kWaitMs));
+    ASSERT_TRUE(device.GetConnectionCfg()->WaitForTransferThread(kTransferWaitMs));
     EXPECT_EQ(device.GetConnectionCfg()->LastTransferResult(), 0u);
     VkChannel* voltage = ChannelOf(device, 0x01900000);
     VkChannel* event = ChannelOf(device, 0x05780001);

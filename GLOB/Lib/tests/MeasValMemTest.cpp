@@ -1,6 +1,7 @@
 #include "Lib/connection/MeasValMem.h"
 #include "PLATFORM/memory/MemoryBlock.h"
 #include "VASKO32/time/VkTime.h"
+#include "SerialMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,7 @@
 
 namespace {
 
-// A serial memory over a copy of the bytes.
-CSerialMeasValMem Memory(const std::string& bytes)
-{
-    void* handle = plat::MemBlockAlloc(uint32_t(bytes.size()));
-    CGlbMem fill(handle, 0);
-    fill.AddTail(bytes.data(), uint32_t(bytes.size()));
-    return CSerialMeasValMem(fill.GetHndlUnlockMemAndResetObj(), uint32_t(bytes.size()));
-}
+using devtest::SerialMemory;
 
 const std::string kRecord("\x90\x01\x00\x00\x80\x66\x43\x8D\x1D\xD2\x28\x23", 12);
 
@@ -24,7 +18,7 @@ const std::string kRecord("\x90\x01\x00\x00\x80\x66\x43\x8D\x1D\xD2\x28\x23", 12
 
 TEST(SerialMeasValMem, ReadsTheRecordAsTheDeviceSendsIt)
 {
-    CSerialMeasValMem memory = Memory(kRecord);
+    CSerialMeasValMem memory = SerialMemory(kRecord);
     int index = 0;
     MeasValItemTp item;
     ASSERT_TRUE(memory.GetNextValue(index, item));
@@ -42,7 +36,7 @@ TEST(SerialMeasValMem, CarriesWholeMinutesOutOfTheMilliseconds)
     std::string record = kRecord;
     record[10] = char(60500 & 0xFF);
     record[11] = char(60500 >> 8);
-    CSerialMeasValMem memory = Memory(record);
+    CSerialMeasValMem memory = SerialMemory(record);
     int index = 0;
     MeasValItemTp item;
     ASSERT_TRUE(memory.GetNextValue(index, item));
@@ -54,7 +48,7 @@ TEST(SerialMeasValMem, CarriesWholeMinutesOutOfTheMilliseconds)
 
 TEST(SerialMeasValMem, ReadsOnlyWholeRecords)
 {
-    CSerialMeasValMem memory = Memory(kRecord + std::string(11, '\0'));
+    CSerialMeasValMem memory = SerialMemory(kRecord + std::string(11, '\0'));
     int index = 0;
     MeasValItemTp item;
     EXPECT_TRUE(memory.GetNextValue(index, item));

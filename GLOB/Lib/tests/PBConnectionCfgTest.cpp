@@ -23,7 +23,7 @@ namespace {
 
 constexpr uint16_t kRecorderIdent = 0x1653;
 constexpr uint16_t kOldRecorderIdent = 0x80B1;
-constexpr int kWaitMs = 20000;
+constexpr int kPbWaitMs = 20000;
 
 // Tells the port thread's reports that values wait from the hand-overs on
 // the user-interface thread, and takes the values after a hand-over. (Taking
@@ -65,7 +65,7 @@ private:
 // Polls a condition of the simulated board, which tells nobody of its calls.
 bool PollUntil(const std::function<bool()>& done)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPbWaitMs);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
@@ -74,7 +74,7 @@ bool PollUntil(const std::function<bool()>& done)
     return true;
 }
 
-sim::RecorderConfig ProfibusRecorder()
+sim::RecorderConfig ChannelsOnlyRecorder()
 {
     sim::RecorderConfig config;
     config.address = devtest::kSlave;
@@ -86,7 +86,7 @@ sim::RecorderConfig ProfibusRecorder()
 // simulated recorder.
 class PBCfg : public cfgtest::ConnCfgTest {
 protected:
-    PBCfg() : recorder(ProfibusRecorder())
+    PBCfg() : recorder(ChannelsOnlyRecorder())
     {
         board.set_bus(1, 2, 93750);
         board.add_slave(1, devtest::kSlave, kRecorderIdent, devtest::kOut12In32.data(), devtest::kOut12In32.size());
@@ -158,7 +158,7 @@ TEST_F(PBCfg, TicksHandOverAndMoveTheDueTimeByTheInterval)
     EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 11, 0, 0));
 
     recorder.Record(3);
-    ASSERT_EQ(receiver.posted.Wait(kWaitMs), WAIT_OBJECT_0);
+    ASSERT_EQ(receiver.posted.Wait(kPbWaitMs), WAIT_OBJECT_0);
     ASSERT_TRUE(timer->Fire());
     EXPECT_EQ(receiver.handOvers, 1);
     EXPECT_GT(receiver.Take(), 0u);
@@ -180,7 +180,7 @@ TEST_F(PBCfg, StopHandsOverTheRestAndAStartReusesTheMode)
         HandOverReceiver receiver(cfg->GetConnection());
         StartTransfer();
         recorder.Record(2);
-        ASSERT_EQ(receiver.posted.Wait(kWaitMs), WAIT_OBJECT_0);
+        ASSERT_EQ(receiver.posted.Wait(kPbWaitMs), WAIT_OBJECT_0);
         EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk) << round;
         EXPECT_EQ(cfg->GetTimerClient(), nullptr);
         // Reported only with records waiting; the device takes them in the report.
@@ -196,7 +196,7 @@ TEST_F(PBCfg, StopThatNeverCompletesKeepsTheModeAndTheLine)
     HandOverReceiver receiver(cfg->GetConnection());
     StartTransfer();
     recorder.Record(2);
-    ASSERT_EQ(receiver.posted.Wait(kWaitMs), WAIT_OBJECT_0);
+    ASSERT_EQ(receiver.posted.Wait(kPbWaitMs), WAIT_OBJECT_0);
     // The next request to the slave stays in flight (it may have gone out
     // before the hold began and been answered: then the one after it).
     holdReplies(1, devtest::kSlave, 1);
@@ -210,7 +210,7 @@ TEST_F(PBCfg, StopThatNeverCompletesKeepsTheModeAndTheLine)
 
     // The slave answers again: a later stop ends the transfer and closes.
     holdReplies(1, devtest::kSlave, 0);
-    CConnectionCfg::SetStopWaitMs(kWaitMs);
+    CConnectionCfg::SetStopWaitMs(kPbWaitMs);
     EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
     EXPECT_FALSE(cfg->HasAutoMode());
     EXPECT_FALSE(cfg->GetPort()->IsOpen());

@@ -13,6 +13,8 @@
 #include "PLATFORM/files/MemFile.h"
 #include "PLATFORM/sync/Event.h"
 
+#include "PLATFORM/testing/HexBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -25,18 +27,12 @@ using devtest::ScriptedProgress;
 
 namespace {
 
-std::string Bytes(std::initializer_list<int> bytes)
-{
-    std::string s;
-    for (int b : bytes)
-        s += char(b);
-    return s;
-}
+using plat::testing::ByteString;
 
 // 2025-03-07 14:30:15 as the device time record.
 const uint8_t kDeviceTime[7] = {0x98, 0x3A, 0x1E, 0x0E, 0x07, 0x03, 0x19};
 // 2000-02-01 00:30 as the start time record.
-const uint8_t kStart[5] = {0x1E, 0x00, 0x01, 0x02, 0x00};
+const uint8_t kStartRecord[5] = {0x1E, 0x00, 0x01, 0x02, 0x00};
 
 MeasStateTp LastState(CKorQDevPBConnection* conn)
 {
@@ -75,14 +71,14 @@ TEST(PBConnection, JobsCarryTheirCodesAndPayloadsAndTheStatusHead)
          std::string(reinterpret_cast<const char*>(kDeviceTime), 7), msNotStarted},
         {"start", [&] { return conn->StartMeasuring(nullptr, nullptr); }, 2, "", msRunning},
         {"stop", [&] { return conn->StopMeasuring(false); }, 4, "", msStopped},
-        {"start at", [&] { return conn->StartMeasuring(kStart, nullptr); }, 3, Bytes({0x1E, 0, 1, 2, 0}),
+        {"start at", [&] { return conn->StartMeasuring(kStartRecord, nullptr); }, 3, ByteString({0x1E, 0, 1, 2, 0}),
          msWaiting},
-        {"interval 90", [&] { return conn->StartMeasuring(kStart, &m90); }, 6,
-         Bytes({0x1E, 0, 1, 2, 0, 2, 0, 0, 0}), msWaiting},
-        {"interval 60", [&] { return conn->StartMeasuring(kStart, &m60); }, 6,
-         Bytes({0x1E, 0, 1, 2, 0, 1, 0, 0, 0}), msWaiting},
-        {"interval 61", [&] { return conn->StartMeasuring(kStart, &m61); }, 6,
-         Bytes({0x1E, 0, 1, 2, 0, 2, 0, 0, 0}), msWaiting},
+        {"interval 90", [&] { return conn->StartMeasuring(kStartRecord, &m90); }, 6,
+         ByteString({0x1E, 0, 1, 2, 0, 2, 0, 0, 0}), msWaiting},
+        {"interval 60", [&] { return conn->StartMeasuring(kStartRecord, &m60); }, 6,
+         ByteString({0x1E, 0, 1, 2, 0, 1, 0, 0, 0}), msWaiting},
+        {"interval 61", [&] { return conn->StartMeasuring(kStartRecord, &m61); }, 6,
+         ByteString({0x1E, 0, 1, 2, 0, 2, 0, 0, 0}), msWaiting},
         {"stop and clear", [&] { return conn->StopMeasuring(true); }, 5, "", msStopped},
         {"restart", [&] { return conn->Restart(); }, 255, "", msNotStarted},
     };
@@ -112,7 +108,7 @@ TEST(PBConnection, RefusedOperationsSendNothing)
         DWORD result;
     } cases[] = {
         {"interval without start", [&] { return conn->StartMeasuring(nullptr, &minutes); }, comm::kInvalidArgument},
-        {"negative interval", [&] { return conn->StartMeasuring(kStart, &negative); }, comm::kInvalidArgument},
+        {"negative interval", [&] { return conn->StartMeasuring(kStartRecord, &negative); }, comm::kInvalidArgument},
         {"no time", [&] { return conn->SetDeviceTime(nullptr); }, comm::kInvalidArgument},
         {"clear alone", [&] { return conn->ClearMeasMemory(); }, kNotSupported},
         {"telegram", [&] { return conn->ExchangeTelegram(nullptr, nullptr, 0); }, kNotSupported},
@@ -213,11 +209,11 @@ TEST_F(PBSendFile, PiecesFitTheOutputArea)
         int code;
         std::string payload;
     } expected[] = {
-        {36, Bytes({1, 20, 0, 0, 0})},
+        {36, ByteString({1, 20, 0, 0, 0})},
         {37, char(8) + text.substr(0, 8)},
         {37, char(8) + text.substr(8, 8)},
         {37, char(4) + text.substr(16)},
-        {38, Bytes({0})},
+        {38, ByteString({0})},
     };
     for (size_t i = 0; i < jobs.size(); ++i) {
         EXPECT_EQ(jobs[i].code, expected[i].code) << i;
@@ -262,7 +258,7 @@ TEST_F(PBSendFile, CancelAndShortReadEndTheFileAsCancelled)
         const std::vector<sim::ProfibusJob> jobs = link.NewJobs();
         ASSERT_EQ(jobs.size(), c.pieces + 2) << c.what;
         EXPECT_EQ(jobs.back().code, 38) << c.what;
-        ExpectPayload(jobs.back(), Bytes({1}));
+        ExpectPayload(jobs.back(), ByteString({1}));
         EXPECT_EQ(link.recorder.ReceivedFiles().count(1), 0u) << c.what;
     }
 }
@@ -292,7 +288,7 @@ TEST(PBReceiveFile, FilesComeInPiecesOfTheInputArea)
         ASSERT_GE(jobs.size(), 3u);
         EXPECT_EQ(jobs[0].code, 39);
         EXPECT_EQ(jobs[0].flags, 1);
-        ExpectPayload(jobs[0], Bytes({c.type}));
+        ExpectPayload(jobs[0], ByteString({c.type}));
         // 32 input bytes: 29 of payload, 9 of them the head, 1 the count.
         EXPECT_EQ(jobs.size(), 2 + (got.size() + 18) / 19) << c.type;
         EXPECT_EQ(jobs.back().code, 40);

@@ -7,6 +7,8 @@
 #include "PLATFORM/testing/PtyPair.h"
 #include "SIM/recorder/SimTelegram.h"
 #include "WVS/memory/GlbMem.h"
+#include "MemBytes.h"
+#include "DialogScopes.h"
 
 #include <gtest/gtest.h>
 
@@ -16,17 +18,9 @@ using namespace korqdev;
 
 namespace {
 
-std::time_t Local(int year, int month, int day, int hour, int minute, int second)
-{
-    std::time_t time = 0;
-    EXPECT_TRUE(LocalTime(year, month, day, hour, minute, second, time));
-    return time;
-}
+using devtest::Local;
 
-void Fill(CGlbMem& buffer, const std::string& text)
-{
-    ASSERT_TRUE(buffer.AddTail(text.data(), uint32_t(text.size())));
-}
+using devtest::FillMem;
 
 const char kIntervalText[] = "TimeToStartIntervall:2000:02:01:00:30:00TimeToStopIntervall:2000:02:01:02:00:00";
 
@@ -38,7 +32,7 @@ TEST(ParameterTexts, WritesLabelAndLocalTime)
     EXPECT_EQ(TimeText(kTimeToSet, Local(1999, 12, 31, 23, 59, 0)), "TimeToSet:1999:12:31:23:59:00");
     // What is written reads back.
     CGlbMem buffer;
-    Fill(buffer, TimeText(kTimeToStartInterval, Local(2030, 1, 2, 3, 4, 5)) +
+    FillMem(buffer, TimeText(kTimeToStartInterval, Local(2030, 1, 2, 3, 4, 5)) +
                      TimeText(kTimeToStopInterval, Local(2030, 1, 9, 3, 4, 5)));
     std::time_t start = 0, stop = 0;
     ASSERT_EQ(ReadInterval(buffer, start, stop), comm::kOk);
@@ -89,7 +83,7 @@ TEST(ParameterTexts, SilentTextsReadByPositionAndFormat)
     };
     for (const Case& c : cases) {
         CGlbMem buffer;
-        Fill(buffer, c.text);
+        FillMem(buffer, c.text);
         std::time_t time = 0, stop = 0;
         const uint32_t result = c.kind == kSet     ? ReadSetTime(buffer, time)
                                 : c.kind == kStart ? ReadStartTime(buffer, time)
@@ -106,7 +100,7 @@ TEST(ParameterTexts, TheBufferNeedsNoTerminatingZero)
 {
     // A buffer that ends inside the numbers, with bytes behind its used size.
     CGlbMem buffer;
-    Fill(buffer, "TimeToSet:2024:05:06:07:08:0912");
+    FillMem(buffer, "TimeToSet:2024:05:06:07:08:0912");
     buffer.SetSize(28);  // ends after the "0" of the seconds
     std::time_t time = 0;
     ASSERT_EQ(ReadSetTime(buffer, time), comm::kOk);
@@ -140,7 +134,7 @@ TEST(ParameterTexts, IntervalInWholeMinutes)
 TEST(ParameterTexts, IntervalTextGoesOutAsTheRecordersStartTelegram)
 {
     CGlbMem buffer;
-    Fill(buffer, kIntervalText);
+    FillMem(buffer, kIntervalText);
     std::time_t start = 0, stop = 0;
     ASSERT_EQ(ReadInterval(buffer, start, stop), comm::kOk);
     TimeRecord record;

@@ -21,7 +21,7 @@ using namespace korqdev;
 
 namespace {
 
-std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
+std::vector<uint8_t> ByteVector(const std::string& text) { return {text.begin(), text.end()}; }
 
 }  // namespace
 
@@ -50,7 +50,7 @@ TEST(RemoteDeviceList, RequestAndRepliesAsTheyTravel)
         {"", {}},
     };
     for (const Case& c : cases) {
-        const std::vector<uint8_t> bytes = Bytes(c.reply);
+        const std::vector<uint8_t> bytes = ByteVector(c.reply);
         const std::vector<RemoteDevice> devices = ParseDeviceList(bytes.data(), bytes.size());
         ASSERT_EQ(devices.size(), c.devices.size()) << c.reply.size();
         for (size_t i = 0; i < devices.size(); ++i) {

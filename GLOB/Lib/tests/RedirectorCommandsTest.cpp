@@ -1,5 +1,6 @@
 #include "FakeDevice.h"
 #include "RedirCfgFixture.h"
+#include "MemBytes.h"
 
 #include "COMM/ports/Port.h"
 #include "COMM/redirector/RedirTiming.h"
@@ -19,6 +20,8 @@
 using namespace korqdev;
 
 namespace {
+
+using devtest::MemBytes;
 
 // A device of the redirector configuration.
 class RedirDevice : public devtest::FakeDevice {
@@ -52,13 +55,7 @@ struct RemoteScript {
     }
 };
 
-std::string Bytes(const CGlbMem& buffer)
-{
-    return buffer.GetPtr() ? std::string(reinterpret_cast<const char*>(buffer.GetPtr()), buffer.GetSize())
-                           : std::string();
-}
-
-std::string Text(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
+std::string AsText(const std::vector<uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 using Ran = std::vector<std::pair<uint32_t, std::string>>;
 
@@ -142,7 +139,7 @@ TEST_F(RedirCommands, StartAtATimeSendsItsTextFormattedAnew)
     EXPECT_EQ(Run(cmdStartAtTime, "TimeToStart:2024:5:6:7:8:9 and more"), comm::kOk);
     const std::string text = "TimeToStart:2024:05:06:07:08:09";
     EXPECT_EQ(script->Ran(), (Ran{{cmdOpen, ""}, {cmdStartAtTime, text}}));
-    EXPECT_EQ(Text(peer->Received().back()),
+    EXPECT_EQ(AsText(peer->Received().back()),
               std::string("\x27\x02\x00\x00\x2B\x00\x00\x00\x05\x00\x00\x00\x07\x00\x00\x00\x1F\x00\x00\x00", 20) +
                   text);
 
@@ -161,10 +158,10 @@ TEST_F(RedirCommands, TransmissionRequestsAndCloseGoToTheRemoteProgram)
 {
     StartRemote();
     EXPECT_EQ(commands.ExecuteCommand(cmdRemoteStartTransmission, true, nullptr), comm::kOk);
-    EXPECT_EQ(Text(peer->Received().back()), std::string("\x03\x02\x00\x00\x02\x00\x00\x00\x00\x00", 10));
+    EXPECT_EQ(AsText(peer->Received().back()), std::string("\x03\x02\x00\x00\x02\x00\x00\x00\x00\x00", 10));
     EXPECT_EQ(peer->LastMode(), 0);
     EXPECT_EQ(commands.ExecuteCommand(cmdRemoteStopTransmission, true, nullptr), comm::kOk);
-    EXPECT_EQ(Text(peer->Received().back()), std::string("\x04\x02\x00\x00\x00\x00\x00\x00", 8));
+    EXPECT_EQ(AsText(peer->Received().back()), std::string("\x04\x02\x00\x00\x00\x00\x00\x00", 8));
     EXPECT_TRUE(cfg->GetPort()->IsOpen());
 
     EXPECT_EQ(commands.ExecuteCommand(cmdClose, true, nullptr), comm::kOk);
@@ -182,7 +179,7 @@ TEST_F(RedirCommands, TextsComeBackFromTheRemoteDevice)
     const std::string params = "[NetworkParameter]\rType=3\r";
     script->Set(cmdReceiveDevicePar, {0, params});
     EXPECT_EQ(Run(cmdReceiveDevicePar, ""), comm::kOk);
-    EXPECT_EQ(Bytes(buffer), params);
+    EXPECT_EQ(MemBytes(buffer), params);
     EXPECT_EQ(device.asciiRead, std::vector<std::string>{params});
     EXPECT_EQ(device.channelListsDeleted, 1);
 
@@ -200,18 +197,18 @@ TEST_F(RedirCommands, TextsComeBackFromTheRemoteDevice)
 
     script->Set(cmdIdentification, {0, "g00062ID"});
     EXPECT_EQ(Run(cmdIdentification, ""), comm::kOk);
-    EXPECT_EQ(Bytes(buffer), "g00062ID");
+    EXPECT_EQ(MemBytes(buffer), "g00062ID");
 
     script->Set(cmdDeviceState, {0, "[Status]\rMeasState=Running\r"});
     EXPECT_EQ(Run(cmdDeviceState, ""), comm::kOk);
-    EXPECT_EQ(Bytes(buffer), "[Status]\rMeasState=Running\r");
+    EXPECT_EQ(MemBytes(buffer), "[Status]\rMeasState=Running\r");
     // A remote failure reaches the caller, without a text.
     script->Set(cmdDeviceState, {0x30008, "[Status]\r"});
     EXPECT_EQ(Run(cmdDeviceState, ""), 0x30008u);
-    EXPECT_TRUE(Bytes(buffer).empty());
+    EXPECT_TRUE(MemBytes(buffer).empty());
     script->Set(cmdIdentification, {0x30008, "g00062ID"});
     EXPECT_EQ(Run(cmdIdentification, ""), 0x30008u);
-    EXPECT_TRUE(Bytes(buffer).empty());
+    EXPECT_TRUE(MemBytes(buffer).empty());
 }
 
 // A remote program that does not answer in time: the command ends with the

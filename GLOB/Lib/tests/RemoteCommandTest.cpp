@@ -2,6 +2,7 @@
 #include "Lib/commands/ParameterTexts.h"
 #include "Lib/commands/RemoteCommand.h"
 #include "WVS/memory/GlbMem.h"
+#include "MemBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,17 +10,8 @@ using namespace korqdev;
 
 namespace {
 
-std::string Bytes(const CGlbMem& buffer)
-{
-    return buffer.GetPtr() ? std::string(reinterpret_cast<const char*>(buffer.GetPtr()), buffer.GetSize())
-                           : std::string();
-}
-
-CGlbMem* Fill(CGlbMem& buffer, const std::string& bytes)
-{
-    EXPECT_TRUE(buffer.AddTail(bytes.data(), uint32_t(bytes.size())));
-    return &buffer;
-}
+using devtest::MemBytes;
+using devtest::FillMem;
 
 std::string Raw(std::initializer_list<int> bytes)
 {
@@ -36,20 +28,20 @@ TEST(RemoteCommand, RequestsAsTheRemoteMainProgramReadsThem)
     std::time_t start = 0;
     ASSERT_TRUE(LocalTime(2024, 5, 6, 7, 8, 9, start));
     CGlbMem text, request;
-    Fill(text, TimeText(kTimeToStart, start));
+    FillMem(text, TimeText(kTimeToStart, start));
     ASSERT_TRUE(MakeExecDevCmdRequest(5, cmdStartAtTime, &text, request));
-    EXPECT_EQ(Bytes(request), Raw({0x27, 0x02, 0, 0, 0x2B, 0, 0, 0, 5, 0, 0, 0, 7, 0, 0, 0, 0x1F, 0, 0, 0}) +
+    EXPECT_EQ(MemBytes(request), Raw({0x27, 0x02, 0, 0, 0x2B, 0, 0, 0, 5, 0, 0, 0, 7, 0, 0, 0, 0x1F, 0, 0, 0}) +
                                   "TimeToStart:2024:05:06:07:08:09");
 
     CGlbMem open;
     ASSERT_TRUE(MakeExecDevCmdRequest(0x01020304, cmdOpen, nullptr, open));
-    EXPECT_EQ(Bytes(open), Raw({0x27, 0x02, 0, 0, 12, 0, 0, 0, 4, 3, 2, 1, 1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(MemBytes(open), Raw({0x27, 0x02, 0, 0, 12, 0, 0, 0, 4, 3, 2, 1, 1, 0, 0, 0, 0, 0, 0, 0}));
 
     CGlbMem startTransfer, stopTransfer;
     ASSERT_TRUE(MakeTransmissionRequest(true, startTransfer));
     ASSERT_TRUE(MakeTransmissionRequest(false, stopTransfer));
-    EXPECT_EQ(Bytes(startTransfer), Raw({0x03, 0x02, 0, 0, 0x02, 0, 0, 0, 0, 0}));  // mode 0
-    EXPECT_EQ(Bytes(stopTransfer), Raw({0x04, 0x02, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(MemBytes(startTransfer), Raw({0x03, 0x02, 0, 0, 0x02, 0, 0, 0, 0, 0}));  // mode 0
+    EXPECT_EQ(MemBytes(stopTransfer), Raw({0x04, 0x02, 0, 0, 0, 0, 0, 0}));
 }
 
 // Replies as a remote main program, or a line that lies, may send them.
@@ -77,7 +69,7 @@ TEST(RemoteCommand, RepliesAreReadWithinTheBytesThatCame)
     };
     for (const Case& c : cases) {
         CGlbMem payload;
-        Fill(payload, c.payload);
+        FillMem(payload, c.payload);
         RemoteCommandReply reply;
         EXPECT_EQ(RemoteCommandResult(c.requestResult, payload, reply), c.result) << c.what;
         if (c.result != kNoReplyData) {

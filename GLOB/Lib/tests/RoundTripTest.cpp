@@ -2,7 +2,6 @@
 
 #include "Recorder.h"
 
-#include "PLATFORM/files/WholeFile.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/time/Clock.h"
 
@@ -10,12 +9,7 @@
 
 namespace {
 
-std::string Bytes(const std::string& file)
-{
-    std::string bytes;
-    plat::ReadWholeFile(file, bytes);
-    return bytes;
-}
+using plat::testing::TempDir;
 
 class RoundTripTest : public plat::testing::TempDirTest,
                       public ::testing::WithParamInterface<bool> {
@@ -41,8 +35,8 @@ TEST_P(RoundTripTest, ParameterFile)
     ASSERT_EQ(first->Root().Export(a), 1);
     second->Root().Import(a);
     ASSERT_EQ(second->Root().Export(b), 1);
-    EXPECT_EQ(Bytes(a), Bytes(b));
-    EXPECT_FALSE(Bytes(a).empty());
+    EXPECT_EQ(TempDir::Read(a), TempDir::Read(b));
+    EXPECT_FALSE(TempDir::Read(a).empty());
 }
 
 TEST_P(RoundTripTest, ParameterText)
@@ -52,7 +46,7 @@ TEST_P(RoundTripTest, ParameterText)
     first->MakeASCIIParams(a);
     second->ReadASCIIParams(a);
     second->MakeASCIIParams(b);
-    EXPECT_EQ(Bytes(a), Bytes(b));
+    EXPECT_EQ(TempDir::Read(a), TempDir::Read(b));
 }
 
 TEST_P(RoundTripTest, SettingsText)
@@ -63,7 +57,7 @@ TEST_P(RoundTripTest, SettingsText)
     ASSERT_EQ(first->Interface().MakeCommParams(a), 1);
     second->Interface().ReadCommParams(a);
     ASSERT_EQ(second->Interface().MakeCommParams(b), 1);
-    EXPECT_EQ(Bytes(a), Bytes(b));
+    EXPECT_EQ(TempDir::Read(a), TempDir::Read(b));
 }
 
 INSTANTIATE_TEST_SUITE_P(DefaultsAndConformanceSettings, RoundTripTest, ::testing::Bool());

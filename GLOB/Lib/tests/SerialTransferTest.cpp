@@ -91,7 +91,7 @@ protected:
     }
 };
 
-constexpr int kWaitMs = 20000;
+constexpr int kSerialWaitMs = 20000;
 constexpr int kSilentWaitMs = 120000;
 
 }  // namespace
@@ -162,7 +162,7 @@ TEST_F(SerialCfg, PortThatCannotBeMadeFailsOpenAndTransfer)
 
     DataTransferInfo info = Due(11, 0);
     EXPECT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
-    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    ASSERT_TRUE(cfg->WaitForTransferThread(kSerialWaitMs));
     EXPECT_EQ(cfg->LastTransferResult(), kNotSupported);
     EXPECT_EQ(device.logins, 0);
     EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
@@ -174,8 +174,8 @@ TEST_F(SerialCfg, DueTransferDeliversAtTheFirstTickAndStopUnregisters)
     cfgtest::ValueReceiver receiver(cfg->GetConnection());
     DataTransferInfo info = Due(11, 30);
     ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
-    EXPECT_TRUE(receiver.WaitForValues(20, kWaitMs));
-    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    EXPECT_TRUE(receiver.WaitForValues(20, kSerialWaitMs));
+    ASSERT_TRUE(cfg->WaitForTransferThread(kSerialWaitMs));
     EXPECT_EQ(cfg->LastTransferResult(), comm::kOk);
     EXPECT_EQ(device.logins, 1);
     ASSERT_NE(cfg->GetTimerClient(), nullptr);
@@ -204,8 +204,8 @@ TEST_F(SerialCfg, FutureDueTimeWaitsForItsTick)
 
     SetNow(2026, 6, 1, 12, 31);
     ASSERT_TRUE(timer->Fire());
-    EXPECT_TRUE(receiver.WaitForValues(10, kWaitMs));
-    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    EXPECT_TRUE(receiver.WaitForValues(10, kSerialWaitMs));
+    ASSERT_TRUE(cfg->WaitForTransferThread(kSerialWaitMs));
     EXPECT_EQ(device.logins, 1);
     // The next due time counts from the tick.
     EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 13, 31, 0));
@@ -218,7 +218,7 @@ TEST_F(SerialCfg, FailedOpenIsRetriedAtEveryTickUntilItOpens)
     cfg->Settings().PortNr = 2;
     DataTransferInfo info = Due(11, 0);
     ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
-    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    ASSERT_TRUE(cfg->WaitForTransferThread(kSerialWaitMs));
     const DWORD failure = cfg->LastTransferResult();
     EXPECT_NE(failure, comm::kOk);
     // The first run's start found the result before it: 0, so the time moved on.
@@ -226,11 +226,11 @@ TEST_F(SerialCfg, FailedOpenIsRetriedAtEveryTickUntilItOpens)
 
     SetNow(2026, 6, 1, 12, 20);
     ASSERT_TRUE(timer->Fire());
-    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    ASSERT_TRUE(cfg->WaitForTransferThread(kSerialWaitMs));
     EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 15, 0));
     recorder.Record(1);
     ASSERT_TRUE(timer->Fire());
-    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    ASSERT_TRUE(cfg->WaitForTransferThread(kSerialWaitMs));
     EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 15, 0));
     EXPECT_EQ(device.logins, 0);
     EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
@@ -242,7 +242,7 @@ TEST_F(SlowSerialCfg, TickDuringARunStartsNothingAndStopTimesOut)
     cfgtest::ValueReceiver receiver(cfg->GetConnection());
     DataTransferInfo info = Due(11, 0);
     ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
-    ASSERT_TRUE(receiver.WaitForValues(1, kWaitMs));  // the job runs, block by block
+    ASSERT_TRUE(receiver.WaitForValues(1, kSerialWaitMs));  // the job runs, block by block
     EXPECT_TRUE(cfg->TransferRunning());
     SetNow(2026, 6, 1, 12, 20);
     ASSERT_TRUE(timer->Fire());  // the run goes on; the previous result was 0
@@ -251,7 +251,7 @@ TEST_F(SlowSerialCfg, TickDuringARunStartsNothingAndStopTimesOut)
     // The recorder answers slower than the stop waits: the stop says so and keeps the client.
     EXPECT_EQ(cfg->StopAutoTransfer(), kJobDidNotEnd);
     EXPECT_NE(cfg->GetTimerClient(), nullptr);
-    CConnectionCfg::SetStopWaitMs(kWaitMs);
+    CConnectionCfg::SetStopWaitMs(kSerialWaitMs);
     EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
     EXPECT_EQ(cfg->GetTimerClient(), nullptr);
     EXPECT_EQ(device.logins, 1);
@@ -280,15 +280,15 @@ TEST_F(DyingRecorderCfg, RecorderLostMidFileFailsTheRunUntilItAnswersAgain)
     recorder.SetFaults({});
     SetNow(2026, 6, 1, 12, 16);
     ASSERT_TRUE(timer->Fire());
-    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    ASSERT_TRUE(cfg->WaitForTransferThread(kSerialWaitMs));
     EXPECT_EQ(cfg->LastTransferResult(), comm::kOk);
     EXPECT_EQ(device.TransferEnds(), (std::vector<uint32_t>{comm::kReplyTimeout, comm::kOk}));
-    EXPECT_TRUE(receiver.WaitForValues(36 + 200, kWaitMs));
+    EXPECT_TRUE(receiver.WaitForValues(36 + 200, kSerialWaitMs));
     // That tick found the failure before it and kept the due time; the next finds 0.
     EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 15, 0));
     recorder.Record(1);
     ASSERT_TRUE(timer->Fire());
-    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    ASSERT_TRUE(cfg->WaitForTransferThread(kSerialWaitMs));
     EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 31, 0));
     EXPECT_EQ(LogLinesWith("abgebrochen"), 1u);
     EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
@@ -302,9 +302,9 @@ TEST_F(SlowSerialCfg, ARunThatStartsNoJobEndsWithItsReason)
     ASSERT_EQ(cfg->GetConnection()->StartBackgroundJob(&otherEnd, &otherResult), comm::kOk);
     DataTransferInfo info = Due(11, 0);
     ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
-    ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+    ASSERT_TRUE(cfg->WaitForTransferThread(kSerialWaitMs));
     EXPECT_EQ(cfg->LastTransferResult(), kJobRunning);
-    CConnectionCfg::SetStopWaitMs(kWaitMs);
+    CConnectionCfg::SetStopWaitMs(kSerialWaitMs);
     EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
     EXPECT_EQ(otherEnd.Wait(0), WAIT_OBJECT_0);
 }
@@ -315,7 +315,7 @@ TEST_F(SlowSerialCfg, DeletingAConfigurationEndsItsRunFirst)
     cfgtest::ValueReceiver receiver(cfg->GetConnection());
     DataTransferInfo info = Due(11, 0);
     ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
-    ASSERT_TRUE(receiver.WaitForValues(1, kWaitMs));
+    ASSERT_TRUE(receiver.WaitForValues(1, kSerialWaitMs));
     EXPECT_TRUE(cfg->TransferRunning());
     Delete(std::exchange(cfg, nullptr));
     timer->Fire();  // its client went with it
@@ -330,14 +330,14 @@ TEST_F(SerialCfg, RunsFollowTheTicks)
     ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
     size_t expected = 2;
     for (int minute = 1; minute <= 6; ++minute) {
-        ASSERT_TRUE(receiver.WaitForValues(expected, kWaitMs)) << minute;
-        ASSERT_TRUE(cfg->WaitForTransferThread(kWaitMs));
+        ASSERT_TRUE(receiver.WaitForValues(expected, kSerialWaitMs)) << minute;
+        ASSERT_TRUE(cfg->WaitForTransferThread(kSerialWaitMs));
         recorder.Record(1);
         expected += 2;
         SetNow(2026, 6, 1, 12, minute);
         ASSERT_TRUE(timer->Fire());
     }
-    EXPECT_TRUE(receiver.WaitForValues(expected, kWaitMs));
+    EXPECT_TRUE(receiver.WaitForValues(expected, kSerialWaitMs));
     EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
 }
 

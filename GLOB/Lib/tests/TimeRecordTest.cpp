@@ -2,6 +2,7 @@
 #include "Lib/commands/ParameterTexts.h"
 #include "Lib/commands/TimeRecord.h"
 #include "Lib/connection/DeviceTelegram.h"
+#include "DialogScopes.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +12,7 @@ using namespace korqdev;
 
 namespace {
 
-std::time_t Local(int year, int month, int day, int hour, int minute, int second)
-{
-    std::time_t time = 0;
-    EXPECT_TRUE(LocalTime(year, month, day, hour, minute, second, time));
-    return time;
-}
+using devtest::Local;
 
 }  // namespace
 

@@ -28,4 +28,12 @@ std::string ToHex(const std::string& bytes)
     return text;
 }
 
+std::string ByteString(std::initializer_list<int> bytes)
+{
+    std::string out;
+    for (const int b : bytes)
+        out.push_back(static_cast<char>(b));
+    return out;
+}
+
 }  // namespace plat::testing

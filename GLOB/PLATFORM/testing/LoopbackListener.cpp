@@ -52,4 +52,9 @@ UniqueFd ConnectLoopback(uint16_t port)
     return socket;
 }
 
+uint16_t FreeLoopbackPort()
+{
+    return LoopbackListener().Port();
+}
+
 }  // namespace plat::testing

@@ -21,6 +21,9 @@ private:
     uint16_t m_port = 0;
 };
 
+// A loopback port nobody listens on at the moment of asking.
+uint16_t FreeLoopbackPort();
+
 // A client socket connected to 127.0.0.1 at port, or a closed UniqueFd.
 UniqueFd ConnectLoopback(uint16_t port);
 

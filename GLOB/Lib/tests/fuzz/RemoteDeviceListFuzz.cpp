@@ -9,7 +9,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const auto devices = korqdev::ParseDeviceList(data, size);
-    if (devices.size() * korqdev::kDeviceRecordSize + korqdev::kReplyHeadSize > size && !devices.empty())
+    if (devices.size() * korqdev::kDeviceRecordSize + korqdev::kDevicesReplyHeadSize > size && !devices.empty())
         __builtin_trap();
     for (const korqdev::RemoteDevice& device : devices)
         if (device.name.size() > korqdev::kDeviceNameSize)

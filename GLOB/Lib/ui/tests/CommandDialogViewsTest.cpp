@@ -1,6 +1,7 @@
 // The windows of the command dialogs, offscreen, against the simulated
 // recorder on a pseudo-terminal.
 
+#include "ChildControls.h"
 #include "Lib/dialogs/CommParDialog.h"
 #include "Lib/dialogs/KalibrateDlg.h"
 #include "Lib/dialogs/MeasureDlg.h"
@@ -41,14 +42,6 @@ using plat::testing::MessageBoxRecorder;
 
 namespace {
 
-template <typename Control>
-Control* In(QWidget* dialog, int id)
-{
-    Control* control = dialog->findChild<Control*>(QString::number(id));
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
-
 QString TextOf(QWidget* dialog, int id)
 {
     QWidget* control = In<QWidget>(dialog, id);
@@ -60,13 +53,7 @@ void Type(QWidget* dialog, int id, const QString& text)
     In<QLineEdit>(dialog, id)->setText(text);
 }
 
-void Leave(QWidget* dialog, int id)
-{
-    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(In<QWidget>(dialog, id), &leave);
-}
-
-void Click(QWidget* dialog, int id) { In<QPushButton>(dialog, id)->click(); }
+void Press(QWidget* dialog, int id) { In<QPushButton>(dialog, id)->click(); }
 
 sim::RecorderConfig ViewRecorder()
 {
@@ -118,19 +105,19 @@ TEST_F(CommandDialogViews, CalibrationChecksItsSetPointsAndCalibrates)
         EXPECT_EQ(TextOf(window, 11035), "170");
         EXPECT_EQ(TextOf(window, 11040), "3.6");
         Type(window, 11035, "281");
-        Leave(window, 11035);
+        Leave(In<QWidget>(window, 11035));
         EXPECT_EQ(TextOf(window, 11035), "170");
         Type(window, 11035, "230");
-        Leave(window, 11035);
+        Leave(In<QWidget>(window, 11035));
         NewRequests();
-        Click(window, 11120);
+        Press(window, 11120);
         EXPECT_EQ(NewRequests(), (std::vector<std::string>{"D00000", "C00003360", "B00015230070320240905",
                                                            "A00000"}));
-        Click(window, 11053);
-        Click(window, 1);
+        Press(window, 11053);
+        Press(window, 1);
         // Closing leaves the edit without a range message.
         Type(window, 11040, "9");
-        Leave(window, 11040);
+        Leave(In<QWidget>(window, 11040));
     });
     EXPECT_EQ(result, CModalDialog::kIdOk);
     ASSERT_EQ(boxes.Boxes().size(), 4u);
@@ -167,7 +154,7 @@ TEST_F(CommandDialogViews, MeasuredValuesTickIntoTheirFields)
         EXPECT_EQ(TextOf(window, 11008), "07.03.2024 09:05:33");
         EXPECT_EQ(TextOf(window, 11060), "50 Hz");
         EXPECT_TRUE(In<QLineEdit>(window, 11008)->isReadOnly());
-        Click(window, 1);
+        Press(window, 1);
     });
     EXPECT_EQ(result, CModalDialog::kIdOk);
 }
@@ -177,14 +164,14 @@ TEST_F(CommandDialogViews, IdentificationShowsItsFields)
     CReadIdentificationDlg dlg(&device);
     Show(dlg, [&](QDialog* window) {
         EXPECT_EQ(TextOf(window, 11124), "__________________");
-        Click(window, 11119);
+        Press(window, 11119);
         EXPECT_EQ(TextOf(window, 11123), "ORD-4711          ");
         EXPECT_EQ(TextOf(window, 11124), "SN000000000000123 ");
         EXPECT_EQ(TextOf(window, 11127), "003");
         EXPECT_EQ(TextOf(window, 11125), "V1.23.456");
         EXPECT_EQ(TextOf(window, 11126), "07.03.2024 09:05");
         EXPECT_EQ(TextOf(window, 11128), "50 Hz");
-        Click(window, 11053);
+        Press(window, 11053);
     });
     EXPECT_EQ(helpIds, std::vector<uint32_t>{131202});
 }
@@ -201,18 +188,18 @@ TEST_F(CommandDialogViews, ClockDialogRefusesAnInvalidDateAndSendsThePcTime)
 
         Type(window, 11005, "31");
         Type(window, 11038, "4");
-        Click(window, 1);
+        Press(window, 1);
         EXPECT_TRUE(window->isVisible()) << "an invalid date keeps the dialog open";
-        Leave(window, 11005);
+        Leave(In<QWidget>(window, 11005));
         EXPECT_EQ(TextOf(window, 11005), "7");
         Type(window, 11038, "3");
 
-        Click(window, 11119);
+        Press(window, 11119);
         std::string deviceClock;
         recorder.WithDevice([&](sim::RecorderDevice& d) { deviceClock = d.Clock(); });
         EXPECT_EQ(deviceClock, "07032024090534");
-        Click(window, 11053);
-        Click(window, 1);
+        Press(window, 11053);
+        Press(window, 1);
     });
     EXPECT_EQ(result, CModalDialog::kIdOk);
     EXPECT_EQ(boxes.Boxes().size(), 3u);
@@ -235,11 +222,11 @@ TEST_F(CommandDialogViews, StartTimesProposeAWeekAndOkChecksAgain)
         EXPECT_EQ(row({11048, 11049, 11050, 11051, 11046}), "7 3 2023 10 15");
         Type(window, 11048, "31");
         Type(window, 11049, "4");
-        Click(window, 1);
+        Press(window, 1);
         EXPECT_TRUE(window->isVisible());
         Type(window, 11048, "30");
-        Click(window, 57670);
-        Click(window, 1);
+        Press(window, 57670);
+        Press(window, 1);
     });
     EXPECT_EQ(result, CModalDialog::kIdOk);
     std::time_t start = 0, end = 0;
@@ -249,7 +236,7 @@ TEST_F(CommandDialogViews, StartTimesProposeAWeekAndOkChecksAgain)
     EXPECT_EQ(helpIds, std::vector<uint32_t>{131211});
 
     CStartTimeDlg single;
-    EXPECT_EQ(Show(single, [](QDialog* window) { Click(window, 2); }), CModalDialog::kIdCancel);
+    EXPECT_EQ(Show(single, [](QDialog* window) { Press(window, 2); }), CModalDialog::kIdCancel);
 }
 
 TEST_F(CommandDialogViews, AddressSendsOnlyANumberInRange)
@@ -260,13 +247,13 @@ TEST_F(CommandDialogViews, AddressSendsOnlyANumberInRange)
         NewRequests();
         for (const char* refused : {"x", "255", "0"}) {
             Type(window, 11043, refused);
-            Click(window, 11119);
+            Press(window, 11119);
             EXPECT_TRUE(NewRequests().empty()) << refused;
         }
         Type(window, 11043, "254");
-        Click(window, 11119);
+        Press(window, 11119);
         EXPECT_EQ(NewRequests(), std::vector<std::string>{"P00003254"});
-        Click(window, 11053);
+        Press(window, 11053);
     });
     std::vector<std::string> texts;
     for (const auto& box : boxes.Boxes())
@@ -288,12 +275,12 @@ TEST_F(CommandDialogViews, FirmwareIsOfferedForANameAndSentUnderAProgressWindow)
         EXPECT_FALSE(In<QPushButton>(window, 11120)->isEnabled());
         Type(window, 11044, QString::fromStdString(path));
         EXPECT_FALSE(In<QPushButton>(window, 11120)->isEnabled()) << "typing enables only on leaving";
-        Leave(window, 11044);
+        Leave(In<QWidget>(window, 11044));
         EXPECT_TRUE(In<QPushButton>(window, 11120)->isEnabled());
-        Click(window, 11120);
+        Press(window, 11120);
         EXPECT_EQ(recorder.FirmwareBytes(), 700u);
-        Click(window, 11053);
-        Click(window, 2);
+        Press(window, 11053);
+        Press(window, 2);
     });
     EXPECT_EQ(result, CModalDialog::kIdCancel);
     EXPECT_EQ(helpIds, std::vector<uint32_t>{131204});
@@ -311,7 +298,7 @@ TEST_F(CommandDialogViews, SettingsEditorShowsMarksAndWritesItsLines)
         auto* text = In<QPlainTextEdit>(window, 11026);
         EXPECT_EQ(text->toPlainText(), "[Settings]\nModemInitString=AT^Mx");
         text->setPlainText("[Settings]\nBaudrate=^J9600");
-        Click(window, 1);
+        Press(window, 1);
     });
     EXPECT_EQ(result, CModalDialog::kIdOk);
     std::ifstream in(dlg.m_File, std::ios::binary);
@@ -328,10 +315,10 @@ TEST_F(CommandDialogViews, DeviceStateFetchesOnlyOnItsButton)
     Show(dlg, [&](QDialog* window) {
         EXPECT_EQ(TextOf(window, 11016), "");
         EXPECT_TRUE(NewRequests().empty());
-        Click(window, 11023);
+        Press(window, 11023);
         EXPECT_EQ(TextOf(window, 11016), "Messung nicht gestartet");
         EXPECT_EQ(TextOf(window, 11015), "Keine Messung gestarted");
-        Click(window, 57670);
+        Press(window, 57670);
     });
     EXPECT_EQ(helpIds, std::vector<uint32_t>{131216});
 }

@@ -1,6 +1,7 @@
 // The connection frame dialog and its settings pages, offscreen, through the
 // connection manager's Configure.
 
+#include "ChildControls.h"
 #include "COMM/connections/Connection.h"
 #include "COMM/core/CommResults.h"
 #include "Lib/conncfg/ConnectionFrameDlg.h"
@@ -34,18 +35,12 @@
 
 namespace {
 
+using devtest::In;
+
 constexpr int kSerialPage = 14002, kFixedSerialPage = 14006, kModemPage = 14003, kProfibusPage = 14001,
               kRedirPage = 14005, kNoPage = 10142;
 
-template <typename Control>
-Control* In(QWidget* parent, int id)
-{
-    Control* control = parent ? parent->findChild<Control*>(QString::number(id)) : nullptr;
-    EXPECT_NE(control, nullptr) << id;
-    return control;
-}
-
-QWidget* Page(QWidget* window, int templateId) { return In<QWidget>(window, templateId); }
+QWidget* PageOf(QWidget* window, int templateId) { return In<QWidget>(window, templateId); }
 
 QStringList Items(QComboBox* box)
 {
@@ -205,9 +200,9 @@ TEST_F(ConnectionFrame, SerialDeviceSwitchedToModemGivesAModemConfigurationWithT
     CConnectionCfg* result = Configure(initial, [](QDialog* window) {
         EXPECT_EQ(Address(window), "4");
         ChooseType(window, 2);
-        QWidget* page = Page(window, kModemPage);
+        QWidget* page = PageOf(window, kModemPage);
         EXPECT_TRUE(page->isVisible());
-        EXPECT_FALSE(Page(window, kSerialPage)->isVisible());
+        EXPECT_FALSE(PageOf(window, kSerialPage)->isVisible());
         EXPECT_EQ(Items(In<QComboBox>(page, CModemConnectionDlg::kIdLine)), QStringList{cfgtest::kModemLine});
         In<QLineEdit>(page, CModemConnectionDlg::kIdPhone)->setText("0815-4711");
         EXPECT_EQ(Address(window), "4");
@@ -230,7 +225,7 @@ TEST_F(ConnectionFrame, CancelGivesBackTheOriginalUnchanged)
     manager->SetApplicationFilter(ApplicationSerialModemRedir);
     CSerialConnectionCfg* initial = Serial(4);
     CConnectionCfg* result = Configure(initial, [](QDialog* window) {
-        In<QComboBox>(Page(window, kSerialPage), CSerialConnectionDlg::kIdPort)->setCurrentIndex(0);
+        In<QComboBox>(PageOf(window, kSerialPage), CSerialConnectionDlg::kIdPort)->setCurrentIndex(0);
         ChooseType(window, 2);
         TypeAddress(window, "17");
         Click(window, CModalDialog::kIdCancel);
@@ -253,7 +248,7 @@ TEST_F(ConnectionFrame, ChoosingTheInitialTypeReturnsItWithItsNewSettings)
     manager->SetApplicationFilter(ApplicationSerialModemRedir);
     CSerialConnectionCfg* initial = Serial(4);
     CConnectionCfg* result = Configure(initial, [](QDialog* window) {
-        QWidget* page = Page(window, kSerialPage);
+        QWidget* page = PageOf(window, kSerialPage);
         auto* port = In<QComboBox>(page, CSerialConnectionDlg::kIdPort);
         auto* baud = In<QComboBox>(page, CSerialConnectionDlg::kIdBaud);
         EXPECT_EQ(port->currentText(), "COM 2");
@@ -265,7 +260,7 @@ TEST_F(ConnectionFrame, ChoosingTheInitialTypeReturnsItWithItsNewSettings)
         // Away and back: the page is made once and keeps what was chosen.
         ChooseType(window, 3);
         ChooseType(window, 1);
-        EXPECT_EQ(Page(window, kSerialPage), page);
+        EXPECT_EQ(PageOf(window, kSerialPage), page);
         EXPECT_EQ(port->currentText(), "COM 3");
         TypeAddress(window, "5");
         Click(window, 57670);
@@ -352,7 +347,7 @@ TEST_F(ConnectionFrame, EveryPageExchangesItsSettings)
         SCOPED_TRACE(c.page);
         CConnectionCfg* result = Configure(nullptr, [&](QDialog* window) {
             ChooseType(window, c.index);
-            QWidget* page = Page(window, c.page);
+            QWidget* page = PageOf(window, c.page);
             ASSERT_NE(page, nullptr);
             EXPECT_TRUE(page->isVisible());
             const CRect frame = [&] {
@@ -377,7 +372,7 @@ TEST_F(ConnectionFrame, ConfigureButtonsOpenTheModemSettings)
     for (const int index : {4, 5}) {
         Configure(nullptr, [&](QDialog* window) {
             ChooseType(window, index);
-            QWidget* page = Page(window, index == 4 ? kModemPage : kRedirPage);
+            QWidget* page = PageOf(window, index == 4 ? kModemPage : kRedirPage);
             if (index == 5)
                 Click(page, CReDirConnectionDlg::kIdModem);
             bool opened = false;
@@ -430,7 +425,7 @@ TEST_F(RedirectorPage, EnablesByKindAndLoadsTheRemoteDevices)
     };
     CConnectionCfg* result = Configure(nullptr, [&](QDialog* window) {
         ChooseType(window, 3);
-        QWidget* page = Page(window, kRedirPage);
+        QWidget* page = PageOf(window, kRedirPage);
         EXPECT_FALSE(In<QWidget>(page, D::kIdSerial)->isEnabled());
         EXPECT_TRUE(In<QRadioButton>(page, D::kIdLan)->isChecked());
         EXPECT_EQ(enabled(page, lan), 2);

@@ -1,3 +1,4 @@
+#include "ChildControls.h"
 #include "Lib/ui/thresholds/ThresholdsDialog.h"
 #include "PLATFORM/testing/MessageBoxRecorder.h"
 
@@ -14,6 +15,9 @@ using korqdev::ThresholdsProcedure;
 
 namespace {
 
+using devtest::In;
+using devtest::Leave;
+
 // Runs `steps` inside the dialog once it is shown.
 int RunDialog(ThresholdsProcedure& procedure, std::function<void(QWidget*)> steps)
 {
@@ -23,18 +27,6 @@ int RunDialog(ThresholdsProcedure& procedure, std::function<void(QWidget*)> step
         steps(dialog);
     });
     return EditThresholds(procedure);
-}
-
-template <typename Control>
-Control* In(QWidget* dialog, int id)
-{
-    return dialog->findChild<Control*>(QString::number(id));
-}
-
-void Leave(QWidget* control)
-{
-    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-    QCoreApplication::sendEvent(control, &leave);
 }
 
 ThresholdsProcedure Voltage()
