@@ -5,7 +5,6 @@
 #include "ConnCfgFixture.h"
 #include "DeviceFixture.h"
 #include "DeviceLink.h"
-#include "MemBytes.h"
 
 #include "COMM/core/CommResults.h"
 #include "Lib/connection/DeviceResults.h"
@@ -21,8 +20,6 @@
 #include <algorithm>
 
 namespace {
-
-using devtest::MemBytes;
 
 using namespace devicetest;
 using namespace korqdev;

@@ -60,7 +60,6 @@ TEST(RemoteDeviceList, RequestAndRepliesAsTheyTravel)
     }
 }
 
-
 TEST_F(RedirCfg, RedirectorConnectionOpensTheServiceWithTheAddress)
 {
     CRedirConnection* conn = cfg->GetRedirConnection();
