@@ -32,7 +32,7 @@ int ProjectList::Add(const std::string& path)
     return number;
 }
 
-void ProjectList::Remove(int number) { plat::DeleteProfileEntry(m_section, EntryName(number)); }
+bool ProjectList::Remove(int number) { return plat::DeleteProfileEntry(m_section, EntryName(number)); }
 
 int ProjectList::Find(const std::string& path) const
 {

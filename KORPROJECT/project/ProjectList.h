@@ -16,8 +16,9 @@ public:
     // 0 when the path cannot be stored (Count then stays). One read of the
     // profile and at most one write, however long the list.
     virtual int Add(const std::string& path);
-    // Removes the entry; Count stays.
-    virtual void Remove(int number);
+    // Removes the entry; Count stays. False when the profile could not be
+    // written: the entry then stays too.
+    virtual bool Remove(int number);
     // The first number whose entry holds the path, 0 if none. Paths compare
     // made absolute and lexically normal; letter case counts.
     int Find(const std::string& path) const;

@@ -167,7 +167,11 @@ uint32_t ProjectHandlers::F_SaveActualProject(CGlbMem& request, CGlbMem&)
 uint32_t ProjectHandlers::F_RemoveProject(CGlbMem& request, CGlbMem&)
 {
     zebutil::LogMsgLn("F_RemoveProject");
-    m_projects.Remove(int(ReadU32(request.GetPtr())));
+    const uint32_t number = ReadU32(request.GetPtr());
+    if (!m_projects.Remove(int(number))) {
+        zebutil::LogMsgLn("F_RemoveProject: %u not removed", unsigned(number));
+        return kBadRequest;
+    }
     zebutil::LogMsgLn("F_RemoveProject return");
     return 0;
 }

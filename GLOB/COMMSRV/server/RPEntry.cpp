@@ -89,6 +89,7 @@ DWORD CRPEntry::InitiateWaitForCall()
     const Clock::time_point start = Clock::now();
     DestroyConnection();
     m_LostCall = 0;
+    m_CallRefused = false;
     m_Res.Recycle();
     if (DWORD err = m_pPort->StartOpenJob(m_Res, nullptr))
         return err;
@@ -135,6 +136,8 @@ DWORD CRPEntry::AcceptCall(bool& accepted)
         zebutil::LogErr("ZebCommSrv - failed to set up redirector connection at server port %s - ErrCode: %i (%s).",
                         m_Text.c_str(), int(result), zebutil::GetErrText(result, zebutil::LangDefault).c_str());
         m_LostCall = result;
+        CloseLine();
+        m_CallRefused = true;
         return result;
     }
     m_pConn = conn;
@@ -148,11 +151,16 @@ bool CRPEntry::CloseAfterLineBreak()
     DWORD code = 0;
     if (!m_pPort->LineBroken(code))
         return false;
+    CloseLine();
+    return true;
+}
+
+void CRPEntry::CloseLine()
+{
     DestroyConnection();
     m_Res.Recycle();
     if (m_pPort->StartCloseJob(m_Res) == kOk)
         WaitUntil([&] { return JobEndResult() != kStatusBusy; }, Clock::now(), kCloseMs);
-    return true;
 }
 
 bool CRPEntry::WaitFailed() const

@@ -35,6 +35,9 @@ public:
     // the call (no descriptors for the connection, say): that code. Cleared
     // by a new wait.
     DWORD LostCall() const { return m_LostCall; }
+    // The last AcceptCall took a call but could not set up its connection:
+    // it closed the line, so no caller is left on it. Cleared by a new wait.
+    bool CallRefused() const { return m_CallRefused; }
     // Only when the port's line broke: destroys the connection and closes the
     // port; true when it did.
     bool CloseAfterLineBreak();
@@ -65,6 +68,8 @@ private:
     using Clock = std::chrono::steady_clock;
     template <class Done> bool WaitUntil(Done done, Clock::time_point start, DWORD ms);
     void DestroyConnection();
+    // Destroys the connection and closes the port, waiting a bounded time.
+    void CloseLine();
 
     std::string m_Text;
     DWORD m_Status = 0;  // the job's caller word
@@ -78,6 +83,7 @@ private:
     DWORD m_ConnectTime = 0;
     bool m_16BitClient = false;
     DWORD m_LostCall = 0;
+    bool m_CallRefused = false;
     DWORD m_Id = 0;
 };
 

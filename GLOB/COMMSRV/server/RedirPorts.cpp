@@ -86,6 +86,8 @@ CRPEntry* CRedirPorts::AcceptCalls()
         entry->AcceptCall(accepted);
         if (accepted)
             return entry.get();
+        if (entry->GetKind() == CRPEntry::kClientPort && entry->CallRefused())
+            Rearm(entry.get());
     }
     return nullptr;
 }
@@ -130,6 +132,11 @@ void CRedirPorts::ResetEntry(CRPEntry* entry)
 {
     if (entry->CloseAfterLineBreak())
         ClearMark(entry);
+    Rearm(entry);
+}
+
+void CRedirPorts::Rearm(CRPEntry* entry)
+{
     if (entry->InitiateWaitForCall() != kOk)
         entry->SetRetryTime(StoredNow());
 }

@@ -32,7 +32,9 @@ public:
               CRPEntry*& entry);
     void Remove(CRPEntry* entry);
     void RemoveAll();
-    // The first entry that accepted a call, or null.
+    // The first entry that accepted a call, or null. A client's port that
+    // could not take its call waits for the next one (the system port's
+    // loss is the server thread's to handle).
     CRPEntry* AcceptCalls();
     // The next entry, after the one polled last, whose connection has a
     // request (id != 0) or reports its line broken (lineCode != 0); null when none.
@@ -56,6 +58,8 @@ public:
 
 private:
     void ClearMark(CRPEntry* entry);
+    // Arms the entry's wait again; a failure notes the retry time.
+    void Rearm(CRPEntry* entry);
 
     CObjectMap& m_Objects;
     std::recursive_mutex m_Lock;

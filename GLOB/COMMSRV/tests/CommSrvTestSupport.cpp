@@ -3,6 +3,7 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/ports/TcpResults.h"
 #include "COMM/redirector/RedirPort.h"
+#include "COMMSRV/server/SrvThread.h"
 #include "PLATFORM/net/LocalSocket.h"
 #include "PLATFORM/net/Socket.h"
 #include "PLATFORM/sync/Event.h"
@@ -102,6 +103,17 @@ void Client::Barrier()
 {
     EXPECT_EQ(conn->RedirSrv_ReportAliveState(), kOk);
     EXPECT_EQ(conn->RedirSrv_ReportAliveState(), kOk);
+}
+
+void PassHousekeeping(commsrv::CSrvThread& server)
+{
+    const unsigned before = server.LoopRounds();
+    Socket16 socket;
+    std::string reply;
+    EXPECT_TRUE(Eventually([&] {
+        socket.Request(0x02000000, "", reply);
+        return server.LoopRounds() >= before + 2;
+    }));
 }
 
 Socket16::Socket16() : m_fd(plat::net::LocalConnect(CommServerSocketPath())) {}

@@ -14,6 +14,10 @@
 #include <memory>
 #include <string>
 
+namespace commsrv {
+class CSrvThread;
+}
+
 namespace srvtest {
 
 // A free port number for the redirector service of a test process.
@@ -72,6 +76,11 @@ public:
 private:
     int m_fd = -1;
 };
+
+// Wakes the server with requests on its socket until a round of its loop that
+// began after this call has ended: that round did its housekeeping with the
+// clock as it is now. (One round can serve several requests.)
+void PassHousekeeping(commsrv::CSrvThread& server);
 
 // Decodes the reply characters (two per byte, low half first).
 std::string DecodeReply(const std::string& chars);

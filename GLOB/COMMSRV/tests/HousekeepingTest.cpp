@@ -30,20 +30,6 @@ struct FakeClock {
     void Advance(DWORD ms) { s_now += ms; }
 };
 
-// Wakes the server with requests on its socket until a round of its loop that
-// began after this call has ended: that round did its housekeeping with the
-// clock as it is now. (One round can serve several requests.)
-void PassHousekeeping(commsrv::CSrvThread& server)
-{
-    const unsigned before = server.LoopRounds();
-    Socket16 socket;
-    std::string reply;
-    EXPECT_TRUE(Eventually([&] {
-        socket.Request(0x02000000, "", reply);
-        return server.LoopRounds() >= before + 2;
-    }));
-}
-
 }  // namespace
 
 class HousekeepingTest : public ServerEnvTest, public ::testing::WithParamInterface<DWORD> {

@@ -1,17 +1,25 @@
 // A client asks the server to wait for calls on a modem line; callers dial
-// in through other simulated modems, and a lost carrier leaves the line
-// waiting for the next caller.
+// in through other simulated modems, and a lost carrier, or a call the
+// server cannot take, leaves the line waiting for the next caller.
 #include "CommSrvTestSupport.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/core/Timing.h"
 #include "COMM/ports/TAPIPort.h"
 #include "COMM/tapi/ModemWaits.h"
 #include "COMMSRV/server/SrvThread.h"
 #include "PLATFORM/profile/KeyStore.h"
+#include "PLATFORM/sync/Tick.h"
+#include "PLATFORM/testing/DescriptorsTaken.h"
+#include "PLATFORM/testing/FdIo.h"
+#include "PLATFORM/testing/UniqueFd.h"
 #include "SIM/modem/ModemOnPty.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 
 using namespace comm;
@@ -20,6 +28,17 @@ using namespace srvtest;
 namespace {
 
 constexpr int kModemGuardMs = 50;  // below the port's lowered guard time
+
+// The modem list is read once a process: each modem's device is a link in a
+// folder of the process, which every test points at its own simulated modem.
+std::string ModemLink(int index, const std::string& device)
+{
+    static const plat::testing::TempDir links;
+    const std::string link = links.File("modem" + std::to_string(index + 1));
+    std::filesystem::remove(link);
+    std::filesystem::create_symlink(device, link);
+    return link;
+}
 
 void WriteModem(int index, const std::string& name, const std::string& device)
 {
@@ -69,17 +88,41 @@ struct Caller {
     CRedirConnection* conn = nullptr;
 };
 
+// The library's clock running with the real one, set forward on demand (the
+// server retries a failed wait only after a minute).
+std::atomic<DWORD> s_clockAhead{0};
+DWORD ClockAhead() { return ::GetTickCount() + s_clockAhead; }
+
+struct ClockSetForward {
+    ClockSetForward() { SetTickSource(ClockAhead); }
+    ~ClockSetForward()
+    {
+        SetTickSource(nullptr);
+        s_clockAhead = 0;
+    }
+    void Advance(DWORD ms) { s_clockAhead += ms; }
+};
+
+// Whether text arrives on the line within ms.
+bool Arrives(int fd, const std::string& text, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::string seen;
+    while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < end)
+        seen += plat::testing::ReadFor(fd, 1, 100);
+    return seen.find(text) != std::string::npos;
+}
+
 }  // namespace
 
 class ModemCallTest : public ServerEnvTest {
 protected:
     void SetUp() override
     {
-        // Modem 1 is a link, so that its line can be given a new modem.
-        std::filesystem::create_symlink(answering.SlavePath(), modem1);
-        WriteModem(0, "Modem 1", modem1);
-        WriteModem(1, "Modem 2", first.SlavePath());
-        WriteModem(2, "Modem 3", second.SlavePath());
+        // Links, so that a line can be given a new modem.
+        WriteModem(0, "Modem 1", ModemLink(0, answering.SlavePath()));
+        WriteModem(1, "Modem 2", ModemLink(1, first.SlavePath()));
+        WriteModem(2, "Modem 3", ModemLink(2, second.SlavePath()));
         ASSERT_EQ(CTAPIPort::InitTAPIApp(), kOk);
         first.Modem().AddNumber("42", {sim::CallOutcome::Modem, 0, nullptr, &answering.Modem()});
         second.Modem().AddNumber("42", {sim::CallOutcome::Modem, 0, nullptr, &replacement.Modem()});
@@ -89,7 +132,6 @@ protected:
     LoweredWaits waits;
     sim::ModemOnPty answering{kModemGuardMs}, replacement{kModemGuardMs}, first{kModemGuardMs},
         second{kModemGuardMs};
-    const std::string modem1 = registry.File("modem1");
     commsrv::CSrvThread server{true};
 };
 
@@ -107,8 +149,7 @@ TEST_F(ModemCallTest, ACallerReachesTheServerAndTheLineWaitsAgainAfterItsCarrier
         ASSERT_NE(caller.conn, nullptr);
         EXPECT_EQ(caller.conn->RedirSrv_ReportAliveState(), kOk);
         // The server's line loses its carrier; the line's device now leads to another modem.
-        std::filesystem::remove(modem1);
-        std::filesystem::create_symlink(replacement.SlavePath(), modem1);
+        ModemLink(0, replacement.SlavePath());
         answering.DropCarrier();
     }
     // The entry stays, its wait armed again: the next caller gets through.
@@ -117,4 +158,41 @@ TEST_F(ModemCallTest, ACallerReachesTheServerAndTheLineWaitsAgainAfterItsCarrier
     ASSERT_NE(next.conn, nullptr);
     EXPECT_EQ(next.conn->RedirSrv_ReportAliveState(), kOk);
     EXPECT_EQ(server.EntryCount(), entries);
+}
+
+// Out of descriptors the server cannot make the connection of a call it
+// answered: it hangs up, and the line waits for the next caller.
+TEST_F(ModemCallTest, ACallTheServerCannotTakeIsHungUpAndTheLineWaitsAgain)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "needs every descriptor taken, which the sanitizer runtime cannot bear";
+#endif
+    ClockSetForward clock;
+    second.Modem().AddNumber("43", {sim::CallOutcome::Modem, 0, nullptr, &answering.Modem()});
+    Client owner;
+    ASSERT_NE(owner.conn, nullptr);
+    DWORD id = 0;
+    ASSERT_EQ(owner.conn->RedirSrv_WaitForCall("CTAPIPORT", "Linename=Modem 1", id), kOk);
+    ASSERT_TRUE(Eventually([&] { return !answering.Modem().Commands().empty(); }));
+    const size_t entries = server.EntryCount();
+
+    // A caller typing at modem 2, whose line is open before the descriptors go.
+    plat::testing::UniqueFd caller(::open(first.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
+    ASSERT_GE(caller.Get(), 0);
+    {
+        plat::testing::DescriptorsTaken taken;
+        ASSERT_TRUE(taken.AllTaken());
+        ASSERT_TRUE(plat::testing::WriteAll(caller.Get(), "ATD42\r"));
+        ASSERT_TRUE(Arrives(caller.Get(), "CONNECT", 10000));
+        EXPECT_TRUE(Arrives(caller.Get(), "NO CARRIER", 10000)) << "the server kept the call it could not take";
+    }
+    // A wait that could not be armed without descriptors is armed by the next housekeeping.
+    clock.Advance(120000);
+    PassHousekeeping(server);
+
+    Caller next("Linename=Modem 3", "43");
+    ASSERT_NE(next.conn, nullptr);
+    EXPECT_EQ(next.conn->RedirSrv_ReportAliveState(), kOk);
+    // The system port may still wait for its pause to end after the descriptors came back.
+    EXPECT_TRUE(Eventually([&] { return server.EntryCount() == entries; }));
 }

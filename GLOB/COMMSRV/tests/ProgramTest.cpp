@@ -12,9 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <thread>
+#include <vector>
 
 using namespace comm;
 using namespace srvtest;
@@ -73,6 +77,42 @@ TEST_F(ProgramTest, OneInstanceRunsAndEndsCleanlyOnSIGTERM)
     EXPECT_TRUE(next->Running());
     EXPECT_TRUE(ServerAnswers());
     EXPECT_EQ(next->Kill(SIGTERM), 0);
+}
+
+// SIGTERM ends the server promptly, with idle clients and with one whose
+// requests are on their way.
+TEST_F(ProgramTest, SIGTERMEndsTheServerPromptlyWithClientsConnected)
+{
+    for (bool busy : {false, true}) {
+        SCOPED_TRACE(busy ? "a client mid-request" : "idle clients");
+        auto server = Spawn({"-DONTDESTROYONPARENTCLOSE"});
+        ASSERT_TRUE(server->Running());
+        std::vector<std::unique_ptr<Client>> clients;
+        for (int k = 0; k < 3; ++k) {
+            clients.push_back(std::make_unique<Client>(10000));
+            ASSERT_NE(clients.back()->conn, nullptr);
+            std::string reply;
+            ASSERT_EQ(clients.back()->Send(Block(5, ""), reply), kOk);
+        }
+        Socket16 socket;
+        ASSERT_TRUE(socket.Connected());
+        std::atomic<bool> sending{busy};
+        std::atomic<int> sent{0};
+        std::thread requests([&] {
+            std::string reply;
+            while (sending && clients.front()->Send(Block(5, ""), reply) == kOk)
+                ++sent;
+        });
+        ASSERT_TRUE(Eventually([&] { return !busy || sent > 10; }));
+
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(server->Kill(SIGTERM), 0);
+        const auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_LT(took, std::chrono::seconds(2))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        sending = false;
+        requests.join();
+    }
 }
 
 // The server ends after its last client unless asked to keep running.

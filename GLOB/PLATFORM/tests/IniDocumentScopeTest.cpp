@@ -1,12 +1,11 @@
 #include "PLATFORM/profile/IniDocumentScope.h"
 #include "PLATFORM/profile/PrivateProfile.h"
+#include "PLATFORM/testing/FileSizeLimit.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 
 #include <filesystem>
 #include <functional>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -144,17 +143,11 @@ TEST_F(IniDocumentScopeTest, AFailedSaveLeavesTheOldFileWhole)
     for (int i = 0; i < 200; ++i)
         ASSERT_TRUE(WritePrivateProfileString("Big", "Key" + std::to_string(i), std::string(40, 'x'), file));
 
-    rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    rlimit small = old;
-    small.rlim_cur = 4096;
-    const sighandler_t oldHandler = ::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = scope.Flush();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    ::signal(SIGXFSZ, oldHandler);
-
-    EXPECT_FALSE(saved);
+    {
+        const plat::testing::FileSizeLimit small(4096);
+        ASSERT_TRUE(small.IsSet());
+        EXPECT_FALSE(scope.Flush());
+    }
     EXPECT_EQ(TempDir::Read(file), kStart);
     EXPECT_FALSE(HasHiddenFiles(tmp.Path())) << "the half-written file was left behind";
     EXPECT_TRUE(scope.Flush()) << "the changes were lost with the failed save";

@@ -3,6 +3,7 @@
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/RequestDispatcher.h"
 #include "PLATFORM/profile/AppProfile.h"
+#include "PLATFORM/testing/FileSizeLimit.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "FakeDocuments.h"
@@ -148,6 +149,27 @@ TEST_F(ProjectHandlersTest, AddRemoveAndActualProject)
     EXPECT_EQ(Run(645, {}).reply, Reply(620, actual));
     documents.hasDocument = false;
     EXPECT_EQ(Run(645, {}).result, kErrWrongState);
+}
+
+// A remove the key store cannot write is reported, and the list stays as stored.
+TEST_F(ProjectHandlersTest, RemoveTheKeyStoreRefusesIsReported)
+{
+    const Bytes listed = Run(643, {}).reply;
+    Dispatched d{};
+    {
+        const plat::testing::FileSizeLimit full(0);
+        ASSERT_TRUE(full.IsSet());
+        d = Run(647, U32(1));
+    }
+    EXPECT_EQ(d.result, kBadRequest);
+    EXPECT_TRUE(d.reply.empty());
+    EXPECT_EQ(list.GetPath(1), "/p/a.prj");
+    EXPECT_EQ(list.GetCount(), 4);
+    EXPECT_EQ(Run(643, {}).reply, listed);
+
+    EXPECT_EQ(Run(647, U32(1)).result, 0u);
+    EXPECT_EQ(list.GetPath(1), ProjectList::kNoProject);
+    EXPECT_EQ(list.GetCount(), 4);
 }
 
 TEST_F(ProjectHandlersTest, SaveActualProject)

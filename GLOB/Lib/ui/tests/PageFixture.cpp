@@ -92,6 +92,9 @@ void PageTest::LeaveControl(QWidget* control)
 void PageTest::Settle()
 {
     QCoreApplication::processEvents();
+    // What the events just handled posted (layout requests of the page being
+    // shown, say) is delivered too: a slower build has them still pending here.
+    QCoreApplication::sendPostedEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -106,11 +106,6 @@ QString Describe(const QWidget* control)
 // so are the labels of the page tree.
 TEST_F(PageTest, EveryPageShowsItsControlsWhole)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    // The sanitizer builds lay one list of the harmonic pages out 7 px
-    // narrower than its least size; the normal build checks the layouts.
-    GTEST_SKIP() << "layout sizes are checked in the normal build";
-#endif
     Open(*root);
     XCfgFrameDlg* frame = Frame();
     ASSERT_NE(frame, nullptr);
