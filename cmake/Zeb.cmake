@@ -141,6 +141,9 @@ function(zeb_test_compile_cost name)
   if(ZEB_TEST_BATCHES)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON
                           UNITY_BUILD_BATCH_SIZE ${ZEB_TEST_BATCH_SIZE})
+    # A batch includes its files, so GCC takes a fixture in a file's anonymous
+    # namespace for one declared in a header and warns about its linkage.
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
   if(NOT ZEB_SANITIZE)
     target_compile_options(${name} PRIVATE -O1)
