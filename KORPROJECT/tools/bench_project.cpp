@@ -80,7 +80,7 @@ std::vector<StoredFile> ReadFiles(const fs::path& top)
     std::vector<StoredFile> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top))
         if (entry.is_regular_file())
-            files.push_back({fs::relative(entry.path(), top), ReadBytes(entry.path())});
+            files.push_back({entry.path().lexically_relative(top), ReadBytes(entry.path())});
     return files;
 }
 

@@ -73,7 +73,7 @@ IniDocument::IniDocument(std::string_view bytes)
     m_sections.emplace_back();
     // A device sends its texts with CR alone at line ends.
     while (!bytes.empty()) {
-        const size_t end = bytes.find_first_of("\r\n");
+        const size_t end = FindLineEnd(bytes);
         std::string line(bytes.substr(0, end));
         if (Parse(line).kind == Parsed::Header)
             m_sections.push_back({std::move(line), {}, {}});
@@ -163,9 +163,10 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
         --insertAt;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
                  std::string(key) + "=" + std::string(value));
-    for (auto& [name, index] : found->keys)
-        if (index >= insertAt)
-            ++index;
+    if (insertAt + 1 < lines.size())  // not appended: the lines after it moved
+        for (auto& [name, index] : found->keys)
+            if (index >= insertAt)
+                ++index;
     found->keys.emplace(Folded(key), insertAt);
 }
 
