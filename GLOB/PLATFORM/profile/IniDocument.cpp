@@ -58,13 +58,27 @@ void AddOnce(std::vector<std::string>& names, std::unordered_map<std::string, bo
 
 }  // namespace
 
+size_t IniDocument::NameHash::operator()(std::string_view name) const
+{
+    size_t hash = 14695981039346656037u;  // FNV-1a over the lower-case bytes
+    for (char c : name)
+        hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211u;
+    return hash;
+}
+
+bool IniDocument::NameEqual::operator()(std::string_view a, std::string_view b) const
+{
+    return EqualsNoCase(a, b);
+}
+
 void IniDocument::Section::IndexKeys()
 {
     keys.clear();
+    keys.reserve(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const Parsed entry = Parse(lines[i]);
         if (entry.kind == Parsed::Entry)
-            keys.emplace(Folded(entry.name), i);
+            keys.emplace(entry.name, i);
     }
 }
 
@@ -93,12 +107,12 @@ void IniDocument::IndexSections()
 {
     m_index.clear();
     for (size_t i = 1; i < m_sections.size(); ++i)
-        m_index.emplace(Folded(Parse(m_sections[i].header).name), i);
+        m_index.emplace(Parse(m_sections[i].header).name, i);
 }
 
 const IniDocument::Section* IniDocument::FindSection(std::string_view section) const
 {
-    const auto found = m_index.find(Folded(section));
+    const auto found = m_index.find(TrimBlanks(section));
     return found == m_index.end() ? nullptr : &m_sections[found->second];
 }
 
@@ -112,7 +126,7 @@ std::optional<std::string> IniDocument::Find(std::string_view section, std::stri
     const Section* found = FindSection(section);
     if (!found)
         return std::nullopt;
-    const auto entry = found->keys.find(Folded(key));
+    const auto entry = found->keys.find(TrimBlanks(key));
     if (entry == found->keys.end())
         return std::nullopt;
     return Unquote(Parse(found->lines[entry->second]).value);
@@ -147,12 +161,12 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
     Section* found = FindSection(section);
     if (!found) {
         m_sections.push_back({"[" + std::string(section) + "]", {std::string(key) + "=" + std::string(value)}, {}});
-        m_sections.back().keys.emplace(Folded(key), 0);
-        m_index.emplace(Folded(section), m_sections.size() - 1);
+        m_sections.back().keys.emplace(key, 0);
+        m_index.emplace(section, m_sections.size() - 1);
         return;
     }
     std::vector<std::string>& lines = found->lines;
-    if (const auto entry = found->keys.find(Folded(key)); entry != found->keys.end()) {
+    if (const auto entry = found->keys.find(key); entry != found->keys.end()) {
         std::string& line = lines[entry->second];
         line = std::string(Parse(line).name) + "=" + std::string(value);
         return;
@@ -167,13 +181,13 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
         for (auto& [name, index] : found->keys)
             if (index >= insertAt)
                 ++index;
-    found->keys.emplace(Folded(key), insertAt);
+    found->keys.emplace(key, insertAt);
 }
 
 bool IniDocument::DeleteKey(std::string_view section, std::string_view key)
 {
     Section* found = FindSection(section);
-    if (!found || !found->keys.contains(Folded(key)))
+    if (!found || !found->keys.contains(TrimBlanks(key)))
         return false;
     key = TrimBlanks(key);
     std::erase_if(found->lines, [&](const std::string& line) {
