@@ -75,20 +75,16 @@ bool MakeDurable(int fd, bool batched)
     return true;
 }
 
-}  // namespace
-
-namespace detail {
-
-void SyncFolderOf(const std::string& file)
+void SyncFolderOf(const std::string& target)
 {
-    const int fd = OpenFolderOf(file);
+    const int fd = OpenFolderOf(target);
     if (fd >= 0) {
         ::fsync(fd);  // durability of the rename only; the swap itself is already atomic
         ::close(fd);
     }
 }
 
-}  // namespace detail
+}  // namespace
 
 bool ReplaceFileContents(const std::string& path, std::string_view bytes)
 {
@@ -99,7 +95,8 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes)
         return false;
     const bool batched = detail::ReplaceBatchOpen();
     struct stat old {};
-    bool ok = (::stat(target.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0) &&
+    bool ok = (!batched || detail::WatchFilesystem(fd)) &&
+              (::stat(target.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0) &&
               WriteAll(fd, bytes) && MakeDurable(fd, batched);
     ok = ::close(fd) == 0 && ok;
     if (ok && batched) {
@@ -113,7 +110,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes)
         errno = error;
         return false;
     }
-    detail::SyncFolderOf(target);
+    SyncFolderOf(target);
     return true;
 }
 

@@ -17,7 +17,9 @@ void QueueReplace(const std::string& path, std::string newFile, std::string targ
 // a read sees what this thread wrote.
 void SettleReplace(const std::string& path);
 
-// Syncs the folder of the file: makes a rename there durable.
-void SyncFolderOf(const std::string& file);
+// Before the first write of a new file of the batch on the file system of
+// that descriptor: keeps a descriptor there, so that Commit's sync of the
+// file system reports every write-back failure since.
+bool WatchFilesystem(int newFileFd);
 
 }  // namespace plat::detail

@@ -3,12 +3,12 @@
 #include "PLATFORM/profile/PendingReplaces.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,40 +23,41 @@ struct PendingReplace {
     std::string target;
 };
 
+// A descriptor on a file system that new files of the batch went to, opened
+// before the first of them was written.
+struct Filesystem {
+    dev_t device = 0;
+    int fd = -1;
+};
+
 // Only the owning thread sees its batch, so no lock is needed.
 struct ThreadBatch {
     int depth = 0;
     std::vector<PendingReplace> pending;
+    std::vector<Filesystem> filesystems;
 };
 
 thread_local ThreadBatch t_batch;
 
-bool SyncFile(const std::string& file)
+// One sync per file system: a single flush of the disk for all the batch's
+// files there, where an fsync per file and folder flushes it each time. Its
+// result covers every write-back since the descriptor was opened.
+bool SyncFilesystems(const std::vector<Filesystem>& filesystems)
 {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool synced = ::fsync(fd) == 0;
+    int firstError = 0;
+    for (const Filesystem& filesystem : filesystems)
+        if (::syncfs(filesystem.fd) != 0 && firstError == 0)
+            firstError = errno;
+    errno = firstError;
+    return firstError == 0;
+}
+
+void Close(const std::vector<Filesystem>& filesystems)
+{
     const int error = errno;
-    ::close(fd);
+    for (const Filesystem& filesystem : filesystems)
+        ::close(filesystem.fd);
     errno = error;
-    return synced;
-}
-
-std::string FolderOf(const std::string& file)
-{
-    const size_t slash = file.rfind('/');
-    return slash == std::string::npos ? "" : file.substr(0, slash + 1);
-}
-
-// Every new file durable first, so that no rename can expose one the disk
-// does not hold whole.
-bool SyncAll(const std::vector<PendingReplace>& pending)
-{
-    for (const PendingReplace& replace : pending)
-        if (!SyncFile(replace.newFile))
-            return false;
-    return true;
 }
 
 void RemoveNewFiles(const std::vector<PendingReplace>& pending)
@@ -67,22 +68,15 @@ void RemoveNewFiles(const std::vector<PendingReplace>& pending)
     errno = error;
 }
 
-// Renames in the order written, so a target written twice ends with the later
-// bytes; then each folder once.
+// Renames in the order written, so a target written twice ends with the later bytes.
 bool RenameAll(const std::vector<PendingReplace>& pending)
 {
     int firstError = 0;
-    std::set<std::string> folders;
-    for (const PendingReplace& replace : pending) {
+    for (const PendingReplace& replace : pending)
         if (::rename(replace.newFile.c_str(), replace.target.c_str()) != 0) {
             firstError = firstError ? firstError : errno;
             ::unlink(replace.newFile.c_str());
-            continue;
         }
-        folders.insert(FolderOf(replace.target));
-    }
-    for (const std::string& folder : folders)
-        detail::SyncFolderOf(folder);
     errno = firstError;
     return firstError == 0;
 }
@@ -94,6 +88,22 @@ namespace detail {
 bool ReplaceBatchOpen()
 {
     return t_batch.depth > 0;
+}
+
+bool WatchFilesystem(int newFileFd)
+{
+    struct stat st {};
+    if (::fstat(newFileFd, &st) != 0)
+        return false;
+    auto& filesystems = t_batch.filesystems;
+    if (std::any_of(filesystems.begin(), filesystems.end(),
+                    [&](const Filesystem& known) { return known.device == st.st_dev; }))
+        return true;
+    const int fd = ::fcntl(newFileFd, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    filesystems.push_back({st.st_dev, fd});
+    return true;
 }
 
 void QueueReplace(const std::string& path, std::string newFile, std::string target)
@@ -122,18 +132,27 @@ ReplaceBatch::~ReplaceBatch()
 {
     if (m_outermost && !t_batch.pending.empty() && !Commit())
         std::fprintf(stderr, "ReplaceBatch: files not replaced\n");
+    if (m_outermost)
+        Close(std::exchange(t_batch.filesystems, {}));
     --t_batch.depth;
 }
 
 bool ReplaceBatch::Commit()
 {
-    const std::vector<PendingReplace> pending = std::move(t_batch.pending);
-    t_batch.pending.clear();
-    if (!SyncAll(pending)) {
+    const std::vector<PendingReplace> pending = std::exchange(t_batch.pending, {});
+    const std::vector<Filesystem> filesystems = std::exchange(t_batch.filesystems, {});
+    // Every new file durable first, so that no rename exposes one the disk
+    // does not hold whole; then the renames, made durable together.
+    bool ok = SyncFilesystems(filesystems);
+    if (!ok)
         RemoveNewFiles(pending);
-        return false;
-    }
-    return RenameAll(pending);
+    else
+        ok = RenameAll(pending);
+    const int error = errno;
+    const bool renamesDurable = SyncFilesystems(filesystems);
+    Close(filesystems);
+    errno = ok ? errno : error;
+    return ok && renamesDurable;
 }
 
 }  // namespace plat
