@@ -84,22 +84,30 @@ void IniDocument::Section::IndexKeys()
 
 IniDocument::IniDocument(std::string_view bytes)
 {
-    m_sections.emplace_back();
     // A device sends its texts with CR alone at line ends.
+    std::vector<std::string_view> lines;
+    std::vector<size_t> headers;  // indexes in `lines`
     while (!bytes.empty()) {
         const size_t end = FindLineEnd(bytes);
-        std::string line(bytes.substr(0, end));
-        if (Parse(line).kind == Parsed::Header)
-            m_sections.push_back({std::move(line), {}, {}});
-        else
-            m_sections.back().lines.push_back(std::move(line));
+        if (Parse(bytes.substr(0, end)).kind == Parsed::Header)
+            headers.push_back(lines.size());
+        lines.push_back(bytes.substr(0, end));
         if (end == std::string_view::npos)
             break;
         const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
         bytes = bytes.substr(end + (crLf ? 2 : 1));
     }
-    for (Section& section : m_sections)
-        section.IndexKeys();
+    // Each section's lines copied once into a vector of their number.
+    m_sections.resize(headers.size() + 1);
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        const size_t first = s == 0 ? 0 : headers[s - 1] + 1;
+        const size_t end = s < headers.size() ? headers[s] : lines.size();
+        if (s > 0)
+            m_sections[s].header = lines[first - 1];
+        m_sections[s].lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                                   lines.begin() + static_cast<std::ptrdiff_t>(end));
+        m_sections[s].IndexKeys();
+    }
     IndexSections();
 }
 
