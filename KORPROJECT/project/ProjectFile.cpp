@@ -10,6 +10,7 @@
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "PLATFORM/files/FileException.h"
 #include "PLATFORM/profile/AtomicFile.h"
+#include "PLATFORM/profile/ReplaceBatch.h"
 
 #include <cerrno>
 #include <fstream>
@@ -45,6 +46,19 @@ void CheckTree(NvMaster& master)
             throw CArchiveException(CArchiveException::generic, "two project devices with one id");
 }
 
+// The exports are swapped in together, and before the tree that names them.
+bool ExportDevices(NvMaster& master, const std::string& folder, korproject::FailureOutlet outlet)
+{
+    plat::ReplaceBatch exports;
+    for (NvDevice* device : CollectDevices(master))
+        if (!device->ExportParameters(folder, outlet)) return false;
+    if (!exports.Commit()) {
+        ReportSystemError(outlet, errno, folder);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ProjectFile::Save(ProjectDocument& document, const std::string& path, korproject::FailureOutlet outlet)
@@ -56,8 +70,7 @@ bool ProjectFile::Save(ProjectDocument& document, const std::string& path, korpr
         ReportSystemError(outlet, error, folder);
         return false;
     }
-    for (NvDevice* device : CollectDevices(*master))
-        if (!device->ExportParameters(folder, outlet)) return false;
+    if (!ExportDevices(*master, folder, outlet)) return false;
 
     std::vector<uint8_t> bytes;
     master->SetArchivePath(path);

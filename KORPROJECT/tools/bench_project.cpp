@@ -32,7 +32,8 @@ const char* const kUsage =
     "usage: bench_project\n"
     "  Saves and loads projects of 100 and 1000 recorder devices in a temporary folder, next\n"
     "  to writing and reading the same files' bytes, and times one device's parameter\n"
-    "  export; prints the figures. No options.\n";
+    "  export; prints the figures. Each ratio is the project file's time over the plain\n"
+    "  file access's: 1 as fast, 2 twice as slow. No options.\n";
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -79,7 +80,7 @@ std::vector<StoredFile> ReadFiles(const fs::path& top)
     std::vector<StoredFile> files;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(top))
         if (entry.is_regular_file())
-            files.push_back({fs::relative(entry.path(), top), ReadBytes(entry.path())});
+            files.push_back({entry.path().lexically_relative(top), ReadBytes(entry.path())});
     return files;
 }
 
@@ -94,12 +95,12 @@ void WriteFiles(const fs::path& top, const std::vector<StoredFile>& files)
     }
 }
 
-// The ratio is the reference's time over the project file's: 1 as fast as
-// plain file access, less when slower.
+// The ratio is the project file's time over the reference's: 1 as fast as
+// plain file access, more when slower.
 void PrintRatio(const char* what, int devices, double seconds, const char* reference, double referenceSeconds)
 {
     std::printf("%s %d devices: %.3f s, %s: %.3f s, ratio %.4f\n", what, devices, seconds, reference,
-                referenceSeconds, referenceSeconds / seconds);
+                referenceSeconds, seconds / referenceSeconds);
 }
 
 void ProjectFigures(int devices)

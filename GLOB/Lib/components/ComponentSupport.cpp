@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdarg>
 #include <cstdint>
+#include <string>
 
 namespace korqdev {
 namespace {
@@ -37,9 +38,10 @@ std::string Format(const char* format, ...)
     return text;
 }
 
+// Built directly: parameter files ask for thousands of these.
 std::string IndexedKey(const char* name, int i, int j)
 {
-    return Format("%s%d_%d", name, i, j);
+    return name + std::to_string(i) + "_" + std::to_string(j);
 }
 
 std::string FormatRes(uint32_t id, ...)

@@ -1,6 +1,7 @@
 #include "PLATFORM/files/WholeFile.h"
 
 #include "PLATFORM/files/FileSnapshot.h"
+#include "PLATFORM/profile/PendingReplaces.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -35,6 +36,7 @@ int OpenRegular(const std::string& path, FileRead& result, off_t& size)
 
 FileRead ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes)
 {
+    detail::SettleReplace(path);  // this thread reads what it wrote in a batch
     bytes.clear();
     FileRead result = FileRead::Failed;
     off_t size = 0;

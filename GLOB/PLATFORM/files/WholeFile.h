@@ -17,7 +17,8 @@ constexpr size_t kNoSizeLimit = SIZE_MAX;
 // a device or a folder is NotRegular, and a file of more than maxBytes is
 // TooLarge, refused before anything is read. A file that is not there is told
 // apart from one that cannot be read, so a writer never mistakes the latter
-// for empty. Bytes are empty unless the result is Ok.
+// for empty. Bytes are empty unless the result is Ok. A file this thread
+// replaced in a ReplaceBatch is swapped in first.
 ZEB_EXPORT FileRead ReadWholeFile(const std::string& path, std::string& bytes, size_t maxBytes = kNoSizeLimit);
 
 // Whether a regular file opens for reading; never blocks on a FIFO.

@@ -1,5 +1,7 @@
 #include "PLATFORM/profile/AtomicFile.h"
 
+#include "PLATFORM/profile/PendingReplaces.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -8,6 +10,8 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace plat {
 
@@ -62,6 +66,15 @@ int OpenFolderOf(const std::string& file)
     return ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
+// In a batch the new file is made durable at Commit, together with the others.
+bool MakeDurable(int fd, bool batched)
+{
+    if (!batched)
+        return ::fsync(fd) == 0;
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);  // only a head start; Commit's fsync decides
+    return true;
+}
+
 void SyncFolderOf(const std::string& target)
 {
     const int fd = OpenFolderOf(target);
@@ -80,10 +93,16 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes)
     const int fd = CreateSibling(target, tempPath);
     if (fd < 0)
         return false;
+    const bool batched = detail::ReplaceBatchOpen();
     struct stat old {};
-    bool ok = (::stat(target.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0) &&
-              WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = (!batched || detail::WatchFilesystem(fd)) &&
+              (::stat(target.c_str(), &old) != 0 || ::fchmod(fd, old.st_mode & 07777) == 0) &&
+              WriteAll(fd, bytes) && MakeDurable(fd, batched);
     ok = ::close(fd) == 0 && ok;
+    if (ok && batched) {
+        detail::QueueReplace(path, std::move(tempPath), target);
+        return true;
+    }
     ok = ok && ::rename(tempPath.c_str(), target.c_str()) == 0;
     if (!ok) {
         const int error = errno;

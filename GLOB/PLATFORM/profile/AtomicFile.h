@@ -13,6 +13,7 @@ namespace plat {
 // bits; a symbolic link stays and its target is replaced. A writer killed
 // half-way may leave its hidden temporary file (".name.tmp...") behind.
 // Needs the right to create files in the folder. After a failure errno tells why.
+// In a ReplaceBatch of the calling thread the swap waits for its Commit.
 ZEB_EXPORT bool ReplaceFileContents(const std::string& path, std::string_view bytes);
 
 // Holds an exclusive lock on the folder of a file while it lives, so that the

@@ -58,34 +58,56 @@ void AddOnce(std::vector<std::string>& names, std::unordered_map<std::string, bo
 
 }  // namespace
 
+size_t IniDocument::NameHash::operator()(std::string_view name) const
+{
+    size_t hash = 14695981039346656037u;  // FNV-1a over the lower-case bytes
+    for (char c : name)
+        hash = (hash ^ static_cast<unsigned char>(AsciiLower(c))) * 1099511628211u;
+    return hash;
+}
+
+bool IniDocument::NameEqual::operator()(std::string_view a, std::string_view b) const
+{
+    return EqualsNoCase(a, b);
+}
+
 void IniDocument::Section::IndexKeys()
 {
     keys.clear();
+    keys.reserve(lines.size());
     for (size_t i = 0; i < lines.size(); ++i) {
         const Parsed entry = Parse(lines[i]);
         if (entry.kind == Parsed::Entry)
-            keys.emplace(Folded(entry.name), i);
+            keys.emplace(entry.name, i);
     }
 }
 
 IniDocument::IniDocument(std::string_view bytes)
 {
-    m_sections.emplace_back();
     // A device sends its texts with CR alone at line ends.
+    std::vector<std::string_view> lines;
+    std::vector<size_t> headers;  // indexes in `lines`
     while (!bytes.empty()) {
-        const size_t end = bytes.find_first_of("\r\n");
-        std::string line(bytes.substr(0, end));
-        if (Parse(line).kind == Parsed::Header)
-            m_sections.push_back({std::move(line), {}, {}});
-        else
-            m_sections.back().lines.push_back(std::move(line));
+        const size_t end = FindLineEnd(bytes);
+        if (Parse(bytes.substr(0, end)).kind == Parsed::Header)
+            headers.push_back(lines.size());
+        lines.push_back(bytes.substr(0, end));
         if (end == std::string_view::npos)
             break;
         const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
         bytes = bytes.substr(end + (crLf ? 2 : 1));
     }
-    for (Section& section : m_sections)
-        section.IndexKeys();
+    // Each section's lines copied once into a vector of their number.
+    m_sections.resize(headers.size() + 1);
+    for (size_t s = 0; s < m_sections.size(); ++s) {
+        const size_t first = s == 0 ? 0 : headers[s - 1] + 1;
+        const size_t end = s < headers.size() ? headers[s] : lines.size();
+        if (s > 0)
+            m_sections[s].header = lines[first - 1];
+        m_sections[s].lines.assign(lines.begin() + static_cast<std::ptrdiff_t>(first),
+                                   lines.begin() + static_cast<std::ptrdiff_t>(end));
+        m_sections[s].IndexKeys();
+    }
     IndexSections();
 }
 
@@ -93,12 +115,12 @@ void IniDocument::IndexSections()
 {
     m_index.clear();
     for (size_t i = 1; i < m_sections.size(); ++i)
-        m_index.emplace(Folded(Parse(m_sections[i].header).name), i);
+        m_index.emplace(Parse(m_sections[i].header).name, i);
 }
 
 const IniDocument::Section* IniDocument::FindSection(std::string_view section) const
 {
-    const auto found = m_index.find(Folded(section));
+    const auto found = m_index.find(TrimBlanks(section));
     return found == m_index.end() ? nullptr : &m_sections[found->second];
 }
 
@@ -112,7 +134,7 @@ std::optional<std::string> IniDocument::Find(std::string_view section, std::stri
     const Section* found = FindSection(section);
     if (!found)
         return std::nullopt;
-    const auto entry = found->keys.find(Folded(key));
+    const auto entry = found->keys.find(TrimBlanks(key));
     if (entry == found->keys.end())
         return std::nullopt;
     return Unquote(Parse(found->lines[entry->second]).value);
@@ -147,12 +169,12 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
     Section* found = FindSection(section);
     if (!found) {
         m_sections.push_back({"[" + std::string(section) + "]", {std::string(key) + "=" + std::string(value)}, {}});
-        m_sections.back().keys.emplace(Folded(key), 0);
-        m_index.emplace(Folded(section), m_sections.size() - 1);
+        m_sections.back().keys.emplace(key, 0);
+        m_index.emplace(section, m_sections.size() - 1);
         return;
     }
     std::vector<std::string>& lines = found->lines;
-    if (const auto entry = found->keys.find(Folded(key)); entry != found->keys.end()) {
+    if (const auto entry = found->keys.find(key); entry != found->keys.end()) {
         std::string& line = lines[entry->second];
         line = std::string(Parse(line).name) + "=" + std::string(value);
         return;
@@ -163,16 +185,17 @@ void IniDocument::Set(std::string_view section, std::string_view key, std::strin
         --insertAt;
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(insertAt),
                  std::string(key) + "=" + std::string(value));
-    for (auto& [name, index] : found->keys)
-        if (index >= insertAt)
-            ++index;
-    found->keys.emplace(Folded(key), insertAt);
+    if (insertAt + 1 < lines.size())  // not appended: the lines after it moved
+        for (auto& [name, index] : found->keys)
+            if (index >= insertAt)
+                ++index;
+    found->keys.emplace(key, insertAt);
 }
 
 bool IniDocument::DeleteKey(std::string_view section, std::string_view key)
 {
     Section* found = FindSection(section);
-    if (!found || !found->keys.contains(Folded(key)))
+    if (!found || !found->keys.contains(TrimBlanks(key)))
         return false;
     key = TrimBlanks(key);
     std::erase_if(found->lines, [&](const std::string& line) {

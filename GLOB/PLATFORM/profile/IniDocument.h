@@ -39,13 +39,25 @@ public:
     std::string Text() const;
 
 private:
+    // Names as written (trimmed), found without regard to ASCII case and
+    // without a copy of the name asked for.
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const;
+    };
+    struct NameEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
+    using NameIndex = std::unordered_map<std::string, size_t, NameHash, NameEqual>;
+
     // A header line and the lines up to the next header; the first one holds
     // the lines before any header and has no header.
     struct Section {
         std::string header;
         std::vector<std::string> lines;
-        // Folded key name -> index in `lines` of its first entry.
-        std::unordered_map<std::string, size_t> keys;
+        // Key name -> index in `lines` of its first entry.
+        NameIndex keys;
 
         void IndexKeys();
     };
@@ -55,8 +67,8 @@ private:
     void IndexSections();
 
     std::vector<Section> m_sections;
-    // Folded section name -> index in m_sections of its first occurrence.
-    std::unordered_map<std::string, size_t> m_index;
+    // Section name -> index in m_sections of its first occurrence.
+    NameIndex m_index;
 };
 
 }  // namespace plat

@@ -45,7 +45,7 @@ const IniDocument& Load(const std::string& file, std::optional<IniDocument>& own
 
 bool HasLineBreak(std::string_view text)
 {
-    return text.find_first_of("\r\n") != std::string_view::npos;
+    return FindLineEnd(text) != std::string_view::npos;
 }
 
 bool IsSectionName(std::string_view section)

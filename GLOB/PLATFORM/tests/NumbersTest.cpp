@@ -4,10 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <random>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -209,6 +214,57 @@ TEST(NumbersTest, FloatingPrefixes)
 TEST(NumbersTest, GcvtAndEcvtWriteAsTheOriginalRunTime)
 {
     CheckGcvtAndEcvt();
+}
+
+// The run-time's 17 digits taken the long way: every digit of the exact
+// binary value, then rounded half up by the 18th.
+plat::EcvtDigits SeventeenDigitsOfExactValue(double value)
+{
+    char buffer[800];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific, 767).ptr;
+    const std::string_view text(buffer, static_cast<size_t>(end - buffer));
+    plat::EcvtDigits result;
+    result.negative = text.front() == '-';
+    std::string digits;
+    for (char c : text.substr(0, text.find('e')))
+        if (c >= '0' && c <= '9')
+            digits += c;
+    int exponent = 0;
+    std::from_chars(text.data() + text.find('e') + 1 + (text[text.find('e') + 1] == '+'), end, exponent);
+    const bool up = digits[17] >= '5';
+    digits.resize(17);
+    size_t i = 17;
+    while (up && i > 0 && digits[i - 1] == '9')
+        digits[--i] = '0';
+    if (up && i > 0)
+        ++digits[i - 1];
+    else if (up) {
+        digits = "1" + digits.substr(1);
+        ++exponent;
+    }
+    result.digits = digits;
+    result.decimalPoint = exponent + 1;
+    return result;
+}
+
+TEST(NumbersTest, DigitsMatchTheExactValueAcrossTheDoubleRange)
+{
+    std::mt19937_64 random(44);
+    std::vector<double> values = {0.1, 1.0 / 3, 230.0, 49.95, 1e-310, 5e-324, 0x1.fffffffffffffp1023, 9.5e-5};
+    while (values.size() < 20000) {
+        const double value = std::bit_cast<double>(random());
+        if (std::isfinite(value) && value != 0)
+            values.push_back(value);
+    }
+    for (int i = 1; i < 2000; ++i)
+        values.push_back(i / 1000.0 + i);  // short fractions as parameter files hold
+    for (double value : values) {
+        const plat::EcvtDigits expected = SeventeenDigitsOfExactValue(value);
+        const plat::EcvtDigits digits = plat::Ecvt(value, 17);
+        ASSERT_EQ(digits.digits, expected.digits) << value;
+        ASSERT_EQ(digits.decimalPoint, expected.decimalPoint) << value;
+        ASSERT_EQ(digits.negative, expected.negative) << value;
+    }
 }
 
 TEST(NumbersTest, NarrowingToFloatIsDefinedBeyondItsRange)

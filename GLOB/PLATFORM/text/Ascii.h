@@ -47,6 +47,15 @@ constexpr bool EqualsNoCase(std::string_view a, std::string_view b)
 constexpr bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 constexpr bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
 
+// The first CR or LF, or npos; one pass (find_first_of asks memchr per byte).
+constexpr size_t FindLineEnd(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+        if (IsLineEnd(text[i]))
+            return i;
+    return std::string_view::npos;
+}
+
 constexpr std::string_view TrimBlanks(std::string_view text)
 {
     while (!text.empty() && IsBlank(text.front()))

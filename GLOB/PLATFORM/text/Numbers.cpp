@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string_view>
+#include <utility>
 
 namespace plat {
 namespace {
@@ -70,12 +71,33 @@ struct Decimal {
 // Enough digits to write any double exactly.
 constexpr int kExactPrecision = 767;
 
+// At least as many significant digits as the exact value has, so that
+// printing that many rounds nothing. value = m * 2^k with m odd: for k >= 0 an
+// integer of at most 309 digits; for k < 0 the integer m * 5^-k over 10^-k,
+// whose digit count is the bound (it ends in 5, so no zeros to spare).
+int ExactDigitsBound(double value)
+{
+    int exponent = 0;
+    auto mantissa = static_cast<uint64_t>(std::ldexp(std::frexp(std::fabs(value), &exponent), 53));
+    exponent -= 53;
+    if (mantissa == 0)
+        return 1;
+    while ((mantissa & 1) == 0) {
+        mantissa >>= 1;
+        ++exponent;
+    }
+    const double bits = std::log2(static_cast<double>(mantissa)) + 1;
+    const double digits = exponent >= 0 ? (bits + exponent) * std::log10(2.0)
+                                        : bits * std::log10(2.0) - exponent * std::log10(5.0);
+    return std::min(static_cast<int>(digits) + 2, kExactPrecision + 1);
+}
+
 // All digits of the exact binary value; zero is one "0" with exponent 0.
 Decimal ExactDecimal(double value)
 {
     char buffer[kExactPrecision + 16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value,
-                                      std::chars_format::scientific, kExactPrecision);
+                                      std::chars_format::scientific, ExactDigitsBound(value) - 1);
     const std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
     Decimal decimal;
     decimal.negative = text.front() == '-';
@@ -116,17 +138,16 @@ void RoundByNextDigit(Decimal& decimal, size_t count)
 // up to 17 significant digits; zero gives seventeen "0"s.
 constexpr size_t kRunTimeDigits = 17;
 
-Decimal RunTimeDecimal(double value)
+Decimal RunTimeDecimal(Decimal exact)
 {
-    Decimal decimal = ExactDecimal(value);
-    RoundByNextDigit(decimal, kRunTimeDigits);
-    return decimal;
+    RoundByNextDigit(exact, kRunTimeDigits);
+    return exact;
 }
 
 // The run-time's digits rounded again to `count`; beyond 17 digits come "0"s.
-Decimal RunTimeDigits(double value, int count)
+Decimal RunTimeDigits(Decimal exact, int count)
 {
-    Decimal decimal = RunTimeDecimal(value);
+    Decimal decimal = RunTimeDecimal(std::move(exact));
     RoundByNextDigit(decimal, static_cast<size_t>(count));
     return decimal;
 }
@@ -202,7 +223,7 @@ EcvtDigits Ecvt(double value, int count)
     }
     if (value == 0)
         value = 0;  // no sign on a negative zero
-    const Decimal decimal = RunTimeDigits(value, count);
+    const Decimal decimal = RunTimeDigits(ExactDecimal(value), count);
     result.digits = decimal.digits;
     result.decimalPoint = decimal.exponent + 1;
     result.negative = decimal.negative;
@@ -217,8 +238,9 @@ std::string Gcvt(double value, int count)
     if (value == 0)
         return "0.";
     // The form is chosen by the exponent before rounding, as the original did.
-    const int exponent = ExactDecimal(value).exponent;
-    const Decimal decimal = RunTimeDigits(value, count);
+    Decimal exact = ExactDecimal(value);
+    const int exponent = exact.exponent;
+    const Decimal decimal = RunTimeDigits(std::move(exact), count);
     if (exponent >= -1 && exponent <= count - 1) {
         std::string text = PlaceDigits(decimal, count - 1 - exponent);
         TrimFractionZeros(text);
@@ -238,7 +260,7 @@ std::string FixedText(double value, int decimals)
     if (!std::isfinite(value))
         return NonFinite(value);
     const bool negative = std::signbit(value);
-    Decimal decimal = RunTimeDecimal(std::fabs(value));
+    Decimal decimal = RunTimeDecimal(ExactDecimal(std::fabs(value)));
     const int count = decimal.exponent + 1 + decimals;
     if (count < 0)
         decimal = Decimal{};
