@@ -252,19 +252,8 @@ DWORD CConnection::StartRedirectedJob(void* request, DWORD length, const char* f
 DWORD CConnection::DoJob(void* request, DWORD length, const char* fileName, CommResTp& res, DWORD timeout,
                          WndMsgTp* progress, int deviceAddress, int portAddress)
 {
-    std::unique_ptr<CEvent> own;
-    if (!res.m_pEvent) {
-        own = std::make_unique<CEvent>(false, true);
-        res.m_pEvent = own.get();
-    }
-    DWORD result = StartJob(request, length, fileName, res, timeout, progress, deviceAddress, portAddress);
-    if (result == kOk) {
-        res.m_pEvent->Wait(INFINITE);
-        result = res.m_EndResult;
-    }
-    if (own)
-        res.m_pEvent = nullptr;
-    return result;
+    return res.StartAndWait(
+        [&] { return StartJob(request, length, fileName, res, timeout, progress, deviceAddress, portAddress); });
 }
 
 DWORD CConnection::CancelJobOf(JobHndlTp h)

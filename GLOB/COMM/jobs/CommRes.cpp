@@ -7,6 +7,7 @@
 #include "WVS/log/Log.h"
 
 #include <atomic>
+#include <memory>
 
 using namespace comm;
 
@@ -43,6 +44,34 @@ void CommResTp::SetCallerWord(DWORD word)
 {
     if (m_pCallerWord)
         std::atomic_ref<DWORD>(*m_pCallerWord).store(word);
+}
+
+DWORD CommResTp::StartAndWait(const std::function<DWORD()>& start)
+{
+    // Auto-reset: the wait that wakes takes the signal, so the thread's next
+    // job starts with the event clear. A record with a caller word is also
+    // signalled on progress, maybe after the wait ended: it gets its own.
+    thread_local CEvent threadEvent(false, false);
+    std::unique_ptr<CEvent> own;
+    CEvent* borrowed = nullptr;
+    if (!m_pEvent) {
+        if (m_pCallerWord) {
+            own = std::make_unique<CEvent>(false, true);
+            borrowed = own.get();
+        } else {
+            borrowed = &threadEvent;
+            borrowed->ResetEvent();
+        }
+        m_pEvent = borrowed;
+    }
+    DWORD result = start();
+    if (result == kOk) {
+        m_pEvent->Wait(INFINITE);
+        result = m_EndResult;
+    }
+    if (borrowed)
+        m_pEvent = nullptr;
+    return result;
 }
 
 void CommResTp::SetEndResult(DWORD result)

@@ -6,6 +6,7 @@
 #include "WVS/memory/GlbMem.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CEvent;
@@ -39,6 +40,11 @@ struct ZEB_EXPORT CommResTp {
     JobHndlTp JobHndl() const;
     void SetJobHndl(const JobHndlTp& h);
     void SetCallerWord(DWORD word);
+
+    // Starts a job with start and waits until it ends; its result, or the
+    // start's failure. A record without an event waits on one the calling
+    // thread keeps for its jobs rather than one made per job.
+    DWORD StartAndWait(const std::function<DWORD()>& start);
 
     // Cancels the job the handle names; 0x10014 when there is none or its
     // object is gone.

@@ -302,29 +302,43 @@ int CDLSocket::EnumNetworkEvents(WSANETWORKEVENTS& events)
     if (fd.wanted == 0 ||
         plat::WaitForAny(std::span<CEvent* const>(), std::span(&fd, 1), 0) != WAIT_OBJECT_0)
         return 0;
-    const bool failed = fd.ready & (plat::kFdError | plat::kFdHangup);
-    if ((m_Mask & FD_CONNECT) && m_Connecting && (fd.ready & plat::kFdWritable || failed)) {
+    return EnumNetworkEvents(events, fd.ready);
+}
+
+int CDLSocket::EnumNetworkEvents(WSANETWORKEVENTS& events, short ready)
+{
+    events = WSANETWORKEVENTS();
+    if (!m_pEvent)
+        return Track(net::kInvalid);
+    const bool failed = ready & (plat::kFdError | plat::kFdHangup);
+    if ((m_Mask & FD_CONNECT) && m_Connecting && (ready & plat::kFdWritable || failed)) {
         m_Connecting = false;
         events.lNetworkEvents |= FD_CONNECT;
         net::PendingError(m_Socket, events.iErrorCode[FD_CONNECT_BIT]);
         return 0;
     }
     if (m_Mask & FD_ACCEPT) {
-        if (fd.ready & plat::kFdReadable)
+        if (ready & plat::kFdReadable)
             events.lNetworkEvents |= FD_ACCEPT;
         return 0;
     }
-    if ((m_Mask & FD_WRITE) && (fd.ready & plat::kFdWritable))
+    if ((m_Mask & FD_WRITE) && (ready & plat::kFdWritable))
         events.lNetworkEvents |= FD_WRITE;
-    if (fd.ready & plat::kFdReadable || failed) {
-        bool closed = false;
-        const int err = net::PeerClosed(m_Socket, closed);
-        if (closed || (err && err != net::kWouldBlock)) {
-            events.lNetworkEvents |= FD_CLOSE;
-            events.iErrorCode[FD_CLOSE_BIT] = closed ? 0 : err;
-        } else if (!err) {
-            events.lNetworkEvents |= FD_READ;
-        }
+    if (!(ready & plat::kFdReadable) && !failed)
+        return 0;
+    // Readable while the peer still sends: data came. Only a close or a
+    // failure needs a look at what is left to read.
+    if (!(ready & plat::kFdPeerClosed) && !failed) {
+        events.lNetworkEvents |= FD_READ;
+        return 0;
+    }
+    bool closed = false;
+    const int err = net::PeerClosed(m_Socket, closed);
+    if (closed || (err && err != net::kWouldBlock)) {
+        events.lNetworkEvents |= FD_CLOSE;
+        events.iErrorCode[FD_CLOSE_BIT] = closed ? 0 : err;
+    } else if (!err) {
+        events.lNetworkEvents |= FD_READ;
     }
     return 0;
 }

@@ -78,6 +78,9 @@ public:
     int EventSelect(CEvent* event, long mask);
     // 10022 before any EventSelect.
     int EnumNetworkEvents(WSANETWORKEVENTS& events);
+    // The same from the conditions (plat::WaitFdFlag) a wait on WaitFlags
+    // just found: data that came is reported without a look at the socket.
+    int EnumNetworkEvents(WSANETWORKEVENTS& events, short ready);
     // Poll conditions (plat::WaitFdFlag) that the selected events wait for.
     short WaitFlags() const;
     int PendingBytes(int& count);

@@ -186,6 +186,8 @@ protected:
     // line that closes are dropped (their records complete as aborted).
     void SetLineDescriptor(int fd);
     int LineDescriptor() const { return m_LineFd; }
+    // What the last wait that reported data found on the line (plat::WaitFdFlag).
+    short LineReadyFound() const { return m_LineReady; }
 
     void SetState(PortState state) { m_PortState = state; }
     PortState GetState() const { return PortState(m_PortState.load()); }
@@ -230,6 +232,7 @@ private:
     CEvent m_ThreadEnded{false, true};
     std::atomic<int> m_LineFd{-1};
     std::atomic<bool> m_HangupSeen{false};
+    std::atomic<short> m_LineReady{0};
     std::atomic<bool> m_QuietNeeded{false};
     CWriteQueue m_WriteQueue;
 

@@ -81,6 +81,7 @@ DWORD CPort::WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady)
                 return kWaitPortEvent;  // the caller looks at the line failure
         }
         if (dataReady && (ready & plat::kFdReadable || hangup)) {
+            m_LineReady = ready;
             *dataReady = true;
             return kWaitPortEvent;
         }

@@ -338,7 +338,7 @@ DWORD CTCPPort::WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady)
 
     CStackCS lock(m_PortCS);
     WSANETWORKEVENTS events;
-    if (int err = m_Socket.EnumNetworkEvents(events))
+    if (int err = m_Socket.EnumNetworkEvents(events, LineReadyFound()))
         return DWORD(err);
     if (events.lNetworkEvents & (FD_READ | FD_CLOSE))
         m_ReadArmed = false;

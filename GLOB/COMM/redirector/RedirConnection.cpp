@@ -324,20 +324,10 @@ DWORD CRedirConnection::StartPTDevJob(void* request, DWORD length, const char* f
 DWORD CRedirConnection::DoSWDevJob(void* data, DWORD length, CommResTp& res, DWORD timeout, WndMsgTp* progress,
                                    int targetId, DWORD targetKey, int jobParameter)
 {
-    std::unique_ptr<CEvent> own;
-    if (!res.m_pEvent) {
-        own = std::make_unique<CEvent>(false, true);
-        res.m_pEvent = own.get();
-    }
-    res.m_pEvent->ResetEvent();
-    DWORD result = StartSWDevJob(data, length, res, timeout, progress, targetId, targetKey, jobParameter);
-    if (result == kOk) {
-        res.m_pEvent->Wait(INFINITE);
-        result = res.m_EndResult;
-    }
-    if (own)
-        res.m_pEvent = nullptr;
-    return result;
+    if (res.m_pEvent)
+        res.m_pEvent->ResetEvent();
+    return res.StartAndWait(
+        [&] { return StartSWDevJob(data, length, res, timeout, progress, targetId, targetKey, jobParameter); });
 }
 
 DWORD CRedirConnection::QueueControlPacket(BYTE type, const void* body, DWORD length)

@@ -107,6 +107,11 @@ void CRedirJob::Do_Starting()
     m_FrameBuffer.SetSize(0);
     m_PartBuffer.SetSize(0);
     m_pAssembly.reset(new (std::nothrow) CRPCPacket);
+    try {
+        m_ReadBuffer.resize(kReadSize);
+    } catch (const std::bad_alloc&) {
+        m_pAssembly.reset();  // reported as out of memory below
+    }
     m_RcvReplyId = 0;
     m_LineBroken = false;
     m_SendSeq = m_LastInOrder = -1;
@@ -384,7 +389,6 @@ void CRedirJob::ReadLine()
 {
     if (TakeLineBreak())
         return;
-    std::vector<BYTE> buffer(kReadSize);
     for (int read = 0; read < kReadsPerCycle; ++read) {
         DWORD wait = std::min<DWORD>(m_pRedir->GetTOPeriod(), redir::RedirWaits().portWaitMs);
         CRedirOverlapped* slot = m_Outstanding > 0 ? Oldest() : nullptr;
@@ -401,7 +405,7 @@ void CRedirJob::ReadLine()
         // else, a read would find nothing.
         const bool nothingCame = read == 0 && !Framed() && !dataReady;
         DWORD got = 0;
-        const DWORD result = nothingCame ? kOk : m_pPort->Rcv(buffer.data(), kReadSize, got, m_PortAddr);
+        const DWORD result = nothingCame ? kOk : m_pPort->Rcv(m_ReadBuffer.data(), kReadSize, got, m_PortAddr);
         if (TakeLineBreak())
             return;
         if (StopAsked())
@@ -409,7 +413,7 @@ void CRedirJob::ReadLine()
         m_pRedir->MonitorTimeouts(m_RcvReplyId, m_RcvStart);
         m_pRedir->CheckForwardedDevJobs();
         CGlbMem& target = Framed() ? m_FrameBuffer : m_PartBuffer;
-        if (got != 0 && !target.AddTail(buffer.data(), got)) {
+        if (got != 0 && !target.AddTail(m_ReadBuffer.data(), got)) {
             TerminateJob(kOutOfMemory);
             return;
         }

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CRPCPacket;
 class CRPCRequest;
@@ -98,6 +99,7 @@ private:
     // Receiving.
     CGlbMem m_FrameBuffer;
     CGlbMem m_PartBuffer;
+    std::vector<BYTE> m_ReadBuffer;  // made once a job: a read cycle neither allocates nor clears
     std::unique_ptr<CRPCPacket> m_pAssembly;
     WORD m_RcvReplyId = 0;
     DWORD m_RcvStart = 0;

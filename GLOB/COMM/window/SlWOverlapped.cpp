@@ -41,8 +41,9 @@ DWORD CSlWOverlapped::Send(short number, CGlbMem* buffer, DWORD& sent, int portA
     if (result != kOk)
         return result;
     // Completed at once: the stored result waits for GetResult like any other.
+    // Every wait for a slot asks GetResult first, so the event stays unset:
+    // signalling it would cost a write and a read for nothing.
     m_SentAtOnce = sent;
-    Event().SetEvent();
     return kIoPending;
 }
 

@@ -23,7 +23,8 @@ public:
 
     // Takes the buffer and writes it. Every write is reported pending (a
     // write that completed at once too), so that the sender collects all of
-    // them alike through GetResult.
+    // them alike through GetResult; such a write leaves the event unset, so
+    // a wait for a slot asks GetResult first.
     DWORD Send(short number, CGlbMem* buffer, DWORD& sent, int portAddress, int retries, BYTE kind);
     // The same telegram once more, with one retry less.
     DWORD Resend(DWORD& sent, int portAddress);

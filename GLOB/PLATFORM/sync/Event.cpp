@@ -80,7 +80,7 @@ int PollTimeout(uint32_t ms, Clock::time_point start)
 
 short ToPoll(short wanted)
 {
-    return static_cast<short>(((wanted & kFdReadable) ? POLLIN : 0) |
+    return static_cast<short>(((wanted & kFdReadable) ? POLLIN | POLLRDHUP : 0) |
                               ((wanted & kFdWritable) ? POLLOUT : 0));
 }
 
@@ -89,7 +89,8 @@ short FromPoll(short revents)
     return static_cast<short>(((revents & POLLIN) ? kFdReadable : 0) |
                               ((revents & POLLOUT) ? kFdWritable : 0) |
                               ((revents & POLLHUP) ? kFdHangup : 0) |
-                              ((revents & POLLERR) ? kFdError : 0));
+                              ((revents & POLLERR) ? kFdError : 0) |
+                              ((revents & POLLRDHUP) ? kFdPeerClosed : 0));
 }
 
 }  // namespace

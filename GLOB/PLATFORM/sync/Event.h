@@ -23,6 +23,9 @@ enum WaitFdFlag : short {
     kFdWritable = 0x2,
     kFdHangup = 0x4,  // reported whether asked for or not
     kFdError = 0x8,   // reported whether asked for or not
+    // A stream peer shut its sending side: reported with kFdReadable when
+    // readability is asked for, so that no read is needed to tell.
+    kFdPeerClosed = 0x10,
 };
 
 // A descriptor to wait on: what to wait for, and what was found (all

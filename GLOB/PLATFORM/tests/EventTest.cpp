@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -170,6 +171,29 @@ TEST_F(WaitForAnyTest, ReportsWritableAndHangup)
     m_pipe[1] = -1;
     EXPECT_EQ(Wait(0), WAIT_OBJECT_0 + 2);
     EXPECT_TRUE(fds[0].ready & plat::kFdHangup);
+}
+
+TEST_F(WaitForAnyTest, ReportsAStreamPeerThatStoppedSendingWithoutARead)
+{
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    fds[0] = {pair[0], plat::kFdReadable};
+    ASSERT_EQ(write(pair[1], "x", 1), 1);
+    EXPECT_EQ(Wait(0), WAIT_OBJECT_0 + 2);
+    EXPECT_EQ(fds[0].ready, plat::kFdReadable);  // data, the peer still sends
+
+    // Shut with a byte unread: the wait tells both, and the byte stays.
+    ASSERT_EQ(shutdown(pair[1], SHUT_WR), 0);
+    EXPECT_EQ(Wait(0), WAIT_OBJECT_0 + 2);
+    EXPECT_EQ(fds[0].ready, plat::kFdReadable | plat::kFdPeerClosed);
+    char c = 0;
+    EXPECT_EQ(read(pair[0], &c, 1), 1);
+
+    fds[0].wanted = plat::kFdWritable;  // not asked for readability: not told
+    EXPECT_EQ(Wait(0), WAIT_OBJECT_0 + 2);
+    EXPECT_FALSE(fds[0].ready & plat::kFdPeerClosed);
+    close(pair[0]);
+    close(pair[1]);
 }
 
 TEST_F(WaitForAnyTest, FailsOnClosedDescriptorOrMissingEvent)
