@@ -51,7 +51,7 @@ DWORD CKorQDevSerialConnection::Command(const char* command, const std::string& 
     if (!request.AddTail(payload.data(), uint32_t(payload.size())))
         return comm::kOutOfMemory;
     CommResTp res;
-    return ExchangeTelegram(&request, &res, kTelegramTimeoutMs);
+    return ExchangeTelegram(&request, &res, m_ReplyTimeoutMs);
 }
 
 DWORD CKorQDevSerialConnection::Restart() { return Command("R0", ""); }
@@ -96,8 +96,8 @@ DWORD CKorQDevSerialConnection::RunTransfer(int type, CFile* source, std::string
 {
     m_pProgress = progress;
     KorvenFile file;
-    DWORD result = file.PrepareTransfer(type, uint8_t(DeviceAddress()), source, progress, kTelegramTimeoutMs,
-                                        kTelegramTimeoutMs, mode, blockSize ? blockSize : kDefaultBlockSize);
+    DWORD result = file.PrepareTransfer(type, uint8_t(DeviceAddress()), source, progress, m_ReplyTimeoutMs,
+                                        m_ReplyTimeoutMs, mode, blockSize ? blockSize : kDefaultBlockSize);
     if (result == comm::kOk) {
         void* handle = nullptr;
         result = file.Transfer(this, received ? &handle : nullptr, true);
@@ -137,7 +137,7 @@ DWORD CKorQDevSerialConnection::ReceiveMeasuredValues()
 {
     KorvenFile file;
     DWORD result = file.PrepareTransfer(kMeasuredValueFile, uint8_t(DeviceAddress()), nullptr, nullptr,
-                                        kTelegramTimeoutMs, kTelegramTimeoutMs, 0, kBackgroundBlockSize,
+                                        m_ReplyTimeoutMs, m_ReplyTimeoutMs, 0, kBackgroundBlockSize,
                                         &m_BufferCS, &m_MeasValBuffer);
     if (result == comm::kOk)
         result = file.Transfer(this, nullptr);

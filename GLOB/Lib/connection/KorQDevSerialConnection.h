@@ -1,9 +1,11 @@
 #pragma once
 
+#include "Lib/connection/DeviceTelegram.h"
 #include "Lib/connection/KorQDevConnection.h"
 #include "PLATFORM/Export.h"
 #include "PLATFORM/sync/Thread.h"
 
+#include <atomic>
 #include <string>
 
 // The device connection for links on which the recorder speaks its ASCII
@@ -31,6 +33,8 @@ public:
     DWORD StopBackgroundJob(DWORD timeoutMs) override;
     DWORD GetMeasValMem(CMeasValMem** out) override;
     DWORD GetLastStatus(KorQStatus** out) override;
+    // How long each try of a command or file telegram waits for the reply.
+    void SetReplyTimeoutMs(DWORD ms) { m_ReplyTimeoutMs = ms; }
 
 protected:
     ~CKorQDevSerialConnection() override = default;
@@ -46,4 +50,5 @@ private:
     void RunBackgroundJob();
 
     plat::Thread m_Thread;
+    std::atomic<DWORD> m_ReplyTimeoutMs{korqdev::kTelegramTimeoutMs};
 };

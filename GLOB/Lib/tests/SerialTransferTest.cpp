@@ -8,6 +8,7 @@
 #include "Lib/conncfg/SerialConnectionCfg.h"
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/KorQDevConnection.h"
+#include "Lib/connection/KorQDevSerialConnection.h"
 #include "Lib/dialogs/ProfiBusAdrDlg.h"
 #include "PLATFORM/testing/PtyPair.h"
 #include "SIM/recorder/SimRecorder.h"
@@ -92,7 +93,8 @@ protected:
 };
 
 constexpr int kSerialWaitMs = 20000;
-constexpr int kSilentWaitMs = 120000;
+// Each of the three tries waits this long for the silent recorder.
+constexpr DWORD kShortReplyTimeoutMs = 1000;
 
 }  // namespace
 
@@ -267,10 +269,12 @@ TEST_F(DyingRecorderCfg, RecorderLostMidFileFailsTheRunUntilItAnswersAgain)
 {
     Records(100);  // 200 records, 18 to a block
     cfgtest::ValueReceiver receiver(cfg->GetConnection());
+    auto* conn = dynamic_cast<CKorQDevSerialConnection*>(cfg->GetConnection());
+    ASSERT_NE(conn, nullptr);
+    conn->SetReplyTimeoutMs(kShortReplyTimeoutMs);
     DataTransferInfo info = Due(11, 0);
     ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
-    // Three tries of the 20-s reply time-out.
-    ASSERT_TRUE(cfg->WaitForTransferThread(kSilentWaitMs));
+    ASSERT_TRUE(cfg->WaitForTransferThread(kSerialWaitMs));
     EXPECT_EQ(cfg->LastTransferResult(), comm::kReplyTimeout);
     EXPECT_EQ(device.TransferEnds(), std::vector<uint32_t>{comm::kReplyTimeout});
     EXPECT_EQ(receiver.Values(), 36u);
@@ -278,6 +282,7 @@ TEST_F(DyingRecorderCfg, RecorderLostMidFileFailsTheRunUntilItAnswersAgain)
     EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 15, 0));
 
     recorder.SetFaults({});
+    conn->SetReplyTimeoutMs(korqdev::kTelegramTimeoutMs);
     SetNow(2026, 6, 1, 12, 16);
     ASSERT_TRUE(timer->Fire());
     ASSERT_TRUE(cfg->WaitForTransferThread(kSerialWaitMs));

@@ -7,6 +7,7 @@
 #include "COMM/core/CommResults.h"
 #include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/conncfg/KorQTimerClient.h"
+#include "Lib/connection/KorQDevSerialConnection.h"
 #include "Lib/device/KorDevice.h"
 #include "WVS/errors/ErrText.h"
 #include "WVS/log/Log.h"
@@ -18,10 +19,9 @@
 namespace cmdtest {
 namespace {
 
-// A run that waits out the recorder's reply time-out (three tries of 20 s),
-// and one that does not.
-constexpr int kSilentRunMs = 120000;
 constexpr int kRunMs = 20000;
+// Each of the three tries waits this long for the silent recorder.
+constexpr DWORD kShortReplyTimeoutMs = 1000;
 
 class TransferFailureTest : public RecorderProject {
 protected:
@@ -46,6 +46,13 @@ protected:
     }
 
     static CConnectionCfg& Cfg(NvDevice& node) { return *node.GetDevice()->GetConnectionCfg(); }
+    static bool SetReplyTimeout(NvDevice& node, DWORD ms)
+    {
+        auto* conn = dynamic_cast<CKorQDevSerialConnection*>(Cfg(node).GetConnection());
+        if (conn)
+            conn->SetReplyTimeoutMs(ms);
+        return conn != nullptr;
+    }
     // The status lines that the runs' reports have left by now, once the
     // device's run has ended and its report has come over.
     std::vector<std::string> AfterRun(NvDevice& node, int ms)
@@ -93,11 +100,12 @@ protected:
 TEST_F(TransferFailureTest, SilentRecorderIsShownAndClearedWhenItDeliversAgain)
 {
     Line(0).recorder.SetFaults({.blocksBeforeSilence = 1});
+    ASSERT_TRUE(SetReplyTimeout(lost, kShortReplyTimeoutMs));
     ASSERT_EQ(Start(), 0u);
     ASSERT_TRUE(Cfg(healthy).WaitForTransferThread(kRunMs));
     const std::string failure = FailureLine(comm::kReplyTimeout);
 
-    EXPECT_EQ(AfterRun(lost, kSilentRunMs), std::vector<std::string>{failure});
+    EXPECT_EQ(AfterRun(lost, kRunMs), std::vector<std::string>{failure});
     EXPECT_EQ(LogLinesWith(failure), 1u);
     // The other device has fetched its whole file and is not named.
     EXPECT_EQ(healthy.GetDevice()->GetTransferResult(), 0u);
@@ -106,6 +114,7 @@ TEST_F(TransferFailureTest, SilentRecorderIsShownAndClearedWhenItDeliversAgain)
 
     // It answers again: the next run fetches its file and the line goes.
     Line(0).recorder.SetFaults({});
+    ASSERT_TRUE(SetReplyTimeout(lost, korqdev::kTelegramTimeoutMs));
     NextRun(lost);
     EXPECT_EQ(AfterRun(lost, kRunMs), (std::vector<std::string>{failure, ""}));
     EXPECT_EQ(lost.GetDevice()->GetTransferResult(), 0u);
