@@ -106,6 +106,16 @@ function(zeb_precompile target kind)
   endif()
 endfunction()
 
+# Libraries compile in batches of files as well (one translation unit each):
+# a file's file-scope names (also in its anonymous namespace) and its macros
+# must then be unique within its library, and each file must still compile
+# on its own (-DZEB_LIBRARY_BATCHES=OFF shows a missing include). A library
+# whose files clash can be listed below to compile file by file until they
+# are renamed; none needs it now.
+option(ZEB_LIBRARY_BATCHES "Compile libraries in batches of files" ON)
+set(ZEB_LIBRARY_BATCH_SIZE 8 CACHE STRING "Library files per batch")
+set(ZEB_LIBRARIES_UNBATCHED)
+
 # zeb_library(<name> SHARED|STATIC DIR <dir> [NO_INSTALL] [EXCLUDE ...] [LINK ...])
 # A shared library installs to lib/, unless it is a test peer (NO_INSTALL).
 function(zeb_library name kind)
@@ -116,6 +126,10 @@ function(zeb_library name kind)
     return()  # a target appears once it has code
   endif()
   add_library(${name} ${kind} ${srcs})
+  if(ZEB_LIBRARY_BATCHES AND NOT name IN_LIST ZEB_LIBRARIES_UNBATCHED)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON
+                          UNITY_BUILD_BATCH_SIZE ${ZEB_LIBRARY_BATCH_SIZE})
+  endif()
   # No <name>_EXPORTS define: exports are marked by attribute, and libraries
   # can share one precompiled header only with the same defines.
   set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")

@@ -14,9 +14,9 @@ _BMPIDS NvMaster::s_bmpIds{0, 154, 0, 154, 0, 153, 0, 153};
 
 namespace {
 
-const struct Registrar {
-    Registrar() { NvComponent::AddBitmapIds(&NvMaster::s_bmpIds); }
-} registrar;
+const struct MasterImageRegistrar {
+    MasterImageRegistrar() { NvComponent::AddBitmapIds(&NvMaster::s_bmpIds); }
+} masterImageRegistrar;
 
 }  // namespace
 

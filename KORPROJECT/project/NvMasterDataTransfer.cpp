@@ -20,7 +20,7 @@ namespace {
 // Deliveries that came before the library's stop have reached the receivers.
 constexpr uint32_t kStopPauseMs = 2000;
 
-VkDeviceMgr* DeviceManager() { return DeviceMgr::Instance()->GetDeviceMgr(0); }
+VkDeviceMgr* FirstDeviceManager() { return DeviceMgr::Instance()->GetDeviceMgr(0); }
 
 // The devices' mode of StartDataSave for a transfer mode that stores data;
 // -1 for one that does not.
@@ -52,7 +52,7 @@ std::unique_ptr<VkDeviceList> NvMaster::BuildDeviceList()
 
 uint32_t NvMaster::StartDataTransfer(int mode, std::string& folder)
 {
-    VkDeviceMgr* manager = DeviceManager();
+    VkDeviceMgr* manager = FirstDeviceManager();
     // A second start would reopen the files the running receivers write to.
     if (!manager || m_bTransferRunning)
         return zebutil::kErrWrongState;
@@ -90,7 +90,7 @@ uint32_t NvMaster::StopDataTransfer()
 {
     if (!m_bTransferRunning)
         return kNoTransferRunning;
-    VkDeviceMgr* manager = DeviceManager();
+    VkDeviceMgr* manager = FirstDeviceManager();
     if (!manager)
         return zebutil::kErrWrongState;
     const uint32_t result = manager->StopDataTransfer(BuildDeviceList().get());

@@ -8,9 +8,9 @@ _BMPIDS NvNode::s_bmpIds{0, 156, 0, 156, 0, 155, 0, 155};
 
 namespace {
 
-const struct Registrar {
-    Registrar() { NvComponent::AddBitmapIds(&NvNode::s_bmpIds); }
-} registrar;
+const struct NodeImageRegistrar {
+    NodeImageRegistrar() { NvComponent::AddBitmapIds(&NvNode::s_bmpIds); }
+} nodeImageRegistrar;
 
 }  // namespace
 

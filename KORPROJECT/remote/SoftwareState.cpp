@@ -14,7 +14,7 @@ namespace remote {
 
 namespace {
 
-constexpr uint32_t kNameField = 128;
+constexpr uint32_t kSoftwareStateNameField = 128;
 constexpr uint32_t kRecordSize = 1157;  // name, version word, transfer flag, 1024 reserved
 
 }  // namespace
@@ -26,9 +26,9 @@ uint32_t SoftwareStateHandler::F_GetSWState(CGlbMem&, CGlbMem& reply)
     uint32_t result = kErrWrongState;
     if (m_documents.HasTemplate() && m_documents.HasDocument()) {
         const std::string name = m_version.appName + " " + m_version.versionText;
-        std::memcpy(record, name.data(), std::min<size_t>(name.size(), kNameField - 1));
-        WriteU32(record + kNameField, m_version.versionWord);
-        record[kNameField + 4] = m_documents.IsTransferRunning() ? 1 : 0;
+        std::memcpy(record, name.data(), std::min<size_t>(name.size(), kSoftwareStateNameField - 1));
+        WriteU32(record + kSoftwareStateNameField, m_version.versionWord);
+        record[kSoftwareStateNameField + 4] = m_documents.IsTransferRunning() ? 1 : 0;
         result = 0;
     }
     if (!reply.AddTail(record, sizeof record))

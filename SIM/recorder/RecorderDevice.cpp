@@ -69,7 +69,7 @@ uint32_t MinutesOf(const std::string& clock)
     return uint32_t(days * 1440 + Number(clock, 8, 2) * 60 + Number(clock, 10, 2));
 }
 
-void PutLittle(std::string& out, uint32_t value, int bytes)
+void PutRecordLittle(std::string& out, uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i, value >>= 8)
         out += char(value & 0xFF);
@@ -267,14 +267,14 @@ void RecorderDevice::Record(int minutes)
             --m_minutesLeft;
         for (const RecorderChannel& channel : m_config.channels) {
             std::string record;
-            PutLittle(record, channel.pnu, 2);
+            PutRecordLittle(record, channel.pnu, 2);
             record += char(channel.subIndex);
             const float value = float(m_minute % 1000) + channel.subIndex / 10.0f;
             uint32_t bits = 0;
             std::memcpy(&bits, &value, sizeof bits);
-            PutLittle(record, bits, 4);
-            PutLittle(record, m_minute, 3);
-            PutLittle(record, 0, 2);
+            PutRecordLittle(record, bits, 4);
+            PutRecordLittle(record, m_minute, 3);
+            PutRecordLittle(record, 0, 2);
             StoreRecord(record);
         }
     }

@@ -47,7 +47,7 @@ uint32_t Little(const std::string& s, size_t at, int bytes)
     return v;
 }
 
-void PutLittle(std::string& out, uint32_t value, int bytes)
+void PutProfibusLittle(std::string& out, uint32_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i, value >>= 8)
         out += char(value & 0xFF);
@@ -188,7 +188,7 @@ void RecorderProfibus::ReceiveFile(RecorderDevice& device, uint8_t code, const s
             m_outgoing.clear();
         m_outgoingAt = 0;
         data += char(m_faults.wrongFileId ? id + 1 : id);
-        PutLittle(data, uint32_t(m_outgoing.size()), 4);
+        PutProfibusLittle(data, uint32_t(m_outgoing.size()), 4);
         return;
     }
     // A piece fits the slave's input area behind the status head and its count.

@@ -17,7 +17,7 @@ int HexValue(char c)
     return -1;
 }
 
-bool AllDigits(const std::string& s, size_t from, size_t count)
+bool AllDigitsAt(const std::string& s, size_t from, size_t count)
 {
     for (size_t i = from; i < from + count; ++i)
         if (s[i] < '0' || s[i] > '9')
@@ -66,7 +66,7 @@ ParsedTelegram ParseTelegram(const std::string& buffer, int lengthDigits)
     if (s.size() < head)
         return t;
     const int hi = HexValue(s[1]), lo = HexValue(s[2]);
-    if (hi < 0 || lo < 0 || !AllDigits(s, 5, digits))
+    if (hi < 0 || lo < 0 || !AllDigitsAt(s, 5, digits))
         return invalid();
     const size_t dataLength = std::stoul(s.substr(5, digits));
     const size_t checksumAt = head + dataLength;

@@ -23,16 +23,16 @@ using namespace comm;
 
 namespace {
 
-constexpr int kMaxBoard = 4;
+constexpr int kProfiBusDPV1PortMaxBoard = 4;
 constexpr unsigned long kMaxSlave = 125;
 constexpr WORD kLibraryTimeout = 0xFFFF;
 constexpr BYTE kInitiateFlags = 0x01;
 constexpr BYTE kInitiateValue = 14;
 constexpr BYTE kAbortValue4 = 0xFF;
 constexpr BYTE kAbortValue6 = 2;
-constexpr size_t kErrTextLimit = 255;
+constexpr size_t kProfiBusDPV1PortErrTextLimit = 255;
 
-struct BoardInfoTp {
+struct DPV1BoardInfoTp {
     std::string name;
     DWORD handle = 0;
     int ports = 0;
@@ -43,21 +43,21 @@ struct BoardInfoTp {
 struct DPC2StaticsTp {
     CCriticalSection m_StaticCS;
     std::unique_ptr<CProfiBusDPC2DLL> m_DPC2DLL;
-    std::vector<BoardInfoTp> m_BoardInfos;
+    std::vector<DPV1BoardInfoTp> m_BoardInfos;
     std::string libraryName = CProfiBusDPC2DLL::kDefaultName;
 };
 
-DPC2StaticsTp& Statics()
+DPC2StaticsTp& DPV1Statics()
 {
     static DPC2StaticsTp statics;
     return statics;
 }
 
-CProfiBusDPC2DLL& DLL() { return *Statics().m_DPC2DLL; }
+CProfiBusDPC2DLL& DLL() { return *DPV1Statics().m_DPC2DLL; }
 
-BoardInfoTp* FindByHandle(DWORD handle)
+DPV1BoardInfoTp* FindByHandle(DWORD handle)
 {
-    for (BoardInfoTp& board : Statics().m_BoardInfos)
+    for (DPV1BoardInfoTp& board : DPV1Statics().m_BoardInfos)
         if (board.handle == handle)
             return &board;
     return nullptr;
@@ -83,7 +83,7 @@ void SetSlotIndex(dpc2_rw_block& block, DWORD reference, int slotIndex)
 
 DWORD CProfiBusDPV1Port::LoadDPC2DLL()
 {
-    DPC2StaticsTp& statics = Statics();
+    DPC2StaticsTp& statics = DPV1Statics();
     CStackCS lock(statics.m_StaticCS);
     if (statics.m_DPC2DLL)
         return kOk;
@@ -96,17 +96,17 @@ DWORD CProfiBusDPV1Port::LoadDPC2DLL()
 
 void CProfiBusDPV1Port::UseBoardLibrary(const char* name)
 {
-    CStackCS lock(Statics().m_StaticCS);
-    Statics().libraryName = name ? name : CProfiBusDPC2DLL::kDefaultName;
+    CStackCS lock(DPV1Statics().m_StaticCS);
+    DPV1Statics().libraryName = name ? name : CProfiBusDPC2DLL::kDefaultName;
 }
 
 void CProfiBusDPV1Port::ReleaseAPI()
 {
-    DPC2StaticsTp& statics = Statics();
+    DPC2StaticsTp& statics = DPV1Statics();
     CStackCS lock(statics.m_StaticCS);
     if (!statics.m_DPC2DLL)
         return;
-    for (const BoardInfoTp& board : statics.m_BoardInfos) {
+    for (const DPV1BoardInfoTp& board : statics.m_BoardInfos) {
         dpc2_error error{};
         statics.m_DPC2DLL->dpc2_reset(board.handle, &error);
     }
@@ -116,7 +116,7 @@ void CProfiBusDPV1Port::ReleaseAPI()
 
 DWORD CProfiBusDPV1Port::PBBoardAddPort(int board, const char* accessPoint, DWORD& handle)
 {
-    DPC2StaticsTp& statics = Statics();
+    DPC2StaticsTp& statics = DPV1Statics();
     CStackCS lock(statics.m_StaticCS);
     std::string name;
     if (accessPoint) {
@@ -127,7 +127,7 @@ DWORD CProfiBusDPV1Port::PBBoardAddPort(int board, const char* accessPoint, DWOR
         name = text;
     }
     auto it = std::find_if(statics.m_BoardInfos.begin(), statics.m_BoardInfos.end(),
-                           [&](const BoardInfoTp& b) { return b.name == name; });
+                           [&](const DPV1BoardInfoTp& b) { return b.name == name; });
     if (it == statics.m_BoardInfos.end()) {
         dpc2_error error{};
         uint32_t activated = 0;
@@ -148,23 +148,23 @@ DWORD CProfiBusDPV1Port::PBBoardAddPort(int board, const char* accessPoint, DWOR
 
 void CProfiBusDPV1Port::PBBoardReleasePort(DWORD handle)
 {
-    CStackCS lock(Statics().m_StaticCS);
-    BoardInfoTp* board = FindByHandle(handle);
+    CStackCS lock(DPV1Statics().m_StaticCS);
+    DPV1BoardInfoTp* board = FindByHandle(handle);
     if (board && board->ports > 0)
         --board->ports;
 }
 
 DWORD CProfiBusDPV1Port::TActivated(DWORD handle)
 {
-    CStackCS lock(Statics().m_StaticCS);
-    const BoardInfoTp* board = FindByHandle(handle);
+    CStackCS lock(DPV1Statics().m_StaticCS);
+    const DPV1BoardInfoTp* board = FindByHandle(handle);
     return board ? board->activated : 0;
 }
 
 int CProfiBusDPV1Port::PBBoardPorts(DWORD handle)
 {
-    CStackCS lock(Statics().m_StaticCS);
-    const BoardInfoTp* board = FindByHandle(handle);
+    CStackCS lock(DPV1Statics().m_StaticCS);
+    const DPV1BoardInfoTp* board = FindByHandle(handle);
     return board ? board->ports : 0;
 }
 
@@ -199,7 +199,7 @@ DWORD CProfiBusDPV1Port::InitDPV1(const char* accessPoint, int board)
 {
     if (accessPoint && !*accessPoint)
         accessPoint = nullptr;
-    if (!accessPoint && (board < 1 || board > kMaxBoard))
+    if (!accessPoint && (board < 1 || board > kProfiBusDPV1PortMaxBoard))
         return kDPBadBoard;
     CStackCS lock(m_PortCS);
     // Before a board counts this port a second time.
@@ -273,7 +273,7 @@ void CProfiBusDPV1Port::Do_Closing()
 DWORD CProfiBusDPV1Port::Do_Abort()
 {
     CStackCS lock(m_PortCS);
-    if (!Statics().m_DPC2DLL || !m_ConnRef)
+    if (!DPV1Statics().m_DPC2DLL || !m_ConnRef)
         return kOk;
     dpc2_abort_block block{};
     block.reference = m_ConnRef;
@@ -283,7 +283,7 @@ DWORD CProfiBusDPV1Port::Do_Abort()
     if (DLL().dpc2_abort(kLibraryTimeout, &block) != 0 && m_BrokenEC == 0) {
         code = DPC2EC(block.error);
         zebutil::LogMsgLn("CProfiBusDPV1Port::Close failed - ErrCode: \"%s\"",
-                          ErrTextForLog(code, kErrTextLimit).c_str());
+                          ErrTextForLog(code, kProfiBusDPV1PortErrTextLimit).c_str());
     }
     if (code == kOk)
         PBBoardReleasePort(m_BoardHandle);

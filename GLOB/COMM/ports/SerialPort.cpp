@@ -16,7 +16,7 @@ namespace {
 
 constexpr BYTE kKeepAliveByte = 0x16;
 constexpr DWORD kMinBaud = 300;
-constexpr int kInvalid = 3;  // neither a parity nor a handshake
+constexpr int kInvalidLineSetting = 3;  // neither a parity nor a handshake
 
 int ParityOf(char letter)
 {
@@ -24,7 +24,7 @@ int ParityOf(char letter)
     case 'N': return NoParity;
     case 'O': return OddParity;
     case 'E': return EvenParity;
-    default: return kInvalid;
+    default: return kInvalidLineSetting;
     }
 }
 
@@ -34,7 +34,7 @@ int HandshakeOf(const std::string& text)
         return NoHandshake;
     if (text == "HW" || text == "HWHANDSHAKE" || text == "HARDWAREHANDSHAKE")
         return HardwareHandshake;
-    return kInvalid;
+    return kInvalidLineSetting;
 }
 
 }  // namespace

@@ -20,8 +20,8 @@ namespace {
 
 constexpr BYTE kCallAck = 0x15;      // the device takes the call; also our answer to a break
 constexpr BYTE kCallRefused = 0x06;
-constexpr BYTE kStx = 0x02;
-constexpr BYTE kEtx = 0x03;
+constexpr BYTE kCallRequestStx = 0x02;
+constexpr BYTE kCallRequestEtx = 0x03;
 constexpr DWORD kBlockingWriteMs = 1000;
 constexpr DWORD kMaxCallNumber = 65535;
 constexpr size_t kReadChunk = 4096;
@@ -172,7 +172,7 @@ DWORD CSysSerialPort::StartOpenJob(CommResTp& res, const char* cfg)
         SendBreak();
         if (flags & kCallNumber) {
             m_CommErrors = 0;
-            const BYTE request[4] = {kStx, BYTE(callNumber), BYTE(callNumber >> 8), kEtx};
+            const BYTE request[4] = {kCallRequestStx, BYTE(callNumber), BYTE(callNumber >> 8), kCallRequestEtx};
             if (WriteFileBlocking(m_Line->Fd(), request, sizeof request, kBlockingWriteMs) != kOk)
                 result = kSerialCallNotSent;
         }

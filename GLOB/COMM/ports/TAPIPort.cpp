@@ -13,8 +13,8 @@ using namespace comm;
 namespace {
 
 constexpr uint32_t kLogTrace = 256;
-constexpr size_t kReadChunk = 4096;
-constexpr size_t kRxLimit = 0x10000;  // what a driver would buffer
+constexpr size_t kTAPIPortReadChunk = 4096;
+constexpr size_t kTAPIPortRxLimit = 0x10000;  // what a driver would buffer
 constexpr DWORD kNoLineWait = 64;     // WaitForPortEv of a port without line
 
 }  // namespace
@@ -320,8 +320,8 @@ void CTAPIPort::PullInput()
     CStackCS lock(m_PortCS);
     if (m_DataHandle < 0 || !m_pLine)
         return;
-    BYTE raw[kReadChunk];
-    BYTE data[kReadChunk];
+    BYTE raw[kTAPIPortReadChunk];
+    BYTE data[kTAPIPortReadChunk];
     for (;;) {
         ssize_t n = 0;
         {
@@ -337,7 +337,7 @@ void CTAPIPort::PullInput()
         }
         uint32_t errors = 0;
         const size_t count = m_Decoder.Decode(raw, size_t(n), data, errors, false);
-        if (m_RxBuffer.size() + count > kRxLimit)
+        if (m_RxBuffer.size() + count > kTAPIPortRxLimit)
             m_RxBuffer.clear();
         m_RxBuffer.insert(m_RxBuffer.end(), data, data + count);
         if (count > 0)

@@ -1,6 +1,7 @@
 #include "COMM/protocols/DoranProtocol.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/protocols/AsciiTelegram.h"
 #include "COMM/ports/Port.h"
 #include "COMM/ports/PortTypes.h"
 #include "COMM/protocols/AsciiHex.h"
@@ -17,8 +18,6 @@ using namespace comm;
 
 namespace {
 
-constexpr BYTE kStx = 0x02;
-constexpr BYTE kEtx = 0x03;
 constexpr DWORD kPlainSegment = 1024;
 constexpr DWORD kIsdnSegment = 2040;
 constexpr DWORD kTcpSegment = 32000;
@@ -47,7 +46,7 @@ CDoranProtocol::CDoranProtocol(bool reliable, DWORD segmentSize)
 
 bool CDoranProtocol::KickCheckBuffer(BYTE* data, DWORD length, uint64_t)
 {
-    return data && length > 0 && (data[length - 1] == kEtx || length > kHeaderChars);
+    return data && length > 0 && (data[length - 1] == comm::ascii::kEtx || length > kHeaderChars);
 }
 
 DWORD CDoranProtocol::CreateTg(int, void* payload, DWORD n, BYTE* out, DWORD outSize, DWORD& outLength, uint64_t*)
@@ -57,12 +56,12 @@ DWORD CDoranProtocol::CreateTg(int, void* payload, DWORD n, BYTE* out, DWORD out
         zebutil::LogMsgLn("CDoranProtocol::CreateTg - Not enough memory");
         return kInvalidArgument;
     }
-    out[0] = kStx;
+    out[0] = comm::ascii::kStx;
     if (n > 0)
         std::memcpy(out + 1, payload, n);
     if (!m_Reliable) {
         hex::WriteCrcLowFirst(Crc16Kermit(out + 1, n), out + 1 + n);
-        out[n + 5] = kEtx;
+        out[n + 5] = comm::ascii::kEtx;
     }
     outLength = n + framing;
     return kOk;
@@ -84,7 +83,7 @@ bool CDoranProtocol::ParseHeader(const BYTE* c, Header& h)
 
 DWORD CDoranProtocol::CheckBuffer(BYTE* data, DWORD length, TgOrder& order, uint64_t*)
 {
-    const BYTE* stx = data && length ? static_cast<const BYTE*>(std::memchr(data, kStx, length)) : nullptr;
+    const BYTE* stx = data && length ? static_cast<const BYTE*>(std::memchr(data, comm::ascii::kStx, length)) : nullptr;
     if (!stx || stx != data) {
         order = TgOrder::Drop(kOk, stx ? DWORD(stx - data) : length);
         return kOk;

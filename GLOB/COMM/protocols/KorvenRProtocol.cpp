@@ -1,6 +1,7 @@
 #include "COMM/protocols/KorvenRProtocol.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/protocols/AsciiTelegram.h"
 #include "COMM/ports/Port.h"
 #include "COMM/ports/PortTypes.h"
 #include "COMM/protocols/Crc16.h"
@@ -16,8 +17,6 @@ using namespace comm;
 
 namespace {
 
-constexpr BYTE kStx = 0x02;
-constexpr BYTE kEtx = 0x03;
 constexpr BYTE kPlainMode = 0x00;
 constexpr BYTE kCodedMode = 0x7F;
 constexpr DWORD kCodedHeadChars = 16;
@@ -72,7 +71,7 @@ DWORD CKorvenRProtocol::CreateTg(int, void*, DWORD, BYTE*, DWORD, DWORD& outLeng
 
 bool CKorvenRProtocol::KickCheckBuffer(BYTE* data, DWORD length, uint64_t)
 {
-    return data && length > 0 && (data[length - 1] == kEtx || length > 13);
+    return data && length > 0 && (data[length - 1] == comm::ascii::kEtx || length > 13);
 }
 
 DWORD CKorvenRProtocol::CreatePDU(const Head& h, const BYTE* data, DWORD n, CGlbMem*& pdu)
@@ -93,7 +92,7 @@ DWORD CKorvenRProtocol::CreatePDU(const Head& h, const BYTE* data, DWORD n, CGlb
     if (!out->SetSize(2 + headSize + dataSize + checkSize))
         return kOutOfMemory;
     BYTE* p = out->GetPtr();
-    p[0] = kStx;
+    p[0] = comm::ascii::kStx;
     p[1] = m_Coded ? kCodedMode : kPlainMode;
     CCommASCIIBinConv coder;
     if (m_Coded) {
@@ -113,7 +112,7 @@ DWORD CKorvenRProtocol::CreatePDU(const Head& h, const BYTE* data, DWORD n, CGlb
             coder.BinToASCII(crcBytes, 2, at, int(kCodedCrcChars));
         else
             std::memcpy(at, crcBytes, 2);
-        p[out->GetSize() - 1] = kEtx;
+        p[out->GetSize() - 1] = comm::ascii::kEtx;
     }
     pdu = out.release();
     return kOk;
@@ -124,7 +123,7 @@ CKorvenRProtocol::ParseResult CKorvenRProtocol::ParsePDU(BYTE* buf, DWORD length
 {
     data = nullptr;
     consumed = 0;
-    if (!buf || length == 0 || buf[0] != kStx)
+    if (!buf || length == 0 || buf[0] != comm::ascii::kStx)
         return kNoStx;
     if (length < 2)
         return kIncomplete;
@@ -173,7 +172,7 @@ CKorvenRProtocol::ParseResult CKorvenRProtocol::ParsePDU(BYTE* buf, DWORD length
         if (!SplitFirstSegment(data, h.dataLength, parts))
             return kInvalid;
     }
-    consumed = total + (total < length && buf[total] == kEtx ? 1 : 0);
+    consumed = total + (total < length && buf[total] == comm::ascii::kEtx ? 1 : 0);
     return kPdu;
 }
 

@@ -1,6 +1,7 @@
 #include "COMM/protocols/QuendorProtocol.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/protocols/AsciiTelegram.h"
 #include "COMM/protocols/AsciiHex.h"
 #include "COMM/protocols/Crc16.h"
 #include "COMM/protocols/ProtocolWaits.h"
@@ -12,8 +13,6 @@ using namespace comm;
 
 namespace {
 
-constexpr BYTE kStx = 0x02;
-constexpr BYTE kEtx = 0x03;
 constexpr DWORD kShortAnswerLength = 3;
 constexpr DWORD kLengthFieldOffset = 8;    // from the STX, two hex characters
 constexpr DWORD kLengthFieldOverhead = 12; // telegram length = L + this
@@ -49,7 +48,7 @@ WORD CQuendorProtocol::NrOfFramingBytes() { return WORD(2 + CheckLength()); }
 
 bool CQuendorProtocol::KickCheckBuffer(BYTE* data, DWORD length, uint64_t)
 {
-    return data && length > 0 && data[length - 1] == kEtx;
+    return data && length > 0 && data[length - 1] == comm::ascii::kEtx;
 }
 
 DWORD CQuendorProtocol::CreateTg(int, void* payload, DWORD n, BYTE* out, DWORD outSize, DWORD& outLength,
@@ -65,7 +64,7 @@ DWORD CQuendorProtocol::CreateTg(int, void* payload, DWORD n, BYTE* out, DWORD o
         return kInvalidArgument;
     const BYTE* p = static_cast<const BYTE*>(payload);
     DWORD at = 0;
-    out[at++] = kStx;
+    out[at++] = comm::ascii::kStx;
     std::memcpy(out + at, p, n);
     at += n;
     if (callerValue && (*callerValue & kWithCheck)) {
@@ -75,7 +74,7 @@ DWORD CQuendorProtocol::CreateTg(int, void* payload, DWORD n, BYTE* out, DWORD o
             out[at] = SevenBitSum(p, n);
         at += CheckLength();
     }
-    out[at++] = kEtx;
+    out[at++] = comm::ascii::kEtx;
     outLength = at;
     return kOk;
 }
@@ -145,7 +144,7 @@ DWORD CQuendorProtocol::CheckBuffer(BYTE* data, DWORD length, TgOrder& order, ui
     const DWORD framing = NrOfFramingBytes();
     DWORD firstStx = kNone;
     ReplyKind kind = kIncomplete;
-    for (DWORD stx = Find(data, 0, length, kStx); stx != kNone; stx = Find(data, stx + 1, length, kStx)) {
+    for (DWORD stx = Find(data, 0, length, comm::ascii::kStx); stx != kNone; stx = Find(data, stx + 1, length, comm::ascii::kStx)) {
         if (firstStx == kNone)
             firstStx = stx;
         if (stx == length - 1)
@@ -158,7 +157,7 @@ DWORD CQuendorProtocol::CheckBuffer(BYTE* data, DWORD length, TgOrder& order, ui
             if (high < 0 || low < 0)
                 continue;
             const DWORD n = DWORD(high * 16 + low) + kLengthFieldOverhead;
-            if (length - stx < n || data[stx + n - 1] != kEtx)
+            if (length - stx < n || data[stx + n - 1] != comm::ascii::kEtx)
                 continue;
             if (CheckValid(data + stx, n)) {
                 kind = kTelegram;
@@ -170,10 +169,10 @@ DWORD CQuendorProtocol::CheckBuffer(BYTE* data, DWORD length, TgOrder& order, ui
             SetKind(callerValue, kind);
             return kOk;
         }
-        DWORD etx = Find(data, stx + 2, length, kEtx);
+        DWORD etx = Find(data, stx + 2, length, comm::ascii::kEtx);
         if (etx == kNone)
             break;
-        for (; etx != kNone; etx = Find(data, etx + 1, length, kEtx)) {
+        for (; etx != kNone; etx = Find(data, etx + 1, length, comm::ascii::kEtx)) {
             if (CheckTelegram(data, stx, etx, length, flags, order, kind)) {
                 SetKind(callerValue, kind);
                 return kOk;

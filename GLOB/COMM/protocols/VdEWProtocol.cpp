@@ -25,7 +25,7 @@ constexpr DWORD kBusyWaitMs = 50;
 constexpr BYTE kBroadcast = 0xFF;
 constexpr BYTE kSendNoReply = 4;
 
-BYTE Sum(const BYTE* data, DWORD n)
+BYTE VdEWSum(const BYTE* data, DWORD n)
 {
     BYTE s = 0;
     for (DWORD i = 0; i < n; ++i)
@@ -89,7 +89,7 @@ DWORD CVdEWProtocol::CreateTg(int deviceAddress, void* payload, DWORD n, BYTE* o
     out[4] = c;
     out[5] = a;
     std::memcpy(out + 6, user, n);
-    out[6 + n] = BYTE(c + a + Sum(user, n));
+    out[6 + n] = BYTE(c + a + VdEWSum(user, n));
     out[7 + n] = kStop;
     outLength = n + 8;
     return kOk;
@@ -164,7 +164,7 @@ DWORD CVdEWProtocol::CheckBuffer(BYTE* data, DWORD length, TgOrder& order, uint6
         order = TgOrder::Drop(kOk, s);
     else if (f[l + 5] != kStop)
         order = malformed;
-    else if (f[l + 4] != Sum(f + 4, l))
+    else if (f[l + 4] != VdEWSum(f + 4, l))
         order = TgOrder::Retry(kVdEWChecksumError, s + l + 6, true, 0);
     else
         order = Answer(data, s, l + 6, 6, l - 2, length, callerValue);

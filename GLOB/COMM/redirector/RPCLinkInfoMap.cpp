@@ -4,11 +4,11 @@
 
 #include <iterator>
 
-using Guard = std::lock_guard<std::mutex>;
+using LinkMapGuard = std::lock_guard<std::mutex>;
 
 bool CRPCLinkInfoMap::Lookup(WORD key, RPCLinkInfoTp& info) const
 {
-    Guard guard(m_Lock);
+    LinkMapGuard guard(m_Lock);
     auto it = m_Routes.find(key);
     if (it == m_Routes.end())
         return false;
@@ -18,25 +18,25 @@ bool CRPCLinkInfoMap::Lookup(WORD key, RPCLinkInfoTp& info) const
 
 void CRPCLinkInfoMap::SetAt(WORD key, WORD otherId, CRedirConnection* conn)
 {
-    Guard guard(m_Lock);
+    LinkMapGuard guard(m_Lock);
     m_Routes[key] = {key, otherId, conn, comm::Now()};
 }
 
 bool CRPCLinkInfoMap::RemoveKey(WORD key)
 {
-    Guard guard(m_Lock);
+    LinkMapGuard guard(m_Lock);
     return m_Routes.erase(key) != 0;
 }
 
 void CRPCLinkInfoMap::RemoveAll()
 {
-    Guard guard(m_Lock);
+    LinkMapGuard guard(m_Lock);
     m_Routes.clear();
 }
 
 bool CRPCLinkInfoMap::FindByOther(WORD otherId, const CRedirConnection* conn, WORD& key) const
 {
-    Guard guard(m_Lock);
+    LinkMapGuard guard(m_Lock);
     for (const auto& [k, route] : m_Routes)
         if (route.otherId == otherId && route.conn == conn) {
             key = k;
@@ -47,18 +47,18 @@ bool CRPCLinkInfoMap::FindByOther(WORD otherId, const CRedirConnection* conn, WO
 
 void CRPCLinkInfoMap::Purge(DWORD ageMs)
 {
-    Guard guard(m_Lock);
+    LinkMapGuard guard(m_Lock);
     std::erase_if(m_Routes, [&](const auto& entry) { return comm::Elapsed(entry.second.tick) > ageMs; });
 }
 
 bool CRPCLinkInfoMap::IsEmpty() const
 {
-    Guard guard(m_Lock);
+    LinkMapGuard guard(m_Lock);
     return m_Routes.empty();
 }
 
 size_t CRPCLinkInfoMap::GetCount() const
 {
-    Guard guard(m_Lock);
+    LinkMapGuard guard(m_Lock);
     return m_Routes.size();
 }

@@ -21,7 +21,7 @@ std::vector<std::unique_ptr<CSlWOverlapped>> MakeSlots(CPort* port, DWORD count)
     return slots;
 }
 
-BYTE HeadByte(uint64_t head, int k) { return BYTE(head >> (8 * k)); }
+BYTE OverlappedHeadByte(uint64_t head, int k) { return BYTE(head >> (8 * k)); }
 
 }  // namespace
 
@@ -40,7 +40,7 @@ void CRedirOverlapped::Recycle(bool freeBuffer)
 
 short CRedirOverlapped::FrameNumber() const
 {
-    const BYTE send = HeadByte(m_Head, kSendByte);
+    const BYTE send = OverlappedHeadByte(m_Head, kSendByte);
     return (send & 1) ? short((send >> 1) & 7) : short(-1);
 }
 
@@ -91,7 +91,7 @@ DWORD CRedirOverlapped::ReSend(DWORD& sent, int portAddress, int acknowledgement
     if (!m_pProtocol)
         return Resend(sent, portAddress);
     const BYTE ack = acknowledgement < 0 ? 0 : BYTE((acknowledgement & 7) << 1 | 1);
-    if (ack != HeadByte(m_Head, kAckByte)) {
+    if (ack != OverlappedHeadByte(m_Head, kAckByte)) {
         m_Head = (m_Head & ~(uint64_t(0xFF) << (8 * kAckByte))) | uint64_t(ack) << (8 * kAckByte);
         DWORD result = kOk;
         std::unique_ptr<CGlbMem> frame = BuildFrame(result);

@@ -27,7 +27,7 @@ constexpr DWORD kShortHeadRead = 5;       // link bytes and length
 constexpr DWORD kLongHeadRead = 11;       // and the part head's type, number and length
 constexpr DWORD kMaxCount = 0x7FFFFFFF;
 
-BYTE HeadByte(uint64_t head, int k) { return BYTE(head >> (8 * k)); }
+BYTE ProtocolHeadByte(uint64_t head, int k) { return BYTE(head >> (8 * k)); }
 
 void SetHeadByte(uint64_t& head, int k, BYTE value)
 {
@@ -101,7 +101,7 @@ DWORD CRedirProtocol::CreateTg(int order, void* payload, DWORD n, BYTE* out, DWO
     if (capacity < OutputDataSize(n))
         return kInvalidArgument;
     for (int k = 0; k < int(kHeadSize); ++k)
-        out[k] = HeadByte(h, k);
+        out[k] = ProtocolHeadByte(h, k);
     if (n != 0)
         std::memcpy(out + kHeadSize, payload, n);
     WORD crc = Crc16Kermit(out + kLinkOffset, 5 + n);

@@ -25,7 +25,7 @@ using namespace comm;
 namespace {
 
 constexpr DWORD kReplyResult = 6;   // offsets in a reply
-constexpr DWORD kReplyDataLength = 12;
+constexpr DWORD kRedirRoutingReplyDataLength = 12;
 constexpr DWORD kCancelId = 6;      // offsets in a cancel
 constexpr DWORD kCancelReplyWanted = 8;
 constexpr DWORD kShareTarget = 6;   // offsets in a share or revoke
@@ -300,7 +300,7 @@ void CRedirConnection::SearchReqAndSendPercentMsgReply(const CRPCPacket& assembl
     RPCPacketTp head;
     if (!assembling.GetHeader(head) || head.type != kRPCReply || assembling.GetSize() < CRPCPacket::kReplyHeadSize)
         return;
-    const DWORD dataLength = assembling.Read32(kReplyDataLength);
+    const DWORD dataLength = assembling.Read32(kRedirRoutingReplyDataLength);
     if (dataLength == 0)
         return;
     const WORD id = assembling.GetRequestID();

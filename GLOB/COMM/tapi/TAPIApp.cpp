@@ -20,7 +20,7 @@ using Step = CTAPILine::Step;
 namespace {
 
 constexpr uint32_t kLogError = 1;
-constexpr uint32_t kLogTrace = 256;
+constexpr uint32_t kTAPIAppLogTrace = 256;
 // A command is short; the tty takes it at once or within this time.
 constexpr DWORD kCommandWriteMs = 1000;
 
@@ -199,7 +199,7 @@ DWORD CTAPIApp::ConfigProvider(void* owner)
 DWORD CTAPIApp::MakeCall(DWORD& line, DWORD device, const char* number)
 {
     CStackCS lock(m_CS);
-    zebutil::LogMsgLn(kLogTrace, "CTAPIApp::MakeCall(): Started");
+    zebutil::LogMsgLn(kTAPIAppLogTrace, "CTAPIApp::MakeCall(): Started");
     if (DWORD err = InitApp())
         return err;
     if (line != 0)
@@ -239,12 +239,12 @@ DWORD CTAPIApp::MakeCall(DWORD& line, DWORD device, const char* number)
 DWORD CTAPIApp::CloseLine(DWORD& line, TAPILineStateTp& state, bool drop)
 {
     CStackCS lock(m_CS);
-    zebutil::LogMsgLn(kLogTrace, "CTAPIApp::CloseLine(): Started");
+    zebutil::LogMsgLn(kTAPIAppLogTrace, "CTAPIApp::CloseLine(): Started");
     if (line == 0)
         return kTapiNoLine;
     const auto it = m_Lines.find(line);
     if (it == m_Lines.end()) {
-        zebutil::LogMsgLn(kLogTrace, "CTAPIApp::CloseLine(): Line nicht mehr vorhanden");
+        zebutil::LogMsgLn(kTAPIAppLogTrace, "CTAPIApp::CloseLine(): Line nicht mehr vorhanden");
         line = 0;
         state = TLS_Idle;
         return kOk;
@@ -254,7 +254,7 @@ DWORD CTAPIApp::CloseLine(DWORD& line, TAPILineStateTp& state, bool drop)
         CStackCS recordLock(record->m_CS);
         record->m_DataHandle = -1;
         if (drop && !record->m_HungUp && record->m_Serial->Fd() >= 0) {
-            zebutil::LogMsgLn(kLogTrace, "CTAPIApp::CloseLine(): lineDrop ok, RequestId in Map eintragen");
+            zebutil::LogMsgLn(kTAPIAppLogTrace, "CTAPIApp::CloseLine(): lineDrop ok, RequestId in Map eintragen");
             record->m_State = TLS_Closing;
             record->m_Error = 0;
             record->m_Reader.Reset();
@@ -265,7 +265,7 @@ DWORD CTAPIApp::CloseLine(DWORD& line, TAPILineStateTp& state, bool drop)
             Wake();
             return kOk;
         }
-        zebutil::LogMsgLn(kLogTrace, "CTAPIApp::CloseLine():  Antwort nicht erw\xFCnscht");
+        zebutil::LogMsgLn(kTAPIAppLogTrace, "CTAPIApp::CloseLine():  Antwort nicht erw\xFCnscht");
     }
     RemoveLine(record);
     state = TLS_Idle;

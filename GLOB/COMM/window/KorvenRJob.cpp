@@ -18,8 +18,8 @@ using namespace comm;
 
 namespace {
 
-constexpr DWORD kSlots = 3;
-constexpr DWORD kLineBuffers = 8500;
+constexpr DWORD kKorvenRJobSlots = 3;
+constexpr DWORD kKorvenRJobLineBuffers = 8500;
 constexpr DWORD kSizeField = 4;   // u32 in the 24-byte descriptor
 constexpr DWORD kNameField = 8;   // up to 12 characters
 constexpr DWORD kNameLength = 12;
@@ -30,9 +30,9 @@ constexpr DWORD kCannotReadFile = 263;
 constexpr DWORD kNoTempFile = 261;
 constexpr DWORD kCannotWriteFile = 262;
 
-SegmentJobIds g_jobIds;  // counted apart from the other protocol's
+SegmentJobIds g_korvenRJobIds;  // counted apart from the other protocol's
 
-DWORD GetLong(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
+DWORD GetJobLong(const BYTE* p) { return DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24; }
 
 void PutLong(BYTE* p, DWORD v)
 {
@@ -40,7 +40,7 @@ void PutLong(BYTE* p, DWORD v)
         p[i] = BYTE(v >> (8 * i));
 }
 
-void PutWord(BYTE* p, DWORD v)
+void PutJobWord(BYTE* p, DWORD v)
 {
     p[0] = BYTE(v);
     p[1] = BYTE(v >> 8);
@@ -50,14 +50,14 @@ void PutWord(BYTE* p, DWORD v)
 
 DWORD CKorvenRConnection::Init(CPort* port, CProtocol* protocol, int deviceAddress, int portAddress)
 {
-    return CSlWConnection::Init(port, protocol, deviceAddress, portAddress, kSlots, kLineBuffers, kLineBuffers);
+    return CSlWConnection::Init(port, protocol, deviceAddress, portAddress, kKorvenRJobSlots, kKorvenRJobLineBuffers, kKorvenRJobLineBuffers);
 }
 
 CJob* CKorvenRConnection::CreateJob(bool jobFlag) { return new (std::nothrow) CKorvenRJob(jobFlag); }
 
 WORD CKorvenRJob::NextJobId()
 {
-    return g_jobIds.Next();
+    return g_korvenRJobIds.Next();
 }
 
 CKorvenRJob::CKorvenRJob(bool jobFlag) : CSegmentJob(jobFlag)
@@ -140,7 +140,7 @@ void CKorvenRJob::Do_Starting()
     }
     std::memcpy(m_Descriptor, m_Request.GetPtr(), sizeof m_Descriptor);
     m_Request.DeleteHead(sizeof m_Descriptor);
-    if (m_Request.GetSize() != GetLong(m_Descriptor + kSizeField)) {
+    if (m_Request.GetSize() != GetJobLong(m_Descriptor + kSizeField)) {
         TerminateJob(kInvalidArgument);
         return;
     }
@@ -168,8 +168,8 @@ DWORD CKorvenRJob::BuildSegmentPDU(int index, CGlbMem*& pdu, bool& last, short& 
         const DWORD nameLength = m_Name.empty() ? 0 : DWORD(m_Name.size()) + 1;
         BYTE descriptor[CKorvenRProtocol::kDescriptorBytes] = {};
         PutLong(descriptor, size);
-        PutWord(descriptor + 8, nameLength);
-        PutWord(descriptor + 10, n);
+        PutJobWord(descriptor + 8, nameLength);
+        PutJobWord(descriptor + 10, n);
         std::memcpy(descriptor + 12, m_Descriptor, sizeof m_Descriptor);
         if (!data.AddTail(sizeof descriptor, descriptor) ||
             (nameLength && !data.AddTail(nameLength, m_Name.c_str())))

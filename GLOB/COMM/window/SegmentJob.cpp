@@ -21,13 +21,13 @@ using namespace comm;
 namespace {
 
 constexpr int kPduRetries = 2;
-constexpr DWORD kReadBufferSize = 32768;
+constexpr DWORD kSegmentJobReadBufferSize = 32768;
 constexpr DWORD kAckSlotWaitMs = 1000;
 constexpr DWORD kFinishWaitMs = 1000;
 constexpr DWORD kLostBytes = 0x30001;  // a serial read's overrun
 constexpr WORD kProgressFull = 1000;
-constexpr WORD kSegmentCount = 0x8000;
-constexpr BYTE kStx = 0x02;
+constexpr WORD kSegmentJobSegmentCount = 0x8000;
+constexpr BYTE kSegmentJobStx = 0x02;
 
 }  // namespace
 
@@ -63,7 +63,7 @@ bool CSegmentJob::StartWindow(DWORD segmentSize)
     }
     if (EndOnBrokenLine())
         return false;
-    m_ReadBuf.reset(new (std::nothrow) BYTE[kReadBufferSize]);
+    m_ReadBuf.reset(new (std::nothrow) BYTE[kSegmentJobReadBufferSize]);
     if (!m_ReadBuf) {
         TerminateJob(kOutOfMemory);
         return false;
@@ -267,8 +267,8 @@ void CSegmentJob::ReadPDUs()
         if (EndOnBrokenLine() || m_CancelFlag)
             return;
         DWORD n = 0;
-        const DWORD code = m_pPort->Rcv(m_ReadBuf.get(), kReadBufferSize, n, m_PortAddr);
-        n = std::min(n, kReadBufferSize);
+        const DWORD code = m_pPort->Rcv(m_ReadBuf.get(), kSegmentJobReadBufferSize, n, m_PortAddr);
+        n = std::min(n, kSegmentJobReadBufferSize);
         if (n > 0 && !m_RcvBuf.AddTail(n, m_ReadBuf.get())) {
             TerminateJob(kOutOfMemory);
             return;
@@ -292,7 +292,7 @@ void CSegmentJob::CheckReceived()
 {
     while (m_RcvBuf.GetSize() > 0) {
         const BYTE* begin = m_RcvBuf.GetPtr();
-        const void* stx = std::memchr(begin, kStx, m_RcvBuf.GetSize());
+        const void* stx = std::memchr(begin, kSegmentJobStx, m_RcvBuf.GetSize());
         if (!stx) {
             m_RcvBuf.SetSize(0);
             return;
@@ -389,7 +389,7 @@ void CSegmentJob::SetReceiveProgress()
     if (ReplyComplete() && m_Held.empty())
         m_RcvProgress = kProgressFull;
     else if (m_TotalSize == 0)
-        m_RcvProgress = WORD(kSegmentCount | ((m_NextInOrder - m_FirstNumber) & 0x7FFF));
+        m_RcvProgress = WORD(kSegmentJobSegmentCount | ((m_NextInOrder - m_FirstNumber) & 0x7FFF));
     else
         m_RcvProgress = WORD(std::min<uint64_t>((uint64_t(m_Assembled) * kProgressFull + m_TotalSize / 2) / m_TotalSize,
                                                 kProgressFull));

@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kFormatLimit = 1024;
 
 // The range cut to what the type holds, integers only.
-ValueRange Within(ValueRange range, double min, double max)
+ValueRange WithinLimits(ValueRange range, double min, double max)
 {
     return {std::max(range.min, min), std::min(range.max, max), true};
 }
@@ -98,17 +98,17 @@ double KeyReader::Double(const std::string& key, double defaultValue, ValueRange
 
 uint16_t KeyReader::Word(const std::string& key, uint16_t defaultValue, ValueRange range) const
 {
-    return static_cast<uint16_t>(Double(key, defaultValue, Within(range, 0, UINT16_MAX)));
+    return static_cast<uint16_t>(Double(key, defaultValue, WithinLimits(range, 0, UINT16_MAX)));
 }
 
 uint32_t KeyReader::DWord(const std::string& key, uint32_t defaultValue, ValueRange range) const
 {
-    return static_cast<uint32_t>(Double(key, defaultValue, Within(range, 0, UINT32_MAX)));
+    return static_cast<uint32_t>(Double(key, defaultValue, WithinLimits(range, 0, UINT32_MAX)));
 }
 
 void KeyReader::List(const std::string& key, int32_t* values, int32_t count, ValueRange range) const
 {
-    const ValueRange element = Within(range, INT32_MIN, INT32_MAX);
+    const ValueRange element = WithinLimits(range, INT32_MIN, INT32_MAX);
     int32_t i = 0;
     for (const std::string& piece : SplitAtCommas(Text(key))) {
         if (i >= count)

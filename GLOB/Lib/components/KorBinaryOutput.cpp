@@ -13,7 +13,7 @@ using namespace korqdev;
 
 namespace {
 
-constexpr uint32_t kDataId = 18815;
+constexpr uint32_t kKorBinaryOutputDataId = 18815;
 constexpr int32_t kModeCosPhi = 8;
 constexpr ValueRange kModes = Whole(0, 9);
 constexpr ValueRange kCosPhi{-1, 1};
@@ -52,13 +52,13 @@ void KorCfgBinaryOutputDataStorage::CopyFrom(VkCfgDataStorage* source)
 }
 
 KorCfgBinaryOutput::KorCfgBinaryOutput(VkCfgComp* owner)
-    : VkCfgDataMgr(kDataId, "KorCfgBinaryOutput", owner)
+    : VkCfgDataMgr(kKorBinaryOutputDataId, "KorCfgBinaryOutput", owner)
 {
 }
 
 uint16_t KorCfgBinaryOutput::Id()
 {
-    return kDataId;
+    return kKorBinaryOutputDataId;
 }
 
 XCfgPage* KorCfgBinaryOutput::MakeDialog(int parent)

@@ -18,10 +18,10 @@ using namespace korqdev;
 
 namespace {
 
-constexpr uint32_t kDataId = 18815;
-constexpr uint16_t kPageId = 18819;
+constexpr uint32_t kKorCommonDataId = 18815;
+constexpr uint16_t kKorCommonPageId = 18819;
 const char* const kSection = "KorCommon";
-const char* const kTextSection = "GlobalMeasurement";
+const char* const kKorCommonTextSection = "GlobalMeasurement";
 constexpr std::time_t kStartOffset = 3600;
 constexpr ValueRange kRecordingModes = Whole(0, 2);  // at once, from, from ... to
 constexpr ValueRange kTimeField = Whole(0, 9999);     // a field of a start or stop time
@@ -76,13 +76,13 @@ void KorCfgCommonDataStorage::CopyFrom(VkCfgDataStorage* source)
     *this = *static_cast<KorCfgCommonDataStorage*>(source);
 }
 
-KorCfgCommon::KorCfgCommon(VkCfgComp* owner) : VkCfgDataMgr(kDataId, "KorCfgCommon", owner)
+KorCfgCommon::KorCfgCommon(VkCfgComp* owner) : VkCfgDataMgr(kKorCommonDataId, "KorCfgCommon", owner)
 {
 }
 
 uint16_t KorCfgCommon::Id()
 {
-    return kPageId;
+    return kKorCommonPageId;
 }
 
 XCfgPage* KorCfgCommon::MakeDialog(int parent)
@@ -165,7 +165,7 @@ void KorCommon::MakeASCIIParams(const std::string& file)
 {
     const KorCfgCommonDataStorage& s = Storage();
     const int32_t frequency = NetworkOf(this).Frequency;
-    KeyWriter keys(file, kTextSection);
+    KeyWriter keys(file, kKorCommonTextSection);
     keys.Put("FlickerMode", static_cast<uint16_t>(s.FlickerMode))
         .Put("PowerMode", static_cast<uint16_t>(s.PowerMode))
         .Put("RecordingMode", static_cast<uint16_t>(s.RecordingMode));
@@ -184,7 +184,7 @@ void KorCommon::ReadASCIIParams(const std::string& file)
 {
     KorCfgCommonDataStorage& s = Storage();
     const int32_t frequency = NetworkOf(this).Frequency;
-    const KeyReader keys(file, kTextSection);
+    const KeyReader keys(file, kKorCommonTextSection);
     s.FlickerMode = keys.Word("FlickerMode", 0, kFlag);
     s.PowerMode = keys.Word("PowerMode", 0, kFlag);
     s.RecordingMode = keys.Word("RecordingMode", 0, kRecordingModes);

@@ -19,8 +19,8 @@ using namespace korqdev;
 
 namespace {
 
-constexpr uint32_t kDataId = 18821;
-const char* const kTextSection = "ContinuousRecording";
+constexpr uint32_t kKorContinuousRecordingDataId = 18821;
+const char* const kKorContinuousRecordingTextSection = "ContinuousRecording";
 
 struct QuantityType {
     int32_t type;
@@ -135,13 +135,13 @@ void KorCfgContinuousRecordingDataStorage::CopyFrom(VkCfgDataStorage* source)
 }
 
 KorCfgContinuousRecording::KorCfgContinuousRecording(VkCfgComp* owner)
-    : VkCfgDataMgr(kDataId, "KorCfgContinuousRecording", owner)
+    : VkCfgDataMgr(kKorContinuousRecordingDataId, "KorCfgContinuousRecording", owner)
 {
 }
 
 uint16_t KorCfgContinuousRecording::Id()
 {
-    return kDataId;
+    return kKorContinuousRecordingDataId;
 }
 
 XCfgPage* KorCfgContinuousRecording::MakeDialog(int parent)
@@ -222,7 +222,7 @@ void KorContinuousRecording::MakeASCIIParams(const std::string& file)
     const TimeBaseRow* row = TimeBaseByCode(network.Frequency, s.Timebase);
     const std::string key = GetASCIIKey();
     const Names names = GetChannelNames(network.NetMode);
-    KeyWriter keys(file, kTextSection);
+    KeyWriter keys(file, kKorContinuousRecordingTextSection);
     if (m_type == 9) {
         if (network.NetMode != 3)
             return;
@@ -261,7 +261,7 @@ void KorContinuousRecording::ReadASCIIParams(const std::string& file)
     KorCfgContinuousRecordingDataStorage& s = Storage();
     const int32_t frequency = NetworkOf(this).Frequency;
     const std::string key = GetASCIIKey();
-    const KeyReader keys(file, kTextSection);
+    const KeyReader keys(file, kKorContinuousRecordingTextSection);
     const auto readTime = [&](const std::string& timeKey) {
         const int64_t seconds = keys.Word(timeKey, 1, kWord);
         if (const TimeBaseRow* row = TimeBaseByMilliseconds(frequency, seconds * 1000))
@@ -293,7 +293,7 @@ void KorContinuousRecording::ReadASCIIParams(const std::string& file)
     }
     readTime(key + "Time");
     if (IsHarmonic(m_type))
-        ReadHarmonicSet(file, kTextSection, key + "Set", s.Harmonics);
+        ReadHarmonicSet(file, kKorContinuousRecordingTextSection, key + "Set", s.Harmonics);
 }
 
 std::string KorContinuousRecording::GetChannelRange(double& min, double& max)

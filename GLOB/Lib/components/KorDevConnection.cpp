@@ -18,9 +18,9 @@ using namespace korqdev;
 
 namespace {
 
-constexpr uint32_t kDataId = 10130;
-constexpr uint16_t kPageId = 18812;
-const char* const kSection = "KorDevConnection";
+constexpr uint32_t kKorDevConnectionDataId = 10130;
+constexpr uint16_t kKorDevConnectionPageId = 18812;
+const char* const kKorDevConnectionSection = "KorDevConnection";
 const char* const kCommSection = "Settings";
 // The address of the device's connection configuration; 0 outside a device.
 int32_t DeviceAddress(VkCfgComp& component)
@@ -58,13 +58,13 @@ void KorCfgDevConnectionDataStorage::CopyFrom(VkCfgDataStorage* source)
 }
 
 KorCfgDevConnection::KorCfgDevConnection(VkCfgComp* owner)
-    : VkCfgDataMgr(kDataId, "KorCfgDevConnection", owner)
+    : VkCfgDataMgr(kKorDevConnectionDataId, "KorCfgDevConnection", owner)
 {
 }
 
 uint16_t KorCfgDevConnection::Id()
 {
-    return kPageId;
+    return kKorDevConnectionPageId;
 }
 
 XCfgPage* KorCfgDevConnection::MakeDialog(int parent)
@@ -123,7 +123,7 @@ std::string KorDevConnection::FromDeviceBytes(const std::string& deviceText)
 void KorDevConnection::Import(const std::string& file)
 {
     KorCfgDevConnectionDataStorage& s = Storage();
-    const KeyReader keys(file, kSection);
+    const KeyReader keys(file, kKorDevConnectionSection);
     s.Password = keys.Text("Password", "30571946");
     s.ModemInitString = keys.Text("ModemInitString", "EAY1L0D0X2X3=9^Y");
     ReadNumbers(keys, s);
@@ -134,7 +134,7 @@ void KorDevConnection::Import(const std::string& file)
 int KorDevConnection::Export(const std::string& file)
 {
     const KorCfgDevConnectionDataStorage& s = Storage();
-    KeyWriter keys(file, kSection);
+    KeyWriter keys(file, kKorDevConnectionSection);
     keys.Put("Password", s.Password)
         .Put("ModemInitString", s.ModemInitString)
         .Put("MaxBlockSize", static_cast<uint16_t>(s.MaxBlockSize))

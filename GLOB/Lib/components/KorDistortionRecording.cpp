@@ -20,8 +20,8 @@ using namespace korqdev;
 
 namespace {
 
-constexpr uint32_t kDataId = 18821;
-const char* const kTextSection = "EventRecording";
+constexpr uint32_t kKorDistortionRecordingDataId = 18821;
+const char* const kKorDistortionRecordingTextSection = "EventRecording";
 constexpr int32_t kMaxThresholds = 5;
 
 struct DistortionType {
@@ -36,7 +36,7 @@ struct DistortionType {
     const char* logName;
 };
 
-constexpr DistortionType kTypes[] = {
+constexpr DistortionType kKorDistortionRecordingTypes[] = {
     {16, "Spannung", "U", "V", 5, 1400, 6011, 0, "U"},
     {17, "Strom", "I", "A", 5, 1401, 6010, 0, "I"},
     {18, "Frequenz", "f", "Hz", 2, 1402, 6012, 0, "f"},
@@ -50,29 +50,29 @@ constexpr DistortionType kTypes[] = {
     {26, "THD", "THDU", "%", 2, 1430, 6028, 0, "THD"},
 };
 
-constexpr DistortionType kNoType{0, "", "", "", 0, 0, 0, 0, ""};
+constexpr DistortionType kKorDistortionRecordingNoType{0, "", "", "", 0, 0, 0, 0, ""};
 
-const DistortionType& TypeInfo(int32_t type)
+const DistortionType& DistortionTypeInfo(int32_t type)
 {
-    for (const DistortionType& info : kTypes)
+    for (const DistortionType& info : kKorDistortionRecordingTypes)
         if (info.type == type)
             return info;
-    return kNoType;
+    return kKorDistortionRecordingNoType;
 }
 
-bool IsVoltageLike(int32_t type)
+bool IsDistortionVoltageLike(int32_t type)
 {
     return type == 16 || type == 24 || type == 26;
 }
-bool IsCurrentLike(int32_t type)
+bool IsDistortionCurrentLike(int32_t type)
 {
     return type == 17 || type == 25;
 }
-bool IsPowerLike(int32_t type)
+bool IsDistortionPowerLike(int32_t type)
 {
     return type >= 19 && type <= 22;
 }
-bool IsHarmonic(int32_t type)
+bool IsDistortionHarmonic(int32_t type)
 {
     return type == 24 || type == 25;
 }
@@ -84,13 +84,13 @@ bool TimeInHalfPeriods(int32_t type)
 
 const char* const kPositionLogNames[4] = {"L1", "L2", "L3", "SUM"};
 
-RowKind RowKindOf(int32_t type)
+RowKind DistortionRowKindOf(int32_t type)
 {
-    if (IsVoltageLike(type))
+    if (IsDistortionVoltageLike(type))
         return RowKind::Voltage;
-    if (IsCurrentLike(type))
+    if (IsDistortionCurrentLike(type))
         return RowKind::Current;
-    if (IsPowerLike(type))
+    if (IsDistortionPowerLike(type))
         return RowKind::Power;
     if (type == 18)
         return RowKind::Single;
@@ -111,13 +111,13 @@ void KorCfgDistortionRecordingDataStorage::CopyFrom(VkCfgDataStorage* source)
 }
 
 KorCfgDistortionRecording::KorCfgDistortionRecording(VkCfgComp* owner)
-    : VkCfgDataMgr(kDataId, "KorCfgDistortionRecording", owner)
+    : VkCfgDataMgr(kKorDistortionRecordingDataId, "KorCfgDistortionRecording", owner)
 {
 }
 
 uint16_t KorCfgDistortionRecording::Id()
 {
-    return kDataId;
+    return kKorDistortionRecordingDataId;
 }
 
 XCfgPage* KorCfgDistortionRecording::MakeDialog(int parent)
@@ -177,12 +177,12 @@ KorCfgDistortionRecordingDataStorage& KorDistortionRecording::Storage()
 void KorDistortionRecording::SetType(int32_t type)
 {
     m_type = type;
-    m_quantityKey = TypeInfo(type).quantityKey;
+    m_quantityKey = DistortionTypeInfo(type).quantityKey;
 }
 
 DistHarmonic* KorDistortionRecording::Harmonics()
 {
-    if (!IsHarmonic(m_type))
+    if (!IsDistortionHarmonic(m_type))
         return nullptr;
     const uint32_t name = m_type == 24 ? kStrHarmonicsOfVoltage : kStrHarmonicsOfCurrent;
     return dynamic_cast<DistHarmonic*>(GetComp(LoadResString(name)));
@@ -190,7 +190,7 @@ DistHarmonic* KorDistortionRecording::Harmonics()
 
 std::string KorDistortionRecording::GetKeyAndUnit(std::string& unit, int32_t& count) const
 {
-    const DistortionType& info = TypeInfo(m_type);
+    const DistortionType& info = DistortionTypeInfo(m_type);
     unit = info.unit;
     count = info.thresholds;
     return info.asciiKey;
@@ -263,7 +263,7 @@ void KorDistortionRecording::GetRange(std::string& unit, double& min, double& ma
 
 KorDistortionRecording::Labels KorDistortionRecording::GetPhaseLabels(int32_t netMode)
 {
-    return LabelsOfRows(RowKindOf(m_type), netMode, Storage().RecordingMode);
+    return LabelsOfRows(DistortionRowKindOf(m_type), netMode, Storage().RecordingMode);
 }
 
 void KorDistortionRecording::MakeASCIIParams(const std::string& file)
@@ -275,7 +275,7 @@ void KorDistortionRecording::MakeASCIIParams(const std::string& file)
     const std::string key = GetKeyAndUnit(unit, count);
     const Labels labels = GetPhaseLabels(network.NetMode);
     const TimeBaseRow* row = TimeBaseByCode(network.Frequency, s.Timebase);
-    KeyWriter keys(file, kTextSection);
+    KeyWriter keys(file, kKorDistortionRecordingTextSection);
     const auto putTime = [&](const std::string& timeKey) {
         if (row)
             keys.Put(timeKey,
@@ -300,7 +300,7 @@ void KorDistortionRecording::MakeASCIIParams(const std::string& file)
     if (key.empty() || joined.empty())
         return;
     keys.Put(key, joined);
-    if (!IsHarmonic(m_type))
+    if (!IsDistortionHarmonic(m_type))
         for (int p = 0; p < 4; ++p)
             if (!labels[p].empty())
                 keys.Put(key + "TH" + labels[p], ThresholdList(s.TriggerValue[p].data(), count));
@@ -316,7 +316,7 @@ void KorDistortionRecording::ReadASCIIParams(const std::string& file)
     std::string unit;
     int32_t count = 0;
     const std::string key = GetKeyAndUnit(unit, count);
-    const KeyReader keys(file, kTextSection);
+    const KeyReader keys(file, kKorDistortionRecordingTextSection);
     const auto readTime = [&](const std::string& timeKey) {
         const int64_t value = keys.Word(timeKey, 1, kWord);
         const TimeBaseRow* row = TimeInHalfPeriods(m_type)
@@ -348,7 +348,7 @@ void KorDistortionRecording::ReadASCIIParams(const std::string& file)
         if (position == 0)
             continue;  // names no position
         s.RecordingMode[position - 1] = 1;
-        if (IsHarmonic(m_type)) {
+        if (IsDistortionHarmonic(m_type)) {
             if (harmonics)
                 harmonics->ReadASCIIParams(file, key);
         } else {
@@ -372,7 +372,7 @@ void KorDistortionRecording::GetActiveChannelList(ChannelList* list, ChannelFact
         if (label == "L1" || label == "L2" || label == "L3")
             label += "-N";
     const int32_t averageTime = TimeBaseMilliseconds(network.Frequency, s.Timebase);
-    const DistortionType& info = TypeInfo(m_type);
+    const DistortionType& info = DistortionTypeInfo(m_type);
     const auto add = [&](int32_t code, int32_t index, const std::string& extra) {
         AppendChannel(factory, list,
                       {ChannelId(code, index), info.quantityId, info.powerFactor, extra, min, max,
@@ -442,13 +442,13 @@ void KorDistortionRecording::GetPrintLines(LinePrinter* printer)
     if (network.NetMode == 0)
         labels = {"L1", "", "", ""};
     else if (asFourWire)
-        labels = IsCurrentLike(m_type) ? Labels{"L1", "L2", "L3", ""}
+        labels = IsDistortionCurrentLike(m_type) ? Labels{"L1", "L2", "L3", ""}
                                        : Labels{"L1N", "L2N", "L3N", "SUM"};
-    else if (network.NetMode == 1 && IsVoltageLike(m_type))
+    else if (network.NetMode == 1 && IsDistortionVoltageLike(m_type))
         labels = {"L12", "L23", "L31", "SUM"};  // L31 is recorded, so it is printed too
-    else if (network.NetMode == 1 && IsCurrentLike(m_type))
+    else if (network.NetMode == 1 && IsDistortionCurrentLike(m_type))
         labels = {"L1", "", "L3", ""};
-    else if (network.NetMode == 1 && IsPowerLike(m_type))
+    else if (network.NetMode == 1 && IsDistortionPowerLike(m_type))
         labels = {"", "", "", "SUM"};
     if (m_type == 18)
         labels = {"f", "", "", ""};
@@ -484,7 +484,7 @@ void KorDistortionRecording::PrintPositions(LinePrinter* printer, const Labels& 
         }
         return;
     }
-    if (IsHarmonic(m_type)) {
+    if (IsDistortionHarmonic(m_type)) {
         for (int p = 0; p < 3; ++p)
             if (!labels[p].empty())
                 PrintLine(printer,
@@ -493,7 +493,7 @@ void KorDistortionRecording::PrintPositions(LinePrinter* printer, const Labels& 
             harmonics->PrintHarmonics(printer, GetKeyAndUnit(unit, count));
         return;
     }
-    const int positions = IsPowerLike(m_type) ? 4 : 3;
+    const int positions = IsDistortionPowerLike(m_type) ? 4 : 3;
     for (int p = 0; p < positions; ++p) {
         if (labels[p].empty())
             continue;

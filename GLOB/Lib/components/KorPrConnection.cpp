@@ -13,10 +13,10 @@ using namespace korqdev;
 
 namespace {
 
-constexpr uint32_t kDataId = 10130;
-constexpr uint16_t kPageId = 18812;
-const char* const kSection = "KorPrConnection";
-const char* const kTextSection = "NetworkParameter";
+constexpr uint32_t kKorPrConnectionDataId = 10130;
+constexpr uint16_t kKorPrConnectionPageId = 18812;
+const char* const kKorPrConnectionSection = "KorPrConnection";
+const char* const kKorPrConnectionTextSection = "NetworkParameter";
 
 // Net mode and its [NetworkParameter] type; frequency code and its hertz.
 constexpr int32_t kNetModeTypes[][2] = {{0, 1}, {1, 2}, {3, 3}};
@@ -45,13 +45,13 @@ void KorCfgPrConnectionDataStorage::CopyFrom(VkCfgDataStorage* source)
 }
 
 KorCfgPrConnection::KorCfgPrConnection(VkCfgComp* owner)
-    : VkCfgDataMgr(kDataId, "KorCfgPrConnection", owner)
+    : VkCfgDataMgr(kKorPrConnectionDataId, "KorCfgPrConnection", owner)
 {
 }
 
 uint16_t KorCfgPrConnection::Id()
 {
-    return kPageId;
+    return kKorPrConnectionPageId;
 }
 
 XCfgPage* KorCfgPrConnection::MakeDialog(int parent)
@@ -77,7 +77,7 @@ KorCfgPrConnectionDataStorage& KorPrConnection::Storage()
 void KorPrConnection::Import(const std::string& file)
 {
     KorCfgPrConnectionDataStorage& s = Storage();
-    const KeyReader keys(file, kSection);
+    const KeyReader keys(file, kKorPrConnectionSection);
     s.Frequency = keys.Word("Frequency", 1, Whole(1, 2));
     s.NetMode = keys.Word("NetMode", 3, Whole(0, 3));
     s.NominalVoltage = keys.Double("NominalVoltage", 230, kVoltage);
@@ -93,7 +93,7 @@ void KorPrConnection::Import(const std::string& file)
 int KorPrConnection::Export(const std::string& file)
 {
     const KorCfgPrConnectionDataStorage& s = Storage();
-    KeyWriter keys(file, kSection);
+    KeyWriter keys(file, kKorPrConnectionSection);
     keys.Put("Frequency", static_cast<uint16_t>(s.Frequency))
         .Put("NetMode", static_cast<uint16_t>(s.NetMode))
         .Put("NominalVoltage", s.NominalVoltage)
@@ -116,7 +116,7 @@ VkCfgDataMgr* KorPrConnection::MakeCfgData()
 void KorPrConnection::MakeASCIIParams(const std::string& file)
 {
     const KorCfgPrConnectionDataStorage& s = Storage();
-    KeyWriter keys(file, kTextSection);
+    KeyWriter keys(file, kKorPrConnectionTextSection);
     // A code the device does not know is not sent at all.
     if (const int32_t* type = Lookup(kNetModeTypes, s.NetMode, 0))
         keys.Put("Type", static_cast<uint16_t>(*type));
@@ -137,7 +137,7 @@ void KorPrConnection::MakeASCIIParams(const std::string& file)
 void KorPrConnection::ReadASCIIParams(const std::string& file)
 {
     KorCfgPrConnectionDataStorage& s = Storage();
-    const KeyReader keys(file, kTextSection);
+    const KeyReader keys(file, kKorPrConnectionTextSection);
     if (const int32_t* mode = Lookup(kNetModeTypes, keys.Word("Type", 1, kWord), 1))
         s.NetMode = *mode;
     if (const int32_t* code = Lookup(kFrequencyHertz, keys.Word("Frequency", 50, kWord), 1))

@@ -16,9 +16,9 @@ using namespace korqdev;
 
 namespace {
 
-constexpr uint32_t kDataId = 18821;
-const char* const kSection = "KorWorkRecordingArbeit";
-const char* const kTextSection = "ContinuousRecording";
+constexpr uint32_t kKorWorkRecordingDataId = 18821;
+const char* const kKorWorkRecordingSection = "KorWorkRecordingArbeit";
+const char* const kKorWorkRecordingTextSection = "ContinuousRecording";
 constexpr double kLargestFloat = 3.4028234663852886e+38;
 
 struct EnergyQuantity {
@@ -47,13 +47,13 @@ void KorCfgWorkRecordingDataStorage::CopyFrom(VkCfgDataStorage* source)
 }
 
 KorCfgWorkRecording::KorCfgWorkRecording(VkCfgComp* owner)
-    : VkCfgDataMgr(kDataId, "KorCfgWorkRecording", owner)
+    : VkCfgDataMgr(kKorWorkRecordingDataId, "KorCfgWorkRecording", owner)
 {
 }
 
 uint16_t KorCfgWorkRecording::Id()
 {
-    return kDataId;
+    return kKorWorkRecordingDataId;
 }
 
 XCfgPage* KorCfgWorkRecording::MakeDialog(int parent)
@@ -79,7 +79,7 @@ KorCfgWorkRecordingDataStorage& KorWorkRecording::Storage()
 void KorWorkRecording::Import(const std::string& file)
 {
     KorCfgWorkRecordingDataStorage& s = Storage();
-    const KeyReader keys(file, kSection);
+    const KeyReader keys(file, kKorWorkRecordingSection);
     s.Timebase = keys.Word("Timebase", 27, kTimeBaseCodes);
     keys.List("RecordingMode", s.RecordingMode.data(), 5, kFlag);
     VkCfgComp::Import(file);
@@ -88,7 +88,7 @@ void KorWorkRecording::Import(const std::string& file)
 int KorWorkRecording::Export(const std::string& file)
 {
     const KorCfgWorkRecordingDataStorage& s = Storage();
-    KeyWriter keys(file, kSection);
+    KeyWriter keys(file, kKorWorkRecordingSection);
     keys.Put("Timebase", static_cast<uint16_t>(s.Timebase))
         .PutList("RecordingMode", s.RecordingMode.data(), 5);
     if (!keys.Ok())
@@ -106,7 +106,7 @@ void KorWorkRecording::MakeASCIIParams(const std::string& file)
     const KorCfgWorkRecordingDataStorage& s = Storage();
     // Without a row of the code no time can be told: the time keys are left out.
     const TimeBaseRow* row = TimeBaseByCode(NetworkOf(this).Frequency, s.Timebase);
-    KeyWriter keys(file, kTextSection);
+    KeyWriter keys(file, kKorWorkRecordingTextSection);
     for (size_t q = 0; q < std::size(kQuantities); ++q) {
         if (s.RecordingMode[q] != 1)
             continue;
@@ -119,7 +119,7 @@ void KorWorkRecording::MakeASCIIParams(const std::string& file)
 void KorWorkRecording::ReadASCIIParams(const std::string& file)
 {
     KorCfgWorkRecordingDataStorage& s = Storage();
-    const KeyReader keys(file, kTextSection);
+    const KeyReader keys(file, kKorWorkRecordingTextSection);
     s.RecordingMode.fill(0);
     int64_t seconds = 0;
     for (size_t q = 0; q < std::size(kQuantities); ++q) {

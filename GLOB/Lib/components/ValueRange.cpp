@@ -8,15 +8,15 @@
 namespace korqdev {
 namespace {
 
-constexpr const char* kBlanks = " \t";
+constexpr const char* kValueRangeBlanks = " \t";
 
 // The number the whole text spells, in the C notation whatever the locale.
 std::optional<double> Parsed(const std::string& text)
 {
-    const size_t first = text.find_first_not_of(kBlanks);
+    const size_t first = text.find_first_not_of(kValueRangeBlanks);
     if (first == std::string::npos)
         return std::nullopt;
-    const size_t last = text.find_last_not_of(kBlanks);
+    const size_t last = text.find_last_not_of(kValueRangeBlanks);
     const char* begin = text.data() + first;
     const char* end = text.data() + last + 1;
     if (*begin == '+')

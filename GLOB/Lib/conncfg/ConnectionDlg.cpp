@@ -10,7 +10,7 @@ namespace {
 std::mutex g_viewLock;
 CConnectionDlg::View g_view;
 
-const std::string kNoText;
+const std::string kConnectionDlgNoText;
 
 constexpr int kBaudRates[] = {300, 600, 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200};
 constexpr int kPortCount = 4;
@@ -34,7 +34,7 @@ void CComboList::Clear()
 
 const std::string& CComboList::TextAt(int index) const
 {
-    return index >= 0 && index < Count() ? m_Items[size_t(index)].first : kNoText;
+    return index >= 0 && index < Count() ? m_Items[size_t(index)].first : kConnectionDlgNoText;
 }
 
 DWORD CComboList::DataAt(int index) const

@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr int kLan = 0;
-constexpr int kSerialLine = 1;
-constexpr int kModemLine = 2;
+constexpr int kLanKind = 0;
+constexpr int kSerialLineKind = 1;
+constexpr int kModemLineKind = 2;
 
 }  // namespace
 
@@ -29,11 +29,11 @@ void CReDirConnectionDlg::OnInitDialog()
 void CReDirConnectionDlg::EnableByKind(int kind)
 {
     for (int id : {kIdIPAddress, kIdIPLabel})
-        Enable(id, kind == kLan);
+        Enable(id, kind == kLanKind);
     for (int id : {kIdPort, kIdPortLabel, kIdBaud, kIdBaudLabel})
-        Enable(id, kind == kSerialLine);
+        Enable(id, kind == kSerialLineKind);
     for (int id : {kIdLine, kIdLineLabel, kIdConfigure, kIdPhone, kIdPhoneLabel})
-        Enable(id, kind == kModemLine);
+        Enable(id, kind == kModemLineKind);
 }
 
 void CReDirConnectionDlg::UpdateData(bool save)

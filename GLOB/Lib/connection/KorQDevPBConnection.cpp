@@ -31,7 +31,7 @@ constexpr BYTE kStatusFile = 4;
 constexpr DWORD kFileHeadSize = 5;  // file id and total length
 constexpr DWORD kMinutesPerHour = 60;
 
-void PutLittle(BYTE* p, DWORD value)
+void PutPBLittle(BYTE* p, DWORD value)
 {
     for (int i = 0; i < 4; ++i, value >>= 8)
         p[i] = BYTE(value);
@@ -105,7 +105,7 @@ DWORD CKorQDevPBConnection::StartMeasuring(const uint8_t* start, const DWORD* mi
         return comm::kInvalidArgument;
     BYTE payload[kStartTimeSize + 4];
     std::memcpy(payload, start, kStartTimeSize);
-    PutLittle(payload + kStartTimeSize, (*minutes + kMinutesPerHour - 1) / kMinutesPerHour);
+    PutPBLittle(payload + kStartTimeSize, (*minutes + kMinutesPerHour - 1) / kMinutesPerHour);
     return DoJob(jobStartInterval, flagNone, res, payload, sizeof payload);
 }
 
@@ -133,7 +133,7 @@ DWORD CKorQDevPBConnection::SendFile(int type, CFile* source, int, int, CTransfe
     if (progress)
         progress->SetRange(0, total);
     BYTE head[kFileHeadSize] = {kParameterFile};
-    PutLittle(head + 1, total);
+    PutPBLittle(head + 1, total);
     CommResTp res;
     DWORD result = DoJob(jobSendFileStart, flagSend, res, head, sizeof head);
     bool cancelled = false;

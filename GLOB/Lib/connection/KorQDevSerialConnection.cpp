@@ -19,7 +19,7 @@ namespace {
 constexpr int kDefaultBlockSize = 512;
 constexpr int kBackgroundBlockSize = 255;
 constexpr int kMeasuredValueFile = 3;
-constexpr int kStatusFile = 4;
+constexpr int kKorQDevSerialConnectionStatusFile = 4;
 constexpr uint64_t kMaxIntervalMinutes = 99999;
 constexpr uint32_t kThreadEndWaitMs = 10000;
 
@@ -194,7 +194,7 @@ DWORD CKorQDevSerialConnection::GetMeasValMem(CMeasValMem** out)
 DWORD CKorQDevSerialConnection::GetLastStatus(KorQStatus** out)
 {
     CMemFile text;
-    const DWORD result = ReceiveFile(kStatusFile, &text, 0, 0, nullptr);
+    const DWORD result = ReceiveFile(kKorQDevSerialConnectionStatusFile, &text, 0, 0, nullptr);
     if (result != comm::kOk)
         text.SetLength(0);
     text.SeekToBegin();

@@ -16,7 +16,7 @@ uint32_t Little(const unsigned char* p, int bytes)
     return v;
 }
 
-void PutLittle(unsigned char* p, int bytes, uint32_t v)
+void PutMemLittle(unsigned char* p, int bytes, uint32_t v)
 {
     for (int i = 0; i < bytes; ++i, v >>= 8)
         p[i] = static_cast<unsigned char>(v & 0xFF);
@@ -40,8 +40,8 @@ bool CSerialMeasValMem::GetNextValue(int& index, MeasValItemTp& item)
     if (ms > kMsPerMinute) {
         minutes += ms / kMsPerMinute;
         ms %= kMsPerMinute;
-        PutLittle(record + 7, 3, minutes);
-        PutLittle(record + 10, 2, ms);
+        PutMemLittle(record + 7, 3, minutes);
+        PutMemLittle(record + 10, 2, ms);
     }
     float value = 0;
     const uint32_t bits = Little(record + 3, 4);

@@ -13,7 +13,7 @@ namespace korqdev {
 namespace {
 
 constexpr DWORD kErrorBitsAt = 3;
-constexpr DWORD kFileHeadSize = 5;  // file id and total length
+constexpr DWORD kPBAnswerFileHeadSize = 5;  // file id and total length
 
 }  // namespace
 
@@ -51,7 +51,7 @@ DWORD PBDeviceError(const CGlbMem& rest)
 DWORD PBFileHead(const CGlbMem& rest, BYTE fileId, DWORD& total)
 {
     total = 0;
-    if (rest.GetSize() < kFileHeadSize) {
+    if (rest.GetSize() < kPBAnswerFileHeadSize) {
         zebutil::LogMsgLn("CKorQPBConnection::RcvFile/Req - failed to rcv enough bytes!");
         return comm::kInternalError;
     }

@@ -16,7 +16,7 @@ namespace korqdev {
 namespace {
 
 template <typename Component>
-Component* Find(VkCfgComp* within, uint32_t nameId, const char* suffix = "")
+Component* FindDeviceText(VkCfgComp* within, uint32_t nameId, const char* suffix = "")
 {
     const std::string name = LoadResString(nameId) + suffix;
     auto* found = within ? dynamic_cast<Component*>(within->GetComp(name)) : nullptr;
@@ -28,7 +28,7 @@ Component* Find(VkCfgComp* within, uint32_t nameId, const char* suffix = "")
 // The name holds two blanks before the digit: the string ends in one.
 KorBinaryOutput* Output(VkCfgComp& device, int number)
 {
-    return Find<KorBinaryOutput>(&device, kStrBinaryOutput, number == 1 ? " 1" : " 2");
+    return FindDeviceText<KorBinaryOutput>(&device, kStrBinaryOutput, number == 1 ? " 1" : " 2");
 }
 
 // Calls each recording, each within its container, in the text's order.
@@ -37,13 +37,13 @@ void ForEachRecording(VkCfgComp& device, Each each)
 {
     VkCfgComp* continuous = device.GetComp(LoadResString(kStrContinuous));
     for (uint32_t name : kContinuousOrder)
-        if (auto* recording = Find<KorContinuousRecording>(continuous, name))
+        if (auto* recording = FindDeviceText<KorContinuousRecording>(continuous, name))
             each(*recording);
-    if (auto* work = Find<KorWorkRecording>(continuous, kStrWork))
+    if (auto* work = FindDeviceText<KorWorkRecording>(continuous, kStrWork))
         each(*work);
     VkCfgComp* event = device.GetComp(LoadResString(kStrEvent));
     for (uint32_t name : kEventOrder)
-        if (auto* recording = Find<KorDistortionRecording>(event, name))
+        if (auto* recording = FindDeviceText<KorDistortionRecording>(event, name))
             each(*recording);
 }
 
@@ -51,9 +51,9 @@ void ForEachRecording(VkCfgComp& device, Each each)
 
 void WriteDeviceText(VkCfgComp& device, const std::string& file)
 {
-    if (auto* network = Find<KorPrConnection>(&device, kStrNetwork))
+    if (auto* network = FindDeviceText<KorPrConnection>(&device, kStrNetwork))
         network->MakeASCIIParams(file);
-    if (auto* common = Find<KorCommon>(&device, kStrCommon))
+    if (auto* common = FindDeviceText<KorCommon>(&device, kStrCommon))
         common->MakeASCIIParams(file);
     for (int number : {1, 2})
         if (auto* output = Output(device, number))
@@ -63,12 +63,12 @@ void WriteDeviceText(VkCfgComp& device, const std::string& file)
 
 void ReadDeviceText(VkCfgComp& device, const std::string& file)
 {
-    if (auto* network = Find<KorPrConnection>(&device, kStrNetwork))
+    if (auto* network = FindDeviceText<KorPrConnection>(&device, kStrNetwork))
         network->ReadASCIIParams(file);
     for (int number : {1, 2})
         if (auto* output = Output(device, number))
             output->ReadASCIIParams(file);
-    if (auto* common = Find<KorCommon>(&device, kStrCommon))
+    if (auto* common = FindDeviceText<KorCommon>(&device, kStrCommon))
         common->ReadASCIIParams(file);
     ForEachRecording(device, [&](auto& recording) { recording.ReadASCIIParams(file); });
 }

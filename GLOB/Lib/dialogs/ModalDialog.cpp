@@ -7,7 +7,7 @@
 
 namespace {
 
-std::mutex g_viewLock;
+std::mutex g_modalDialogViewLock;
 
 std::map<std::string, CModalDialog::View>& Views()
 {
@@ -19,7 +19,7 @@ std::map<std::string, CModalDialog::View>& Views()
 
 void CModalDialog::SetView(const std::string& className, View view)
 {
-    std::lock_guard guard(g_viewLock);
+    std::lock_guard guard(g_modalDialogViewLock);
     if (view)
         Views()[className] = std::move(view);
     else
@@ -30,7 +30,7 @@ int CModalDialog::DoModal()
 {
     View view;
     {
-        std::lock_guard guard(g_viewLock);
+        std::lock_guard guard(g_modalDialogViewLock);
         const auto found = Views().find(m_ClassName);
         if (found != Views().end())
             view = found->second;

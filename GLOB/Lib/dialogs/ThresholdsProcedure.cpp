@@ -14,7 +14,7 @@ struct Quantity {
     int rowsOnOk;
 };
 
-constexpr Quantity kQuantities[] = {
+constexpr Quantity kThresholdsProcedureQuantities[] = {
     {16, "V", 2, 5},   {17, "A", 2, 5},  {18, "Hz", 1, 2}, {19, "W", 3, 2},
     {20, "var", 3, 2}, {21, "VA", 3, 2}, {22, "", 1, 2},   {23, "%", 1, 2},
     {24, "%", 1, 2},   {25, "A", 2, 2},  {26, "%", 1, 2},
@@ -36,7 +36,7 @@ std::optional<std::string> PrefixOf(double factor)
 
 void ThresholdsProcedure::Open()
 {
-    for (const Quantity& q : kQuantities) {
+    for (const Quantity& q : kThresholdsProcedureQuantities) {
         if (q.type == quantity) {
             m_unit = q.unit;
             m_prefixes = q.prefixes;

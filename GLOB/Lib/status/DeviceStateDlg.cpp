@@ -23,7 +23,7 @@ namespace {
 
 constexpr int kIdClose = 1;
 constexpr int kIdCancel = 2;
-constexpr int kStatusFile = 4;
+constexpr int kDeviceStateDlgStatusFile = 4;
 
 using Mapping = std::vector<std::pair<const char*, uint32_t>>;
 
@@ -36,8 +36,8 @@ const Mapping kMeasStates = {
 const Mapping kBufferStates = {
     {"Normal", kStrBufferNormal}, {"Overrun", kStrBufferOverrun}, {"Full", kStrBufferFull}};
 
-std::mutex g_viewLock;
-CDeviceStateDlg::View g_view;
+std::mutex g_deviceStateDlgViewLock;
+CDeviceStateDlg::View g_deviceStateDlgView;
 
 std::string Mapped(const StatusText& status, const char* key, const Mapping& mapping)
 {
@@ -70,16 +70,16 @@ CDeviceStateDlg::CDeviceStateDlg(CKorDeviceAccess* device) : m_pDevice(device) {
 
 void CDeviceStateDlg::SetView(View view)
 {
-    std::lock_guard guard(g_viewLock);
-    g_view = std::move(view);
+    std::lock_guard guard(g_deviceStateDlgViewLock);
+    g_deviceStateDlgView = std::move(view);
 }
 
 int CDeviceStateDlg::DoModal()
 {
     View view;
     {
-        std::lock_guard guard(g_viewLock);
-        view = g_view;
+        std::lock_guard guard(g_deviceStateDlgViewLock);
+        view = g_deviceStateDlgView;
     }
     if (!view || !plat::IsGuiThread())
         return kIdCancel;
@@ -126,7 +126,7 @@ uint32_t CDeviceStateDlg::ReceiveStatus(CGlbMem* out, bool withProgress)
     std::unique_ptr<CTransferProgress> progress =
         withProgress ? CTransferProgress::Create(kStrStatusCaption, kStrStatusMessage, true) : nullptr;
     CMemFile file;
-    const uint32_t result = conn->ReceiveFile(kStatusFile, &file, 0, 0, progress.get());
+    const uint32_t result = conn->ReceiveFile(kDeviceStateDlgStatusFile, &file, 0, 0, progress.get());
     progress.reset();
     if (result != comm::kOk)
         return result;

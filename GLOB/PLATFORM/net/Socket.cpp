@@ -21,7 +21,7 @@ sockaddr_in Address(uint16_t port, uint32_t address)
     return a;
 }
 
-int Result(int rc) { return rc < 0 ? WsaFromErrno(errno) : 0; }
+int SocketCallResult(int rc) { return rc < 0 ? WsaFromErrno(errno) : 0; }
 
 // A peer that went away gives an error code, never SIGPIPE.
 int SendFlags(int wsaFlags) { return MSG_NOSIGNAL | (wsaFlags & (MSG_OOB | MSG_DONTROUTE)); }
@@ -96,16 +96,16 @@ int Close(int fd, bool hard)
         linger l{1, 0};
         ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &l, sizeof l);
     }
-    return Result(::close(fd));
+    return SocketCallResult(::close(fd));
 }
 
 int Bind(int fd, uint16_t port, uint32_t address)
 {
     const sockaddr_in a = Address(port, address);
-    return Result(::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a));
+    return SocketCallResult(::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a));
 }
 
-int Listen(int fd, int backlog) { return Result(::listen(fd, backlog)); }
+int Listen(int fd, int backlog) { return SocketCallResult(::listen(fd, backlog)); }
 
 int Accept(int fd, int& accepted, uint32_t* fromAddress, uint16_t* fromPort)
 {
@@ -168,7 +168,7 @@ int PeerClosed(int fd, bool& closed)
 int PendingBytes(int fd, int& count)
 {
     count = 0;
-    return Result(::ioctl(fd, FIONREAD, &count));
+    return SocketCallResult(::ioctl(fd, FIONREAD, &count));
 }
 
 int PendingError(int fd, int& wsaError)
@@ -177,24 +177,24 @@ int PendingError(int fd, int& wsaError)
     socklen_t len = sizeof err;
     const int rc = ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &err, &len);
     wsaError = WsaFromErrno(err);
-    return Result(rc);
+    return SocketCallResult(rc);
 }
 
 int SetReuseAddress(int fd)
 {
     const int on = 1;
-    return Result(::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on));
+    return SocketCallResult(::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on));
 }
 
 int GetBufferSize(int fd, bool send, int& size)
 {
     socklen_t len = sizeof size;
-    return Result(::getsockopt(fd, SOL_SOCKET, send ? SO_SNDBUF : SO_RCVBUF, &size, &len));
+    return SocketCallResult(::getsockopt(fd, SOL_SOCKET, send ? SO_SNDBUF : SO_RCVBUF, &size, &len));
 }
 
 int SetBufferSize(int fd, bool send, int size)
 {
-    return Result(::setsockopt(fd, SOL_SOCKET, send ? SO_SNDBUF : SO_RCVBUF, &size, sizeof size));
+    return SocketCallResult(::setsockopt(fd, SOL_SOCKET, send ? SO_SNDBUF : SO_RCVBUF, &size, sizeof size));
 }
 
 bool ParseDotted(const char* text, uint32_t& address)

@@ -37,7 +37,7 @@ const OptionName* FindOption(int level, int name)
     return nullptr;
 }
 
-int Result(int rc) { return rc < 0 ? WsaFromErrno(errno) : 0; }
+int OptionCallResult(int rc) { return rc < 0 ? WsaFromErrno(errno) : 0; }
 
 }  // namespace
 
@@ -54,13 +54,13 @@ int SetOption(int fd, int level, int name, const void* value, int len)
         Linger in;
         std::memcpy(&in, value, sizeof in);
         const linger l{in.onoff != 0, in.seconds};
-        return Result(::setsockopt(fd, o->level, o->name, &l, sizeof l));
+        return OptionCallResult(::setsockopt(fd, o->level, o->name, &l, sizeof l));
     }
     if (len < int(sizeof(int)))
         return kFault;
     int v = 0;
     std::memcpy(&v, value, sizeof v);
-    return Result(::setsockopt(fd, o->level, o->name, &v, sizeof v));
+    return OptionCallResult(::setsockopt(fd, o->level, o->name, &v, sizeof v));
 }
 
 int GetOption(int fd, int level, int name, void* value, int& len)
@@ -109,7 +109,7 @@ int Control(int fd, uint32_t code, const void* in, uint32_t inLen, void* out, ui
         const int flags = ::fcntl(fd, F_GETFL);
         if (flags < 0)
             return WsaFromErrno(errno);
-        return Result(::fcntl(fd, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK));
+        return OptionCallResult(::fcntl(fd, F_SETFL, on ? flags | O_NONBLOCK : flags & ~O_NONBLOCK));
     }
     case kFionread: {
         if (!out || outLen < sizeof(uint32_t))

@@ -6,15 +6,15 @@
 namespace plat {
 namespace {
 
-struct Table {
+struct ObjectIdTable {
     std::mutex mutex;
     std::unordered_map<uint32_t, void*> objects;
     uint32_t lastId = 0;
 };
 
-Table& TheTable()
+ObjectIdTable& TheTable()
 {
-    static Table table;
+    static ObjectIdTable table;
     return table;
 }
 
@@ -22,7 +22,7 @@ Table& TheTable()
 
 uint32_t RegisterObjectId(void* object)
 {
-    Table& t = TheTable();
+    ObjectIdTable& t = TheTable();
     std::lock_guard lock(t.mutex);
     if (t.objects.size() >= UINT32_MAX - 1)
         return 0;
@@ -36,7 +36,7 @@ uint32_t RegisterObjectId(void* object)
 
 void* LookupObjectId(uint32_t id)
 {
-    Table& t = TheTable();
+    ObjectIdTable& t = TheTable();
     std::lock_guard lock(t.mutex);
     const auto it = t.objects.find(id);
     return it == t.objects.end() ? nullptr : it->second;
@@ -44,7 +44,7 @@ void* LookupObjectId(uint32_t id)
 
 bool RemoveObjectId(uint32_t id)
 {
-    Table& t = TheTable();
+    ObjectIdTable& t = TheTable();
     std::lock_guard lock(t.mutex);
     return t.objects.erase(id) == 1;
 }

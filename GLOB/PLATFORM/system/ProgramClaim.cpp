@@ -13,7 +13,7 @@ namespace plat {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using ClaimClock = std::chrono::steady_clock;
 
 constexpr size_t kMaxMessage = 4096;
 constexpr char kTaken = '1';
@@ -24,20 +24,20 @@ std::string SocketPath(const std::string& name)
     return lock.empty() ? lock : lock.substr(0, lock.size() - 5) + ".sock";
 }
 
-int MsLeft(Clock::time_point end)
+int MsLeft(ClaimClock::time_point end)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - ClaimClock::now()).count();
     return left > 0 ? int(left) : 0;
 }
 
-bool WaitReadable(int fd, Clock::time_point end)
+bool WaitReadable(int fd, ClaimClock::time_point end)
 {
     pollfd p{fd, POLLIN, 0};
     return ::poll(&p, 1, MsLeft(end)) > 0;
 }
 
 // Up to the first line end; false at a timeout, a close or too long a line.
-bool ReadLine(int fd, Clock::time_point end, std::string& line)
+bool ReadLine(int fd, ClaimClock::time_point end, std::string& line)
 {
     char buffer[512];
     while (line.size() <= kMaxMessage) {
@@ -98,7 +98,7 @@ std::vector<std::string> ProgramClaim::TakeMessages(int waitMs)
         if (caller < 0)
             break;
         std::string line;
-        if (ReadLine(caller, Clock::now() + std::chrono::milliseconds(waitMs), line) &&
+        if (ReadLine(caller, ClaimClock::now() + std::chrono::milliseconds(waitMs), line) &&
             SendAll(caller, std::string(1, kTaken)))
             messages.push_back(std::move(line));
         ::close(caller);
@@ -110,7 +110,7 @@ bool ProgramClaim::HandOver(const std::string& name, const std::string& message,
 {
     if (message.find('\n') != std::string::npos || message.size() > kMaxMessage)
         return false;
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const ClaimClock::time_point end = ClaimClock::now() + std::chrono::milliseconds(timeoutMs);
     const std::string path = SocketPath(name);
     for (;;) {
         const int fd = net::LocalConnect(path);

@@ -23,7 +23,7 @@ bool IsEnergy(uint32_t code)
     return Within(code, 440, 442);
 }
 
-bool IsPowerFactor(uint32_t code)
+bool IsPowerFactorCode(uint32_t code)
 {
     return code == 406 || code == 1406;
 }
@@ -53,7 +53,7 @@ RangeVerdict CheckShownRange(uint32_t code, const VkRange& range)
     if (!IsEnergy(code) && !(min >= -kLargest && max <= kLargest)) return TooLarge(-kLargest, kLargest);
     if (!IsEnergy(code) && !(std::fabs(max - min) >= std::numeric_limits<double>::epsilon()))
         return {grfx::kStrEqualLimits};
-    if (IsPowerFactor(code) && !(min >= -1 && min <= 0 && max > 0 && max <= 1)) return {grfx::kStrWrongRange};
+    if (IsPowerFactorCode(code) && !(min >= -1 && min <= 0 && max > 0 && max <= 1)) return {grfx::kStrWrongRange};
     return {};
 }
 

@@ -10,7 +10,7 @@ using namespace korqdev::ui;
 
 namespace {
 
-constexpr uint32_t kHelpId = 131216;  // the dialog's own topic, as the framework numbers it after its template
+constexpr uint32_t kDeviceStateViewHelpId = 131216;  // the dialog's own topic, as the framework numbers it after its template
 
 struct Row {
     CDeviceStateDlg::Field field;
@@ -45,7 +45,7 @@ DeviceStateView::DeviceStateView(CDeviceStateDlg& dlg) : m_Dlg(dlg)
     QPushButton* receive = Button(this, 11023, "Status empfangen");
     grid->addWidget(close, line, 0);
     grid->addWidget(receive, line, 1);
-    grid->addWidget(HelpCommandButton(this, kHelpId), line, 2);
+    grid->addWidget(HelpCommandButton(this, kDeviceStateViewHelpId), line, 2);
     connect(receive, &QPushButton::clicked, this, [this] {
         m_Dlg.ReceiveStatus(nullptr, true);
         Refill();

@@ -14,7 +14,7 @@ using namespace korqdev::ui;
 
 namespace {
 
-constexpr uint32_t kHelpId = 131203;
+constexpr uint32_t kKalibrateViewHelpId = 131203;
 
 }  // namespace
 
@@ -45,7 +45,7 @@ KalibrateView::KalibrateView(CKalibrateDlg& dlg) : m_Dlg(dlg)
     QPushButton* close = Button(this, 1, "Schlie\xDF" "en");
     grid->addWidget(m_Calibrate, 2, 0);
     grid->addWidget(close, 2, 1);
-    grid->addWidget(HelpButton(this, kHelpId), 2, 2);
+    grid->addWidget(HelpButton(this, kKalibrateViewHelpId), 2, 2);
 
     OnFocusOut(m_Voltage, [this] {
         if (!m_Dlg.CheckVoltage(TextOf(m_Voltage)))

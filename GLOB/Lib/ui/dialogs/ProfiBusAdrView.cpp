@@ -13,7 +13,7 @@ using namespace korqdev::ui;
 
 namespace {
 
-constexpr uint32_t kHelpId = 131200;
+constexpr uint32_t kProfiBusAdrViewHelpId = 131200;
 constexpr int kAddressEditId = 11043;
 
 }  // namespace
@@ -44,7 +44,7 @@ ProfiBusAdrView::ProfiBusAdrView(CProfiBusAdrDlg& dlg) : m_Dlg(dlg)
     QPushButton* close = Button(this, 1, "Schlie\xDF" "en");
     grid->addWidget(send, 3, 0);
     grid->addWidget(close, 3, 1);
-    grid->addWidget(HelpButton(this, kHelpId), 3, 2);
+    grid->addWidget(HelpButton(this, kProfiBusAdrViewHelpId), 3, 2);
     // A refused entry sends nothing.
     connect(send, &QPushButton::clicked, this, [this] {
         if (UpdateData(true))

@@ -10,13 +10,13 @@ using namespace korqdev::ui;
 
 namespace {
 
-constexpr uint32_t kHelpId = 131202;
+constexpr uint32_t kReadIdentificationViewHelpId = 131202;
 
-struct Row {
+struct IdentificationRow {
     const char* label;
     int id;
 };
-constexpr Row kRows[] = {{"Bestellnummer:", 11123},       {"Fertigungsnummer:", 11124},
+constexpr IdentificationRow kReadIdentificationViewRows[] = {{"Bestellnummer:", 11123},       {"Fertigungsnummer:", 11124},
                          {"Ger\xE4te" "adresse:", 11127}, {"Firmware Version:", 11125},
                          {"letzte Kalibrierung:", 11126}, {"Netzfrequenz:", 11128}};
 
@@ -28,8 +28,8 @@ ReadIdentificationView::ReadIdentificationView(CReadIdentificationDlg& dlg) : m_
     setWindowTitle("Identifikation empfangen");
     auto* grid = new QGridLayout(this);
     for (int i = 0; i < 6; ++i) {
-        grid->addWidget(Label(this, kRows[i].label), i, 0);
-        m_Fields[i] = Label(this, "", kRows[i].id);
+        grid->addWidget(Label(this, kReadIdentificationViewRows[i].label), i, 0);
+        m_Fields[i] = Label(this, "", kReadIdentificationViewRows[i].id);
         m_Fields[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         grid->addWidget(m_Fields[i], i, 1, 1, 2);
     }
@@ -37,7 +37,7 @@ ReadIdentificationView::ReadIdentificationView(CReadIdentificationDlg& dlg) : m_
     QPushButton* close = Button(this, 1, "Schlie\xDF" "en");
     grid->addWidget(receive, 6, 0);
     grid->addWidget(close, 6, 1);
-    grid->addWidget(HelpButton(this, kHelpId), 6, 2);
+    grid->addWidget(HelpButton(this, kReadIdentificationViewHelpId), 6, 2);
     connect(receive, &QPushButton::clicked, this, [this] {
         m_Dlg.Receive();
         Refill();

@@ -17,7 +17,7 @@ using namespace korqdev::ui;
 
 namespace {
 
-constexpr uint32_t kHelpId = 131204;
+constexpr uint32_t kSendFirmwareViewHelpId = 131204;
 
 // "Name (*.x)|*.x|...||" as a file dialog's filters: Qt reads the pattern
 // from the name's parentheses.
@@ -46,7 +46,7 @@ SendFirmwareView::SendFirmwareView(CSendFirmwareDlg& dlg) : m_Dlg(dlg)
     grid->addWidget(choose, 0, 3);
     grid->addWidget(m_Send, 1, 0);
     grid->addWidget(close, 1, 1);
-    grid->addWidget(HelpButton(this, kHelpId), 1, 2);
+    grid->addWidget(HelpButton(this, kSendFirmwareViewHelpId), 1, 2);
     connect(choose, &QPushButton::clicked, this, [this] { Choose(); });
     connect(m_Send, &QPushButton::clicked, this, [this] { m_Dlg.Send(); });
     connect(close, &QPushButton::clicked, this, [this] { reject(); });

@@ -9,7 +9,7 @@ using namespace korqdev::ui;
 
 namespace {
 
-constexpr uint32_t kHelpId = 131201;
+constexpr uint32_t kSendTimeViewHelpId = 131201;
 
 }  // namespace
 
@@ -28,7 +28,7 @@ SendTimeView::SendTimeView(CSendTimeDlg& dlg) : m_Dlg(dlg)
     grid->addWidget(manual, 3, 0, 1, 2);
     grid->addWidget(pc, 3, 2, 1, 2);
     grid->addWidget(close, 4, 0, 1, 2);
-    grid->addWidget(HelpButton(this, kHelpId), 4, 2, 1, 2);
+    grid->addWidget(HelpButton(this, kSendTimeViewHelpId), 4, 2, 1, 2);
 
     m_Date->OnLeave([this](const DateRow& shown, DateRow::Field field) { return m_Dlg.LeaveField(shown, field); },
                     [this]() -> const DateRow& { return m_Dlg.m_Date; });

@@ -19,7 +19,7 @@ constexpr int kUnitId = 11055;
 constexpr int kValueId = 11037;
 constexpr int kModeId = 11022;
 constexpr int kGroupId = 11004;
-constexpr uint32_t kHelpId = 0x20BD7;
+constexpr uint32_t kKorBinOutDlgHelpId = 0x20BD7;
 constexpr int kCosPhiMode = 8;
 
 bool IsPulseMode(int mode)
@@ -73,7 +73,7 @@ void KorBinOutDlg::DoDataExchange(CDataExchange* dx)
 int KorBinOutDlg::OnInitDialog()
 {
     KorPage::OnInitDialog();
-    SetHostHelpId(kHelpId);
+    SetHostHelpId(kKorBinOutDlgHelpId);
     auto* group = Item<QGroupBox>(kGroupId);
     group->setTitle(group->title().replace("%i", QString::number(m_output)));
 

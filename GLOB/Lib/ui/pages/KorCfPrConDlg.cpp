@@ -20,8 +20,8 @@ using namespace korqdev;
 
 namespace {
 
-constexpr int kTemplate = 3022;
-constexpr uint32_t kHelpId = 0x20BCE;
+constexpr int kKorCfPrConDlgTemplate = 3022;
+constexpr uint32_t kKorCfPrConDlgHelpId = 0x20BCE;
 constexpr int kVoltageSecondaryId = 11008;
 constexpr int kCurrentSecondaryId = 11044;
 constexpr int kVoltagePrimaryId = 11040;
@@ -69,7 +69,7 @@ struct KorCfPrConDlg::EditCheck {
 };
 
 KorCfPrConDlg::KorCfPrConDlg(int parent, VkCfgDataMgr* data, XCfgManager* manager)
-    : KorPage(kTemplate, parent, data, manager)
+    : KorPage(kKorCfPrConDlgTemplate, parent, data, manager)
 {
 }
 
@@ -145,7 +145,7 @@ void KorCfPrConDlg::DoDataExchange(CDataExchange* dx)
 int KorCfPrConDlg::OnInitDialog()
 {
     KorPage::OnInitDialog();
-    SetHostHelpId(kHelpId);
+    SetHostHelpId(kKorCfPrConDlgHelpId);
     auto* combo = Item<QComboBox>(kNetModeId);
     FillCodes(combo, {{UiText(kStrSinglePhaseNet), 0}, {UiText(kStrThreeWireNet), 1}, {UiText(kStrFourWireNet), 3}});
     combo->setCurrentIndex(combo->findData(QVariant::fromValue(static_cast<uint32_t>(m_netMode))));

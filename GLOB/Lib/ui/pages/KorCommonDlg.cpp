@@ -19,8 +19,8 @@ using namespace korqdev;
 
 namespace {
 
-constexpr int kTemplate = 14000;
-constexpr uint32_t kHelpId = 0x20BD1;
+constexpr int kKorCommonDlgTemplate = 14000;
+constexpr uint32_t kKorCommonDlgHelpId = 0x20BD1;
 constexpr int kBaseTimeUIId = 11034;
 constexpr int kBaseTimeId = 11053;
 constexpr int kFlickerId = 11036;
@@ -28,7 +28,7 @@ constexpr int kPowerId = 11041;
 constexpr int kRecordingId = 11044;
 constexpr int kOverwriteId = 11054;
 // Day, month, year, hour, minute.
-constexpr std::array<int, 5> kStartIds = {11037, 11039, 11040, 11042, 11047};
+constexpr std::array<int, 5> kKorCommonDlgStartIds = {11037, 11039, 11040, 11042, 11047};
 constexpr std::array<int, 5> kStopIds = {11048, 11049, 11050, 11051, 11052};
 
 void FillTimeBases(QComboBox* combo, int32_t frequency, int offer)
@@ -43,7 +43,7 @@ void FillTimeBases(QComboBox* combo, int32_t frequency, int offer)
 }  // namespace
 
 KorCommonDlg::KorCommonDlg(int parent, VkCfgDataMgr* data, XCfgManager* manager)
-    : KorPage(kTemplate, parent, data, manager)
+    : KorPage(kKorCommonDlgTemplate, parent, data, manager)
 {
 }
 
@@ -69,7 +69,7 @@ bool KorCommonDlg::CreateControls()
     AddStatic(-1, "Aufzeichnungsbeginn:", 4, 0);
     AddStatic(-1, "Aufzeichnungsende:", 5, 0);
     for (int i = 0; i < 5; ++i) {
-        AddEdit(kStartIds[i], 4, 1 + i);
+        AddEdit(kKorCommonDlgStartIds[i], 4, 1 + i);
         AddEdit(kStopIds[i], 5, 1 + i);
     }
     AddStatic(-1, UiText("\xDC" "berschreiben"), 6, 0);
@@ -99,7 +99,7 @@ void KorCommonDlg::DoDataExchange(CDataExchange* dx)
         for (int i = 0; i < 5; ++i) {
             m_start[i] = std::to_string(storage.RecordingStart[i]);
             m_stop[i] = std::to_string(storage.RecordingStop[i]);
-            DDX_Text(dx, kStartIds[i], m_start[i]);
+            DDX_Text(dx, kKorCommonDlgStartIds[i], m_start[i]);
             DDX_Text(dx, kStopIds[i], m_stop[i]);
         }
         m_baseTimeUI = static_cast<uint32_t>(storage.TimebaseContinuousUI);
@@ -128,7 +128,7 @@ void KorCommonDlg::DoDataExchange(CDataExchange* dx)
 int KorCommonDlg::OnInitDialog()
 {
     KorPage::OnInitDialog();
-    SetHostHelpId(kHelpId);
+    SetHostHelpId(kKorCommonDlgHelpId);
     FillTimeBases(Item<QComboBox>(kBaseTimeId), m_frequency, kOfferCommonSecond);
     FillTimeBases(Item<QComboBox>(kBaseTimeUIId), m_frequency, kOfferCommonFirst);
     m_nesting = 0;
@@ -139,7 +139,7 @@ int KorCommonDlg::OnInitDialog()
         EnableDates();
     });
     for (int i = 0; i < 5; ++i) {
-        OnFocusOut(Item<QLineEdit>(kStartIds[i]), [this, i] { CheckDate(false, i); });
+        OnFocusOut(Item<QLineEdit>(kKorCommonDlgStartIds[i]), [this, i] { CheckDate(false, i); });
         OnFocusOut(Item<QLineEdit>(kStopIds[i]), [this, i] { CheckDate(true, i); });
     }
     return 1;
@@ -148,14 +148,14 @@ int KorCommonDlg::OnInitDialog()
 void KorCommonDlg::EnableDates()
 {
     for (int i = 0; i < 5; ++i) {
-        Item<QLineEdit>(kStartIds[i])->setEnabled(m_recording >= 1);
+        Item<QLineEdit>(kKorCommonDlgStartIds[i])->setEnabled(m_recording >= 1);
         Item<QLineEdit>(kStopIds[i])->setEnabled(m_recording == 2);
     }
 }
 
 void KorCommonDlg::CheckDate(bool end, int field)
 {
-    const auto& ids = end ? kStopIds : kStartIds;
+    const auto& ids = end ? kStopIds : kKorCommonDlgStartIds;
     DateTexts& texts = end ? m_stop : m_start;
     ++m_nesting;
     int values[5];

@@ -19,8 +19,8 @@ using namespace korqdev;
 
 namespace {
 
-constexpr int kTemplate = 3026;
-constexpr uint32_t kHelpId = 0x20BD2;
+constexpr int kKorContinuousRecordingDlgTemplate = 3026;
+constexpr uint32_t kKorContinuousRecordingDlgHelpId = 0x20BD2;
 constexpr int kTimeLabelId = 11022;
 constexpr int kTimeBaseId = 11034;
 constexpr int kNoteId = 11056;
@@ -71,7 +71,7 @@ uint32_t SuffixesOf(int type, int netMode)
 }  // namespace
 
 KorContinuousRecordingDlg::KorContinuousRecordingDlg(int parent, VkCfgDataMgr* data, XCfgManager* manager)
-    : KorPage(kTemplate, parent, data, manager)
+    : KorPage(kKorContinuousRecordingDlgTemplate, parent, data, manager)
 {
 }
 
@@ -159,7 +159,7 @@ void KorContinuousRecordingDlg::DoDataExchange(CDataExchange* dx)
 int KorContinuousRecordingDlg::OnInitDialog()
 {
     KorPage::OnInitDialog();
-    SetHostHelpId(kHelpId);
+    SetHostHelpId(kKorContinuousRecordingDlgHelpId);
     auto* combo = Item<QComboBox>(kTimeBaseId);
     combo->clear();
     for (const TimeBaseRow& row : TimeBaseTable(m_frequency)) {

@@ -9,13 +9,13 @@
 
 namespace {
 
-constexpr int kTemplate = 3024;
+constexpr int kKorDescriptionDlgTemplate = 3024;
 constexpr int kTextId = 11014;
 
 }  // namespace
 
 KorDescriptionDlg::KorDescriptionDlg(int parent, VkCfgDataMgr* data, XCfgManager* manager)
-    : KorPage(kTemplate, parent, data, manager)
+    : KorPage(kKorDescriptionDlgTemplate, parent, data, manager)
 {
 }
 

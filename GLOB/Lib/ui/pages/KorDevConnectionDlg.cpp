@@ -11,19 +11,19 @@
 
 namespace {
 
-constexpr int kTemplate = 14004;
-constexpr uint32_t kHelpId = 0x20BD8;
+constexpr int kKorDevConnectionDlgTemplate = 14004;
+constexpr uint32_t kKorDevConnectionDlgHelpId = 0x20BD8;
 constexpr int kModemId = 11052;
 constexpr int kModemInitId = 11053;
 constexpr int kBaudId = 11048;
 constexpr int kPasswordId = 11049;
-constexpr int kHelpButtonId = 57670;
+constexpr int kKorDevConnectionDlgHelpButtonId = 57670;
 constexpr int kPasswordLength = 8;
 
 }  // namespace
 
 KorDevConnectionDlg::KorDevConnectionDlg(int parent, VkCfgDataMgr* data, XCfgManager* manager)
-    : KorPage(kTemplate, parent, data, manager)
+    : KorPage(kKorDevConnectionDlgTemplate, parent, data, manager)
 {
     setWindowTitle("Verbindungsparameter einstellen");
 }
@@ -47,7 +47,7 @@ bool KorDevConnectionDlg::CreateControls()
     AddCombo(kBaudId, 3, 1);
     connect(AddPush(kOkId, "OK", 4, 0), &QPushButton::clicked, this, [this] { accept(); });
     connect(AddPush(kCancelId, "Abbrechen", 4, 1), &QPushButton::clicked, this, [this] { reject(); });
-    connect(AddPush(kHelpButtonId, "Hilfe", 4, 2), &QPushButton::clicked, this,
+    connect(AddPush(kKorDevConnectionDlgHelpButtonId, "Hilfe", 4, 2), &QPushButton::clicked, this,
             [this] { plat::ShowHelp(plat::GetAppHelpFile(), GetHelpId()); });
     FitSize();
     return true;
@@ -74,7 +74,7 @@ void KorDevConnectionDlg::DoDataExchange(CDataExchange* dx)
 int KorDevConnectionDlg::OnInitDialog()
 {
     KorPage::OnInitDialog();
-    SetHostHelpId(kHelpId);
+    SetHostHelpId(kKorDevConnectionDlgHelpId);
     auto* combo = Item<QComboBox>(kBaudId);
     combo->clear();
     for (uint32_t rate : {300u, 600u, 1200u, 2400u, 4800u, 9600u, 19200u, 38400u, 57600u, 115200u})

@@ -23,12 +23,12 @@ using namespace korqdev;
 
 namespace {
 
-constexpr int kTemplate = 3030;
-constexpr int kNoteId = 11056;
-constexpr int kTimeBaseId = 11022;
+constexpr int kKorDistortionRecordingDlgTemplate = 3030;
+constexpr int kKorDistortionRecordingDlgNoteId = 11056;
+constexpr int kKorDistortionRecordingDlgTimeBaseId = 11022;
 // Check box and label of the positions L1, L2, L3, sum.
 constexpr int kCheckIds[] = {11057, 11058, 11059, 11060};
-constexpr int kLabelIds[] = {11079, 11080, 11086, 11081};
+constexpr int kKorDistortionRecordingDlgLabelIds[] = {11079, 11080, 11086, 11081};
 
 uint32_t NameOf(int type)
 {
@@ -47,7 +47,7 @@ uint32_t NameOf(int type)
     }
 }
 
-uint32_t SuffixesOf(int type, int netMode)
+uint32_t DistortionSuffixesOf(int type, int netMode)
 {
     if (type != 16 && type != 24 && type != 26) return kStrSuffixL1;
     return netMode == 1 ? kStrSuffixL1L2 : kStrSuffixL1N;
@@ -56,7 +56,7 @@ uint32_t SuffixesOf(int type, int netMode)
 }  // namespace
 
 KorDistortionRecordingDlg::KorDistortionRecordingDlg(int parent, VkCfgDataMgr* data, XCfgManager* manager)
-    : KorPage(kTemplate, parent, data, manager)
+    : KorPage(kKorDistortionRecordingDlgTemplate, parent, data, manager)
 {
 }
 
@@ -80,13 +80,13 @@ std::array<bool, 4> KorDistortionRecordingDlg::RowsShown(int type, int netMode)
 bool KorDistortionRecordingDlg::CreateControls()
 {
     AddStatic(-1, UiText(kStrAveragingTime), 0, 0);
-    AddCombo(kTimeBaseId, 0, 1);
+    AddCombo(kKorDistortionRecordingDlgTimeBaseId, 0, 1);
     for (int p = 0; p < 4; ++p) {
-        AddStatic(kLabelIds[p], "", 1 + p, 0);
+        AddStatic(kKorDistortionRecordingDlgLabelIds[p], "", 1 + p, 0);
         QCheckBox* check = AddCheck(kCheckIds[p], "Messung aktiv", 1 + p, 1);
         connect(check, &QCheckBox::clicked, this, [this, p] { OnRow(p); });
     }
-    AddStatic(kNoteId, UiText("Messung von Symmetrie ist im Einphasennetz und Dreileiternetz nicht m\xF6glich."), 5, 0, 2);
+    AddStatic(kKorDistortionRecordingDlgNoteId, UiText("Messung von Symmetrie ist im Einphasennetz und Dreileiternetz nicht m\xF6glich."), 5, 0, 2);
     QGridLayout* harmonics = nullptr;
     AddHarmonicChecks(6, 0, 2, harmonics);
     for (int k = 0; k < 40; ++k)
@@ -118,7 +118,7 @@ void KorDistortionRecordingDlg::DoDataExchange(CDataExchange* dx)
             m_harmonicUnitFactor = child->Storage().HarmonicUnitFactor;
         }
     }
-    ExchangeCode(dx, kTimeBaseId, m_timebase);
+    ExchangeCode(dx, kKorDistortionRecordingDlgTimeBaseId, m_timebase);
     if (!dx->m_bSaveAndValidate) {
         // The check boxes tell the members when clicked.
         for (int p = 0; p < 4; ++p) DDX_Check(dx, kCheckIds[p], m_recording[p]);
@@ -140,7 +140,7 @@ int KorDistortionRecordingDlg::OnInitDialog()
 {
     KorPage::OnInitDialog();
     SetHostHelpId(IsHarmonicType() ? 0x20BD8 : 0x20BD6);
-    auto* combo = Item<QComboBox>(kTimeBaseId);
+    auto* combo = Item<QComboBox>(kKorDistortionRecordingDlgTimeBaseId);
     combo->clear();
     const int offer = m_type == 16 || m_type == 17 ? kOfferEventFirst : kOfferEventSecond;
     for (const TimeBaseRow& row : TimeBaseTable(m_frequency)) {
@@ -154,24 +154,24 @@ int KorDistortionRecordingDlg::OnInitDialog()
 
 void KorDistortionRecordingDlg::ShowRows()
 {
-    ShowOrHide(Item<QWidget>(kNoteId), false);
-    auto label = [this](int p, const QString& text) { Item<QLabel>(kLabelIds[p])->setText(text); };
+    ShowOrHide(Item<QWidget>(kKorDistortionRecordingDlgNoteId), false);
+    auto label = [this](int p, const QString& text) { Item<QLabel>(kKorDistortionRecordingDlgLabelIds[p])->setText(text); };
     if (m_type == 23) {
         label(0, UiText(kStrPageSymmetryVoltage));
         label(1, UiText(kStrPageSymmetryCurrent));
     } else if (m_type == 18) {
         label(0, UiText(kStrFrequency));
     } else if (const uint32_t name = NameOf(m_type)) {
-        const uint32_t suffixes = SuffixesOf(m_type, m_netMode);
+        const uint32_t suffixes = DistortionSuffixesOf(m_type, m_netMode);
         for (int p = 0; p < 3; ++p) label(p, UiText(name) + UiText(suffixes + p));
         if (m_type >= 19 && m_type <= 22) label(3, UiText(name) + UiText(kStrSumSuffix));
     }
     const std::array<bool, 4> shown = RowsShown(m_type, m_netMode);
     for (int p = 0; p < 4; ++p) {
         ShowOrHide(Item<QWidget>(kCheckIds[p]), shown[p]);
-        ShowOrHide(Item<QWidget>(kLabelIds[p]), shown[p]);
+        ShowOrHide(Item<QWidget>(kKorDistortionRecordingDlgLabelIds[p]), shown[p]);
     }
-    if (m_type == 23 && m_netMode != 3) ShowOrHide(Item<QWidget>(kNoteId), true);
+    if (m_type == 23 && m_netMode != 3) ShowOrHide(Item<QWidget>(kKorDistortionRecordingDlgNoteId), true);
     ShowOrHide(Item<QWidget>(kHarmonicGroupId), IsHarmonicType());
     EnableHarmonics();
 }
@@ -199,7 +199,7 @@ void KorDistortionRecordingDlg::EditRowThresholds(int position)
     procedure.quantity = m_type;
     procedure.minimum = m_rangeMin;
     procedure.maximum = position == 3 && m_type != 22 ? m_rangeMax * 3 : m_rangeMax;
-    procedure.location = plat::QStringToCp1252(Item<QLabel>(kLabelIds[position])->text());
+    procedure.location = plat::QStringToCp1252(Item<QLabel>(kKorDistortionRecordingDlgLabelIds[position])->text());
     procedure.showRows3To5 = m_type == 16 || m_type == 17 || m_type == 23 ? 1 : 0;
     for (int i = 0; i < ThresholdsProcedure::kRows; ++i) {
         // An old parameter file has no factors: its thresholds are in base units.

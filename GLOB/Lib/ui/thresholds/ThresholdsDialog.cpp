@@ -14,12 +14,12 @@
 namespace {
 
 constexpr int kLocationId = 11028;
-constexpr int kHelpButtonId = 11053;
-constexpr uint32_t kHelpId = 131209;
+constexpr int kThresholdsDialogHelpButtonId = 11053;
+constexpr uint32_t kThresholdsDialogHelpId = 131209;
 // Value edit, unit list and label of the rows.
 constexpr int kEditIds[] = {11029, 11032, 11034, 11036, 11038};
 constexpr int kUnitIds[] = {11044, 11045, 11046, 11047, 11048};
-constexpr int kLabelIds[] = {11030, 11031, 11033, 11035, 11037};
+constexpr int kThresholdsDialogLabelIds[] = {11030, 11031, 11033, 11035, 11037};
 
 ThresholdsEditor& Editor()
 {
@@ -28,7 +28,7 @@ ThresholdsEditor& Editor()
 }
 
 template <typename Control>
-Control* Named(Control* control, int id)
+Control* NamedThreshold(Control* control, int id)
 {
     control->setObjectName(QString::number(id));
     return control;
@@ -54,24 +54,24 @@ void CThresholdsDialog::BuildControls()
 {
     auto* grid = new QGridLayout(this);
     grid->addWidget(new QLabel(plat::Cp1252ToQString("Grenzwerte f\xFCr "), this), 0, 0);
-    grid->addWidget(Named(new QLabel(plat::Cp1252ToQString(m_procedure.location), this), kLocationId), 0, 1, 1, 2);
+    grid->addWidget(NamedThreshold(new QLabel(plat::Cp1252ToQString(m_procedure.location), this), kLocationId), 0, 1, 1, 2);
     for (int row = 0; row < korqdev::ThresholdsProcedure::kRows; ++row) {
-        grid->addWidget(Named(new QLabel(QString("Schwellwert %1").arg(row + 1), this), kLabelIds[row]), row + 1, 0);
-        auto* edit = Named(new QLineEdit(plat::Cp1252ToQString(m_procedure.values[row]), this), kEditIds[row]);
+        grid->addWidget(NamedThreshold(new QLabel(QString("Schwellwert %1").arg(row + 1), this), kThresholdsDialogLabelIds[row]), row + 1, 0);
+        auto* edit = NamedThreshold(new QLineEdit(plat::Cp1252ToQString(m_procedure.values[row]), this), kEditIds[row]);
         grid->addWidget(edit, row + 1, 1);
-        grid->addWidget(Named(new QComboBox(this), kUnitIds[row]), row + 1, 2);
+        grid->addWidget(NamedThreshold(new QComboBox(this), kUnitIds[row]), row + 1, 2);
         OnFocusOut(edit, [this, row] { CheckRow(row); });
     }
-    auto* ok = Named(new QPushButton("OK", this), 1);
-    auto* cancel = Named(new QPushButton("Abbrechen", this), 2);
-    auto* help = Named(new QPushButton("Hilfe", this), kHelpButtonId);
+    auto* ok = NamedThreshold(new QPushButton("OK", this), 1);
+    auto* cancel = NamedThreshold(new QPushButton("Abbrechen", this), 2);
+    auto* help = NamedThreshold(new QPushButton("Hilfe", this), kThresholdsDialogHelpButtonId);
     for (QPushButton* button : {ok, cancel, help}) button->setAutoDefault(false);
     grid->addWidget(ok, 6, 0);
     grid->addWidget(cancel, 6, 1);
     grid->addWidget(help, 6, 2);
     connect(ok, &QPushButton::clicked, this, [this] { accept(); });
     connect(cancel, &QPushButton::clicked, this, [this] { reject(); });
-    connect(help, &QPushButton::clicked, this, [] { plat::ShowHelp(plat::GetAppHelpFile(), kHelpId); });
+    connect(help, &QPushButton::clicked, this, [] { plat::ShowHelp(plat::GetAppHelpFile(), kThresholdsDialogHelpId); });
 }
 
 void CThresholdsDialog::OnInitDialog()
@@ -79,7 +79,7 @@ void CThresholdsDialog::OnInitDialog()
     m_procedure.Open();
     for (int row = 0; row < korqdev::ThresholdsProcedure::kRows; ++row) {
         if (!m_procedure.showRows3To5 && row >= 2) {
-            for (int id : {kEditIds[row], kUnitIds[row], kLabelIds[row]}) GetDlgItem(id)->hide();
+            for (int id : {kEditIds[row], kUnitIds[row], kThresholdsDialogLabelIds[row]}) GetDlgItem(id)->hide();
         }
         auto* units = findChild<QComboBox*>(QString::number(kUnitIds[row]));
         units->clear();

@@ -6,7 +6,7 @@
 
 namespace {
 
-plat::HelpHandler& Handler()
+plat::HelpHandler& HelpHandlerSlot()
 {
     static plat::HelpHandler handler;
     return handler;
@@ -24,12 +24,12 @@ namespace plat {
 
 void SetHelpHandler(HelpHandler handler)
 {
-    Handler() = std::move(handler);
+    HelpHandlerSlot() = std::move(handler);
 }
 
 void ShowHelp(const std::string& helpFile, uint32_t helpId)
 {
-    const HelpHandler handler = Handler();
+    const HelpHandler handler = HelpHandlerSlot();
     if (handler) {
         handler(helpFile, helpId);
         return;

@@ -4,7 +4,7 @@
 
 namespace {
 
-plat::MainWindowCommandHandler& Handler()
+plat::MainWindowCommandHandler& MainWindowCommandHandlerSlot()
 {
     static plat::MainWindowCommandHandler handler;
     return handler;
@@ -16,13 +16,13 @@ namespace plat {
 
 void SetMainWindowCommandHandler(MainWindowCommandHandler handler)
 {
-    Handler() = std::move(handler);
+    MainWindowCommandHandlerSlot() = std::move(handler);
 }
 
 void SendMainWindowCommand(int commandId)
 {
     // A copy, so a handler that rebinds itself does not destroy the running call.
-    const MainWindowCommandHandler handler = Handler();
+    const MainWindowCommandHandler handler = MainWindowCommandHandlerSlot();
     if (handler) handler(commandId);
 }
 

@@ -12,7 +12,7 @@
 namespace {
 
 constexpr QSize kWindowSize(420, 260);
-constexpr int kMargin = 7;
+constexpr int kStatusDialogWindowMargin = 7;
 constexpr QSize kButtonSize(80, 25);
 // Dropping one line per append costs as much again as the append; beyond the
 // cap the oldest lines go in batches instead.
@@ -20,7 +20,7 @@ constexpr int kDropBatch = 500;
 
 QRect ButtonPlace(int left)
 {
-    return QRect(QPoint(left, kWindowSize.height() - kMargin - kButtonSize.height()), kButtonSize);
+    return QRect(QPoint(left, kWindowSize.height() - kStatusDialogWindowMargin - kButtonSize.height()), kButtonSize);
 }
 
 }  // namespace
@@ -37,11 +37,11 @@ StatusDialogWindow::StatusDialogWindow(QWidget* parent) : CDialog(parent)
     m_edit->setReadOnly(true);
     m_edit->setUndoRedoEnabled(false);  // a log: no edit to undo, and no history that grows
     m_edit->setFocusPolicy(Qt::NoFocus);  // the box never takes the focus
-    m_edit->setGeometry(kMargin, kMargin, kWindowSize.width() - 2 * kMargin,
-                        kWindowSize.height() - 3 * kMargin - kButtonSize.height());
+    m_edit->setGeometry(kStatusDialogWindowMargin, kStatusDialogWindowMargin, kWindowSize.width() - 2 * kStatusDialogWindowMargin,
+                        kWindowSize.height() - 3 * kStatusDialogWindowMargin - kButtonSize.height());
 
-    QPushButton* clear = AddButton(kClearId, "L\xF6schen", ButtonPlace(kMargin));
-    QPushButton* ok = AddButton(kOkId, "OK", ButtonPlace(kWindowSize.width() - kMargin - kButtonSize.width()));
+    QPushButton* clear = AddButton(kClearId, "L\xF6schen", ButtonPlace(kStatusDialogWindowMargin));
+    QPushButton* ok = AddButton(kOkId, "OK", ButtonPlace(kWindowSize.width() - kStatusDialogWindowMargin - kButtonSize.width()));
     ok->setDefault(true);
     connect(clear, &QPushButton::clicked, m_edit, &QPlainTextEdit::clear);
     connect(ok, &QPushButton::clicked, this, &QWidget::close);

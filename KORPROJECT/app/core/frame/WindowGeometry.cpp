@@ -6,7 +6,7 @@ namespace korproject {
 namespace {
 
 constexpr int32_t kLargest = 2048;
-constexpr const char* kSection = "Window";
+constexpr const char* kWindowGeometrySection = "Window";
 constexpr const char* kWidth = "Width";
 constexpr const char* kHeight = "Height";
 constexpr const char* kX = "Position x";
@@ -34,19 +34,19 @@ WindowGeometry ReadWindowGeometry()
 {
     const WindowGeometry defaults;
     WindowGeometry geometry;
-    geometry.width = plat::GetProfileInt(kSection, kWidth, defaults.width);
-    geometry.height = plat::GetProfileInt(kSection, kHeight, defaults.height);
-    geometry.x = plat::GetProfileInt(kSection, kX, defaults.x);
-    geometry.y = plat::GetProfileInt(kSection, kY, defaults.y);
+    geometry.width = plat::GetProfileInt(kWindowGeometrySection, kWidth, defaults.width);
+    geometry.height = plat::GetProfileInt(kWindowGeometrySection, kHeight, defaults.height);
+    geometry.x = plat::GetProfileInt(kWindowGeometrySection, kX, defaults.x);
+    geometry.y = plat::GetProfileInt(kWindowGeometrySection, kY, defaults.y);
     return ClampWindowGeometry(geometry);
 }
 
 void WriteWindowGeometry(const WindowGeometry& geometry)
 {
-    plat::WriteProfileInt(kSection, kWidth, geometry.width);
-    plat::WriteProfileInt(kSection, kHeight, geometry.height);
-    plat::WriteProfileInt(kSection, kX, geometry.x);
-    plat::WriteProfileInt(kSection, kY, geometry.y);
+    plat::WriteProfileInt(kWindowGeometrySection, kWidth, geometry.width);
+    plat::WriteProfileInt(kWindowGeometrySection, kHeight, geometry.height);
+    plat::WriteProfileInt(kWindowGeometrySection, kX, geometry.x);
+    plat::WriteProfileInt(kWindowGeometrySection, kY, geometry.y);
 }
 
 }  // namespace korproject

@@ -8,7 +8,7 @@
 namespace korproject {
 namespace {
 
-constexpr const char* kSection = "ParPrintFont";
+constexpr const char* kPrintFontSection = "ParPrintFont";
 constexpr int32_t kDefaultHeight = 50;
 constexpr const char* kDefaultName = "Courier New";
 // Fixed pitch in the modern family: without the face, a monospace one is taken.
@@ -19,14 +19,14 @@ constexpr uint8_t kFixedPitchModern = 0x01 | 0x30;
 LOGFONT ReadPrintFont()
 {
     LOGFONT font;
-    font.lfHeight = plat::GetProfileInt(kSection, "Height", kDefaultHeight);
-    const std::string name = plat::GetProfileString(kSection, "Name", kDefaultName);
+    font.lfHeight = plat::GetProfileInt(kPrintFontSection, "Height", kDefaultHeight);
+    const std::string name = plat::GetProfileString(kPrintFontSection, "Name", kDefaultName);
     // A longer name keeps its first 31 characters.
     std::strncpy(font.lfFaceName, name.c_str(), LF_FACESIZE - 1);
     font.lfWeight = FW_NORMAL;
     font.lfPitchAndFamily = kFixedPitchModern;
-    plat::WriteProfileString(kSection, "Name", name);
-    plat::WriteProfileInt(kSection, "Height", font.lfHeight);
+    plat::WriteProfileString(kPrintFontSection, "Name", name);
+    plat::WriteProfileInt(kPrintFontSection, "Height", font.lfHeight);
     return font;
 }
 
