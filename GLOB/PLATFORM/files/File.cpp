@@ -94,6 +94,7 @@ bool CFile::Open(const char* path, unsigned flags, CFileException* error)
 void CFile::Adopt(int fd, std::string path)
 {
     m_hFile = fd;
+    m_hSigPipeChecked = hFileNull;
     m_bCloseOnDelete = true;
     m_strFileName = std::move(path);
 }
@@ -149,7 +150,9 @@ void CFile::Write(const void* buffer, unsigned count)
 {
     unsigned done = 0;
     while (done < count) {
-        const ssize_t n = plat::WriteNoSigPipe(m_hFile, static_cast<const char*>(buffer) + done, count - done);
+        const char* from = static_cast<const char*>(buffer) + done;
+        const ssize_t n = MayRaiseSigPipe() ? plat::WriteNoSigPipe(m_hFile, from, count - done)
+                                            : ::write(m_hFile, from, count - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -159,6 +162,16 @@ void CFile::Write(const void* buffer, unsigned count)
         }
         done += unsigned(n);
     }
+}
+
+bool CFile::MayRaiseSigPipe()
+{
+    // Asked once per descriptor: a record file takes one system call a write.
+    if (m_hSigPipeChecked != m_hFile) {
+        m_bMayRaiseSigPipe = plat::MayRaiseSigPipe(m_hFile);
+        m_hSigPipeChecked = m_hFile;
+    }
+    return m_bMayRaiseSigPipe;
 }
 
 void CFile::Flush()
@@ -171,6 +184,7 @@ void CFile::Close()
 {
     const int fd = m_hFile;
     m_hFile = hFileNull;
+    m_hSigPipeChecked = hFileNull;  // the number can come back as another kind
     m_bCloseOnDelete = false;
     std::string name = std::move(m_strFileName);
     m_strFileName.clear();

@@ -70,4 +70,8 @@ protected:
 
 private:
     [[noreturn]] void ThrowLastError(int cause = -1) const;
+    bool MayRaiseSigPipe();
+
+    int m_hSigPipeChecked = hFileNull;
+    bool m_bMayRaiseSigPipe = true;
 };

@@ -6,6 +6,7 @@
 
 #include <pthread.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace plat {
@@ -46,6 +47,12 @@ long WriteNoSigPipe(int fd, const void* data, size_t len)
     if (n >= 0 || errno != ENOTSOCK)
         return n;
     return WriteWithSigPipeBlocked(fd, data, len);
+}
+
+bool MayRaiseSigPipe(int fd)
+{
+    struct stat st {};
+    return ::fstat(fd, &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
 }
 
 }  // namespace plat

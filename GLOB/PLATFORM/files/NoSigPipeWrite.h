@@ -13,4 +13,9 @@ namespace plat {
 // is taken back.
 ZEB_EXPORT long WriteNoSigPipe(int fd, const void* data, size_t len);
 
+// Only pipes, FIFOs and sockets raise SIGPIPE (and a descriptor fstat cannot
+// tell): any other one takes a plain write(2), one system call where
+// WriteNoSigPipe makes up to five.
+ZEB_EXPORT bool MayRaiseSigPipe(int fd);
+
 }  // namespace plat

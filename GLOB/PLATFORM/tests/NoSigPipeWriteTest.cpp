@@ -1,5 +1,6 @@
 // Writes to a socket or pipe whose reader went give EPIPE and never end the
 // process with SIGPIPE, whether the signal is handled by default or ignored.
+#include "PLATFORM/files/File.h"
 #include "PLATFORM/files/NoSigPipeWrite.h"
 #include "PLATFORM/testing/FdIo.h"
 
@@ -62,6 +63,16 @@ TEST(NoSigPipeWriteTest, AWriteToALineWithoutReaderGivesEpipe)
             });
             // The test helpers write through it too.
             ExpectEpipe(ignored, line.socket, [](int fd) { return !plat::testing::WriteAll(fd, "x"); });
+            // A file object asks once what its descriptor is.
+            ExpectEpipe(ignored, line.socket, [](int fd) {
+                CFile file(fd);
+                try {
+                    file.Write("x", 1);
+                } catch (const CFileException& error) {
+                    return error.m_lOsError == EPIPE;
+                }
+                return false;
+            });
         }
     }
 }
