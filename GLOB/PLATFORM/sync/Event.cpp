@@ -40,8 +40,12 @@ bool CEvent::SetEvent()
 
 bool CEvent::ResetEvent()
 {
+    // A Set under way may have written without raising the flag yet (its
+    // waiter can wake and reset in between): drain then too. Asked before the
+    // flag, so a Set that ends meanwhile has raised it.
+    const bool setting = m_setters.load(std::memory_order_acquire) != 0;
     // Not set since the last drain: the read would find nothing.
-    if (!m_maybeSet.exchange(false, std::memory_order_acq_rel))
+    if (!m_maybeSet.exchange(false, std::memory_order_acq_rel) && !setting)
         return true;
     uint64_t count = 0;
     return read(m_fd, &count, sizeof count) == sizeof count || errno == EAGAIN;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -82,6 +84,39 @@ TEST(Event, SetRacingWithResetsIsKeptWhenLast)
     event.SetEvent();
     EXPECT_TRUE(event.ResetEvent());
     EXPECT_EQ(event.Wait(0), WAIT_TIMEOUT);
+}
+
+// A waiter woken by a Set and resetting at once, while the setter has not
+// returned yet, must find the event reset. One CPU for both threads lets the
+// woken waiter run in the middle of the Set, as on a loaded machine.
+TEST(Event, AResetByTheWokenWaiterHoldsWhileTheSetterFinishes)
+{
+    cpu_set_t cpus;
+    CPU_ZERO(&cpus);
+    ASSERT_EQ(sched_getaffinity(0, sizeof cpus, &cpus), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &cpus))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    const auto pin = [&] { pthread_setaffinity_np(pthread_self(), sizeof one, &one); };
+    pin();
+    int stale = 0;
+    for (int k = 0; k < 2000 && stale == 0; ++k) {
+        CEvent event(false, true);
+        std::thread setter([&] {
+            pin();
+            event.SetEvent();
+        });
+        EXPECT_EQ(event.Wait(5000), WAIT_OBJECT_0);
+        EXPECT_TRUE(event.ResetEvent());
+        setter.join();
+        if (event.Wait(0) != WAIT_TIMEOUT)
+            stale = k + 1;
+    }
+    pthread_setaffinity_np(pthread_self(), sizeof cpus, &cpus);
+    EXPECT_EQ(stale, 0) << "a reset after the wake was undone in round " << stale;
 }
 
 TEST(Event, AutoResetWakesExactlyOneOfTwoWaitingThreads)
