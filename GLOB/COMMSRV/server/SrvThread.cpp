@@ -93,7 +93,9 @@ size_t CSrvThread::EntryCount()
 void CSrvThread::Run()
 {
     InitInstance();
-    AcceptPendingCalls();
+    // Without its socket the server fails at once: no port to take calls.
+    if (m_pWnd->Created())
+        AcceptPendingCalls();
     m_StartFailure = StartFailureText(m_SystemPortError);
     m_Ready.SetEvent();
     for (bool serving = m_StartFailure.empty(); serving;) {

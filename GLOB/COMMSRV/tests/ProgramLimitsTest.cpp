@@ -167,9 +167,15 @@ TEST_F(ProgramLimitsTest, AServerThatCannotHoldItsPlacesFails)
         const std::string deep = runtime.Path() + "/" + std::string(120, 'd');
         std::filesystem::create_directory(deep);
         plat::testing::ScopedEnv tooLong{"XDG_RUNTIME_DIR", deep};
+        const auto start = std::chrono::steady_clock::now();
         const plat::testing::Finished f = plat::testing::RunToEnd(program, {});
+        const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(f.exitCode, 1);
         EXPECT_NE(f.err.find("File name too long"), std::string::npos) << f.err;
+        // Without its socket it makes no port that would look for a server
+        // (starting this program again) and wait 5 s for it to appear.
+        EXPECT_LT(took, std::chrono::seconds(5))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     }
     {
         plat::testing::LoopbackListener taken;
