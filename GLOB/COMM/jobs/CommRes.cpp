@@ -26,6 +26,8 @@ void CommResTp::Recycle(uint64_t value)
     SetJobHndl(JobHndlTp());
     if (m_pEvent)
         m_pEvent->ResetEvent();
+    if (m_pEndEvent)
+        m_pEndEvent->ResetEvent();
     SetCallerWord(kStatusNone);
     m_Value = value;
     m_EndResult = kNotDone;
@@ -76,13 +78,19 @@ DWORD CommResTp::StartAndWait(const std::function<DWORD()>& start)
 
 void CommResTp::SetEndResult(DWORD result)
 {
+    // Read before the word says idle: a caller that polls it may free the
+    // record then.
+    CEvent* const event = m_pEvent;
+    CEvent* const endEvent = m_pEndEvent;
     // The result first: a caller that polls its word reads the result once
     // the word says idle.
     m_EndResult = result;
     SetJobHndl(JobHndlTp());
     SetCallerWord(kStatusNone);
-    if (m_pEvent)
-        m_pEvent->SetEvent();
+    if (event)
+        event->SetEvent();
+    if (endEvent)
+        endEvent->SetEvent();
 }
 
 DWORD CommResTp::CancelJob()

@@ -25,6 +25,10 @@ struct ZEB_EXPORT CommResTp {
     DWORD m_EndResult = 4;
     CGlbMem m_Reply;                 // payload of the reply
     std::string m_Text;              // path of a received file, when a job stores one
+    // Optional, not owned: set only when the job ends, after m_pEvent, for an
+    // owner that awaits the end while another thread takes m_pEvent's signals;
+    // reset by Recycle. Setting it is the end's last touch of the record.
+    CEvent* m_pEndEvent = nullptr;
 
     explicit CommResTp(CEvent* event = nullptr, DWORD* callerWord = nullptr, uint64_t value = 0);
     CommResTp(const CommResTp&) = delete;

@@ -207,6 +207,7 @@ void CPort::SetJobStatus(DWORD code, JobHndlTp* h)
 void CPort::SetJobEndRes(DWORD result)
 {
     CEvent* event = nullptr;
+    CEvent* endEvent = nullptr;
     {
         CStackCS lock(m_PortCS);
         CommResTp* res = m_pJobRes;
@@ -216,11 +217,14 @@ void CPort::SetJobEndRes(DWORD result)
         res->SetJobHndl(JobHndlTp());
         res->SetCallerWord(kStatusNone);
         event = res->m_pEvent;
+        endEvent = res->m_pEndEvent;
         m_pJobRes = nullptr;
         m_ActJobHndl.Clear();
     }
     if (event)
         event->SetEvent();
+    if (endEvent)
+        endEvent->SetEvent();
 }
 
 COverlapped* CPort::GetOv(bool recycle)

@@ -1,6 +1,7 @@
 #include "COMM/redirector/FwdDevJob.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/redirector/RedirTiming.h"
 
 #include <atomic>
 #include <cstdio>
@@ -8,6 +9,7 @@
 FwdDevJobTp::FwdDevJobTp(WORD id, CConnection* target, CEvent* portEvent)
     : id(id), target(target), res(portEvent, &callerWord)
 {
+    res.m_pEndEvent = &ended;
     res.SetCallerWord(comm::kStatusBusy);
 }
 
@@ -23,4 +25,10 @@ bool FwdDevJobTp::Ended() const
 {
     // The word turns idle after the result is stored.
     return std::atomic_ref<DWORD>(const_cast<DWORD&>(callerWord)).load() != comm::kStatusBusy;
+}
+
+void FwdDevJobTp::AwaitEnd()
+{
+    while (ended.Wait(redir::RedirWaits().portWaitMs) == WAIT_TIMEOUT) {
+    }
 }

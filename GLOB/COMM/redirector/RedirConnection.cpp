@@ -225,13 +225,12 @@ void CRedirConnection::EndForwardedDevJobs()
         records.swap(m_FwdJobs);
     }
     // A device job still running writes into its record: it is cancelled
-    // and its end awaited (every job ends in bounded time).
+    // and its end awaited on the record's own event (the port thread takes
+    // the port event's signals).
     for (auto& record : records) {
-        if (record->Ended())
-            continue;
-        record->res.CancelJob();
-        while (!record->Ended())
-            m_pPort->GetPortEvent()->Wait(redir::RedirWaits().portWaitMs);
+        if (!record->Ended())
+            record->res.CancelJob();
+        record->AwaitEnd();
     }
 }
 

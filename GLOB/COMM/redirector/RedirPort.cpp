@@ -72,11 +72,9 @@ namespace {
 
 bool ServerRuns()
 {
-    const int fd = plat::net::LocalConnect(CommServerSocketPath());
-    if (fd < 0)
-        return false;
-    plat::net::Close(fd, false);
-    return true;
+    // Never waits for the server to accept: a busy server, or the caller
+    // itself, may be the one that would.
+    return plat::net::LocalListening(CommServerSocketPath());
 }
 
 void Sleep(DWORD ms)

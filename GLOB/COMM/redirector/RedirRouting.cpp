@@ -4,6 +4,7 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/core/Timing.h"
 #include "COMM/ports/Port.h"
+#include "COMM/ports/TcpResults.h"
 #include "COMM/redirector/FwdDevJob.h"
 #include "COMM/redirector/RPCLinkInfoMap.h"
 #include "COMM/redirector/RPCMarshal.h"
@@ -18,7 +19,9 @@
 #include "WVS/sync/StackCS.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
+#include <system_error>
 
 using namespace comm;
 
@@ -103,9 +106,14 @@ DWORD CRedirConnection::StartForwardedDevJob(CConnection& target, std::unique_pt
                                              DWORD deviceAddress)
 {
     const WORD x = CRPCRequest::NextID();
-    std::unique_ptr<FwdDevJobTp> record(new (std::nothrow) FwdDevJobTp(x, &target, m_pPort->GetPortEvent()));
-    if (!record)
+    std::unique_ptr<FwdDevJobTp> record;
+    try {
+        record = std::make_unique<FwdDevJobTp>(x, &target, m_pPort->GetPortEvent());
+    } catch (const std::system_error&) {
+        return kNoBufferSpace;  // no descriptor for the record's event
+    } catch (const std::bad_alloc&) {
         return kOutOfMemory;
+    }
     const int jobParameter = packet->GetJobParameter();
     packet->DeleteHead(CRPCPacket::kRequestHeadSize);
     BYTE* data = nullptr;
@@ -423,6 +431,7 @@ void CRedirConnection::CheckForwardedDevJobs()
             record = std::move(*it);
             m_FwdJobs.erase(it);
         }
+        record->AwaitEnd();  // at once: its end sets the event right after the word
         std::unique_ptr<CGlbMem> reply;
         const DWORD code = redir::MarshalReply(record->res, reply);
         SendReply(record->id, code, std::move(reply));

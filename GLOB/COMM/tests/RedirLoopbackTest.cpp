@@ -11,6 +11,7 @@
 #include "CommTestSupport.h"
 #include "RedirTestSupport.h"
 #include "PLATFORM/profile/KeyStore.h"
+#include "PLATFORM/testing/FdIo.h"
 #include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/PtyPair.h"
 #include "PLATFORM/testing/ScopedEnv.h"
@@ -28,6 +29,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <termios.h>
 
 using namespace comm;
 
@@ -136,6 +139,44 @@ TEST_F(RedirLoopbackTest, RemoteDeviceJobReachesTheSharedRecorder)
     EXPECT_EQ(reply.substr(0, 6), "g00062");
     EXPECT_EQ(reply.size(), 6u + 62u);
     EXPECT_EQ(reply.substr(6, 16), "KORVEN SIMULATED");
+}
+
+// A client that goes away while the server runs a device job for it stalls no
+// other client: the server cancels the job and awaits its end on the job's
+// own record, not on the port event its port thread takes.
+TEST_F(RedirLoopbackTest, AClientGoneMidDeviceJobStallsNoOtherClient)
+{
+    plat::testing::PtyPair pty;  // a recorder that never answers
+    ASSERT_EQ(server.ShareRecorder(pty.SlavePath(), 1), kOk);
+    Client other;
+    ASSERT_NE(other.conn, nullptr);
+    // The server's wait at the job's end races with its port thread: a few
+    // rounds show a stall that one may miss.
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        CEvent ended(false, true);
+        CommResTp res(&ended);
+        {
+            commtest::TestConnection device;
+            Client leaving;  // goes first, with the device job under way
+            ASSERT_NE(leaving.conn, nullptr);
+            ASSERT_EQ(device.Init(leaving.conn, 97, 1, 0), kOk);
+            std::string request = "G00000";
+            ASSERT_EQ(device.StartJob(request.data(), DWORD(request.size()), nullptr, res, 30000, nullptr, 1, 0),
+                      kOk);
+            // The request on the line: the server's device job runs.
+            ASSERT_FALSE(plat::testing::ReadFor(pty.Master(), 1, 10000).empty());
+        }
+        ASSERT_EQ(ended.Wait(10000), WAIT_OBJECT_0);
+        for (int call = 0; call < 5; ++call) {
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(other.conn->RedirSrv_ReportAliveState(), kOk);
+            const auto took = std::chrono::steady_clock::now() - start;
+            EXPECT_LT(took, std::chrono::seconds(2))
+                << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        }
+        ::tcflush(pty.Master(), TCIFLUSH);  // the next round waits for its own request
+    }
 }
 
 namespace {

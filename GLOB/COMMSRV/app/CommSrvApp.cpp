@@ -9,6 +9,7 @@
 #include "WVS/log/Log.h"
 
 #include <cctype>
+#include <cstdlib>
 #include <system_error>
 
 namespace commsrv {
@@ -16,7 +17,7 @@ namespace commsrv {
 namespace {
 
 constexpr const char* kShortLocationKey = "Veltrax.Zeb16\\CommSrv32Loc";
-constexpr DWORD kStopLogMs = 10000;
+constexpr DWORD kStopWaitMs = 10000;
 
 }  // namespace
 
@@ -85,10 +86,13 @@ CEvent& CZeb_CommSrvApp::ServerEnded()
 void CZeb_CommSrvApp::ExitInstance()
 {
     if (m_pSrvThread) {
-        // The library is released only after the thread let go of it; its
-        // waits are bounded.
-        if (m_pSrvThread->StopSrvThread(kStopLogMs) != WAIT_OBJECT_0)
-            zebutil::LogErr("ZebCommSrv - the server thread did not end within %u ms.", unsigned(kStopLogMs));
+        // The library is released only after the thread let go of it. A
+        // thread that hangs cannot be joined, and nothing it holds can be
+        // released: the process ends without them.
+        if (m_pSrvThread->StopSrvThread(kStopWaitMs) != WAIT_OBJECT_0) {
+            zebutil::LogErr("ZebCommSrv - the server thread did not end within %u ms.", unsigned(kStopWaitMs));
+            std::_Exit(kExitServerHung);
+        }
         m_pSrvThread->Join();
         m_pSrvThread.reset();
         ReleaseCommAPI();

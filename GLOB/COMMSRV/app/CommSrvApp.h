@@ -28,7 +28,8 @@ public:
     Started InitInstance(const std::string& commandLine);
     const std::string& Failure() const { return m_Failure; }
     // Stops the server thread, waits for its end, releases the library and
-    // then the instance lock.
+    // then the instance lock. A thread that does not end within 10000 ms
+    // ends the process with kExitServerHung.
     void ExitInstance();
     // Set when the server thread ended by itself.
     CEvent& ServerEnded();
@@ -44,6 +45,9 @@ private:
     bool m_KeepRunning = false;
     std::string m_Failure;
 };
+
+// The process's exit code when its server thread did not end in time.
+constexpr int kExitServerHung = 3;
 
 // Whether the upper-cased command line holds "/switch" or "-switch".
 bool HasSwitch(const std::string& commandLine, const char* upperSwitch);

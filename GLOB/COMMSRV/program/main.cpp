@@ -2,7 +2,8 @@
 // SIGINT, or until its last client went (unless -DONTDESTROYONPARENTCLOSE).
 // ZEB_REDIR_PORT, when set, replaces the redirector's service port (tests).
 // Exit codes: 0 served or another instance serves, 1 the lock, socket or TCP
-// port could not be held, 2 an unknown argument.
+// port could not be held, 2 an unknown argument, 3 the server thread did not
+// end within 10000 ms of the stop.
 #include "COMM/redirector/RedirPort.h"
 #include "COMMSRV/app/CommSrvApp.h"
 #include "COMMSRV/app/CommandLine.h"

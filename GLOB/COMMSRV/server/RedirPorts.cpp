@@ -39,7 +39,14 @@ DWORD CRedirPorts::Add(const std::string& text, CEvent* event, CRPEntry::Kind ki
     CPort* port = nullptr;
     if (DWORD err = CPort::CreateAndInitPort(name.c_str(), config.c_str(), port))
         return err;
-    auto made = std::make_unique<CRPEntry>(text, std::unique_ptr<CPort>(port), event, kind, owner);
+    return Add(text, std::unique_ptr<CPort>(port), event, kind, owner, entry);
+}
+
+DWORD CRedirPorts::Add(const std::string& text, std::unique_ptr<CPort> port, CEvent* event, CRPEntry::Kind kind,
+                       CRedirConnection* owner, CRPEntry*& entry)
+{
+    entry = nullptr;
+    auto made = std::make_unique<CRPEntry>(text, std::move(port), event, kind, owner);
     if (DWORD err = made->InitiateWaitForCall())
         return err;
     entry = made.get();

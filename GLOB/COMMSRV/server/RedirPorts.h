@@ -10,6 +10,7 @@
 
 class CEvent;
 class CGlbMem;
+class CPort;
 class CRedirConnection;
 
 namespace commsrv {
@@ -30,6 +31,9 @@ public:
     // entry, or the failing code.
     DWORD Add(const std::string& text, CEvent* event, CRPEntry::Kind kind, CRedirConnection* owner,
               CRPEntry*& entry);
+    // The same for a port the caller made and initialised; text names it.
+    DWORD Add(const std::string& text, std::unique_ptr<CPort> port, CEvent* event, CRPEntry::Kind kind,
+              CRedirConnection* owner, CRPEntry*& entry);
     void Remove(CRPEntry* entry);
     void RemoveAll();
     // The first entry that accepted a call, or null. A client's port that

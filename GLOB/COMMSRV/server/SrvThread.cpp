@@ -31,6 +31,7 @@ constexpr DWORD kIdleMs = 599999;
 constexpr DWORD kRearmMs = 59999;
 constexpr DWORD kNoPortId = 0xFFFFFFFF;
 constexpr const char* kSystemPortText = "CRedirPort()";
+constexpr const char* kSystemPortClass = "CRedirPort";
 
 std::string Upper(std::string text)
 {
@@ -92,7 +93,9 @@ size_t CSrvThread::EntryCount()
 void CSrvThread::Run()
 {
     InitInstance();
-    AcceptPendingCalls();
+    // Without its socket the server fails at once: no port to take calls.
+    if (m_pWnd->Created())
+        AcceptPendingCalls();
     m_StartFailure = StartFailureText(m_SystemPortError);
     m_Ready.SetEvent();
     for (bool serving = m_StartFailure.empty(); serving;) {
@@ -176,7 +179,13 @@ void CSrvThread::AcceptPendingCalls()
 
 void CSrvThread::CreateSystemPort()
 {
-    m_SystemPortError = m_pPorts->Add(kSystemPortText, &m_Wake, CRPEntry::kSystemPort, nullptr, m_pSystemPort);
+    // The server is what a redirector port looks for before it starts: its
+    // own port does not look (it would wait on the socket it alone accepts on).
+    CPort* port = nullptr;
+    m_SystemPortError = CPort::CreateAndInitPort(kSystemPortClass, "UseRemoteRedirSrv=1", port);
+    if (m_SystemPortError == kOk)
+        m_SystemPortError = m_pPorts->Add(kSystemPortText, std::unique_ptr<CPort>(port), &m_Wake,
+                                          CRPEntry::kSystemPort, nullptr, m_pSystemPort);
     if (m_SystemPortError != kOk && m_SystemPortPause.Failed())
         zebutil::LogErr("ZebCommSrv - failed to create system port - ErrCode: %i (%s).", int(m_SystemPortError),
                         ErrText(m_SystemPortError).c_str());

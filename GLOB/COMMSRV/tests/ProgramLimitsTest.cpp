@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -25,6 +27,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace comm;
@@ -75,6 +78,39 @@ size_t Settled(const std::function<size_t()>& count)
     }
     return last;
 }
+
+// Connects to the listener at path and closes at once, over and over, until
+// it goes: unaccepted connections keep its queue full.
+class LocalFlood {
+public:
+    explicit LocalFlood(const std::string& path) : m_Thread([this, path] { Run(path); }) {}
+    ~LocalFlood()
+    {
+        m_Stop = true;
+        m_Thread.join();
+    }
+    bool FoundQueueFull() const { return m_QueueFull; }
+
+private:
+    void Run(const std::string& path)
+    {
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+        while (!m_Stop) {
+            UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0));
+            if (::connect(fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+                continue;
+            if (errno == EAGAIN)
+                m_QueueFull = true;
+            std::this_thread::yield();
+        }
+    }
+
+    std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_QueueFull{false};
+    std::thread m_Thread;
+};
 
 }  // namespace
 
@@ -131,9 +167,15 @@ TEST_F(ProgramLimitsTest, AServerThatCannotHoldItsPlacesFails)
         const std::string deep = runtime.Path() + "/" + std::string(120, 'd');
         std::filesystem::create_directory(deep);
         plat::testing::ScopedEnv tooLong{"XDG_RUNTIME_DIR", deep};
+        const auto start = std::chrono::steady_clock::now();
         const plat::testing::Finished f = plat::testing::RunToEnd(program, {});
+        const auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(f.exitCode, 1);
         EXPECT_NE(f.err.find("File name too long"), std::string::npos) << f.err;
+        // Without its socket it makes no port that would look for a server
+        // (starting this program again) and wait 5 s for it to appear.
+        EXPECT_LT(took, std::chrono::seconds(5))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
     }
     {
         plat::testing::LoopbackListener taken;
@@ -236,4 +278,30 @@ TEST_F(ProgramLimitsTest, TheLockIsFreeOnlyAfterThePortsAre)
     next.join();
     EXPECT_FALSE(portAnswered);
     EXPECT_FALSE(socketAnswered);
+}
+
+// A local process that keeps the 16-bit clients' socket queue full (connect
+// and close, again and again) does not stop the server: each TCP caller is
+// answered in time, and SIGTERM still ends it.
+TEST_F(ProgramLimitsTest, AFloodOnTheLocalSocketStopsNoCaller)
+{
+    plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"});
+    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
+    {
+        LocalFlood flood(CommServerSocketPath());
+        ASSERT_TRUE(Eventually([&] { return flood.FoundQueueFull(); }));
+        for (int call = 0; call < 5; ++call) {
+            SCOPED_TRACE(call);
+            const auto start = std::chrono::steady_clock::now();
+            Client client(10000);
+            ASSERT_NE(client.conn, nullptr);
+            std::string reply;
+            EXPECT_EQ(client.Send(Block(5, ""), reply), kOk);
+            const auto took = std::chrono::steady_clock::now() - start;
+            // A server stuck once stays stuck: no use calling again.
+            ASSERT_LT(took, std::chrono::seconds(5))
+                << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        }
+    }
+    EXPECT_EQ(server.Kill(SIGTERM), 0);
 }

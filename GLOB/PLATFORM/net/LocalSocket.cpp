@@ -38,6 +38,21 @@ int LocalConnect(const std::string& path)
     return fd;
 }
 
+bool LocalListening(const std::string& path)
+{
+    sockaddr_un address;
+    if (!MakeAddress(path, address))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    // EAGAIN: the listener's queue is full.
+    const bool listening = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 ||
+                           errno == EAGAIN || errno == EINPROGRESS;
+    ::close(fd);
+    return listening;
+}
+
 int LocalListen(const std::string& path, int* error)
 {
     auto failed = [&](int err) {
