@@ -3,6 +3,7 @@
 // starred bracket set against 16000 bytes, and matches per second of
 // patterns as the programs use them, each beside a plain reference from the
 // same run. Prints; not a test.
+#include "PLATFORM/system/InfoSwitches.h"
 #include "WVS/regexp/RegExp.h"
 
 #include <algorithm>
@@ -57,16 +58,16 @@ const char* const kSubjects[] = {
     "Messung 17",
 };
 
-void PrintHelp()
+std::string HelpText()
 {
-    std::printf("bench_regexp [--rounds N]\n"
-                "  Times the regular expression matcher and prints:\n"
-                "    nested quantifier, 40 bytes: <ms per match> ... ratio <to a 40-byte literal pattern>\n"
-                "    set star, %zu bytes: <ms per match>\n"
-                "    typical patterns: <matches/s> ... ratio <to a plain substring search>\n"
-                "  --rounds N  rounds per figure, the median is printed (default %d)\n"
-                "  --help      this text\n",
-                kSetStarBytes, kDefaultRounds);
+    return "bench_regexp [--rounds N]\n"
+           "  Times the regular expression matcher and prints:\n"
+           "    nested quantifier, 40 bytes: <ms per match> ... ratio <to a 40-byte literal pattern>\n"
+           "    set star, " + std::to_string(kSetStarBytes) + " bytes: <ms per match>\n"
+           "    typical patterns: <matches/s> ... ratio <to a plain substring search>\n"
+           "  --rounds N  rounds per figure, the median is printed (default " + std::to_string(kDefaultRounds) + ")\n"
+           "  --help      this text\n"
+           "  --version   the program's version\n";
 }
 
 double Median(std::vector<double> values)
@@ -142,8 +143,8 @@ int main(int argc, char** argv)
 {
     int rounds = kDefaultRounds;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            PrintHelp();
+        if (plat::IsInfoSwitch(argv[i])) {
+            plat::AnswerInfoSwitch(argv[i], "bench_regexp", HelpText());
             return 0;
         }
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
