@@ -9,8 +9,9 @@
 namespace {
 
 const char* const kPrograms[] = {
-    "zeb-simrecorder", "zeb-logctl",          "bench_regexp",     "bench_measdata",   "bench_project",
-    "bench_device_model", "bench_status_window", "bench_commsrv", "bench_device_link", "bench_redirector",
+    "zeb-simrecorder",    "zeb-logctl",          "zeb-serialports", "bench_regexp",      "bench_measdata",
+    "bench_project",      "bench_device_model",  "bench_commsrv",   "bench_device_link", "bench_redirector",
+    "bench_status_window",
 };
 
 TEST(InfoSwitches, HelpAndVersionAnswerOnStandardOutput)
