@@ -1,5 +1,6 @@
 #include "SIM/peer/PeerProgram.h"
 
+#include "PLATFORM/system/InfoSwitches.h"
 #include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/PtyPair.h"
 
@@ -32,8 +33,9 @@ bool ProgramArgs::Next()
     if (m_next >= m_argc)
         return false;
     m_current = m_argv[m_next++];
-    if (m_current == "--help") {
-        std::cout << m_usage;
+    if (plat::IsInfoSwitch(m_current)) {
+        std::cout.flush();
+        plat::AnswerInfoSwitch(m_current, m_program, m_usage);
         std::exit(0);
     }
     return true;

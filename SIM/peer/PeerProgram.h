@@ -9,7 +9,8 @@ namespace sim {
 
 // The switches of a test peer program, checked one by one. A bad one is
 // named, with the usage, on standard error and ends the program with 2;
-// --help prints the usage on standard output and ends it with 0.
+// --help prints the usage and --version the program's name and version on
+// standard output and end it with 0.
 class ProgramArgs {
 public:
     ProgramArgs(std::string program, std::string usage, int argc, char** argv);

@@ -8,6 +8,7 @@
 #include "COMM/ports/Port.h"
 #include "COMM/redirector/RedirConnection.h"
 #include "COMM/redirector/RedirPort.h"
+#include "PLATFORM/system/InfoSwitches.h"
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/ScopedEnv.h"
@@ -48,13 +49,14 @@ constexpr int kScaleRequestsPerClient = 20;
 constexpr int kMinScaleRequests = 4000;
 
 constexpr const char* kHelp =
-    "Usage: bench_commsrv [--help]\n"
+    "Usage: bench_commsrv [--help | --version]\n"
     "Starts Zeb_CommSrv from beside this program on a free loopback port and prints its\n"
     "figures: keep-alive, 64 B and 64 KiB requests to a shared application with 1 and 8\n"
     "clients against a plain TCP echo of the same sizes and connections (rate, p50 and p99\n"
     "latency, each with its ratio), then the keep-alive with 10, 100 and 500 clients with\n"
     "the server's threads and resident memory.\n"
-    "  --help  this text; nothing is run\n";
+    "  --help     this text; nothing is run\n"
+    "  --version  the program's version; nothing is run\n";
 
 struct Figures {
     double perSecond = 0;
@@ -181,9 +183,12 @@ void ScaleRun(int serverPid)
 int main(int argc, char** argv)
 {
     for (int k = 1; k < argc; ++k) {
-        const bool help = std::strcmp(argv[k], "--help") == 0;
-        std::fputs(kHelp, help ? stdout : stderr);
-        return help ? 0 : 2;
+        if (plat::IsInfoSwitch(argv[k])) {
+            plat::AnswerInfoSwitch(argv[k], "bench_commsrv", kHelp);
+            return 0;
+        }
+        std::fputs(kHelp, stderr);
+        return 2;
     }
     plat::testing::TempDir runtime, registry;
     plat::testing::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.Path());

@@ -1,6 +1,7 @@
 #include "COMM/config/ByteArrayEx.h"
 
 #include "WVS/regexp/RegExp.h"
+#include "WVS/regexp/RegExpLog.h"
 
 #include <cctype>
 
@@ -39,8 +40,10 @@ bool LeadingByte(const std::string& text, BYTE& value)
 DWORD CByteArrayEx::ParseElement(std::string& rest, BYTE& value)
 {
     CRegExp expression = ElementExpression();  // a copy shares the compiled program
-    if (!expression.Match(rest.c_str()))
+    if (!expression.Match(rest.c_str())) {
+        LogMatchError(expression, "CByteArrayEx::ParseElement");
         return comm::kInvalidArgument;
+    }
     if (!LeadingByte(expression[1], value))
         return comm::kInvalidArgument;
     const std::string remaining = expression[2];  // before rest, the subject, changes

@@ -1,6 +1,7 @@
 #include "COMM/config/EscapedText.h"
 #include "COMM/config/PropertyMap.h"
 #include "WVS/regexp/RegExp.h"
+#include "WVS/regexp/RegExpLog.h"
 
 namespace {
 
@@ -15,8 +16,12 @@ void ParsePortAndConfig(const char* text, std::string& name, std::string& config
     name.clear();
     config.clear();
     CRegExpEx expression(kNameAndRest);
-    if (!text || !expression.Match(text))
+    if (!text)
         return;
+    if (!expression.Match(text)) {
+        LogMatchError(expression, "ParsePortAndConfig");
+        return;
+    }
     name = expression[1];
     const std::string rest = expression[2];
 

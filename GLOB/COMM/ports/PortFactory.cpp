@@ -14,6 +14,7 @@
 #include "COMM/window/KorvenRConnection.h"
 #include "WVS/log/Log.h"
 #include "WVS/regexp/RegExp.h"
+#include "WVS/regexp/RegExpLog.h"
 
 #include <cctype>
 #include <memory>
@@ -37,7 +38,10 @@ std::string FullClassName(const char* name, const char* config)
         s += "PORT";
     if (s == "CSERIALPORT") {
         CRegExp zad44(".*PortID[ \t]*=[ \t]*Zad44.*");
-        s = config && zad44.Match(config) ? "CZAD44SERIALPORT" : "CSYSSERIALPORT";
+        const bool zad44Config = config && zad44.Match(config);
+        if (config && !zad44Config)
+            LogMatchError(zad44, "FullClassName");
+        s = zad44Config ? "CZAD44SERIALPORT" : "CSYSSERIALPORT";
     }
     return s;
 }

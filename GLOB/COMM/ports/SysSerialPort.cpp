@@ -6,9 +6,6 @@
 #include "WVS/log/Log.h"
 #include "WVS/sync/StackCS.h"
 
-#include "PLATFORM/profile/KeyStore.h"
-#include "PLATFORM/text/Ascii.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <thread>
@@ -68,21 +65,8 @@ CSysSerialPort::~CSysSerialPort()
 
 std::string CSysSerialPort::SystemDeviceName(const std::string& configured)
 {
-    if (configured.size() < 4 || !plat::EqualsNoCase(std::string_view(configured).substr(0, 3), "COM"))
-        return configured;
-    std::string number = configured.substr(3);
-    if (!number.empty() && number.back() == ':')
-        number.pop_back();
-    if (number.empty() || !std::all_of(number.begin(), number.end(), [](char c) { return plat::IsAsciiDigit(c); }))
-        return configured;
-    const unsigned long n = std::strtoul(number.c_str(), nullptr, 10);
-    if (n == 0)
-        return configured;
-    // A machine whose lines are not /dev/ttyS* names them in the key store.
-    std::string mapped;
-    if (plat::RegReadString(HKEY_LOCAL_MACHINE, kSerialPortsKey, "COM" + std::to_string(n), mapped) && !mapped.empty())
-        return mapped;
-    return "/dev/ttyS" + std::to_string(n - 1);
+    const unsigned n = ComNumber(configured);
+    return n ? ComDevice(n) : configured;
 }
 
 DWORD CSysSerialPort::InitSerial(const char* device, DWORD baud, ParityTp parity, BYTE dataBits, BYTE stopBits,
@@ -120,11 +104,11 @@ DWORD CSysSerialPort::OpenOSHandle()
         return kWrongState;
     const std::string path = SystemDeviceName(m_DeviceName);
     if (int err = m_Line->Open(path)) {
-        const DWORD code = OpenErrorCode(err);
-        if (code == kSystemErrorOnOpen)
-            zebutil::LogMsgLn("CSysSerialPort::OpenOSHandle - Failed to open device %s. SysErrCode: %i.",
-                              path.c_str(), err);
-        return code;
+        // Named whatever the reason: a port mapped to an adapter that is not
+        // plugged in is told by its path.
+        zebutil::LogMsgLn("CSysSerialPort::OpenOSHandle - Failed to open device %s (%s). SysErrCode: %i.",
+                          path.c_str(), m_DeviceName.c_str(), err);
+        return OpenErrorCode(err);
     }
     m_LastSendTick = 0;
     m_CommErrors = m_LastCommErrors = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "COMM/ports/SerialPort.h"
+#include "COMM/ports/SerialPortMap.h"
 #include "PLATFORM/serial/SerialLine.h"
 
 #include <memory>
@@ -44,13 +45,10 @@ public:
     DWORD OpenOSHandle();
     void CloseOSHandle();
 
-    // The key store's key (HKEY_LOCAL_MACHINE) whose value "COMn" names the
-    // device of port n on a machine whose lines are not /dev/ttyS*.
-    static constexpr const char* kSerialPortsKey = "SOFTWARE\\Veltrax\\Zeb\\SerialPorts";
+    static constexpr const char* kSerialPortsKey = comm::kSerialPortsKey;
 
-    // "COMn" (any case, one trailing ':' dropped) is the device that value
-    // "COMn" of kSerialPortsKey names, else /dev/ttyS<n-1>; any other name is
-    // used as written.
+    // "COMn" is the device comm::ComDevice gives; any other name is used as
+    // written.
     static std::string SystemDeviceName(const std::string& configured);
     const std::string& DeviceName() const { return m_DeviceName; }
     const plat::SerialParams& Settings() const { return m_Dcb; }

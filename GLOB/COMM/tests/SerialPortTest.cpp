@@ -8,17 +8,21 @@
 #include "PLATFORM/sync/Event.h"
 #include "PLATFORM/profile/KeyStore.h"
 #include "PLATFORM/sync/Tick.h"
+#include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/testing/FdIo.h"
 #include "PLATFORM/testing/PtyPair.h"
 #include "SIM/recorder/SimRecorder.h"
+#include "WVS/log/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace comm;
 using commtest::Eventually;
@@ -447,4 +451,47 @@ TEST(SerialPortOnFakeLine, StopsItsThreadBeforeItClosesTheLine)
         ASSERT_TRUE(Eventually([&] { return fp.line->HasReader(); }));
     }  // the port goes while its line is open
     EXPECT_FALSE(closedUnderReader);
+}
+
+// A USB adapter's path stands behind COM2 through the mapping tool; a pty
+// stands in for the adapter.
+TEST_F(SerialPortOnPty, AComPortMappedByTheToolReachesTheDeviceItNames)
+{
+    plat::testing::TempDir folder;
+    plat::testing::ScopedEnv registryDir{"ZEB_REGISTRY_DIR", folder.Path()};
+    const std::string tool = plat::testing::BesideTestProgram("zeb-serialports");
+    const plat::testing::Finished mapped = plat::testing::RunToEnd(tool, {"map", "COM2", pty.SlavePath()});
+    ASSERT_EQ(mapped.exitCode, 0) << mapped.err;
+
+    CSysSerialPort port;
+    ASSERT_EQ(port.Init("PortID=COM2,Baudrate=115200"), kOk);
+    ASSERT_EQ(port.Open(nullptr), kOk);
+    std::string reply;
+    EXPECT_EQ(Exchange(port, "G00000", reply), kOk);
+    EXPECT_EQ(reply.substr(6, 16), "KORVEN SIMULATED");
+    EXPECT_EQ(port.Close(), kOk);
+    const plat::testing::Finished listed = plat::testing::RunToEnd(tool, {"list"});
+    EXPECT_NE(listed.out.find("COM2  " + pty.SlavePath() + "  (mapped)\n"), std::string::npos) << listed.out;
+
+    // An adapter that is not plugged in: the port is missing, and the log says which path.
+    const std::string gone = folder.File("ttyUSB-unplugged");
+    ASSERT_EQ(plat::testing::RunToEnd(tool, {"map", "com2:", gone}).exitCode, 0);
+    const std::string log = folder.File("serial.log");
+    zebutil::EnableLogOutput(log.c_str());
+    EXPECT_EQ(port.Open(nullptr), kSerialPortNotFound);
+    zebutil::DisableLogOutput();
+    EXPECT_NE(plat::testing::TempDir::Read(log).find("Failed to open device " + gone + " (COM2)"), std::string::npos);
+
+    ASSERT_EQ(plat::testing::RunToEnd(tool, {"unmap", "COM2"}).exitCode, 0);
+    EXPECT_EQ(CSysSerialPort::SystemDeviceName("COM2"), "/dev/ttyS1");
+
+    const std::vector<std::pair<std::vector<std::string>, std::string>> refused = {
+        {{"map", "COM2", "ttyUSB0"}, "ttyUSB0"}, {{"map", "COMX", "/dev/ttyUSB0"}, "COMX"},
+        {{"unmap", "COM2", "now"}, "now"},      {{"erase"}, "erase"},
+    };
+    for (const auto& [args, named] : refused) {
+        const plat::testing::Finished f = plat::testing::RunToEnd(tool, args);
+        EXPECT_EQ(f.exitCode, 2) << named;
+        EXPECT_NE(f.err.find("\"" + named + "\""), std::string::npos) << f.err;
+    }
 }

@@ -42,6 +42,13 @@ std::string ProfileFolder()
     return config + "/zeb";
 }
 
+std::string StateFolder()
+{
+    if (std::string state = FromEnvironment("XDG_STATE_HOME"); !state.empty())
+        return state;
+    return HomeFolder() + "/.local/state";
+}
+
 std::string ProfileFilePath(const std::string& file)
 {
     if (file.find('/') != std::string::npos)

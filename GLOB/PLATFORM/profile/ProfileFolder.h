@@ -17,6 +17,10 @@ ZEB_EXPORT std::string ProfileFolder();
 // path is taken as it is.
 ZEB_EXPORT std::string ProfileFilePath(const std::string& file);
 
+// The user's folder for state that outlives a run, such as logs:
+// $XDG_STATE_HOME, else ~/.local/state (the home folder as above).
+ZEB_EXPORT std::string StateFolder();
+
 // Creates the profile folder (and its parents) when it is missing.
 bool MakeProfileFolder();
 

@@ -1,4 +1,5 @@
 #include "PLATFORM/text/CFormat.h"
+#include "PLATFORM/text/FormatDirective.h"
 
 #include "PLATFORM/testing/GermanLocale.h"
 
@@ -51,6 +52,33 @@ void CheckFixedConversions()
 TEST(RunTimeFormatTest, FixedDecimalsRoundTiesAwayFromZero)
 {
     CheckFixedConversions();
+}
+
+// The length a format would take, as snprintf counts it.
+int Length(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int length = plat::VFormatC(nullptr, 0, format, args);
+    va_end(args);
+    return length;
+}
+
+// A width of a billion once took seconds a line (a "$" anywhere sent the
+// format to the C library as it stood, and a precision from an argument was
+// taken whole).
+TEST(RunTimeFormatTest, WidthAndPrecisionAreBoundedOnEveryPath)
+{
+    constexpr int bound = plat::kMaxFormatWidth;
+    EXPECT_EQ(Length("%1000000000d$", 5), bound + 1);
+    EXPECT_EQ(Length("%1$1000000000d", 5), bound);
+    EXPECT_EQ(Length("%.1000000000d", 5), bound);
+    EXPECT_EQ(Length("%.*d", 1000000000, 5), bound);
+    EXPECT_EQ(Length("%*d", -1000000000, 5), bound);
+    // A "*" by position cannot be held at the bound: the format stands as text.
+    EXPECT_EQ(Length("%1$*2$d", 5, 1000000000), 7);
+    EXPECT_EQ(Format("%1$*2$d|%%", 5, 1000000000), "%1$*2$d|%%");
+    EXPECT_EQ(Format("%2$s %1$5d %%", 7, "b"), "b     7 %");
 }
 
 TEST(RunTimeFormatTest, GermanNumericLocaleChangesNothing)

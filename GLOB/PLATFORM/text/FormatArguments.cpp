@@ -1,5 +1,9 @@
 #include "PLATFORM/text/FormatArguments.h"
 
+#include "PLATFORM/text/FormatDirective.h"
+
+#include <cstring>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,65 +49,86 @@ Argument ConversionArgument(char conversion, std::string_view length)
     return Argument::Unknown;
 }
 
-// The arguments in order; nothing for a positional or unknown conversion.
-std::optional<std::vector<Argument>> ArgumentsOf(std::string_view text)
+// What a format reads. `printf` false: a conversion no printf knows ("%1" is
+// Qt's, and such a text is never formatted); `arguments` empty then and when
+// the format reads something a text may not (a "%n", positions mixed with
+// order, a "*" by position).
+struct Reading {
+    bool printf = true;
+    std::optional<std::vector<Argument>> arguments;
+};
+
+// The arguments of a format whose directives all take them by position, in
+// the order of their positions; nothing when a position is missing, taken
+// twice as different things, or comes from a "*".
+std::optional<std::vector<Argument>> ByPosition(const std::vector<std::pair<FormatDirective, Argument>>& directives)
 {
+    std::map<int, Argument> taken;
+    for (const auto& [directive, argument] : directives) {
+        if (!directive.positional || directive.position < 1 || directive.widthFromArgument ||
+            directive.precisionFromArgument)
+            return std::nullopt;
+        const auto [at, added] = taken.emplace(directive.position, argument);
+        if (!added && at->second != argument)
+            return std::nullopt;
+    }
     std::vector<Argument> arguments;
-    size_t at = 0;
-    auto next = [&] { return at < text.size() ? text[at] : '\0'; };
-    auto skipDigits = [&] {
-        while (next() >= '0' && next() <= '9')
-            ++at;
-    };
-    auto starOrDigits = [&] {
-        if (next() == '*') {
-            arguments.push_back(Argument::Int);
-            ++at;
-        }
-        skipDigits();
-    };
-    while ((at = text.find('%', at)) != std::string_view::npos) {
+    for (const auto& [position, argument] : taken) {
+        if (position != int(arguments.size()) + 1)
+            return std::nullopt;
+        arguments.push_back(argument);
+    }
+    return arguments;
+}
+
+// Reads the format with the formatter's own parser, up to its first zero
+// byte as the formatter does.
+Reading ReadingOf(std::string_view text)
+{
+    const std::string format(text.substr(0, text.find('\0')));
+    std::vector<std::pair<FormatDirective, Argument>> directives;
+    bool byPosition = false;
+    for (const char* at = std::strchr(format.c_str(), '%'); at; at = std::strchr(at, '%')) {
         ++at;
-        if (next() == '%') {
+        if (*at == '%') {
             ++at;
             continue;
         }
-        const size_t start = at;
-        skipDigits();
-        if (next() == '$')
-            return std::nullopt;
-        at = start;
-        while (IsOneOf(next(), "-+ #0'"))
-            ++at;
-        starOrDigits();
-        if (next() == '.') {
-            ++at;
-            starOrDigits();
-        }
-        if (next() == '$')
-            return std::nullopt;  // "%*1$d"
-        std::string length;
-        while (IsOneOf(next(), "hlLqjzt"))
-            length += text[at++];
-        const char conversion = next();
-        const Argument argument = ConversionArgument(conversion, length);
+        FormatDirective directive;
+        const char* next = ReadFormatDirective(at, directive);
+        const Argument argument = next ? ConversionArgument(directive.conversion, directive.length) : Argument::Unknown;
         if (argument == Argument::Unknown)
-            return std::nullopt;  // "%n", "%S", "%m" or a text that ends in "%"
-        arguments.push_back(argument);
-        ++at;
+            return {directive.conversion == 'n', std::nullopt};  // "%n", "%S", "%m", a "%" at the end
+        byPosition = byPosition || directive.TakesByPosition();
+        directives.emplace_back(directive, argument);
+        at = next;
     }
-    return arguments;
+    if (byPosition)
+        return {true, ByPosition(directives)};
+    std::vector<Argument> arguments;
+    for (const auto& [directive, argument] : directives) {
+        if (directive.widthFromArgument)
+            arguments.push_back(Argument::Int);
+        if (directive.precisionFromArgument)
+            arguments.push_back(Argument::Int);
+        arguments.push_back(argument);
+    }
+    return {true, arguments};
 }
 
 }  // namespace
 
 bool MayReplaceFormat(std::string_view text, std::string_view reference)
 {
-    const std::optional<std::vector<Argument>> wanted = ArgumentsOf(reference);
-    if (!wanted)
+    // A translation reads its arguments in order: a "$" the built-in text
+    // lacks is refused, as a position or as a plain character.
+    if (text.find('$') != std::string_view::npos && reference.find('$') == std::string_view::npos)
+        return false;
+    const Reading wanted = ReadingOf(reference);
+    if (!wanted.printf)
         return true;
-    const std::optional<std::vector<Argument>> given = ArgumentsOf(text);
-    return given && *wanted == *given;
+    const Reading given = ReadingOf(text);
+    return wanted.arguments && given.arguments && *wanted.arguments == *given.arguments;
 }
 
 }  // namespace plat

@@ -1,5 +1,6 @@
 #include "PLATFORM/text/RunTimeFormat.h"
 
+#include "PLATFORM/text/FormatDirective.h"
 #include "PLATFORM/text/Numbers.h"
 
 #include <algorithm>
@@ -15,7 +16,6 @@ namespace plat {
 namespace {
 
 constexpr int kDefaultDecimals = 6;
-constexpr long long kMaxWidth = 1 << 20;  // keeps the digit loops from overflowing
 
 // One conversion directive, "%" to the conversion letter.
 struct Spec {
@@ -35,32 +35,25 @@ bool HasFlag(const Spec& spec, char flag)
 // int arguments. Null at the end of a malformed one.
 const char* ReadSpec(const char* at, Spec& spec, va_list& args)
 {
-    while (*at && std::strchr("-+ #0", *at))
-        spec.flags += *at++;
-    if (*at == '*') {
+    FormatDirective directive;
+    at = ReadFormatDirective(at, directive);
+    if (!at)
+        return nullptr;
+    spec.flags = directive.flags;
+    spec.width = directive.width;
+    if (directive.widthFromArgument) {
         const long long width = va_arg(args, int);
         if (width < 0)
             spec.flags += '-';  // a negative width argument means left-aligned
-        spec.width = static_cast<int>(std::min(std::llabs(width), kMaxWidth));
-        ++at;
+        spec.width = static_cast<int>(std::min<long long>(std::llabs(width), kMaxFormatWidth));
     }
-    for (; *at >= '0' && *at <= '9'; ++at)
-        spec.width = std::min(spec.width * 10 + (*at - '0'), static_cast<int>(kMaxWidth));
-    if (*at == '.') {
-        ++at;
-        spec.precision = 0;
-        if (*at == '*') {
-            spec.precision = va_arg(args, int);  // negative: as if none was given
-            ++at;
-        }
-        for (; *at >= '0' && *at <= '9'; ++at)
-            spec.precision = std::min(spec.precision * 10 + (*at - '0'), static_cast<int>(kMaxWidth));
+    if (directive.precisionGiven) {
+        spec.precision = directive.precision;
+        if (directive.precisionFromArgument)  // negative: as if none was given
+            spec.precision = std::min(va_arg(args, int), kMaxFormatWidth);
     }
-    while (*at && std::strchr("hlLqjzt", *at))
-        spec.length += *at++;
-    if (!*at)
-        return nullptr;
-    spec.conversion = *at++;
+    spec.length = directive.length;
+    spec.conversion = directive.conversion;
     return at;
 }
 
@@ -187,17 +180,58 @@ void AppendConversion(std::string& out, const Spec& spec, va_list& args)
     }
 }
 
+// Copies the text into the buffer as snprintf would; its length.
+int Deliver(char* buffer, size_t size, const std::string& out)
+{
+    if (size > 0) {
+        const size_t copied = std::min(out.size(), size - 1);
+        std::memcpy(buffer, out.data(), copied);
+        buffer[copied] = '\0';
+    }
+    return static_cast<int>(std::min<size_t>(out.size(), INT32_MAX));
+}
+
+// A format that takes its arguments by position goes to vsnprintf, with every
+// width and precision held at the bound. A "*" by position cannot be held, so
+// such a format is written as it stands.
+int FormatByPosition(char* buffer, size_t size, const char* format, va_list args)
+{
+    std::string bounded;
+    for (const char* at = format; *at;) {
+        const char* percent = std::strchr(at, '%');
+        if (!percent) {
+            bounded += at;
+            break;
+        }
+        bounded.append(at, percent + 1);
+        FormatDirective directive;
+        const char* next = percent[1] == '%' ? percent + 2 : ReadFormatDirective(percent + 1, directive);
+        if (!next || directive.widthFromArgument || directive.precisionFromArgument)
+            return Deliver(buffer, size, format);
+        if (percent[1] == '%') {
+            bounded += '%';
+        } else {
+            Spec spec{directive.flags, directive.width, directive.precisionGiven ? directive.precision : -1,
+                      directive.length, directive.conversion};
+            if (directive.positional)
+                bounded += std::to_string(directive.position) + '$';
+            bounded += SpecText(spec).substr(1);
+        }
+        at = next;
+    }
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(buffer, size, bounded.c_str(), copy);
+    va_end(copy);
+    return length;
+}
+
 }  // namespace
 
 int VFormatRunTimeFixed(char* buffer, size_t size, const char* format, va_list args)
 {
-    if (std::strchr(format, '$')) {
-        va_list copy;
-        va_copy(copy, args);
-        const int length = std::vsnprintf(buffer, size, format, copy);
-        va_end(copy);
-        return length;
-    }
+    if (HasPositionalDirective(format))
+        return FormatByPosition(buffer, size, format, args);
     va_list walk;
     va_copy(walk, args);
     std::string out;
@@ -218,12 +252,7 @@ int VFormatRunTimeFixed(char* buffer, size_t size, const char* format, va_list a
         at = next;
     }
     va_end(walk);
-    if (size > 0) {
-        const size_t copied = std::min(out.size(), size - 1);
-        std::memcpy(buffer, out.data(), copied);
-        buffer[copied] = '\0';
-    }
-    return static_cast<int>(std::min<size_t>(out.size(), INT32_MAX));
+    return Deliver(buffer, size, out);
 }
 
 }  // namespace plat

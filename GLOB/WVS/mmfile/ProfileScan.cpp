@@ -1,6 +1,7 @@
 #include "WVS/mmfile/ProfileScan.h"
 
 #include "WVS/regexp/RegExp.h"
+#include "WVS/regexp/RegExpLog.h"
 #include "PLATFORM/text/Ascii.h"
 #include "WVS/text/TextHelpers.h"
 
@@ -74,6 +75,7 @@ std::optional<std::string> FindProfileValue(std::string_view text, const char* s
             break;
         if (pattern.Match(line.c_str()))
             return pattern[1];
+        LogMatchError(pattern, "FindProfileValue");
     }
     return std::nullopt;
 }

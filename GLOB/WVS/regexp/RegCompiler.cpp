@@ -362,6 +362,31 @@ void CRegCompiler::SetHints(CRegProgram& program) const
     }
 }
 
+void CRegCompiler::SetTables(CRegProgram& program) const
+{
+    program.setOfNode.assign(m_out.size(), 0);
+    program.sets.clear();
+    // Nodes lie one after the other; only three kinds carry a text operand.
+    for (size_t node = 1; node < m_out.size();) {
+        const uint8_t op = Op(int(node));
+        const int operand = Operand(int(node));
+        node = size_t(operand);
+        if (op != opAnyOf && op != opAnyBut && op != opExactly)
+            continue;
+        const char* text = Text(operand);
+        node += std::strlen(text) + 1;
+        if (op == opExactly)
+            continue;
+        std::bitset<256> set;
+        for (; *text; ++text)
+            set.set(uint8_t(*text));
+        if (op == opAnyBut)
+            set.flip().reset(0);
+        program.setOfNode[size_t(operand) - 3] = uint16_t(program.sets.size());
+        program.sets.push_back(set);
+    }
+}
+
 std::shared_ptr<CRegProgram> Compile(const char* pattern, int flags)
 {
     auto program = std::make_shared<CRegProgram>();
@@ -384,6 +409,7 @@ std::shared_ptr<CRegProgram> Compile(const char* pattern, int flags)
         CRegCompiler compiler(pattern, program->code);
         compiler.Run();
         compiler.SetHints(*program);
+        compiler.SetTables(*program);
         program->compiledOK = true;
     } catch (const RegFailure& failure) {
         program->error = RegErrorText(failure.error);

@@ -74,6 +74,8 @@ public:
     CRegCompiler(const char* pattern, std::vector<uint8_t>& code) : CRegCompilerBase(pattern, code), m_out(code) {}
     // Fills in the first byte, start anchor and required literal.
     void SetHints(CRegProgram& program) const;
+    // Fills in the table of each bracket-set node.
+    void SetTables(CRegProgram& program) const;
 
 protected:
     int EmitNode(uint8_t op) override;

@@ -1,9 +1,11 @@
 #include "WVS/regexp/RegMatcher.h"
 
 #include "PLATFORM/text/Ascii.h"
-#include "WVS/log/Log.h"
 
+#include <bitset>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace regexp {
@@ -15,19 +17,8 @@ constexpr uint64_t kMaxSteps = 100'000'000;
 
 bool IsWordChar(char c) { return plat::IsAsciiAlnum(c) || c == '_'; }
 
-// Whether a character other than the zero is in the zero-terminated set. A
-// plain loop: the set is short, and this runs once per character tried.
-bool InSet(const char* set, char c)
-{
-    for (; *set; ++set) {
-        if (*set == c)
-            return true;
-    }
-    return false;
-}
-
-// Bits of failed (choice node, position) states kept at most; past that a
-// match goes on without remembering, and only the step bound stops it.
+// Bits of failed (node, position) states kept at most; past that a match
+// goes on without remembering, and only the step bound stops it.
 constexpr size_t kMaxFailedBits = size_t(1) << 27;
 
 // Thrown when a match has used up its steps.
@@ -47,40 +38,84 @@ struct Choice {
     // Repetition: the end to try next, one character further back each time;
     // null once the least end has been taken.
     const char* at;
+    // Repetition: the end last handed to the node after it; null before.
+    const char* tried;
 };
 
-// The (choice node, position) states from which the rest of the program has
-// failed. Without back references that outcome depends on nothing else, so a
-// state is explored once per subject: the work grows with pattern length
-// times subject length instead of exponentially.
+// The (node, position) states from which the rest of the program has failed:
+// branch and repetition nodes, and the node after a repetition at each end
+// the repetition gave it. Without back references that outcome depends on
+// nothing else, so a state is explored once per subject: the work grows with
+// pattern length times subject length instead of exponentially.
 class FailedStates {
 public:
-    FailedStates(size_t codeSize, size_t subjectLength) : m_rowOf(codeSize, kNoRow), m_positions(subjectLength + 1) {}
+    FailedStates(size_t codeSize, size_t subjectLength)
+        : m_rowOf(codeSize, kNoRow), m_words((subjectLength + 64) / 64)
+    {
+    }
 
     bool Contains(int node, size_t position) const
     {
-        const uint32_t row = m_rowOf[size_t(node)];
-        return row != kNoRow && m_bits[row * m_positions + position];
+        const uint64_t* row = Row(node);
+        return row && (row[position / 64] >> (position % 64) & 1);
     }
 
     void Add(int node, size_t position)
     {
+        if (node < 0)
+            return;
         uint32_t& row = m_rowOf[size_t(node)];
         if (row == kNoRow) {
-            if (m_bits.size() + m_positions > kMaxFailedBits)
+            if ((m_bits.size() + m_words) * 64 > kMaxFailedBits)
                 return;
-            row = uint32_t(m_bits.size() / m_positions);
-            m_bits.resize(m_bits.size() + m_positions);
+            row = uint32_t(m_bits.size() / m_words);
+            m_bits.resize(m_bits.size() + m_words);
         }
-        m_bits[row * m_positions + position] = true;
+        m_bits[row * m_words + position / 64] |= uint64_t(1) << (position % 64);
+    }
+
+    // The highest position from last down to first whose state has not
+    // failed, or -1 when all have; words counts the 64-bit words looked at.
+    long LastOpen(int node, size_t first, size_t last, uint64_t& words) const
+    {
+        const uint64_t* row = Row(node);
+        if (!row)
+            return long(last);
+        for (size_t word = last / 64;; --word) {
+            ++words;
+            uint64_t open = ~row[word];
+            if (word == last / 64 && last % 64 != 63)
+                open &= (uint64_t(1) << (last % 64 + 1)) - 1;
+            if (open) {
+                const size_t position = word * 64 + 63 - size_t(__builtin_clzll(open));
+                return position >= first ? long(position) : -1;
+            }
+            if (word == first / 64)
+                return -1;
+        }
     }
 
 private:
     static constexpr uint32_t kNoRow = UINT32_MAX;
 
+    const uint64_t* Row(int node) const
+    {
+        if (node < 0 || m_rowOf[size_t(node)] == kNoRow)
+            return nullptr;
+        return &m_bits[m_rowOf[size_t(node)] * m_words];
+    }
+
     std::vector<uint32_t> m_rowOf;  // by node: its row of bits, one per position
-    size_t m_positions;
-    std::vector<bool> m_bits;
+    size_t m_words;                 // per row
+    std::vector<uint64_t> m_bits;
+};
+
+// The run a repetition found last, per repetition node: a start inside it, or
+// a scan that reaches it, ends where it ended, so no character is scanned
+// twice.
+struct ScannedRun {
+    const char* from;
+    const char* end;
 };
 
 // A group mark as it was before the match moved over it.
@@ -200,7 +235,7 @@ private:
         }
         case opAnyOf:
         case opAnyBut:
-            if (!*m_input || InSet(Text(Operand(node)), *m_input) != (op == opAnyOf))
+            if (!m_program.SetOf(node)[uint8_t(*m_input)])
                 return kFailed;
             ++m_input;
             return next;
@@ -212,12 +247,12 @@ private:
             if (next != -1 && Op(next) == opBranch) {
                 if (m_failed.Contains(node, size_t(Offset(m_input))))
                     return kFailed;
-                m_choices.push_back({node, next, uint32_t(m_trail.size()), m_input, nullptr});
+                m_choices.push_back({node, next, uint32_t(m_trail.size()), m_input, nullptr, nullptr});
             }
             return Operand(node);
         case opStar:
         case opPlus:
-            if (m_failed.Contains(node, size_t(Offset(m_input))))
+            if (HasFailedHere(node))
                 return kFailed;
             return Repetition(node);
         case opEnd:
@@ -228,17 +263,31 @@ private:
         }
     }
 
+    // Whether the repetition fails at the input. It does when it failed one
+    // character earlier and its operand takes that character: it then ends
+    // where it ended there, and tries a subset of the ends it tried there.
+    bool HasFailedHere(int node)
+    {
+        const size_t position = size_t(Offset(m_input));
+        if (m_failed.Contains(node, position))
+            return true;
+        if (position == 0 || !m_failed.Contains(node, position - 1) || !OperandSet(Operand(node))[uint8_t(m_input[-1])])
+            return false;
+        m_failed.Add(node, position);
+        return true;
+    }
+
     // Greedy: takes as many as possible, then gives back one at a time.
     int Repetition(int node)
     {
         const char* from = m_input;
-        const char* longest = Repeat(Operand(node));
+        const char* longest = Repeat(node);
         const char* least = from + (Op(node) == opStar ? 0 : 1);
         if (longest < least) {
             m_failed.Add(node, size_t(Offset(from)));
             return kFailed;
         }
-        m_choices.push_back({node, Next(node), uint32_t(m_trail.size()), least, longest});
+        m_choices.push_back({node, Next(node), uint32_t(m_trail.size()), least, longest, nullptr});
         return Backtrack();
     }
 
@@ -264,6 +313,8 @@ private:
         while (!m_choices.empty()) {
             Choice& choice = m_choices.back();
             UndoMarks(choice.marks);
+            if (choice.tried)
+                m_failed.Add(choice.node, size_t(Offset(choice.tried)));
             const int node = Op(choice.origin) == opBranch ? ResumeBranch(choice) : ResumeRepetition(choice);
             if (node != kFailed)
                 return node;
@@ -295,50 +346,65 @@ private:
         return Operand(alternative);
     }
 
-    // The next shorter run whose following character can match; kFailed once
-    // the least run has been taken.
+    // The next shorter run from whose end the following node has not failed
+    // yet and whose following character can match; kFailed once the least
+    // run has been taken.
     int ResumeRepetition(Choice& choice)
     {
         const int next = choice.node;
         const char nextByte = next != -1 && Op(next) == opExactly ? *Text(Operand(next)) : '\0';
         while (choice.at) {
-            Step();
-            const char* end = choice.at;
+            uint64_t words = 0;
+            const long open = m_failed.LastOpen(next, size_t(Offset(choice.input)), size_t(Offset(choice.at)), words);
+            Step(words);
+            if (open < 0)
+                break;
+            const char* end = m_subject + open;
             choice.at = end == choice.input ? nullptr : end - 1;
             if (!nextByte || *end == nextByte) {
+                choice.tried = end;
                 m_input = end;
                 return next;
             }
+            m_failed.Add(next, size_t(open));
         }
+        choice.at = nullptr;
+        choice.tried = nullptr;
         return kFailed;
     }
 
-    // The end of the run of characters the one-character operand matches.
-    const char* Repeat(int node)
+    // The bytes a one-character operand matches.
+    std::bitset<256> OperandSet(int node) const
     {
-        const char* at = m_input;
-        const char* set = Text(Operand(node));
+        std::bitset<256> set;
         switch (Op(node)) {
         case opAny:
-            at += std::strlen(at);
-            break;
+            return set.set().reset(0);
         case opExactly:
-            while (*at && *at == *set)
-                ++at;
-            break;
+            return set.set(uint8_t(*Text(Operand(node))));
         case opAnyOf:
-            while (*at && InSet(set, *at))
-                ++at;
-            break;
         case opAnyBut:
-            while (*at && !InSet(set, *at))
-                ++at;
-            break;
+            return m_program.SetOf(node);
         default:
             Fail(errBadRepeat);
         }
+    }
+
+    // The end of the run of characters the repetition's operand matches. A
+    // scan that reaches the run found last goes on where that one ended.
+    const char* Repeat(int repetition)
+    {
+        ScannedRun& run = m_runs[repetition];
+        if (run.from && run.from <= m_input && m_input <= run.end)
+            return run.end;
+        const std::bitset<256> set = OperandSet(Operand(repetition));
+        const char* known = run.from && m_input < run.from ? run.from : nullptr;
+        const char* at = m_input;
+        while (at != known && set[uint8_t(*at)])
+            ++at;
         Step(uint64_t(at - m_input));
-        return at;
+        run = {m_input, at == known ? run.end : at};
+        return run.end;
     }
 
     CRegProgram& m_program;
@@ -348,6 +414,7 @@ private:
     std::vector<Choice> m_choices;
     std::vector<MarkUndo> m_trail;
     FailedStates m_failed;
+    std::unordered_map<int, ScannedRun> m_runs;
 };
 
 }  // namespace
@@ -363,7 +430,7 @@ bool Execute(CRegProgram& program, const char* subject)
         return false;
     } catch (const StepLimitReached&) {
         program.ClearMatch();
-        zebutil::LogErr("CRegExp::Match: gave up after %llu steps", static_cast<unsigned long long>(kMaxSteps));
+        program.error = "gave up after " + std::to_string(kMaxSteps) + " steps";
         return false;
     }
 }

@@ -4,6 +4,7 @@
 // Internal to the library.
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -82,6 +83,12 @@ struct CRegProgram {
     uint8_t firstByte = 0;
     bool anchored = false;
     std::string mustContain;
+    // The bytes each bracket-set node matches (never the zero), by node, so
+    // a character is tested with one lookup however long the set is.
+    std::vector<uint16_t> setOfNode;
+    std::vector<std::bitset<256>> sets;
+
+    const std::bitset<256>& SetOf(int node) const { return sets[setOfNode[size_t(node)]]; }
 
     void ClearMatch()
     {

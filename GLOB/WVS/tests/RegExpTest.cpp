@@ -1,4 +1,5 @@
 #include "WVS/regexp/RegExp.h"
+#include "WVS/regexp/RegExpLog.h"
 
 #include "WVS/tests/LogTestSupport.h"
 
@@ -151,33 +152,64 @@ TEST(RegExp, MegabyteSubjects)
     }
 }
 
+// A star over a set gives back its whole run at every start, and a set of
+// many characters is tested per character: each (node, position) is tried
+// once and a set is one lookup, so these end with the true answer where the
+// matcher once gave up as "no match".
+TEST(RegExp, LongRunsEndWithTheTrueAnswer)
+{
+    std::string wide;  // bytes the set [\x01-\xfe] takes, all of them
+    for (int i = 0; i < 16000; ++i)
+        wide += char(1 + i % 0xfe);
+    const struct {
+        const char* pattern;
+        std::string subject;
+        int start;  // of the match; -1: none
+    } cases[] = {
+        {"a*[b]|c", std::string(12000, 'a') + "c", 12000},
+        {"[\x01-\xfe]*[\xff]|$", wide, 16000},
+        {"[\x01-\xfe]*[\xff]", wide, -1},
+        {"[\x01-\xfe]*[\xff]", wide + "\xff", 0},
+        {"[ ]*[ ]*[ ]*[w]", std::string(20000, ' '), -1},
+        {"[^b]+[b]", std::string(16000, 'a'), -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        CRegExp re(c.pattern);
+        EXPECT_EQ(re.Match(c.subject.c_str()), c.start >= 0);
+        EXPECT_EQ(re.SubStart(0), c.start);
+        EXPECT_EQ(re.GetErrorString(), "");
+    }
+}
+
 class RegExpLog : public zebtest::LogTest {};
 
-// Three greedy runs over 20000 blanks still take some 10^9 steps when every
-// state is tried once; the match gives up as "no match" after a fixed amount
-// of work and says so once.
+// Three greedy runs over 100000 blanks still cost more than the step bound
+// when every state is tried once; the match gives up after a fixed amount of
+// work, answers false and says why, and a caller logs that reason.
 TEST_F(RegExpLog, BackTrackingWithoutEndGivesUp)
 {
     const std::string file = tmp.File("regexp.log");
     zebutil::EnableLogOutput(zebutil::kLogClassError, file.c_str());
     CRegExp re("[ ]*[ ]*[ ]*[w]");
-    const std::string blanks(20000, ' ');
+    const std::string blanks(100000, ' ');
 
     // CPU time, so a loaded machine does not count; the bound leaves room for
-    // sanitizer builds (the thread sanitizer needs some 5 s, a plain build
-    // a fifth of a second; without the limit it ran for 30 s and more).
+    // sanitizer builds.
     const std::clock_t started = std::clock();
     EXPECT_FALSE(re.Match(blanks.c_str()));
     EXPECT_LT(double(std::clock() - started) / CLOCKS_PER_SEC, 10.0);
     EXPECT_EQ(re.SubStrings(), -1);
-    EXPECT_EQ(re.GetErrorString(), "");
+    EXPECT_EQ(re.GetErrorString(), "gave up after 100000000 steps");
 
+    LogMatchError(re, "Caller");
     const std::string log = plat::testing::TempDir::Read(file);
-    const std::string line = "CRegExp::Match: gave up after 100000000 steps\r\n";
+    const std::string line = "Caller: CRegExp::Match: gave up after 100000000 steps\r\n";
     EXPECT_NE(log.find(line), std::string::npos) << log;
     EXPECT_EQ(log.find(line), log.rfind(line)) << "logged once";
 
     EXPECT_TRUE(re.Match((blanks + "w").c_str())) << "the limit holds for one match";
+    EXPECT_EQ(re.GetErrorString(), "");
 }
 
 // Nested quantifiers used to backtrack through exponentially many ways of

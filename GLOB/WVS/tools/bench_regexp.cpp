@@ -1,7 +1,9 @@
 // Figures of the regular expression matcher: one match of a 40-byte pattern
-// with nested quantifiers against 32 characters, and matches per second of
+// with nested quantifiers against 32 characters, one failing match of a
+// starred bracket set against 16000 bytes, and matches per second of
 // patterns as the programs use them, each beside a plain reference from the
 // same run. Prints; not a test.
+#include "PLATFORM/system/InfoSwitches.h"
 #include "WVS/regexp/RegExp.h"
 
 #include <algorithm>
@@ -28,6 +30,11 @@ static_assert(sizeof kNested - 1 == 40);
 constexpr char kPlain[] = "abcdefghijklmnopqrstuvwxyzabcdefghijklmn";
 static_assert(sizeof kPlain - 1 == 40);
 
+// A star over a wide set, then a byte the subject lacks: every start gives
+// back the whole run, which once made the match quadratic in the subject.
+constexpr char kSetStar[] = "[\x01-\xfe]*[\xff]";
+constexpr size_t kSetStarBytes = 16000;
+
 struct Typical {
     const char* pattern;
     const char* literal;  // what a plain search looks for instead
@@ -51,15 +58,16 @@ const char* const kSubjects[] = {
     "Messung 17",
 };
 
-void PrintHelp()
+std::string HelpText()
 {
-    std::printf("bench_regexp [--rounds N]\n"
-                "  Times the regular expression matcher and prints:\n"
-                "    nested quantifier, 40 bytes: <ms per match> ... ratio <to a 40-byte literal pattern>\n"
-                "    typical patterns: <matches/s> ... ratio <to a plain substring search>\n"
-                "  --rounds N  rounds per figure, the median is printed (default %d)\n"
-                "  --help      this text\n",
-                kDefaultRounds);
+    return "bench_regexp [--rounds N]\n"
+           "  Times the regular expression matcher and prints:\n"
+           "    nested quantifier, 40 bytes: <ms per match> ... ratio <to a 40-byte literal pattern>\n"
+           "    set star, " + std::to_string(kSetStarBytes) + " bytes: <ms per match>\n"
+           "    typical patterns: <matches/s> ... ratio <to a plain substring search>\n"
+           "  --rounds N  rounds per figure, the median is printed (default " + std::to_string(kDefaultRounds) + ")\n"
+           "  --help      this text\n"
+           "  --version   the program's version\n";
 }
 
 double Median(std::vector<double> values)
@@ -85,6 +93,17 @@ double MatchMs(int rounds, const char* pattern)
 {
     const std::string subject = std::string(31, 'a') + "N";
     CRegExp re(pattern);
+    volatile bool matched = false;
+    return Seconds(rounds, [&] { matched = re.Match(subject.c_str()); }) * 1000.0;
+}
+
+// Milliseconds of one match of kSetStar against every byte but 0 and 0xff.
+double SetStarMs(int rounds)
+{
+    std::string subject;
+    for (size_t i = 0; i < kSetStarBytes; ++i)
+        subject += char(1 + i % 0xfe);
+    CRegExp re(kSetStar);
     volatile bool matched = false;
     return Seconds(rounds, [&] { matched = re.Match(subject.c_str()); }) * 1000.0;
 }
@@ -124,8 +143,8 @@ int main(int argc, char** argv)
 {
     int rounds = kDefaultRounds;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            PrintHelp();
+        if (plat::IsInfoSwitch(argv[i])) {
+            plat::AnswerInfoSwitch(argv[i], "bench_regexp", HelpText());
             return 0;
         }
         if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
@@ -139,6 +158,7 @@ int main(int argc, char** argv)
     const double plain = MatchMs(rounds, kPlain);
     std::printf("nested quantifier, 40 bytes: %.4f ms (literal pattern, 40 bytes: %.4f ms) ratio %.1f\n", nested,
                 plain, nested / plain);
+    std::printf("set star, %zu bytes: %.2f ms\n", kSetStarBytes, SetStarMs(rounds));
     const double typical = TypicalMatchesPerSecond(rounds);
     const double searches = PlainSearchesPerSecond(rounds);
     std::printf("typical patterns: %.0f matches/s (plain substring search: %.0f/s) ratio %.3f\n", typical,

@@ -1,5 +1,6 @@
 // Switches the tracing and logging of running processes through the shared
 // control block, and lists the processes that have joined it.
+#include "PLATFORM/system/InfoSwitches.h"
 #include "PLATFORM/system/Process.h"
 #include "WVS/log/LogStuff.h"
 
@@ -17,7 +18,7 @@ constexpr const char kUsage[] =
     "       zeb-logctl trace PID on|off      switch the tracing of a process\n"
     "       zeb-logctl log PID MASK FILE     log the classes of MASK to FILE\n"
     "       zeb-logctl log PID off           switch its logging off\n"
-    "       zeb-logctl --help\n";
+    "       zeb-logctl --help | --version\n";
 
 int BadArgument(const std::string& argument)
 {
@@ -111,10 +112,10 @@ int main(int argc, char** argv)
     if (args.empty())
         return MissingArgument();
     const std::string& command = args[0];
-    if ((command == "--help" || command == "list") && args.size() > 1)
+    if ((plat::IsInfoSwitch(command) || command == "list") && args.size() > 1)
         return BadArgument(args[1]);
-    if (command == "--help") {
-        std::fputs(kUsage, stdout);
+    if (plat::IsInfoSwitch(command)) {
+        plat::AnswerInfoSwitch(command, "zeb-logctl", kUsage);
         return 0;
     }
     if (command == "list")

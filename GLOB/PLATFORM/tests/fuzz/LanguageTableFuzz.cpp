@@ -17,7 +17,7 @@ namespace {
 
 constexpr const char* kModule = "FuzzTable";
 
-enum : uint32_t { kRange = 1, kBaudrate, kPassword, kCount, kPlain };
+enum : uint32_t { kRange = 1, kBaudrate, kPassword, kCount, kPlain, kLine };
 
 std::string Fill(uint32_t id, ...)
 {
@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                                             {kBaudrate, "Baudrate\t:\t%d"},
                                             {kPassword, "Kennwort\t:\t%s"},
                                             {kCount, "%ld von %lu, %c"},
-                                            {kPlain, "Fertig"}},
+                                            {kPlain, "Fertig"},
+                                            {kLine, "%d: %s"}},
                                            {},
                                            {}});
     const std::string path =
@@ -52,5 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Fill(kPassword, "geheim");
     Fill(kCount, 3L, 7UL, 'x');
     Fill(kPlain);
+    Fill(kLine, 17, "Zeile");
     return 0;
 }

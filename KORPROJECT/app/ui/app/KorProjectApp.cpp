@@ -213,7 +213,8 @@ void CKorProjectApp::StartProfileAndLog()
     zebutil::ECFStartup();
     zebutil::AddECComponent(zebutil::CompKorvenQProject, "KorvenQProject", (folder + "/ErrKorvenQProject.Txt").c_str(),
                             nullptr);
-    if (plat::GetProfileInt(kSettings, "Logging", 0) != 0) zebutil::EnableLogOutput((folder + "/KorQProject.log").c_str());
+    if (plat::GetProfileInt(kSettings, "Logging", 0) != 0)
+        zebutil::EnableLogOutput((korproject::LogFolder(folder) + "/KorQProject.log").c_str());
     LogMsgLn("%s", "");
     LogMsgLn("LOG-File %s", kApplication);
     LogMsgLn("Start of CKorProjectApp::InitInstance()");
