@@ -15,3 +15,5 @@ bool DeliveryValues::Append()
     } startOver{m_values};
     return m_pair.Append(std::span<const MeasDataElem>(m_values));
 }
+
+int DeliveryValues::WriteError() const { return m_pair.DataWriteError(); }

@@ -14,8 +14,12 @@ public:
     explicit DeliveryValues(MeasDataFilePair& pair) : m_pair(pair) {}
 
     void Add(const MeasDataElem& value) { m_values.push_back(value); }
-    // Appends what was gathered and starts over; false when the pair refused it.
+    // Appends what was gathered and starts over; false when the pair refused
+    // it.
     bool Append();
+    // The system's error number of the last append the file refused, 0 after
+    // one it took.
+    int WriteError() const;
 
 private:
     MeasDataFilePair& m_pair;
