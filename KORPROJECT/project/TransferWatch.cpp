@@ -32,7 +32,7 @@ std::string FillIn(std::string text, const std::vector<std::string>& values)
 // it hears to the user-interface thread.
 class TransferWatch::Listener : public RbUpdateReceiver {
 public:
-    Listener(const NvDevice& node, std::weak_ptr<Failures> failures)
+    Listener(NvDevice& node, std::weak_ptr<Failures> failures)
         : RbUpdateReceiver(0), m_node(node), m_id(node.GetId()), m_name(node.GetName()),
           m_failures(std::move(failures)), m_ui(GetProjectUi())
     {

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace fulldisk {
 
 using namespace measdata::testing;
 using plat::testing::TempDir;
@@ -140,4 +140,4 @@ TEST_F(MeasDataFullDiskTest, TornRecordInsideARingKeepsTheOlderOnesBehindIt)
     EXPECT_EQ(Read(), Ds({6, 7, 8, 9, 10, 11, 12, 13, 14, 16}));
 }
 
-}  // namespace
+}  // namespace fulldisk

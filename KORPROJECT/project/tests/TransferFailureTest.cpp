@@ -5,7 +5,6 @@
 #include "RecorderProject.h"
 
 #include "COMM/core/CommResults.h"
-#include "KORPROJECT/measdata/MeasDataFile.h"
 #include "KORPROJECT/project/DeviceDataFiles.h"
 #include "KORPROJECT/project/ProjectResults.h"
 #include "Lib/conncfg/ConnectionCfg.h"
@@ -13,13 +12,11 @@
 #include "Lib/connection/KorQDevSerialConnection.h"
 #include "Lib/device/KorDevice.h"
 #include "WVS/errors/ErrText.h"
-#include "PLATFORM/files/File.h"
 #include "PLATFORM/testing/FileSizeLimit.h"
 #include "WVS/log/Log.h"
 
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <sstream>
 #include <system_error>
 #include <thread>
@@ -102,41 +99,6 @@ protected:
     NvDevice& lost;
     NvDevice& healthy;
 };
-
-// Recorder records of channel 400/0: value n, n minutes after a start.
-std::string NumberedRecords(int from, int to)
-{
-    std::string records;
-    for (int n = from; n <= to; ++n) {
-        char record[12] = {char(0x90), 0x01, 0x00};
-        const float value = float(n);
-        std::memcpy(record + 3, &value, sizeof value);
-        const uint32_t minutes = 0xD21D00 + uint32_t(n);
-        std::memcpy(record + 7, &minutes, 3);
-        records.append(record, sizeof record);
-    }
-    return records;
-}
-
-// The values of a DATA file in file order.
-std::vector<int> StoredNumbers(const std::string& path)
-{
-    std::vector<int> numbers;
-    CMeasDataFile file(path.c_str(), CFile::modeRead, kMeasNoSizeLimit);
-    MeasDataElem element;
-    uint8_t tag = kMeasTagNone;
-    while (file.ReadElem(tag, element))
-        numbers.push_back(int(element.Value().value));
-    return numbers;
-}
-
-std::vector<int> Numbers(int from, int to)
-{
-    std::vector<int> numbers;
-    for (int n = from; n <= to; ++n)
-        numbers.push_back(n);
-    return numbers;
-}
 
 }  // namespace
 
