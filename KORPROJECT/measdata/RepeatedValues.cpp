@@ -10,8 +10,11 @@
 
 namespace {
 
-// Stored records are read back this many at a time.
+// Stored records are read back this many at a time; a search back from the
+// newest starts with a few (most deliveries need one) and takes ever more.
 constexpr uint32_t kReadBatch = 64;
+constexpr uint32_t kFirstSearchBatch = 8;
+constexpr uint32_t kLargestSearchBatch = 512;
 
 std::string BytesOf(const MeasDataElem& value)
 {
@@ -85,8 +88,9 @@ std::optional<uint32_t> RepeatedValues::FindRepeatStart(const Ring& ring, const 
     const VkTime stamp = StampOf(value.Value());
     std::optional<uint32_t> start;
     std::string stored;
-    for (uint32_t end = ring.count; end > 0;) {
-        const uint32_t from = end > kReadBatch ? end - kReadBatch : 0;
+    uint32_t batch = kFirstSearchBatch;
+    for (uint32_t end = ring.count; end > 0; batch = std::min(2 * batch, kLargestSearchBatch)) {
+        const uint32_t from = end > batch ? end - batch : 0;
         if (!ReadStored(ring, from, end - from, stored))
             return start;
         for (uint32_t i = end - from; i-- > 0;) {
