@@ -85,6 +85,9 @@ TEST(KilledFetchTest, TheProgramStartedAgainStoresEachValueOnce)
     recorder.WithDevice([](sim::RecorderDevice& d) { d.StoreRecords(NumberedRecords(1, kValues)); });
     recorder.Start(pty.Master());
     const plat::testing::ScopedEnv role(kProgramRole, tmp.Path() + "\n" + pty.SlavePath());
+    // The killed programs leave their temporary folders here, to go with ours.
+    ASSERT_TRUE(std::filesystem::create_directory(tmp.File("programs")));
+    const plat::testing::ScopedEnv programsTmp("TMPDIR", tmp.File("programs"));
     const std::vector<std::string> args = {"--gtest_filter=FetchingProgram.FetchesUntilKilled"};
     std::string data;
     {
@@ -97,7 +100,7 @@ TEST(KilledFetchTest, TheProgramStartedAgainStoresEachValueOnce)
         }
         // Killed inside the fetch, once the blocks it had are stored.
         ASSERT_TRUE(WaitFor([&] { return SizeOf(data) == kBlocksBeforeKill * 18u * 18u; }));
-        ASSERT_TRUE(recorder.Silent());
+        ASSERT_TRUE(WaitFor([&] { return recorder.Silent(); }));
         program.Kill(SIGKILL);
     }
     EXPECT_EQ(recorder.StoredRecords(), size_t(kValues));
