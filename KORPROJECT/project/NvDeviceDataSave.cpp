@@ -30,6 +30,12 @@ constexpr int kModeAppend = 2;
 // reported as any other.
 uint32_t AppendDelivery(DeliveryValues& delivery) { return delivery.Append() ? 0 : kMeasDataFileError; }
 
+void LogRefused(const std::string& deviceName, const DeliveryValues& delivery)
+{
+    zebutil::LogErr("Ger\xE4t %s: Messwerte nicht geschrieben: %s", deviceName.c_str(),
+                    std::system_category().message(delivery.WriteError()).c_str());
+}
+
 }  // namespace
 
 bool NvDevice::StartDataSave(int mode)
@@ -52,7 +58,15 @@ bool NvDevice::StartDataSave(int mode)
             receiver->SetDataSave(1, m_pFilePair.get(), m_delivery.get());
         }
     }
-    device->SetDeliveryEnd([delivery = m_delivery.get()] { return AppendDelivery(*delivery); });
+    // The log hears when the file begins to refuse values, also of a device
+    // whose deliveries have no fetch to fail (Profibus).
+    device->SetDeliveryEnd([delivery = m_delivery.get(), name = GetName(), refusing = false]() mutable {
+        const uint32_t result = AppendDelivery(*delivery);
+        if (result != 0 && !refusing)
+            LogRefused(name, *delivery);
+        refusing = result != 0;
+        return result;
+    });
     return NvComponent::StartDataSave(mode);
 }
 
@@ -68,8 +82,7 @@ void NvDevice::StopDataSave()
             receiver->SetDataSave(0, nullptr);
         // Values that came outside a delivery.
         if (m_delivery && AppendDelivery(*m_delivery) != 0)
-            zebutil::LogErr("Ger\xE4t %s: Messwerte nicht geschrieben: %s", GetName().c_str(),
-                            std::system_category().message(m_delivery->WriteError()).c_str());
+            LogRefused(GetName(), *m_delivery);
         m_delivery.reset();
     }
     m_receivers.clear();
