@@ -152,6 +152,9 @@ bool RepeatedValues::AppendHeld()
 
 bool RepeatedValues::Append(std::span<const MeasDataElem> values)
 {
+    CMeasDataFile* data = nullptr;
+    if (!m_pair.GetFile(kMeasTagValue, data) || !data)
+        return m_pair.Append(values);  // refused: there is no file to compare with
     if (values.empty())
         return true;
     if (!m_ring) {
