@@ -3,6 +3,7 @@
 #include "PLATFORM/dialogs/WaitCursor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -62,24 +63,60 @@ bool CMeasDataFile::WriteElem(MeasDataElem& element)
 bool CMeasDataFile::WriteElems(std::span<const MeasDataElem> elements)
 {
     std::string bytes;
+    std::vector<uint32_t> starts;
     uint32_t position = GetPosition();
     bool valid = true;
-    for (const MeasDataElem& element : elements) {
-        if (WrapsAt(position + uint32_t(bytes.size()))) {
-            if (!bytes.empty())
-                Write(bytes.data(), unsigned(bytes.size()));
-            bytes.clear();
-            SeekToBegin();
-            position = 0;
+    m_writeError = 0;
+    try {
+        for (const MeasDataElem& element : elements) {
+            if (WrapsAt(position + uint32_t(bytes.size()))) {
+                WriteStretch(position, bytes, starts);
+                bytes.clear();
+                starts.clear();
+                SeekToBegin();
+                position = 0;
+            }
+            starts.push_back(uint32_t(bytes.size()));
+            if (!element.AppendTo(bytes)) {
+                starts.pop_back();
+                valid = false;
+                break;
+            }
         }
-        if (!element.AppendTo(bytes)) {
-            valid = false;
-            break;
-        }
+        WriteStretch(position, bytes, starts);
+    } catch (const CFileException& failure) {
+        m_writeError = failure.m_lOsError > 0 ? failure.m_lOsError : EIO;
+        return false;
     }
-    if (!bytes.empty())
-        Write(bytes.data(), unsigned(bytes.size()));
     return valid;
+}
+
+void CMeasDataFile::WriteStretch(uint32_t position, const std::string& bytes, const std::vector<uint32_t>& recordStarts)
+{
+    if (bytes.empty())
+        return;
+    try {
+        Write(bytes.data(), unsigned(bytes.size()));
+    } catch (const CFileException&) {
+        ReturnToTornRecord(position, recordStarts);
+        throw;
+    }
+}
+
+void CMeasDataFile::ReturnToTornRecord(uint32_t position, const std::vector<uint32_t>& recordStarts)
+{
+    try {
+        const uint32_t reached = CMMFile::GetPosition();
+        uint32_t torn = position;
+        for (uint32_t start : recordStarts)
+            if (position + start <= reached)
+                torn = position + start;
+        if (reached >= GetLength())
+            SetLength(torn);
+        Seek(int32_t(torn), begin);
+    } catch (const CFileException&) {
+        // The position stays unknown; the write's own failure is reported.
+    }
 }
 
 uint32_t CMeasDataFile::GetPosition() const

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 // A value record with its tag.
 inline constexpr uint32_t kMeasValueRecordSize = 1 + sizeof(MDValueData);
@@ -41,7 +42,13 @@ public:
     // The records in order, as WriteElem writes them one by one, in one write
     // per stretch up to the wrap; false at the first one not valid to store,
     // which ends the block (its bytes are written as WriteElem writes them).
+    // False too when the file refuses a write (a full disk): the records
+    // written whole before it stay, and the next write starts where the
+    // record the failure tore began.
     bool WriteElems(std::span<const MeasDataElem> elements);
+    // The system's error number of the last write that failed; 0 after one
+    // that succeeded.
+    int LastWriteError() const { return m_writeError; }
 
     // Channel records right behind a device record at the start; the position
     // is kept.
@@ -65,7 +72,15 @@ public:
     void Close() override;
 
 private:
+    // One write of records that begin at those offsets of the bytes.
+    void WriteStretch(uint32_t position, const std::string& bytes, const std::vector<uint32_t>& recordStarts);
+    // After a failed write: back to the start of the record it tore; the torn
+    // bytes go only when they end the file (older records of a ring behind
+    // them stay).
+    void ReturnToTornRecord(uint32_t position, const std::vector<uint32_t>& recordStarts);
+
     uint32_t m_sizeLimit;
+    int m_writeError = 0;
     // Empty while unknown (opened, after a failure): the file is asked once.
     mutable std::optional<uint32_t> m_position;
 };

@@ -41,8 +41,11 @@ public:
     // Device and channel records go to DIR.kqv, value records to DATA.kqv.
     bool Append(MeasDataElem& element);
     // Value records in one write to DATA.kqv (two when they reach the wrap);
-    // false, writing none, when one is of another kind.
+    // false, writing none, when one is of another kind, and false when the
+    // file refuses the write.
     bool Append(std::span<const MeasDataElem> values);
+    // The system's error number of the last value append the file refused.
+    int DataWriteError() const { return m_dataFile ? m_dataFile->LastWriteError() : 0; }
     // Records the data end in the recording's device record.
     void Close();
     void CloseFiles();

@@ -82,6 +82,9 @@ public:
     void ShowMeasuredValues();
     // The files of the running recording; null outside one.
     MeasDataFilePair* GetFilePair() const { return m_pFilePair.get(); }
+    // The system's text of the failure that kept the last delivery's values
+    // out of the running recording; empty when they went in.
+    std::string GetStoreFailure() const;
 
 private:
     struct PairRelease {

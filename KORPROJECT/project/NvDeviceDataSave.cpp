@@ -6,14 +6,17 @@
 #include "KORPROJECT/measdata/MeasDataFilePair.h"
 #include "KORPROJECT/project/DeviceDataFiles.h"
 #include "KORPROJECT/project/NvMaster.h"
+#include "KORPROJECT/project/ProjectResults.h"
 #include "KORPROJECT/results/ChnReceiver.h"
 #include "KORPROJECT/results/DeliveryValues.h"
 #include "Lib/device/DeviceChannels.h"
 #include "Lib/device/KorDevice.h"
+#include "PLATFORM/files/FileException.h"
 #include "PLATFORM/sync/CriticalSection.h"
 #include "WVS/log/Log.h"
 
 #include <mutex>
+#include <system_error>
 
 using namespace nvproject;
 
@@ -22,10 +25,15 @@ namespace {
 // The master's modes of StartDataSave.
 constexpr int kModeAppend = 2;
 
-void AppendDelivery(DeliveryValues& delivery, const std::string& deviceName)
+// A delivery whose values the file refused fails the fetch that brought
+// them: the recorder keeps them for the next run, and the run's failure is
+// reported as any other.
+uint32_t AppendDelivery(DeliveryValues& delivery) { return delivery.Append() ? 0 : kMeasDataFileError; }
+
+void LogRefused(const std::string& deviceName, const DeliveryValues& delivery)
 {
-    if (!delivery.Append())
-        zebutil::LogErr("Ger\xE4t %s: Messwerte nicht geschrieben", deviceName.c_str());
+    zebutil::LogErr("Ger\xE4t %s: Messwerte nicht geschrieben: %s", deviceName.c_str(),
+                    std::system_category().message(delivery.WriteError()).c_str());
 }
 
 }  // namespace
@@ -50,7 +58,15 @@ bool NvDevice::StartDataSave(int mode)
             receiver->SetDataSave(1, m_pFilePair.get(), m_delivery.get());
         }
     }
-    device->SetDeliveryEnd([delivery = m_delivery.get(), name = GetName()] { AppendDelivery(*delivery, name); });
+    // The log hears when the file begins to refuse values, also of a device
+    // whose deliveries have no fetch to fail (Profibus).
+    device->SetDeliveryEnd([delivery = m_delivery.get(), name = GetName(), refusing = false]() mutable {
+        const uint32_t result = AppendDelivery(*delivery);
+        if (result != 0 && !refusing)
+            LogRefused(name, *delivery);
+        refusing = result != 0;
+        return result;
+    });
     return NvComponent::StartDataSave(mode);
 }
 
@@ -64,19 +80,33 @@ void NvDevice::StopDataSave()
             device->SetDeliveryEnd({});
         for (ChnReceiver* receiver : m_receivers)
             receiver->SetDataSave(0, nullptr);
-        if (m_delivery)
-            AppendDelivery(*m_delivery, GetName());  // values that came outside a delivery
+        // Values that came outside a delivery.
+        if (m_delivery && AppendDelivery(*m_delivery) != 0)
+            LogRefused(GetName(), *m_delivery);
+        m_delivery.reset();
     }
     m_receivers.clear();
-    m_delivery.reset();
     m_pFilePair.reset();
     NvComponent::StopDataSave();
 }
 
-// Records the recording's data end before the files go.
+std::string NvDevice::GetStoreFailure() const
+{
+    const std::lock_guard deliveries(korqdev::DeliveryLock());
+    const int error = m_delivery ? m_delivery->WriteError() : 0;
+    return error ? std::system_category().message(error) : std::string();
+}
+
+// Records the recording's data end before the files go; a file that fails
+// on the way (a full disk) still goes.
 void NvDevice::PairRelease::operator()(MeasDataFilePair* pair) const
 {
-    pair->Close();
-    pair->CloseFiles();
+    try {
+        pair->Close();
+        pair->CloseFiles();
+    } catch (const CFileException& failure) {
+        zebutil::LogErr("%s nicht geschlossen: %s", failure.m_strFileName.c_str(),
+                        std::system_category().message(failure.m_lOsError).c_str());
+    }
     delete pair;
 }

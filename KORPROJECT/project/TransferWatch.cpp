@@ -1,6 +1,7 @@
 #include "KORPROJECT/project/TransferWatch.h"
 
 #include "KORPROJECT/project/NvDevice.h"
+#include "KORPROJECT/project/ProjectResults.h"
 #include "KORPROJECT/project/ProjectStrings.h"
 #include "KORPROJECT/project/ProjectUi.h"
 #include "Lib/device/KorDevice.h"
@@ -31,9 +32,11 @@ std::string FillIn(std::string text, const std::vector<std::string>& values)
 // it hears to the user-interface thread.
 class TransferWatch::Listener : public RbUpdateReceiver {
 public:
-    Listener(RbUpdateSender* sender, uint32_t id, std::string name, std::weak_ptr<Failures> failures)
-        : RbUpdateReceiver(0), m_id(id), m_name(std::move(name)), m_failures(std::move(failures)), m_ui(GetProjectUi())
+    Listener(NvDevice& node, std::weak_ptr<Failures> failures)
+        : RbUpdateReceiver(0), m_node(node), m_id(node.GetId()), m_name(node.GetName()),
+          m_failures(std::move(failures)), m_ui(GetProjectUi())
     {
+        RbUpdateSender* sender = node.GetDevice()->GetStatusPublisher();
         AttachTo(sender);
     }
     ~Listener() override { Detach(); }
@@ -41,20 +44,27 @@ public:
     using RbUpdateReceiver::OnUpdateReceived;
     void OnUpdateReceived(int code) override
     {
-        m_ui.Post([failures = m_failures, id = m_id, name = m_name, result = uint32_t(code)] {
+        const uint32_t result = uint32_t(code);
+        // Values the disk refused are told by the system's own words.
+        std::string text = result == kMeasDataFileError ? m_node.GetStoreFailure() : std::string();
+        if (text.empty() && result != 0)
+            text = zebutil::GetErrText(result, zebutil::LangDefault);
+        m_ui.Post([failures = m_failures, id = m_id, name = m_name, result, text = std::move(text)] {
             if (const std::shared_ptr<Failures> alive = failures.lock())
-                alive->RunEnded(id, name, result);
+                alive->RunEnded(id, name, result, text);
         });
     }
 
 private:
+    const NvDevice& m_node;  // outlives the watch: devices stay while a transfer runs
     const uint32_t m_id;
     const std::string m_name;
     const std::weak_ptr<Failures> m_failures;
     ProjectUi& m_ui;  // lives as long as the program's window
 };
 
-void TransferWatch::Failures::RunEnded(uint32_t id, const std::string& name, uint32_t result)
+void TransferWatch::Failures::RunEnded(uint32_t id, const std::string& name, uint32_t result,
+                                       const std::string& text)
 {
     if (result == 0) {
         if (failing.erase(id) && failing.empty())
@@ -62,7 +72,7 @@ void TransferWatch::Failures::RunEnded(uint32_t id, const std::string& name, uin
         return;
     }
     failing.insert(id);
-    const std::string line = FillIn(LoadString(kStrTransferFailed), {name, zebutil::GetErrText(result, zebutil::LangDefault)});
+    const std::string line = FillIn(LoadString(kStrTransferFailed), {name, text});
     zebutil::LogErr("%s", line.c_str());
     GetProjectUi().ShowStatusLine(line);
 }
@@ -76,9 +86,8 @@ void TransferWatch::Watch(const std::vector<NvDevice*>& devices)
     Stop();
     m_failures = std::make_shared<Failures>();
     for (NvDevice* node : devices)
-        if (KorDevice* device = node->GetDevice())
-            m_listeners.push_back(
-                std::make_unique<Listener>(device->GetStatusPublisher(), node->GetId(), node->GetName(), m_failures));
+        if (node->GetDevice())
+            m_listeners.push_back(std::make_unique<Listener>(*node, m_failures));
 }
 
 void TransferWatch::Stop()

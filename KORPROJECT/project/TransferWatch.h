@@ -14,7 +14,8 @@ namespace nvproject {
 // the device library's thread with a report on the device's status
 // publisher; the watch takes it over to the user-interface thread, where a
 // failed run is logged and shown as a status line with the device's name and
-// the error text, again for each run that fails. When the last failing
+// the error text (the system's, when the disk refused the run's values),
+// again for each run that fails. When the last failing
 // device delivers again the line is cleared.
 class TransferWatch {
 public:
@@ -33,7 +34,8 @@ private:
     // What the user-interface thread knows; posted reports hold it weakly.
     struct Failures {
         std::set<uint32_t> failing;  // component ids whose last run failed
-        void RunEnded(uint32_t id, const std::string& name, uint32_t result);
+        // text: the failure's words for the status line.
+        void RunEnded(uint32_t id, const std::string& name, uint32_t result, const std::string& text);
     };
 
     std::vector<std::unique_ptr<Listener>> m_listeners;

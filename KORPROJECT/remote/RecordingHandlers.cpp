@@ -79,15 +79,23 @@ uint32_t AppendDirectory(MeasDataFilePair& pair, CGlbMem& reply)
 }
 
 // 518 on an open pair: the channel's values from `from` to `to` seconds, both
-// ends included, behind their head.
+// ends included, behind their head. The values come as DATA.kqv holds them,
+// from its start to its end, whatever DIR.kqv says of the recordings.
 uint32_t AppendValues(MeasDataFilePair& pair, const unsigned char* request, CGlbMem& reply)
 {
     const uint32_t channel = ReadU32(request + 4);
     const uint64_t from = uint64_t(ReadU32(request + 8)) * 1000;
     const uint64_t to = uint64_t(ReadU32(request + 12)) * 1000;
+    CMeasDataFile* data = nullptr;
+    if (!pair.GetFile(kMeasTagValue, data) || !data)
+        return kMeasDataFileError;
+    data->SeekToBegin();
     uint32_t count = 0;
     MeasDataElem element;
-    for (bool ok = pair.ReadFirst(kMeasTagValue, element); ok; ok = pair.ReadNext(kMeasTagValue, element)) {
+    uint8_t tag = kMeasTagNone;
+    while (data->ReadElem(tag, element)) {
+        if (tag != kMeasTagValue)
+            continue;
         const MDValueData& value = element.Value();
         const uint64_t time = uint64_t(value.seconds) * 1000 + value.milliseconds;
         if (KeyOf(value.type, value.index) != channel || time < from || time > to)

@@ -13,5 +13,7 @@ bool DeliveryValues::Append()
         std::vector<MeasDataElem>& values;
         ~StartOver() { values.clear(); }
     } startOver{m_values};
-    return m_pair.Append(std::span<const MeasDataElem>(m_values));
+    return m_repeats.Append(std::span<const MeasDataElem>(m_values));
 }
+
+int DeliveryValues::WriteError() const { return m_pair.DataWriteError(); }

@@ -54,6 +54,10 @@ public:
     virtual DWORD GetMeasValMem(CMeasValMem** out);
     virtual DWORD GetMeasValBuffer(void** handle, DWORD* size);
     virtual void ReportMeasValUpdate(DWORD count);
+    // Said by the receiver of a report whose values could not be kept; the
+    // fetch that reported them takes it (0 when none) and ends with it.
+    void RefuseDelivery(DWORD result) { m_DeliveryRefusal = result; }
+    DWORD TakeDeliveryRefusal() { return m_DeliveryRefusal.exchange(0); }
     virtual DWORD GetLastStatus(KorQStatus** out);
 
     RbUpdateSender* GetUpdateSender() const;
@@ -93,4 +97,5 @@ private:
     JobHndlTp m_RunningJob;
     bool m_HasRunningJob = false;
     std::atomic<bool> m_Closing{false};
+    std::atomic<DWORD> m_DeliveryRefusal{0};
 };

@@ -130,7 +130,7 @@ long DeviceChannels::GetChnCount()
     return m_active ? static_cast<long>(m_active->size()) : 0;
 }
 
-void DeviceChannels::Deliver(CMeasValMem& memory, const std::string& description, uint32_t request)
+uint32_t DeviceChannels::Deliver(CMeasValMem& memory, const std::string& description, uint32_t request)
 {
     std::lock_guard lock(DeliveryLock());
     const ChannelList& channels = *GetActiveChannelList();
@@ -145,11 +145,10 @@ void DeviceChannels::Deliver(CMeasValMem& memory, const std::string& description
             if (channel->SetDataById(address, item.value) == 1)
                 break;
     }
-    if (m_deliveryEnd)
-        m_deliveryEnd();
+    return m_deliveryEnd ? m_deliveryEnd() : 0;
 }
 
-void DeviceChannels::SetDeliveryEnd(std::function<void()> end)
+void DeviceChannels::SetDeliveryEnd(std::function<uint32_t()> end)
 {
     std::lock_guard lock(DeliveryLock());
     m_deliveryEnd = std::move(end);

@@ -49,11 +49,14 @@ public:
     // the first whose id is the value's address takes it; a value none takes
     // is dropped. With value logging on, each value is logged first under the
     // description and the request number.
-    // Then calls the delivery end, still under the delivery lock.
-    void Deliver(CMeasValMem& memory, const std::string& description, uint32_t request);
+    // Then calls the delivery end, still under the delivery lock, and gives
+    // its result (0 without one).
+    uint32_t Deliver(CMeasValMem& memory, const std::string& description, uint32_t request);
     // Called at the end of each delivery, so that what the channels' receivers
-    // gathered from it can go on together; none when empty.
-    void SetDeliveryEnd(std::function<void()> end);
+    // gathered from it can go on together; none when empty. A result other
+    // than 0 says the values could not be kept: the fetch that brought them
+    // ends with it.
+    void SetDeliveryEnd(std::function<uint32_t()> end);
 
 private:
     void DeleteGroups();
@@ -63,7 +66,7 @@ private:
     std::unique_ptr<ChannelList> m_active;  // owns its channels
     std::unique_ptr<GroupMap> m_groups;     // owns its groups
     bool m_groupsStale = false;
-    std::function<void()> m_deliveryEnd;  // guarded by the delivery lock
+    std::function<uint32_t()> m_deliveryEnd;  // guarded by the delivery lock
 };
 
 }  // namespace korqdev

@@ -386,6 +386,8 @@ void KorDevice::SetValues()
     CMeasValMem* taken = nullptr;
     connection->GetMeasValMem(&taken);
     const std::unique_ptr<CMeasValMem> memory(taken);
-    if (memory)
-        m_Channels.Deliver(*memory, GetDescription(), request);
+    if (!memory)
+        return;
+    if (const uint32_t refused = m_Channels.Deliver(*memory, GetDescription(), request))
+        connection->RefuseDelivery(refused);
 }

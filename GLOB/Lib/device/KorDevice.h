@@ -90,10 +90,11 @@ public:
     // 0, or the failure that ended the last transfer run.
     uint32_t GetTransferResult() const;
     // Takes the connection's collected values into the active channels;
-    // runs on the thread that reports them.
+    // runs on the thread that reports them. Values that could not be kept
+    // make the connection refuse the delivery.
     void SetValues();
     // See DeviceChannels::SetDeliveryEnd.
-    void SetDeliveryEnd(std::function<void()> end) { m_Channels.SetDeliveryEnd(std::move(end)); }
+    void SetDeliveryEnd(std::function<uint32_t()> end) { m_Channels.SetDeliveryEnd(std::move(end)); }
     RbUpdateSender* GetStatusPublisher();
     korqdev::DeviceChannels::GroupMap* GetChannelList() { return m_Channels.GetChannelList(); }
     long GetChnCount() { return m_Channels.GetChnCount(); }

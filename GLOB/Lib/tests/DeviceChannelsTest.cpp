@@ -93,7 +93,10 @@ TEST_F(DeviceChannelsTest, TheDeliveryEndFollowsEachDelivery)
     VkChannel* event = FindChannel(list, 0x05780001);
     ASSERT_TRUE(voltage && event);
     std::vector<std::pair<float, float>> seen;
-    channels.SetDeliveryEnd([&] { seen.emplace_back(voltage->GetData().GetValue(), event->GetData().GetValue()); });
+    channels.SetDeliveryEnd([&] {
+        seen.emplace_back(voltage->GetData().GetValue(), event->GetData().GetValue());
+        return 0u;
+    });
     CSerialMeasValMem first = SerialMemory(kVoltageL1 + kEventVoltageL2);
     channels.Deliver(first, "COM 2 / 3", 1);
     EXPECT_EQ(seen, (std::vector<std::pair<float, float>>{{230.5f, 180.25f}}));

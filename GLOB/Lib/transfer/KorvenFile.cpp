@@ -325,5 +325,6 @@ DWORD KorvenFile::StoreMeasuredValues(const uint8_t* data, DWORD length, CKorQDe
             return comm::kOutOfMemory;
     }
     conn->ReportMeasValUpdate(length / CSerialMeasValMem::kRecordSize);
-    return comm::kOk;
+    // The fetch then ends without its end: the recorder keeps the values.
+    return conn->TakeDeliveryRefusal();
 }

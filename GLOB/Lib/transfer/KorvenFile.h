@@ -43,7 +43,8 @@ public:
     // gets a block with the data (or null); without outHandle it is freed.
     // resetCancel clears the connection's cancel event once it is reserved.
     DWORD Transfer(CKorQDevConnection* conn, void** outHandle, bool resetCancel = false);
-    // Appends a block's records to the store buffer and reports them.
+    // Appends a block's records to the store buffer and reports them; the
+    // refusal of a receiver that could not keep them is the result.
     DWORD StoreMeasuredValues(const uint8_t* data, DWORD length, CKorQDevConnection* conn);
 
     DWORD TransferredLength() const { return m_TransferredLength; }

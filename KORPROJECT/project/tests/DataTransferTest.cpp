@@ -84,14 +84,18 @@ protected:
         folder.clear();
         return master->StartDataTransfer(mode, folder);
     }
+    // A value the recorders have not had before: one the same as a stored one
+    // would be taken for a fetch that started over.
     void StoreValues()
     {
+        ++stored;
         for (size_t i = 0; i < lineCount; ++i)
-            Line(i).recorder.WithDevice([](sim::RecorderDevice& d) { d.StoreRecords(VoltageRecords()); });
+            Line(i).recorder.WithDevice([n = stored](sim::RecorderDevice& d) { d.StoreRecords(NumberedRecords(n, n)); });
     }
 
     std::string folder;
     size_t lineCount = 0;
+    int stored = 0;
 };
 
 // No CONFIG.INI: Count 1 and DATA1; DATA2 on disk while Count is 1: Count 3 and DATA3.

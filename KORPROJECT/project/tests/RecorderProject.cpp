@@ -1,5 +1,6 @@
 #include "RecorderProject.h"
 
+#include "KORPROJECT/measdata/MeasDataFile.h"
 #include "KORPROJECT/project/DeviceMgr.h"
 #include "KORPROJECT/project/TransferTiming.h"
 #include "Lib/conncfg/ConnectionCfg.h"
@@ -10,12 +11,15 @@
 #include "PLATFORM/sync/Thread.h"
 #include "VASKO32/device/VkDeviceList.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace cmdtest {
 namespace {
 
 constexpr int kTransferWaitMs = 20000;
+
+}  // namespace
 
 sim::RecorderConfig RecorderAt3()
 {
@@ -26,7 +30,11 @@ sim::RecorderConfig RecorderAt3()
     return config;
 }
 
-}  // namespace
+void MapComPort(int com, const std::string& path)
+{
+    EXPECT_TRUE(plat::RegWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Veltrax\\Zeb\\SerialPorts",
+                                     "COM" + std::to_string(com), path));
+}
 
 bool TestUi::ChooseParameterFile(bool open, std::string& path, const std::string& filter)
 {
@@ -94,8 +102,7 @@ uint32_t TestCollection::StopDataTransfer(VkDeviceList* list)
 RecorderLine::RecorderLine(int comNumber) : recorder(RecorderAt3()), com(comNumber)
 {
     recorder.Start(pty.Master());
-    EXPECT_TRUE(plat::RegWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Veltrax\\Zeb\\SerialPorts",
-                                     "COM" + std::to_string(com), pty.SlavePath()));
+    MapComPort(com, pty.SlavePath());
 }
 
 RecorderLine::~RecorderLine() { recorder.Stop(); }
@@ -103,6 +110,39 @@ RecorderLine::~RecorderLine() { recorder.Stop(); }
 std::string VoltageRecords()
 {
     return std::string("\x90\x01\x00\x00\x80\x66\x43\x8D\x1D\xD2\x28\x23", 12);  // 400/0 230.5
+}
+
+std::string NumberedRecords(int from, int to)
+{
+    std::string records;
+    for (int n = from; n <= to; ++n) {
+        char record[12] = {char(0x90), 0x01, 0x00};
+        const float value = float(n);
+        std::memcpy(record + 3, &value, sizeof value);
+        const uint32_t minutes = 0xD21D00 + uint32_t(n);
+        std::memcpy(record + 7, &minutes, 3);
+        records.append(record, sizeof record);
+    }
+    return records;
+}
+
+std::vector<int> StoredNumbers(const std::string& dataPath)
+{
+    std::vector<int> numbers;
+    CMeasDataFile file(dataPath.c_str(), CFile::modeRead, kMeasNoSizeLimit);
+    MeasDataElem element;
+    uint8_t tag = kMeasTagNone;
+    while (file.ReadElem(tag, element))
+        numbers.push_back(int(element.Value().value));
+    return numbers;
+}
+
+std::vector<int> Numbers(int from, int to)
+{
+    std::vector<int> numbers;
+    for (int n = from; n <= to; ++n)
+        numbers.push_back(n);
+    return numbers;
 }
 
 RecorderProject::RecorderProject()
@@ -141,10 +181,15 @@ NvDevice& RecorderProject::AddPlainDevice(NvContainer& parent, const std::string
 
 NvDevice& RecorderProject::AddRecorderDevice(NvContainer& parent, const std::string& name)
 {
-    NvDevice& node = AddPlainDevice(parent, name);
     const int com = int(m_lines.size()) + 1;
     auto& line = m_lines.emplace_back(std::make_unique<RecorderLine>(com));
     line->recorder.WithDevice([](sim::RecorderDevice& d) { d.StoreRecords(VoltageRecords()); });
+    return AddDeviceOnPort(parent, name, com);
+}
+
+NvDevice& RecorderProject::AddDeviceOnPort(NvContainer& parent, const std::string& name, int com)
+{
+    NvDevice& node = AddPlainDevice(parent, name);
     KorDevice* device = node.GetDevice();
     const std::string file = tmp.File("line" + std::to_string(com) + ".kqd");
     EXPECT_NE(device->Export(file), 0);

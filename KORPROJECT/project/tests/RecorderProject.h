@@ -97,6 +97,11 @@ public:
     std::optional<uint32_t> stopResult;
 };
 
+// The recorder the project's devices talk to: address 3, blocks of whole records.
+sim::RecorderConfig RecorderAt3();
+// COMn leads to that device path.
+void MapComPort(int com, const std::string& path);
+
 // One simulated recorder on its own pseudo-terminal, mapped to a COM port.
 struct RecorderLine {
     explicit RecorderLine(int com);
@@ -109,6 +114,11 @@ struct RecorderLine {
 // The measured-value record of 12 bytes the recorders store: channel 400/0
 // at 230.5 V, at 2025-03-07 14:05:09 UTC.
 std::string VoltageRecords();
+// Recorder records of channel 400/0: value n at minute n of a day, each once.
+std::string NumberedRecords(int from, int to);
+// The values of a DATA file in file order, as whole numbers.
+std::vector<int> StoredNumbers(const std::string& dataPath);
+std::vector<int> Numbers(int from, int to);
 
 class RecorderProject : public ::testing::Test {
 protected:
@@ -120,6 +130,8 @@ protected:
     NvDevice& AddRecorderDevice(NvContainer& parent, const std::string& name);
     // A device node whose device has no connection settings.
     NvDevice& AddPlainDevice(NvContainer& parent, const std::string& name);
+    // A device node whose device's connection is that COM port.
+    NvDevice& AddDeviceOnPort(NvContainer& parent, const std::string& name, int com);
     RecorderLine& Line(size_t index) { return *m_lines.at(index); }
     std::string ProjectFolder() const { return tmp.File("Proj"); }
     // As a save of the project leaves it.

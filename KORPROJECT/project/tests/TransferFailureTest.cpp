@@ -5,15 +5,20 @@
 #include "RecorderProject.h"
 
 #include "COMM/core/CommResults.h"
+#include "KORPROJECT/project/DeviceDataFiles.h"
+#include "KORPROJECT/project/ProjectResults.h"
 #include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/conncfg/KorQTimerClient.h"
 #include "Lib/connection/KorQDevSerialConnection.h"
 #include "Lib/device/KorDevice.h"
 #include "WVS/errors/ErrText.h"
+#include "PLATFORM/testing/FileSizeLimit.h"
 #include "WVS/log/Log.h"
 
+#include <cerrno>
 #include <chrono>
 #include <sstream>
+#include <system_error>
 #include <thread>
 
 namespace cmdtest {
@@ -61,16 +66,16 @@ protected:
         EXPECT_TRUE(ui.RunPosted(kRunMs));
         return ui.statusLines;
     }
-    uint32_t Start()
+    uint32_t Start(int mode = 0)
     {
         std::string folder;
-        return master->StartDataTransfer(0, folder);
+        return master->StartDataTransfer(mode, folder);
     }
-    static std::string FailureLine(uint32_t code)
+    static std::string FailureLine(const std::string& text)
     {
-        return "Daten\xFC" "bertragung von Ger\xE4t Station A fehlgeschlagen: " +
-               zebutil::GetErrText(code, zebutil::LangDefault);
+        return "Daten\xFC" "bertragung von Ger\xE4t Station A fehlgeschlagen: " + text;
     }
+    static std::string FailureLine(uint32_t code) { return FailureLine(zebutil::GetErrText(code, zebutil::LangDefault)); }
     static bool WaitUntilSilent(sim::SimRecorder& recorder)
     {
         for (int waited = 0; !recorder.Silent(); waited += 10) {
@@ -96,6 +101,43 @@ protected:
 };
 
 }  // namespace
+
+// The disk takes only part of one device's values: its run fails as a lost
+// recorder's does, in the system's words, the recorder keeps what it had,
+// the other device goes on, and with room again the next run stores the rest.
+TEST_F(TransferFailureTest, FullDiskFailsTheRunAndTheRecorderKeepsTheValues)
+{
+    constexpr int kValues = 900;  // 16,200 bytes in DATA.kqv
+    Line(0).recorder.WithDevice([](sim::RecorderDevice& d) {
+        d.ClearMemory();
+        d.StoreRecords(NumberedRecords(1, kValues));
+    });
+    MakeProjectFolder();
+    const std::string data = nvproject::DataFilePath(ProjectFolder() + "/DATA1", lost.GetId());
+    const std::string failure = FailureLine(std::system_category().message(EFBIG));
+    {
+        const plat::testing::FileSizeLimit small(8192);
+        ASSERT_TRUE(small.IsSet());
+        ASSERT_EQ(Start(1), 0u);
+        ASSERT_TRUE(Cfg(healthy).WaitForTransferThread(kRunMs));
+        EXPECT_EQ(AfterRun(lost, kRunMs), std::vector<std::string>{failure});
+    }
+    EXPECT_EQ(lost.GetDevice()->GetTransferResult(), kMeasDataFileError);
+    EXPECT_EQ(LogLinesWith(failure), 1u);
+    EXPECT_EQ(Line(0).recorder.StoredRecords(), size_t(kValues)) << "the fetch was not completed";
+    const std::vector<int> first = StoredNumbers(data);
+    EXPECT_EQ(first, Numbers(1, 8192 / 18));
+    EXPECT_EQ(healthy.GetDevice()->GetTransferResult(), 0u);
+    EXPECT_EQ(Line(1).recorder.StoredRecords(), 0u);
+    EXPECT_TRUE(master->IsTransferRunning());
+
+    NextRun(lost);
+    EXPECT_EQ(AfterRun(lost, kRunMs), (std::vector<std::string>{failure, ""}));
+    EXPECT_EQ(lost.GetDevice()->GetTransferResult(), 0u);
+    EXPECT_EQ(Line(0).recorder.StoredRecords(), 0u);
+    EXPECT_EQ(master->StopDataTransfer(), 0u);
+    EXPECT_EQ(StoredNumbers(data), Numbers(1, kValues)) << "each value once";
+}
 
 TEST_F(TransferFailureTest, SilentRecorderIsShownAndClearedWhenItDeliversAgain)
 {

@@ -142,4 +142,23 @@ TEST_F(RecordingHandlersTest, MissingProjectFolderOrFiles)
     EXPECT_EQ(Values(kVoltage, 0, 0xFFFFFFFF).reply, Reply(613, ValuesHead(kVoltage, 0)));
 }
 
+// 518 gives the values as DATA.kqv holds them, from its start: on a ring that
+// wrapped the newest come first, and no device record is needed.
+TEST_F(RecordingHandlersTest, ValuesComeInFileOrder)
+{
+    const md::PairPaths paths = md::PathsIn(DataFolder(), 2);
+    std::vector<MeasDataElem> values;
+    for (int minute = 1; minute <= 6; ++minute)
+        values.push_back(md::Value(400, 0, minute, md::Dec9(10, minute, 0)));
+    md::WriteRecording(paths, 84 + 18 * 4, false, md::Device("Ger\xE4t 1", 2), {md::Channel(400, 0)}, values);
+    const Bytes fileOrder = Join({ValuesHead(kVoltage, 4), ValueRecord(5, At(5), 0), ValueRecord(6, At(6), 0),
+                                  ValueRecord(3, At(3), 0), ValueRecord(4, At(4), 0)});
+    EXPECT_EQ(Values(kVoltage, 0, 0xFFFFFFFF).reply, Reply(613, fileOrder));
+
+    std::filesystem::resize_file(paths.dir, 0);
+    const Dispatched withoutDevice = Values(kVoltage, 0, 0xFFFFFFFF);
+    EXPECT_EQ(withoutDevice.result, 0u);
+    EXPECT_EQ(withoutDevice.reply, Reply(613, fileOrder));
+}
+
 }  // namespace

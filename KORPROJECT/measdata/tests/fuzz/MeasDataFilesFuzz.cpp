@@ -1,20 +1,26 @@
 // The measurement data pair read from the input's bytes: the first two bytes
 // give the length of DIR.kqv, the rest is DATA.kqv. Every reader must end,
 // deliver each value record at most once, and an append after the recording
-// must leave files that read back the same way.
+// (a delivery that repeats the file's first records, as a fetch that started
+// over sends them) must leave files that read back the same way.
 
 #include "KORPROJECT/measdata/MeasDataFilePair.h"
+#include "KORPROJECT/measdata/RepeatedValues.h"
 
 #include "PLATFORM/testing/TempDir.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace {
 
 constexpr uint32_t kValueRecordSize = 18;
+constexpr size_t kRepeatedAtMost = 8;
 
 void ReadAll(MeasDataFilePair& pair, uint32_t dataLength)
 {
@@ -61,9 +67,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MeasDataElem device(kMeasTagDevice);
         device.DeviceName() = "fuzz";
         writer.Append(device);
-        MeasDataElem value(kMeasTagValue);
-        value.Value() = {400, 0, 230.0, 0xFFFFFFFE, 999};
-        writer.Append(value);
+        std::vector<MeasDataElem> delivery;
+        const std::string stored = bytes.substr(dirLength);
+        for (size_t at = 0; at + kValueRecordSize <= stored.size() && delivery.size() < kRepeatedAtMost;
+             at += kValueRecordSize) {
+            delivery.emplace_back(kMeasTagValue);
+            std::memcpy(&delivery.back().Value(), stored.data() + at + 1, sizeof(MDValueData));
+        }
+        delivery.emplace_back(kMeasTagValue);
+        delivery.back().Value() = {400, 0, 230.0, 0xFFFFFFFE, 999};
+        RepeatedValues repeats(writer);
+        repeats.Append(std::span<const MeasDataElem>(delivery));
         writer.Close();
         writer.CloseFiles();
     }
