@@ -95,7 +95,7 @@ ITirOLEDataTransferSrv& TirOLEDataTransferService::ClientOf(const QString& name,
 {
     if (const auto found = m_clients.find(name); found != m_clients.end())
         return *found->second;
-    auto client = std::make_unique<ITirOLEDataTransferSrv>(m_handOver.Dispatcher());
+    auto client = std::make_unique<ITirOLEDataTransferSrv>(m_handOver.Dispatcher(), m_budget);
     m_watcher->addWatchedService(name);
     // A caller that left before its call ran keeps no object.
     if (!m_bus.interface()->isServiceRegistered(name)) {

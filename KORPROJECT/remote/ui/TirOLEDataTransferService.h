@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KORPROJECT/remote/AutomationNames.h"
+#include "KORPROJECT/remote/RequestBudget.h"
 #include "PLATFORM/Export.h"
 
 #include <QDBusConnection>
@@ -49,6 +50,7 @@ private:
     QDBusConnection m_bus;
     QString m_serviceName;
     std::unique_ptr<QDBusServiceWatcher> m_watcher;
+    RequestBudget m_budget;                                                 // outlives the clients
     std::map<QString, std::unique_ptr<ITirOLEDataTransferSrv>> m_clients;  // GUI thread only
 };
 
