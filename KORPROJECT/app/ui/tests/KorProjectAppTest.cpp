@@ -31,6 +31,7 @@
 #include <csignal>
 #include <sys/types.h>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -376,6 +377,33 @@ TEST_F(KorProjectAppTest, StopSignalClosesTheProgramAsTheUserWould)
     EXPECT_EQ(plat::GetProfileInt("Window", "Height", 0), 480);
 }
 
+// The system's stop ends the program also while a caller holds its object
+// and a transfer runs, which the window's own close refuses: nobody would
+// answer the refusal's box.
+TEST_F(KorProjectAppTest, StopSignalEndsTheProgramWithATransferAndACaller)
+{
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
+    plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
+    plat::SetProfileKey("VELTRAX", "TALMIR Q Manager");
+    const std::string project =
+        tmp.Write("Demo.prj", std::string("\xFF\xFF\x01\x00\x08\x00NvMaster\x06Master\x00\x00\x00\x00", 25));
+    ASSERT_TRUE(std::filesystem::create_directory(tmp.File("Demo")));  // where its data folders go
+    plat::testing::ChildProcess program(plat::testing::BesideTestProgram("KorQProject"), {project});
+    ASSERT_TRUE(PumpUntil([&] { return AutomationObjectServed(bus) || !program.Running(); }));
+    ASSERT_TRUE(program.Running());
+    QDBusConnection caller = bus.Connect("caller");
+    // 515, mode 0: the transfer of the project's devices starts.
+    const QDBusMessage started = remotetest::CallService(
+        caller, "ProcessRequest", {QByteArray::fromHex("070100000a00000003020000020000000000")});
+    ASSERT_EQ(started.arguments().value(0, -1).toInt(), 0) << started.errorMessage().toStdString();
+
+    // Within the 10 s after which the wait kills it.
+    EXPECT_EQ(program.Kill(SIGTERM), 0);
+    // Its window closed as the user's close does.
+    EXPECT_EQ(plat::GetProfileInt("Window", "Width", 0), 640);
+    QDBusConnection::disconnectFromBus("caller");
+}
+
 // A signal while the start shows a message (no communication server) ends the start.
 TEST_F(KorProjectAppTest, StopSignalDuringAStartUpMessageEndsTheStart)
 {
@@ -419,6 +447,62 @@ TEST_F(KorProjectAppTest, ASecondProgramHandsItsProjectToTheFirst)
     EXPECT_TRUE(PumpUntil([&] { return known.Find(other) != 0 || !next.Running(); }));
     EXPECT_NE(known.Find(other), 0);
     EXPECT_EQ(next.Kill(SIGTERM), 0);
+}
+
+// A runtime folder where no claim can be made (a socket name too long, a
+// file, a missing folder) leaves the window program without a claim, not
+// waiting for a holder that does not exist.
+TEST_F(KorProjectAppTest, AnUnusableRuntimeFolderStartsTheProgramUnclaimed)
+{
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
+    plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
+    const std::string deep = tmp.Path() + "/" + std::string(120, 'r');
+    ASSERT_TRUE(std::filesystem::create_directory(deep));
+    for (const std::string& folder : {deep, tmp.Write("file", ""), tmp.Path() + "/missing"}) {
+        plat::testing::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", folder};
+        plat::testing::ChildProcess program(plat::testing::BesideTestProgram("KorQProject"), {});
+        ASSERT_TRUE(program.Started());
+        EXPECT_TRUE(PumpUntil([&] { return AutomationObjectServed(bus) || !program.Running(); })) << folder;
+        EXPECT_TRUE(program.Running()) << folder;
+        EXPECT_EQ(program.Kill(SIGTERM), 0) << folder;
+    }
+}
+
+// A DISPLAY that names no reachable server (a stale one in a service, a
+// closed ssh forwarding) does not stop the modes that show no window.
+TEST_F(KorProjectAppTest, AutomationRunsOffscreenWhenTheDisplayCannotBeOpened)
+{
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
+    const plat::testing::ScopedEnv noPlatform{"QT_QPA_PLATFORM", std::nullopt};
+    const plat::testing::ScopedEnv staleDisplay{"DISPLAY", ":4242"};
+    const plat::testing::ScopedEnv noWayland{"WAYLAND_DISPLAY", std::nullopt};
+    plat::testing::ChildProcess program(plat::testing::BesideTestProgram("KorQProject"), {"--automation"});
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(PumpUntil([&] { return AutomationObjectServed(bus) || !program.Running(); }));
+    EXPECT_TRUE(program.Running());
+    EXPECT_EQ(program.Kill(SIGTERM), 0);
+}
+
+// Printing from the command line tells its failure on standard error and
+// ends, on the offscreen platform or without a display; nobody would see a box.
+TEST_F(KorProjectAppTest, PrintingThatFailsSaysSoOnStandardError)
+{
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
+    const plat::testing::ScopedEnv noPrinter{"CUPS_SERVER", tmp.Path() + "/no-cups"};
+    const plat::testing::ScopedEnv noWayland{"WAYLAND_DISPLAY", std::nullopt};
+    const std::string project =
+        tmp.Write("Demo.prj", std::string("\xFF\xFF\x01\x00\x08\x00NvMaster\x06Master\x00\x00\x00\x00", 25));
+    const plat::testing::ScopedEnv noDisplay{"DISPLAY", std::nullopt};
+    for (const char* platform : {"offscreen", static_cast<const char*>(nullptr)}) {
+        const plat::testing::ScopedEnv asked = platform ? plat::testing::ScopedEnv{"QT_QPA_PLATFORM", platform}
+                                                        : plat::testing::ScopedEnv{"QT_QPA_PLATFORM", std::nullopt};
+        const std::string name = platform ? platform : "no platform";
+        const plat::testing::Finished printed =
+            plat::testing::RunToEnd(plat::testing::BesideTestProgram("KorQProject"), {"--print", project});
+        EXPECT_EQ(printed.exitCode, 1) << name << "\n" << printed.err;
+        EXPECT_NE(printed.err.find("KorQProject: Der Druckvorgang konnte nicht gestartet werden."), std::string::npos)
+            << name << "\n" << printed.err;
+    }
 }
 
 // A client's first call starts the program for automation through the
