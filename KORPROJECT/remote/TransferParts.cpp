@@ -73,6 +73,12 @@ bool ITirOLEDataTransferSrv::WasDropped(uint8_t transaction)
     return dropped;
 }
 
+uint32_t ITirOLEDataTransferSrv::Refuse()
+{
+    zebutil::LogMsgLn("Request of more than %u bytes refused", unsigned(kMaxRequestSize));
+    return Fail(kErrWrongState);
+}
+
 uint32_t ITirOLEDataTransferSrv::Fail(uint32_t code)
 {
     m_request.SetSize(0);

@@ -40,6 +40,13 @@ public:
     // True while request parts are collected or reply parts wait to be fetched.
     bool InTransfer() const { return m_request.GetSize() != 0 || m_reply.GetSize() != 0; }
 
+    // Whether a part of that many bytes may belong to a request at all: a
+    // larger one is refused before its bytes are handed on.
+    static bool MayFit(size_t partBytes) { return partBytes <= kPartHeadSize + kMaxRequestSize; }
+    // Refuses the request under way with 3, as a refused part does: what was
+    // collected is dropped.
+    uint32_t Refuse();
+
     // The bytes of the request collected so far.
     uint32_t CollectedBytes() const { return m_request.GetSize(); }
     // Frees the collected request to make room for others'; its next part is refused with 3.

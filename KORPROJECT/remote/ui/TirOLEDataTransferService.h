@@ -41,6 +41,8 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
 private:
+    // A request part too large for any request: answered here and now.
+    bool RefusedBySize(const QDBusMessage& call);
     // On the GUI thread: the call's answer.
     void Answer(const QDBusMessage& call);
     // The caller's object; one kept in `gone` when the caller has left the bus.
