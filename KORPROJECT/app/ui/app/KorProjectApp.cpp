@@ -120,7 +120,8 @@ int CKorProjectApp::Run()
 {
     if (InitInstance()) {
         m_loopRuns = true;
-        m_exitCode = QApplication::exec();
+        // A stop signal during the start ends the program before its loop runs.
+        if (!m_stopRequested) m_exitCode = QApplication::exec();
         m_loopRuns = false;
         if (m_stopRequested) EndOnStopSignal();
     }

@@ -11,6 +11,7 @@
 #include "PLATFORM/profile/AppProfile.h"
 #include "PLATFORM/sync/Thread.h"
 #include "PLATFORM/system/ModulePath.h"
+#include "PLATFORM/system/StopSignals.h"
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/MessageBoxRecorder.h"
 #include "PLATFORM/testing/ScopedEnv.h"
@@ -18,6 +19,7 @@
 #include "PLATFORM/ui/help/Help.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 #include "VASKO32/timer/VkTimerDriver.h"
+#include "WVS/log/Log.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <pthread.h>
 #include <sys/types.h>
 #include <cstdio>
 #include <filesystem>
@@ -402,6 +405,38 @@ TEST_F(KorProjectAppTest, StopSignalEndsTheProgramWithATransferAndACaller)
     // Its window closed as the user's close does.
     EXPECT_EQ(plat::GetProfileInt("Window", "Width", 0), 640);
     QDBusConnection::disconnectFromBus("caller");
+}
+
+// The stop signal in this process, to its GUI thread alone (the test's
+// other threads take no stop signals): a changed project is neither saved
+// nor asked about, and the log says so.
+TEST_F(KorProjectAppTest, StopSignalLeavesAChangedProjectUnsavedWithoutAsking)
+{
+    plat::StopSignals stopSignals;  // this thread's stop signals from now on
+    ASSERT_GE(stopSignals.Fd(), 0);
+    std::vector<std::string> calls;
+    RecordingTemplate* made = nullptr;
+    CKorProjectApp::Options options = Options({});
+    options.makeTemplate = [&] {
+        auto recording = std::make_unique<RecordingTemplate>(calls, true);
+        made = recording.get();
+        return recording;
+    };
+    auto app = MakeApp(std::move(options));
+    app->WatchStopSignals(stopSignals);
+    const std::string log = tmp.File("app.log");
+    zebutil::EnableLogOutput(log.c_str());
+    EXPECT_EQ(RunAndClose(*app,
+                          [&] {
+                              static_cast<remotetest::FakeDocuments&>(made->Documents()).modified = true;
+                              ASSERT_EQ(::pthread_kill(::pthread_self(), SIGTERM), 0);
+                          },
+                          false),
+              0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"bind to frame", "new"}));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_NE(plat::testing::TempDir::Read(log).find("The changed project \"/p/current.prj\" is not saved"),
+              std::string::npos);
 }
 
 // A signal while the start shows a message (no communication server) ends the start.
