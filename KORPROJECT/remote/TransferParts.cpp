@@ -45,10 +45,8 @@ void ITirOLEDataTransferSrv::StartTransaction(uint8_t id)
 
 uint32_t ITirOLEDataTransferSrv::Collect(std::span<const uint8_t> data)
 {
-    if (uint64_t(m_request.GetSize()) + data.size() > kMaxRequestSize) {
-        zebutil::LogMsgLn("Request of more than %u bytes refused", unsigned(kMaxRequestSize));
-        return kErrWrongState;
-    }
+    if (uint64_t(m_request.GetSize()) + data.size() > kMaxRequestSize)
+        return TooLarge();
     if (!m_budget.MakeRoom(*this, data.size())) {
         zebutil::LogMsgLn("Request of %u bytes refused: the largest of all callers' unfinished requests",
                           unsigned(m_request.GetSize() + data.size()));
@@ -73,10 +71,15 @@ bool ITirOLEDataTransferSrv::WasDropped(uint8_t transaction)
     return dropped;
 }
 
-uint32_t ITirOLEDataTransferSrv::Refuse()
+uint32_t ITirOLEDataTransferSrv::TooLarge()
 {
     zebutil::LogMsgLn("Request of more than %u bytes refused", unsigned(kMaxRequestSize));
-    return Fail(kErrWrongState);
+    return kErrWrongState;
+}
+
+uint32_t ITirOLEDataTransferSrv::Refuse()
+{
+    return Fail(TooLarge());
 }
 
 uint32_t ITirOLEDataTransferSrv::Fail(uint32_t code)

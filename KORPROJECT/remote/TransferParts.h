@@ -60,6 +60,8 @@ private:
     };
     static uint32_t ReadPart(std::span<const uint8_t> bytes, Part& part);
     void StartTransaction(uint8_t id);
+    // Logs the refusal of a request past the largest; its result code.
+    static uint32_t TooLarge();
     // Appends a part's data to the collected request; 0 or the refusal.
     uint32_t Collect(std::span<const uint8_t> data);
     // Whether the collection of that transaction was dropped (once).
