@@ -1,6 +1,7 @@
 #include "KORPROJECT/remote/TransferParts.h"
 
 #include "KORPROJECT/remote/RemoteResults.h"
+#include "KORPROJECT/remote/RequestBudget.h"
 #include "KORPROJECT/remote/RequestDispatcher.h"
 #include "KORPROJECT/remote/RequestPacket.h"
 #include "WVS/log/Log.h"
@@ -8,6 +9,17 @@
 #include <algorithm>
 
 namespace remote {
+
+ITirOLEDataTransferSrv::ITirOLEDataTransferSrv(const RequestDispatcher& dispatcher, RequestBudget& budget)
+    : m_dispatcher(dispatcher), m_budget(budget)
+{
+    m_budget.Join(*this);
+}
+
+ITirOLEDataTransferSrv::~ITirOLEDataTransferSrv()
+{
+    m_budget.Leave(*this);
+}
 
 uint32_t ITirOLEDataTransferSrv::ReadPart(std::span<const uint8_t> bytes, Part& part)
 {
@@ -33,11 +45,41 @@ void ITirOLEDataTransferSrv::StartTransaction(uint8_t id)
 
 uint32_t ITirOLEDataTransferSrv::Collect(std::span<const uint8_t> data)
 {
-    if (uint64_t(m_request.GetSize()) + data.size() > kMaxRequestSize) {
-        zebutil::LogMsgLn("Request of more than %u bytes refused", unsigned(kMaxRequestSize));
+    if (uint64_t(m_request.GetSize()) + data.size() > kMaxRequestSize)
+        return TooLarge();
+    if (!m_budget.MakeRoom(*this, data.size())) {
+        zebutil::LogMsgLn("Request of %u bytes refused: the largest of all callers' unfinished requests",
+                          unsigned(m_request.GetSize() + data.size()));
         return kErrWrongState;
     }
     return m_request.AddTail(data.data(), uint32_t(data.size())) ? 0 : kErrOutOfMemory;
+}
+
+void ITirOLEDataTransferSrv::DropCollected()
+{
+    zebutil::LogMsgLn("Request of %u bytes dropped: the unfinished requests of all callers are at their bound",
+                      unsigned(m_request.GetSize()));
+    m_droppedTransaction = m_transaction;
+    m_transaction = kNoTransaction;
+    m_request.SetSize(0);
+}
+
+bool ITirOLEDataTransferSrv::WasDropped(uint8_t transaction)
+{
+    const bool dropped = m_droppedTransaction == transaction;
+    m_droppedTransaction = kNoTransaction;
+    return dropped;
+}
+
+uint32_t ITirOLEDataTransferSrv::TooLarge()
+{
+    zebutil::LogMsgLn("Request of more than %u bytes refused", unsigned(kMaxRequestSize));
+    return kErrWrongState;
+}
+
+uint32_t ITirOLEDataTransferSrv::Refuse()
+{
+    return Fail(TooLarge());
 }
 
 uint32_t ITirOLEDataTransferSrv::Fail(uint32_t code)
@@ -55,6 +97,8 @@ uint32_t ITirOLEDataTransferSrv::ProcessRequest(std::span<const uint8_t> bytes, 
     Part part;
     if (const uint32_t bad = ReadPart(bytes, part))
         return Fail(bad);
+    if (WasDropped(part.transaction))
+        return Fail(kErrWrongState);
     StartTransaction(part.transaction);
     if (!part.last) {
         zebutil::LogMsgLn("Korven Q Project - internal Error 1 in ITirOLEDataTransferSrv::ProcessRequest");
@@ -75,6 +119,8 @@ uint32_t ITirOLEDataTransferSrv::PutRequestPart(std::span<const uint8_t> bytes)
     m_reply.SetSize(0);
     Part part;
     uint32_t result = ReadPart(bytes, part);
+    if (result == 0 && WasDropped(part.transaction))
+        result = kErrWrongState;
     if (result == 0) {
         StartTransaction(part.transaction);
         if (part.last) {

@@ -8,6 +8,7 @@
 
 namespace remote {
 
+class RequestBudget;
 class RequestDispatcher;
 
 // One automation client's transfer of request and reply packets in parts:
@@ -20,10 +21,14 @@ public:
     static constexpr uint16_t kNoTransaction = 0xFFFF;
     // The largest request collected from parts: above the largest request a
     // handler takes (a device command's text), far below what would strain
-    // the program. A larger one is refused with 3 and dropped.
+    // the program. A larger one is refused with 3 and dropped; so is one for
+    // which the budget of all callers' requests has no room.
     static constexpr uint32_t kMaxRequestSize = 4u * 1024 * 1024;
 
-    explicit ITirOLEDataTransferSrv(const RequestDispatcher& dispatcher) : m_dispatcher(dispatcher) {}
+    ITirOLEDataTransferSrv(const RequestDispatcher& dispatcher, RequestBudget& budget);
+    ~ITirOLEDataTransferSrv();
+    ITirOLEDataTransferSrv(const ITirOLEDataTransferSrv&) = delete;
+    ITirOLEDataTransferSrv& operator=(const ITirOLEDataTransferSrv&) = delete;
 
     // The last part of a request: runs it and gives the first reply part.
     uint32_t ProcessRequest(std::span<const uint8_t> part, std::vector<uint8_t>& replyPart);
@@ -35,6 +40,18 @@ public:
     // True while request parts are collected or reply parts wait to be fetched.
     bool InTransfer() const { return m_request.GetSize() != 0 || m_reply.GetSize() != 0; }
 
+    // Whether a part of that many bytes may belong to a request at all: a
+    // larger one is refused before its bytes are handed on.
+    static bool MayFit(size_t partBytes) { return partBytes <= kPartHeadSize + kMaxRequestSize; }
+    // Refuses the request under way with 3, as a refused part does: what was
+    // collected is dropped.
+    uint32_t Refuse();
+
+    // The bytes of the request collected so far.
+    uint32_t CollectedBytes() const { return m_request.GetSize(); }
+    // Frees the collected request to make room for others'; its next part is refused with 3.
+    void DropCollected();
+
 private:
     struct Part {
         uint8_t transaction = 0;
@@ -43,13 +60,19 @@ private:
     };
     static uint32_t ReadPart(std::span<const uint8_t> bytes, Part& part);
     void StartTransaction(uint8_t id);
+    // Logs the refusal of a request past the largest; its result code.
+    static uint32_t TooLarge();
     // Appends a part's data to the collected request; 0 or the refusal.
     uint32_t Collect(std::span<const uint8_t> data);
+    // Whether the collection of that transaction was dropped (once).
+    bool WasDropped(uint8_t transaction);
     void MakeReplyPart(std::vector<uint8_t>& replyPart);
     uint32_t Fail(uint32_t code);
 
     const RequestDispatcher& m_dispatcher;
+    RequestBudget& m_budget;
     uint16_t m_transaction = kNoTransaction;
+    uint16_t m_droppedTransaction = kNoTransaction;
     CGlbMem m_request;
     CGlbMem m_reply;
 };

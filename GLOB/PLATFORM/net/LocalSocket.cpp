@@ -21,14 +21,12 @@ bool MakeAddress(const std::string& path, sockaddr_un& address)
     return true;
 }
 
-}  // namespace
-
-int LocalConnect(const std::string& path)
+int Connect(const std::string& path, int flags)
 {
     sockaddr_un address;
     if (!MakeAddress(path, address))
         return -1;
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | flags, 0);
     if (fd < 0)
         return -1;
     if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
@@ -36,6 +34,19 @@ int LocalConnect(const std::string& path)
         return -1;
     }
     return fd;
+}
+
+}  // namespace
+
+int LocalConnect(const std::string& path)
+{
+    return Connect(path, 0);
+}
+
+// A local connect completes at once or fails with EAGAIN: it never goes on in the background.
+int LocalConnectNonBlocking(const std::string& path)
+{
+    return Connect(path, SOCK_NONBLOCK);
 }
 
 bool LocalListening(const std::string& path)

@@ -10,6 +10,9 @@ namespace plat::net {
 // A socket connected to the listener at path, or -1 when none listens there.
 // Close it with Close.
 ZEB_EXPORT int LocalConnect(const std::string& path);
+// The same without waiting: -1 also when the listener's queue is full. The
+// socket is non-blocking.
+ZEB_EXPORT int LocalConnectNonBlocking(const std::string& path);
 // Whether a listener is at path, found without waiting: a connect that does
 // not block, so a listener whose queue is full (or that is busy itself, even
 // the caller) still counts as listening.

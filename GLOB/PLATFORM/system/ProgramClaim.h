@@ -3,6 +3,7 @@
 #include "PLATFORM/Export.h"
 #include "PLATFORM/system/InstanceLock.h"
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,19 @@ public:
     ProgramClaim& operator=(const ProgramClaim&) = delete;
 
     // False when another program holds the name, or when no runtime folder,
-    // lock or socket can be had; never waits.
+    // lock or socket can be had (then Error tells why); never waits.
     bool Claim(const std::string& name);
+    // The errno value of the last failed Claim when the claim could not be
+    // made; 0 after success or when another program holds the name.
+    int Error() const { return m_error; }
     // The socket to watch for readability while the claim is held, else -1.
     int ListenFd() const { return m_listener; }
-    // The messages of the programs waiting at the socket, each answered as
-    // taken. A caller that sends no full line within waitMs is dropped.
-    std::vector<std::string> TakeMessages(int waitMs = 1000);
+    // The messages of the programs at the socket that have sent theirs, each
+    // answered as taken; never waits. A caller that has sent no full line
+    // lineMs after it was accepted is dropped.
+    std::vector<std::string> TakeMessages(int lineMs = 1000);
+    // Accepted callers whose line has not come yet: TakeMessages again soon.
+    bool HasCallers() const { return !m_callers.empty(); }
 
     // Gives the line to the program that holds the name. True once that
     // program took it; false when none takes it within timeoutMs (a program
@@ -35,8 +42,17 @@ public:
     static bool HandOver(const std::string& name, const std::string& message, int timeoutMs);
 
 private:
+    struct Caller {
+        int fd = -1;
+        std::string line;
+        std::chrono::steady_clock::time_point end;
+    };
+    void AcceptCallers(int lineMs);
+
     InstanceLock m_lock;
     int m_listener = -1;
+    int m_error = 0;
+    std::vector<Caller> m_callers;
 };
 
 }  // namespace plat

@@ -1,9 +1,13 @@
 #include "KORPROJECT/remote/BasicHandlers.h"
 #include "KORPROJECT/remote/RemoteResults.h"
+#include "KORPROJECT/remote/RequestBudget.h"
 #include "KORPROJECT/remote/TransferParts.h"
 #include "RemoteTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 using namespace remote;
 using namespace remotetest;
@@ -62,7 +66,8 @@ protected:
     }
 
     RequestDispatcher dispatcher;
-    ITirOLEDataTransferSrv srv{dispatcher};
+    RequestBudget budget;
+    ITirOLEDataTransferSrv srv{dispatcher, budget};
 };
 
 }  // namespace
@@ -191,4 +196,45 @@ TEST_F(TransferPartsTest, ARequestPastTheLargestIsRefusedAndDropped)
     Bytes reply;
     EXPECT_EQ(Transfer(srv, 4, Request(kEchoCode, Bytes(limit - 8, 0x11)), reply), 0u);
     EXPECT_EQ(reply.size(), limit + 4);
+}
+
+// All callers' unfinished requests share one bound: a part that would pass it
+// drops the largest request, whose caller learns it at its next part, and the
+// others go on; however many callers there are, the bound holds.
+TEST_F(TransferPartsTest, AllCallersUnfinishedRequestsShareOneBound)
+{
+    constexpr uint64_t kMiB = 1024 * 1024;
+    RequestBudget shared(3 * kMiB);
+    ITirOLEDataTransferSrv big{dispatcher, shared}, small{dispatcher, shared}, next{dispatcher, shared};
+    const Bytes mib(kMiB, 0x5A);
+    const Bytes head = Hex("27 02 00 00 00 00 00 00");  // echo; its length never matches
+    ASSERT_EQ(big.PutRequestPart(Part(1, false, head)), 0u);
+    ASSERT_EQ(big.PutRequestPart(Part(1, false, mib)), 0u);
+    ASSERT_EQ(big.PutRequestPart(Part(1, false, mib)), 0u);
+    const Bytes packet = Request(kEchoCode, Pattern(30000, 3));  // its reply fits one part
+    const size_t split = 15000;
+    ASSERT_EQ(small.PutRequestPart(Part(2, false, Bytes(packet.begin(), packet.begin() + split))), 0u);
+
+    EXPECT_EQ(next.PutRequestPart(Part(3, false, mib)), 0u);
+    EXPECT_FALSE(big.InTransfer());
+    EXPECT_EQ(big.PutRequestPart(Part(1, false, mib)), kErrWrongState);
+    Bytes reply;
+    ASSERT_EQ(small.ProcessRequest(Part(2, true, Bytes(packet.begin() + split, packet.end())), reply), 0u);
+    EXPECT_EQ(reply.size(), 8 + packet.size() + 4);
+    // The caller whose part does not fit is the largest itself: refused at once.
+    EXPECT_EQ(next.PutRequestPart(Part(3, false, Bytes(2 * kMiB + 1, 0x5A))), kErrWrongState);
+    EXPECT_FALSE(next.InTransfer());
+
+    std::vector<std::unique_ptr<ITirOLEDataTransferSrv>> many;
+    for (int k = 0; k < 40; ++k)
+        many.push_back(std::make_unique<ITirOLEDataTransferSrv>(dispatcher, shared));
+    for (int round = 0; round < 2; ++round) {
+        for (auto& caller : many) {
+            caller->PutRequestPart(Part(9, false, mib));
+            uint64_t held = 0;
+            for (const auto& each : many)
+                held += each->CollectedBytes();
+            ASSERT_LE(held, 3 * kMiB);
+        }
+    }
 }

@@ -85,8 +85,26 @@ bool TirOLEDataTransferService::handleMessage(const QDBusMessage& message, const
         known->second != message.signature() ||
         (!message.interface().isEmpty() && message.interface() != kAutomationInterface))
         return false;  // the bus answers with its own error
+    if (RefusedBySize(message))
+        return true;
     message.setDelayedReply(true);
     m_handOver.Post([this, message] { Answer(message); });
+    return true;
+}
+
+// A part larger than any request is answered at once: it neither waits in the
+// hand-over with its bytes nor is looked at. This runs on the GUI thread, as
+// the hand-over does, and a caller has one call under way at a time.
+bool TirOLEDataTransferService::RefusedBySize(const QDBusMessage& call)
+{
+    const QString& member = call.member();
+    if ((member != "ProcessRequest" && member != "PutRequestPart") ||
+        ITirOLEDataTransferSrv::MayFit(size_t(call.arguments().value(0).toByteArray().size())))
+        return false;
+    std::unique_ptr<ITirOLEDataTransferSrv> gone;
+    const int result = int(ClientOf(call.service(), gone).Refuse());
+    m_bus.send(call.createReply(member == "ProcessRequest" ? QList<QVariant>{result, QByteArray()}
+                                                           : QList<QVariant>{result}));
     return true;
 }
 
@@ -95,7 +113,7 @@ ITirOLEDataTransferSrv& TirOLEDataTransferService::ClientOf(const QString& name,
 {
     if (const auto found = m_clients.find(name); found != m_clients.end())
         return *found->second;
-    auto client = std::make_unique<ITirOLEDataTransferSrv>(m_handOver.Dispatcher());
+    auto client = std::make_unique<ITirOLEDataTransferSrv>(m_handOver.Dispatcher(), m_budget);
     m_watcher->addWatchedService(name);
     // A caller that left before its call ran keeps no object.
     if (!m_bus.interface()->isServiceRegistered(name)) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KORPROJECT/remote/AutomationNames.h"
+#include "KORPROJECT/remote/RequestBudget.h"
 #include "PLATFORM/Export.h"
 
 #include <QDBusConnection>
@@ -40,6 +41,8 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
 private:
+    // A request part too large for any request: answered here and now.
+    bool RefusedBySize(const QDBusMessage& call);
     // On the GUI thread: the call's answer.
     void Answer(const QDBusMessage& call);
     // The caller's object; one kept in `gone` when the caller has left the bus.
@@ -49,6 +52,7 @@ private:
     QDBusConnection m_bus;
     QString m_serviceName;
     std::unique_ptr<QDBusServiceWatcher> m_watcher;
+    RequestBudget m_budget;                                                 // outlives the clients
     std::map<QString, std::unique_ptr<ITirOLEDataTransferSrv>> m_clients;  // GUI thread only
 };
 

@@ -53,7 +53,14 @@ int main(int argc, char** argv)
         std::printf("korq-demo %s\n", ZEB_VERSION);
         return 0;
     }
-    if (argc != 3 || (std::strcmp(argv[1], "prepare") != 0 && std::strcmp(argv[1], "map") != 0)) {
+    const bool known = argc >= 2 && (std::strcmp(argv[1], "prepare") == 0 || std::strcmp(argv[1], "map") == 0);
+    if (argc != 3 || !known) {
+        if (argc < 2)
+            std::fputs("korq-demo: no command given\n", stderr);
+        else if (!known)
+            std::fprintf(stderr, "korq-demo: unknown %s \"%s\"\n", argv[1][0] == '-' ? "option" : "command", argv[1]);
+        else
+            std::fprintf(stderr, "korq-demo: \"%s\" takes one argument\n", argv[1]);
         std::fputs(kUsage, stderr);
         return kExitUsage;
     }

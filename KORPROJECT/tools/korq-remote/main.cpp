@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,20 @@ struct Form {
     std::function<bool(const Bytes&)> refused = nullptr;  // a reply that reports failure with result 0
 };
 
+// Names what is wrong with a call the usage does not allow.
+void RefusalFor(const std::vector<std::string>& args)
+{
+    static const std::set<std::string> kCommands = {"request", "errtext", "projects", "devices", "open",
+                                                    "start",   "stop",    "dir",      "values"};
+    if (args.empty())
+        std::fputs("korq-remote: no command given\n", stderr);
+    else if (!kCommands.contains(args[0]))
+        std::fprintf(stderr, "korq-remote: unknown %s \"%s\"\n", args[0].starts_with('-') ? "option" : "command",
+                     args[0].c_str());
+    else
+        std::fprintf(stderr, "korq-remote: wrong arguments for \"%s\"\n", args[0].c_str());
+}
+
 // The form of the arguments; nothing on a usage error.
 std::optional<Form> ParseForm(const std::vector<std::string>& a)
 {
@@ -301,6 +316,7 @@ int main(int argc, char** argv)
     }
     const std::optional<Plan> plan = ParsePlan(args);
     if (!plan) {
+        RefusalFor(args);
         Usage();
         return kExitUsage;
     }

@@ -3,6 +3,8 @@
 #include "KORPROJECT/app/core/version/VersionRecord.h"
 
 #include <cstdio>
+#include <set>
+#include <string_view>
 
 namespace korproject {
 namespace {
@@ -31,7 +33,7 @@ CCommandLineInfo ParseCommandLine(const std::vector<std::string>& args)
     bool commandGiven = false;
     for (size_t k = 0; k < args.size(); ++k) {
         const std::string& arg = args[k];
-        if (commandGiven) return Refused("one command only, \"" + arg + "\" is one too many");
+        if (commandGiven) return Refused("nur ein Befehl: \"" + arg + "\" ist einer zu viel");
         commandGiven = true;
         if (arg == "--automation") {
             info.m_nShellCommand = CCommandLineInfo::Automation;
@@ -40,17 +42,42 @@ CCommandLineInfo ParseCommandLine(const std::vector<std::string>& args)
         } else if (arg == "--version") {
             info.m_nShellCommand = CCommandLineInfo::Version;
         } else if (arg == "--print") {
-            if (k + 1 >= args.size() || args[k + 1].empty()) return Refused("--print needs a project file");
+            if (k + 1 >= args.size() || args[k + 1].empty()) return Refused("--print braucht eine Projektdatei");
             info.m_nShellCommand = CCommandLineInfo::FilePrint;
             info.m_strFileName = args[++k];
         } else if (arg.starts_with("-") || arg.empty()) {
-            return Refused("unknown option \"" + arg + "\"");
+            return Refused("unbekannte Option \"" + arg + "\"");
         } else {
             info.m_nShellCommand = CCommandLineInfo::FileOpen;
             info.m_strFileName = arg;
         }
     }
     return info;
+}
+
+std::vector<std::string> WithoutQtOptions(const std::vector<std::string>& args)
+{
+    static const std::set<std::string_view> kWithValue = {
+        "platform", "platformpluginpath", "platformtheme", "plugin", "qwindowgeometry", "qwindowtitle", "qwindowicon",
+        "session",  "display",            "geometry",      "title",  "name",            "style",        "stylesheet"};
+    static const std::set<std::string_view> kAlone = {"reverse", "widgetcount", "testability", "nograb", "dograb",
+                                                      "sync"};
+    std::vector<std::string> rest;
+    for (size_t k = 0; k < args.size(); ++k) {
+        std::string_view name = args[k];
+        if (name.size() < 2 || name[0] != '-') {
+            rest.push_back(args[k]);
+            continue;
+        }
+        name.remove_prefix(name.starts_with("--") ? 2 : 1);
+        const size_t equals = name.find('=');
+        if (kWithValue.contains(name.substr(0, equals))) {
+            if (equals == std::string_view::npos) ++k;  // the value follows
+        } else if (!kAlone.contains(name) && !name.starts_with("qmljsdebugger=")) {
+            rest.push_back(args[k]);
+        }
+    }
+    return rest;
 }
 
 bool OnlyPrints(const CCommandLineInfo& info)
@@ -65,6 +92,11 @@ void PrintInformation(const CCommandLineInfo& info)
     else
         std::fputs(kCommandLineUsage, stdout);
     std::fflush(stdout);
+}
+
+void PrintRefusal(const CCommandLineInfo& info)
+{
+    std::fprintf(stderr, "KorQProject: %s\n%s", info.m_error.c_str(), kCommandLineUsage);
 }
 
 }  // namespace korproject

@@ -42,6 +42,25 @@ TEST(CommandLineTest, OneCommandAtMost)
     }
 }
 
+// What Qt takes for itself is no command of the program's.
+TEST(CommandLineTest, QtsOwnOptionsAreLeftToQt)
+{
+    using Args = std::vector<std::string>;
+    struct Case {
+        Args args;
+        Args rest;
+    };
+    const Case cases[] = {
+        {{"-platform", "offscreen", "a.prj"}, {"a.prj"}},
+        {{"--platform", "offscreen", "--print", "a.prj"}, {"--print", "a.prj"}},
+        {{"-style=Fusion", "-reverse", "--automation"}, {"--automation"}},
+        {{"-qmljsdebugger=port:1", "-platform"}, {}},
+        {{"--bogus", "-", "a.prj"}, {"--bogus", "-", "a.prj"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithoutQtOptions(c.args), c.rest) << c.args[0];
+}
+
 TEST(AutomationEndRuleTest, EndsOnlyAfterTheWholeIdleTimeWithoutACaller)
 {
     struct Step {

@@ -9,6 +9,7 @@
 #include "KORPROJECT/app/ui/app/HeadlessPlatform.h"
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
 #include "KORPROJECT/project/DeviceMgr.h"
+#include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/remote/BasicHandlers.h"
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/ui/CChoosePortsDlg.h"
@@ -44,6 +45,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 
@@ -56,10 +58,10 @@ constexpr const char* kApplication = "TALMIR Q Manager";
 constexpr const char* kSettings = "Settings";
 constexpr const char* kBusConnectionName = "KorQProject";
 constexpr const char* kProjectFilter = "KORVEN Q Projekt (*.prj)";
-constexpr int kExitUsage = 2;
 // The name under which the window program of a user is the only one.
 constexpr const char* kProgramClaim = "KorQProject";
 constexpr int kHandOverMs = 10000;
+constexpr int kHandOverRetryMs = 20;
 
 std::vector<std::string> QtArguments()
 {
@@ -79,7 +81,7 @@ std::string ProgramFolder()
 CKorProjectApp::CKorProjectApp(int& argc, char** argv, Options options) : m_options(std::move(options))
 {
     if (!QApplication::instance()) {
-        korproject::UseOffscreenForAutomationWithoutDisplay(argc, argv);
+        korproject::UseOffscreenWhereNoWindowShows(argc, argv);
         m_qtApp = std::make_unique<QApplication>(argc, argv);
     }
     plat::SetGuiThread();  // the device library's commands open their windows on this thread only
@@ -99,6 +101,7 @@ CKorProjectApp::CKorProjectApp(int& argc, char** argv, Options options) : m_opti
 // document, then the device library's managers, the QApplication last.
 CKorProjectApp::~CKorProjectApp()
 {
+    m_handOverRetry.reset();
     m_handOvers.reset();
     m_stopNotifier.reset();
     m_automationEnd.reset();
@@ -108,7 +111,8 @@ CKorProjectApp::~CKorProjectApp()
     m_redirProxy.reset();
     plat::SetMainWindow(nullptr);
     m_frame.reset();
-    m_template.reset();
+    m_template.reset();  // gives the boxes back as they were before it
+    if (m_stopRequested) ShowNoMoreBoxes();
     ReleaseDeviceManagers();
 }
 
@@ -116,8 +120,10 @@ int CKorProjectApp::Run()
 {
     if (InitInstance()) {
         m_loopRuns = true;
-        m_exitCode = QApplication::exec();
+        // A stop signal during the start ends the program before its loop runs.
+        if (!m_stopRequested) m_exitCode = QApplication::exec();
         m_loopRuns = false;
+        if (m_stopRequested) EndOnStopSignal();
     }
     return ExitInstance();
 }
@@ -173,6 +179,11 @@ bool CKorProjectApp::ClaimOrHandOver()
     const CCommandLineInfo::ShellCommand command = m_cmdInfo.m_nShellCommand;
     if (command != CCommandLineInfo::FileNew && command != CCommandLineInfo::FileOpen) return true;
     if (m_claim.Claim(kProgramClaim)) return true;
+    if (const int error = m_claim.Error()) {
+        // No runtime folder to claim in: nothing can hand over to us either.
+        LogMsgLn("No program claim in the runtime folder (%s): the program runs unclaimed.", std::strerror(error));
+        return true;
+    }
     std::string path;
     if (command == CCommandLineInfo::FileOpen) {
         std::error_code error;
@@ -191,16 +202,24 @@ void CKorProjectApp::WatchHandOvers()
 {
     if (m_claim.ListenFd() < 0) return;
     m_handOvers = std::make_unique<QSocketNotifier>(m_claim.ListenFd(), QSocketNotifier::Read);
-    QObject::connect(m_handOvers.get(), &QSocketNotifier::activated, [this] {
-        for (const std::string& path : m_claim.TakeMessages()) {
-            m_frame->show();
-            m_frame->raise();
-            m_frame->activateWindow();
-            // Not in here: opening may ask the user, and further callers wait at the socket.
-            if (!path.empty())
-                QTimer::singleShot(0, m_frame.get(), [this, path] { m_template->OpenDocumentFile(path); });
-        }
-    });
+    QObject::connect(m_handOvers.get(), &QSocketNotifier::activated, [this] { TakeHandOvers(); });
+    m_handOverRetry = std::make_unique<QTimer>();
+    m_handOverRetry->setSingleShot(true);
+    m_handOverRetry->setInterval(kHandOverRetryMs);
+    QObject::connect(m_handOverRetry.get(), &QTimer::timeout, [this] { TakeHandOvers(); });
+}
+
+void CKorProjectApp::TakeHandOvers()
+{
+    for (const std::string& path : m_claim.TakeMessages()) {
+        m_frame->show();
+        m_frame->raise();
+        m_frame->activateWindow();
+        // Not in here: opening may ask the user, and further callers wait at the socket.
+        if (!path.empty()) QTimer::singleShot(0, m_frame.get(), [this, path] { m_template->OpenDocumentFile(path); });
+    }
+    // A caller's line may come after its connection: looked for again, never waited for.
+    if (m_claim.HasCallers()) m_handOverRetry->start();
 }
 
 // The profile's key, the program's error texts, and the log when the profile asks for it.
@@ -239,9 +258,9 @@ bool CKorProjectApp::CheckCommandLine()
         return false;
     }
     if (m_cmdInfo.m_nShellCommand != korproject::CCommandLineInfo::Invalid) return true;
-    std::fprintf(stderr, "KorQProject: %s\n%s", m_cmdInfo.m_error.c_str(), korproject::kCommandLineUsage);
+    korproject::PrintRefusal(m_cmdInfo);
     LogMsgLn("Command line refused: %s", m_cmdInfo.m_error.c_str());
-    m_exitCode = kExitUsage;
+    m_exitCode = korproject::kExitUsage;
     return false;
 }
 
@@ -294,21 +313,53 @@ void CKorProjectApp::WatchStopSignals(plat::StopSignals& stopSignals)
     QObject::connect(m_stopNotifier.get(), &QSocketNotifier::activated, [this] { OnStopSignal(); });
 }
 
-// What the user would do: cancel the open dialogs, then close the window,
-// which a running transfer refuses. During the start the start ends instead.
+// The system asks the program to end (a log-out, a service's stop), and
+// nobody answers a box then: the open dialogs are cancelled, and the program
+// ends once its outermost loop is back (EndOnStopSignal). During the start
+// the start ends instead.
 void CKorProjectApp::OnStopSignal()
 {
     const int number = m_stopSignals->Take();
     if (number == 0) return;
-    LogMsgLn("Signal %d: closing the main window.", number);
+    LogMsgLn("Signal %d: the program ends.", number);
     m_stopRequested = true;
+    ShowNoMoreBoxes();
     constexpr int kMostNestedDialogs = 16;
     for (int k = 0; k < kMostNestedDialogs; ++k) {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog) break;
         dialog->reject();
     }
-    if (m_loopRuns && (!m_frame || m_frame->close())) QCoreApplication::exit(0);
+    // Every loop returns; one that a command opens from now on returns at once.
+    if (m_loopRuns) QCoreApplication::exit(0);
+}
+
+// Out of every loop, so no command is half done: the transfer stops as its
+// command stops it, without the command's message; a changed project is not
+// saved, as nobody was asked; the window closes without asking.
+void CKorProjectApp::EndOnStopSignal()
+{
+    DocumentService& documents = m_template->Documents();
+    if (NvMaster* master = documents.GetMaster(); master && documents.IsTransferRunning())
+        LogMsgLn("Data transfer stopped for the end: 0x%X", unsigned(master->StopDataTransfer()));
+    if (documents.IsModified())
+        LogMsgLn("The changed project \"%s\" is not saved: the program was asked to end.",
+                 documents.PathNameOrTitle().c_str());
+    m_frame->SetCloseCheck({});
+    m_frame->close();  // keeps the window's size, as the user's close does
+    m_exitCode = 0;
+}
+
+// A box would wait for nobody: it is logged and answered as cancelled where it can be.
+void CKorProjectApp::ShowNoMoreBoxes()
+{
+    plat::SetMessageBoxHandler([](const std::string& text, const std::string&, uint32_t type) {
+        LogMsgLn("Not shown, the program ends: %s", text.c_str());
+        const std::vector<int> buttons = plat::MessageBoxButtons(type);
+        for (const int answer : {IDCANCEL, IDNO})
+            if (std::find(buttons.begin(), buttons.end(), answer) != buttons.end()) return answer;
+        return plat::DefaultMessageBoxAnswer(type);
+    });
 }
 
 bool CKorProjectApp::ConnectBus()

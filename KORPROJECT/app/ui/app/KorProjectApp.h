@@ -76,7 +76,7 @@ public:
 
     // InitInstance, the event loop, ExitInstance; the program's exit status.
     int Run();
-    // SIGTERM and SIGINT close the main window as the user would.
+    // SIGTERM and SIGINT end the program without asking anybody.
     void WatchStopSignals(plat::StopSignals& stopSignals);
 
     // True to run the event loop, false to end the program.
@@ -102,6 +102,7 @@ private:
     void StartProfileAndLog();
     bool ClaimOrHandOver();
     void WatchHandOvers();
+    void TakeHandOvers();
     void StartLanguage();
     bool CheckCommandLine();
     void CreateFrameAndTemplate();
@@ -117,6 +118,8 @@ private:
     bool ProcessShellCommand();
     bool CanCloseFrame() const;
     void OnStopSignal();
+    void EndOnStopSignal();
+    static void ShowNoMoreBoxes();
     void OnFileNew();
     void OnFileOpen();
     void OnOpenRecentFile(uint32_t id);
@@ -156,4 +159,5 @@ private:
     plat::StopSignals* m_stopSignals = nullptr;
     plat::ProgramClaim m_claim;
     std::unique_ptr<QSocketNotifier> m_handOvers;
+    std::unique_ptr<QTimer> m_handOverRetry;
 };

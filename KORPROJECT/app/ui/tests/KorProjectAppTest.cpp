@@ -11,6 +11,7 @@
 #include "PLATFORM/profile/AppProfile.h"
 #include "PLATFORM/sync/Thread.h"
 #include "PLATFORM/system/ModulePath.h"
+#include "PLATFORM/system/StopSignals.h"
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/MessageBoxRecorder.h"
 #include "PLATFORM/testing/ScopedEnv.h"
@@ -18,6 +19,7 @@
 #include "PLATFORM/ui/help/Help.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 #include "VASKO32/timer/VkTimerDriver.h"
+#include "WVS/log/Log.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,8 +31,10 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <pthread.h>
 #include <sys/types.h>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -376,6 +380,65 @@ TEST_F(KorProjectAppTest, StopSignalClosesTheProgramAsTheUserWould)
     EXPECT_EQ(plat::GetProfileInt("Window", "Height", 0), 480);
 }
 
+// The system's stop ends the program also while a caller holds its object
+// and a transfer runs, which the window's own close refuses: nobody would
+// answer the refusal's box.
+TEST_F(KorProjectAppTest, StopSignalEndsTheProgramWithATransferAndACaller)
+{
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
+    plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
+    plat::SetProfileKey("VELTRAX", "TALMIR Q Manager");
+    const std::string project =
+        tmp.Write("Demo.prj", std::string("\xFF\xFF\x01\x00\x08\x00NvMaster\x06Master\x00\x00\x00\x00", 25));
+    ASSERT_TRUE(std::filesystem::create_directory(tmp.File("Demo")));  // where its data folders go
+    plat::testing::ChildProcess program(plat::testing::BesideTestProgram("KorQProject"), {project});
+    ASSERT_TRUE(PumpUntil([&] { return AutomationObjectServed(bus) || !program.Running(); }));
+    ASSERT_TRUE(program.Running());
+    QDBusConnection caller = bus.Connect("caller");
+    // 515, mode 0: the transfer of the project's devices starts.
+    const QDBusMessage started = remotetest::CallService(
+        caller, "ProcessRequest", {QByteArray::fromHex("070100000a00000003020000020000000000")});
+    ASSERT_EQ(started.arguments().value(0, -1).toInt(), 0) << started.errorMessage().toStdString();
+
+    // Within the 10 s after which the wait kills it.
+    EXPECT_EQ(program.Kill(SIGTERM), 0);
+    // Its window closed as the user's close does.
+    EXPECT_EQ(plat::GetProfileInt("Window", "Width", 0), 640);
+    QDBusConnection::disconnectFromBus("caller");
+}
+
+// The stop signal in this process, to its GUI thread alone (the test's
+// other threads take no stop signals): a changed project is neither saved
+// nor asked about, and the log says so.
+TEST_F(KorProjectAppTest, StopSignalLeavesAChangedProjectUnsavedWithoutAsking)
+{
+    plat::StopSignals stopSignals;  // this thread's stop signals from now on
+    ASSERT_GE(stopSignals.Fd(), 0);
+    std::vector<std::string> calls;
+    RecordingTemplate* made = nullptr;
+    CKorProjectApp::Options options = Options({});
+    options.makeTemplate = [&] {
+        auto recording = std::make_unique<RecordingTemplate>(calls, true);
+        made = recording.get();
+        return recording;
+    };
+    auto app = MakeApp(std::move(options));
+    app->WatchStopSignals(stopSignals);
+    const std::string log = tmp.File("app.log");
+    zebutil::EnableLogOutput(log.c_str());
+    EXPECT_EQ(RunAndClose(*app,
+                          [&] {
+                              static_cast<remotetest::FakeDocuments&>(made->Documents()).modified = true;
+                              ASSERT_EQ(::pthread_kill(::pthread_self(), SIGTERM), 0);
+                          },
+                          false),
+              0);
+    EXPECT_EQ(calls, (std::vector<std::string>{"bind to frame", "new"}));
+    EXPECT_TRUE(boxes.Boxes().empty());
+    EXPECT_NE(plat::testing::TempDir::Read(log).find("The changed project \"/p/current.prj\" is not saved"),
+              std::string::npos);
+}
+
 // A signal while the start shows a message (no communication server) ends the start.
 TEST_F(KorProjectAppTest, StopSignalDuringAStartUpMessageEndsTheStart)
 {
@@ -419,6 +482,62 @@ TEST_F(KorProjectAppTest, ASecondProgramHandsItsProjectToTheFirst)
     EXPECT_TRUE(PumpUntil([&] { return known.Find(other) != 0 || !next.Running(); }));
     EXPECT_NE(known.Find(other), 0);
     EXPECT_EQ(next.Kill(SIGTERM), 0);
+}
+
+// A runtime folder where no claim can be made (a socket name too long, a
+// file, a missing folder) leaves the window program without a claim, not
+// waiting for a holder that does not exist.
+TEST_F(KorProjectAppTest, AnUnusableRuntimeFolderStartsTheProgramUnclaimed)
+{
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
+    plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
+    const std::string deep = tmp.Path() + "/" + std::string(120, 'r');
+    ASSERT_TRUE(std::filesystem::create_directory(deep));
+    for (const std::string& folder : {deep, tmp.Write("file", ""), tmp.Path() + "/missing"}) {
+        plat::testing::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", folder};
+        plat::testing::ChildProcess program(plat::testing::BesideTestProgram("KorQProject"), {});
+        ASSERT_TRUE(program.Started());
+        EXPECT_TRUE(PumpUntil([&] { return AutomationObjectServed(bus) || !program.Running(); })) << folder;
+        EXPECT_TRUE(program.Running()) << folder;
+        EXPECT_EQ(program.Kill(SIGTERM), 0) << folder;
+    }
+}
+
+// A DISPLAY that names no reachable server (a stale one in a service, a
+// closed ssh forwarding) does not stop the modes that show no window.
+TEST_F(KorProjectAppTest, AutomationRunsOffscreenWhenTheDisplayCannotBeOpened)
+{
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
+    const plat::testing::ScopedEnv noPlatform{"QT_QPA_PLATFORM", std::nullopt};
+    const plat::testing::ScopedEnv staleDisplay{"DISPLAY", ":4242"};
+    const plat::testing::ScopedEnv noWayland{"WAYLAND_DISPLAY", std::nullopt};
+    plat::testing::ChildProcess program(plat::testing::BesideTestProgram("KorQProject"), {"--automation"});
+    ASSERT_TRUE(program.Started());
+    EXPECT_TRUE(PumpUntil([&] { return AutomationObjectServed(bus) || !program.Running(); }));
+    EXPECT_TRUE(program.Running());
+    EXPECT_EQ(program.Kill(SIGTERM), 0);
+}
+
+// Printing from the command line tells its failure on standard error and
+// ends, on the offscreen platform or without a display; nobody would see a box.
+TEST_F(KorProjectAppTest, PrintingThatFailsSaysSoOnStandardError)
+{
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
+    const plat::testing::ScopedEnv noPrinter{"CUPS_SERVER", tmp.Path() + "/no-cups"};
+    const plat::testing::ScopedEnv noWayland{"WAYLAND_DISPLAY", std::nullopt};
+    const std::string project =
+        tmp.Write("Demo.prj", std::string("\xFF\xFF\x01\x00\x08\x00NvMaster\x06Master\x00\x00\x00\x00", 25));
+    const plat::testing::ScopedEnv noDisplay{"DISPLAY", std::nullopt};
+    for (const char* platform : {"offscreen", static_cast<const char*>(nullptr)}) {
+        const plat::testing::ScopedEnv asked = platform ? plat::testing::ScopedEnv{"QT_QPA_PLATFORM", platform}
+                                                        : plat::testing::ScopedEnv{"QT_QPA_PLATFORM", std::nullopt};
+        const std::string name = platform ? platform : "no platform";
+        const plat::testing::Finished printed =
+            plat::testing::RunToEnd(plat::testing::BesideTestProgram("KorQProject"), {"--print", project});
+        EXPECT_EQ(printed.exitCode, 1) << name << "\n" << printed.err;
+        EXPECT_NE(printed.err.find("KorQProject: Der Druckvorgang konnte nicht gestartet werden."), std::string::npos)
+            << name << "\n" << printed.err;
+    }
 }
 
 // A client's first call starts the program for automation through the

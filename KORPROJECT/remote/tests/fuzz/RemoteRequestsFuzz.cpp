@@ -10,6 +10,7 @@
 #include "KORPROJECT/remote/BasicHandlers.h"
 #include "KORPROJECT/remote/DeviceHandlers.h"
 #include "KORPROJECT/remote/RecordingHandlers.h"
+#include "KORPROJECT/remote/RequestBudget.h"
 #include "KORPROJECT/remote/TransferHandlers.h"
 #include "KORPROJECT/remote/RequestDispatcher.h"
 #include "KORPROJECT/remote/TransferParts.h"
@@ -45,7 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (result == 0 && reply.GetSize() < 12)
         __builtin_trap();
 
-    remote::ITirOLEDataTransferSrv srv(dispatcher);
+    remote::RequestBudget budget;
+    remote::ITirOLEDataTransferSrv srv(dispatcher, budget);
     std::vector<uint8_t> part;
     const std::span<const uint8_t> bytes(data, size);
     if (size > 0 && data[0] % 2)

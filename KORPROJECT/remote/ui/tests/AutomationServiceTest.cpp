@@ -1,4 +1,5 @@
 #include "KORPROJECT/remote/RemoteResults.h"
+#include "KORPROJECT/remote/TransferParts.h"
 #include "ServiceFixture.h"
 #include "WVS/errors/ErrText.h"
 
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 
 using namespace remote;
 using namespace remotetest;
@@ -228,4 +230,27 @@ TEST_F(AutomationServiceTest, AServiceThatGoesAnswersTheCallsWaitingForIt)
     EXPECT_EQ(probes, 1);
     ASSERT_TRUE(PumpUntil([&] { return pending.isFinished(); }));
     EXPECT_EQ(pending.reply().arguments().value(0).toInt(), 0);
+}
+
+// A part larger than any request is refused at once, even while another
+// caller's request holds the hand-over, and the caller's collected parts go.
+TEST_F(AutomationServiceTest, APartLargerThanAnyRequestIsRefusedBeforeItsTurn)
+{
+    ASSERT_EQ(Put(callerA, Part(1, false, Pattern(100))), 0);
+    ASSERT_TRUE(service.InTransfer());
+    const QByteArray oversized = Part(1, true, QByteArray(ITirOLEDataTransferSrv::kMaxRequestSize + 1, 'x'));
+    std::unique_ptr<ThreadCaller> big;
+    bool answeredMeanwhile = false;
+    // The probe holds the hand-over while the oversized part comes.
+    dispatcher.Register(kProbeCode, 0, [&](CGlbMem&, CGlbMem&) {
+        big = std::make_unique<ThreadCaller>(callerA, std::vector<QByteArray>{oversized});
+        answeredMeanwhile = PumpUntil([&] { return big->Done(); }, 10000);
+        return 0u;
+    });
+    EXPECT_EQ(Process(callerB, Part(2, true, Packet(kProbeCode, {}))).first, 0);
+    EXPECT_TRUE(answeredMeanwhile);
+    const auto& answers = big->Join();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].result, int(kErrWrongState));
+    EXPECT_FALSE(service.InTransfer());
 }

@@ -23,15 +23,19 @@ TEST(CommandLinesTest, HelpAndVersionAnswerAtOnceAndWrongCallsAreRefused)
     const Case cases[] = {
         {{"KorQProject", "--help"}, 0, "--automation", ""},
         {{"KorQProject", "--version"}, 0, "KorQProject V ", ""},
-        // Its command line is judged once Qt took its own options: with a platform.
-        {{"KorQProject", "--frobnicate"}, 2, "", "unknown option \"--frobnicate\"", "QT_QPA_PLATFORM=offscreen"},
+        // Refused before Qt starts, in the usage's language; Qt's own options are left to Qt.
+        {{"KorQProject", "--bogus"}, 2, "", "KorQProject: unbekannte Option \"--bogus\"\nAufruf: KorQProject"},
+        {{"KorQProject", "-platform", "offscreen", "-style=Fusion", "a.prj", "b.prj"}, 2, "", "\"b.prj\" ist einer zu viel"},
         {{"korq-demo", "--help"}, 0, "prepare FOLDER", ""},
         {{"korq-demo", "--version"}, 0, "korq-demo ", ""},
         {{"korq-demo", "frobnicate", "x"}, 2, "", "usage: korq-demo"},
+        {{"korq-demo", "--bogus"}, 2, "", "korq-demo: unknown option \"--bogus\"\nusage: korq-demo"},
+        {{"korq-demo", "map"}, 2, "", "korq-demo: \"map\" takes one argument"},
         {{"korq-remote", "--help"}, 0, "CHANNEL", ""},
         {{"korq-remote", "--version"}, 0, "korq-remote ", ""},
-        {{"korq-remote", "frobnicate"}, 2, "", "usage: korq-remote"},
-        {{"korq-remote", "values", "1", "2"}, 2, "", "usage: korq-remote"},
+        {{"korq-remote", "frobnicate"}, 2, "", "korq-remote: unknown command \"frobnicate\"\nusage: korq-remote"},
+        {{"korq-remote", "--bogus"}, 2, "", "korq-remote: unknown option \"--bogus\""},
+        {{"korq-remote", "values", "1", "2"}, 2, "", "korq-remote: wrong arguments for \"values\"\nusage: korq-remote"},
     };
     for (const Case& c : cases) {
         // Neither a display nor a bus: what only prints needs none.
