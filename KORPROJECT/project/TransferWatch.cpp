@@ -61,7 +61,7 @@ void TransferWatch::Failures::RunEnded(uint32_t id, const std::string& name, uin
             GetProjectUi().ShowStatusLine({});
         return;
     }
-    failing.insert(id);
+    failing[id] = result;
     const std::string line = FillIn(LoadString(kStrTransferFailed), {name, zebutil::GetErrText(result, zebutil::LangDefault)});
     zebutil::LogErr("%s", line.c_str());
     GetProjectUi().ShowStatusLine(line);
@@ -79,6 +79,13 @@ void TransferWatch::Watch(const std::vector<NvDevice*>& devices)
         if (KorDevice* device = node->GetDevice())
             m_listeners.push_back(
                 std::make_unique<Listener>(device->GetStatusPublisher(), node->GetId(), node->GetName(), m_failures));
+}
+
+uint32_t TransferWatch::ReportedFailure(uint32_t id) const
+{
+    if (!m_failures) return 0;
+    const auto found = m_failures->failing.find(id);
+    return found == m_failures->failing.end() ? 0 : found->second;
 }
 
 void TransferWatch::Stop()
