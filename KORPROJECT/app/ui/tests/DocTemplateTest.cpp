@@ -23,11 +23,9 @@
 #include "PLATFORM/profile/PrivateProfile.h"
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/MessageBoxRecorder.h"
-#include "PLATFORM/testing/PtyPair.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/ui/text/Cp1252.h"
-#include "SIM/recorder/SimRecorder.h"
 #include "VASKO32/ui/config/XCfgFrameDlg.h"
 #include "WVS/memory/GlbMem.h"
 
@@ -42,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -515,14 +514,12 @@ TEST_F(DocTemplateTest, AHandedOverProjectOpensOnceTheSettingsFrameHasEnded)
 // changes run.
 TEST_F(DocTemplateTest, ARemoteExchangeWithASilentRecorderLeavesTheProgramServing)
 {
-    plat::testing::PtyPair pty;
-    sim::RecorderConfig config;
-    config.address = 3;
-    config.channels = {{400, 0}};
-    sim::SimRecorder recorder(config);
-    recorder.Start(pty.Master());
-    ASSERT_TRUE(plat::RegWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Veltrax\\Zeb\\SerialPorts", "COM1",
-                                     pty.SlavePath()));
+    // The recorder program prints its terminal's path first.
+    plat::testing::ChildProcess recorder(plat::testing::BesideTestProgram("zeb-simrecorder"),
+                                         {"--pty", "--address", "3"});
+    const std::string line = recorder.NextLine(10000);
+    ASSERT_FALSE(line.empty());
+    ASSERT_TRUE(plat::RegWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Veltrax\\Zeb\\SerialPorts", "COM1", line));
     auto app = Start({});
     CXTreeCtrl& tree = *View(*app).GetTreeCtrl();
     tree.setCurrentItem(tree.topLevelItem(0));
@@ -545,21 +542,22 @@ TEST_F(DocTemplateTest, ARemoteExchangeWithASilentRecorderLeavesTheProgramServin
     ASSERT_TRUE(remotetest::PumpUntil([&] { return answering.Done(); }, 60000));
     ASSERT_EQ(answering.Join()[0].result, 0);
 
-    recorder.SetFaults({.silent = true});
+    ASSERT_EQ(::kill(recorder.Pid(), SIGSTOP), 0);
     remotetest::ThreadCaller silent(callerBus, {state});
     // The exchange runs in a loop nested in the test's: the other caller is
     // started and heard from there.
     QDBusConnection otherBus = bus.Connect("other");
     std::unique_ptr<remotetest::ThreadCaller> other;
     bool exchangeRanThrough = false;
+    bool stopped = true;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (!other && !app->Frame()->isEnabled())
             other = std::make_unique<remotetest::ThreadCaller>(
                 otherBus, std::vector<QByteArray>{RequestPart(511), RequestPart(645), RequestPart(642), state});
-        if (other && other->Done() && recorder.Silent()) {
+        if (other && other->Done() && stopped) {
             exchangeRanThrough = !silent.Done();
-            recorder.SetFaults({});  // answers again: the exchange ends with its next try
+            stopped = ::kill(recorder.Pid(), SIGCONT) != 0;  // answers again: the exchange ends
         }
     });
     poll.start(10);
