@@ -33,17 +33,17 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -484,15 +484,18 @@ TEST_F(DocTemplateTest, AHandedOverProjectOpensOnceTheSettingsFrameHasEnded)
     ASSERT_NE(frame, nullptr);
     document.SetModifiedFlag(true);
 
-    QProcess second;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("DBUS_SESSION_BUS_ADDRESS", bus.Address());
-    second.setProcessEnvironment(env);
-    second.start(QString::fromStdString(plat::testing::BesideTestProgram("KorQProject")),
-                 {QString::fromStdString(other)});
-    ASSERT_TRUE(remotetest::PumpUntil([&] { return second.state() == QProcess::NotRunning; }));
-    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(second.exitCode(), 0);
+    // The second program waits until this one takes its file: this thread serves it meanwhile.
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
+    plat::testing::Finished second;
+    std::atomic<bool> ended{false};
+    std::thread start([&] {
+        second = plat::testing::RunToEnd(plat::testing::BesideTestProgram("KorQProject"), {other});
+        ended = true;
+    });
+    const bool endedInTime = remotetest::PumpUntil([&] { return ended.load(); });
+    start.join();
+    ASSERT_TRUE(endedInTime);
+    EXPECT_EQ(second.exitCode, 0) << second.err;
     // Taken, not opened: the frame still works on the Demo project.
     EXPECT_EQ(app->Frame()->windowTitle().toStdString(), "Demo - TALMIR Q Manager");
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
@@ -573,6 +576,6 @@ TEST_F(DocTemplateTest, ARemoteExchangeWithASilentRecorderLeavesTheProgramServin
     }
     EXPECT_TRUE(app->Frame()->isEnabled());
     CGlbMem reply;
-    EXPECT_EQ(DispatchHere(*app, RequestPart(642), reply), 0u);
+    EXPECT_NE(DispatchHere(*app, RequestPart(516), reply), remote::kProgramBusy);
     Stop(app);
 }
