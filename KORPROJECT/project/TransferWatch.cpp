@@ -71,7 +71,7 @@ void TransferWatch::Failures::RunEnded(uint32_t id, const std::string& name, uin
             GetProjectUi().ShowStatusLine({});
         return;
     }
-    failing.insert(id);
+    failing[id] = result;
     const std::string line = FillIn(LoadString(kStrTransferFailed), {name, text});
     zebutil::LogErr("%s", line.c_str());
     GetProjectUi().ShowStatusLine(line);
@@ -88,6 +88,13 @@ void TransferWatch::Watch(const std::vector<NvDevice*>& devices)
     for (NvDevice* node : devices)
         if (node->GetDevice())
             m_listeners.push_back(std::make_unique<Listener>(*node, m_failures));
+}
+
+uint32_t TransferWatch::ReportedFailure(uint32_t id) const
+{
+    if (!m_failures) return 0;
+    const auto found = m_failures->failing.find(id);
+    return found == m_failures->failing.end() ? 0 : found->second;
 }
 
 void TransferWatch::Stop()

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,12 +28,15 @@ public:
     void Watch(const std::vector<NvDevice*>& devices);
     // Hears no more; reports still on their way are dropped.
     void Stop();
+    // The failure the last reported run of the device (its component id)
+    // ended with; 0 when it delivered or nothing failed since the watch began.
+    uint32_t ReportedFailure(uint32_t id) const;
 
 private:
     class Listener;
     // What the user-interface thread knows; posted reports hold it weakly.
     struct Failures {
-        std::set<uint32_t> failing;  // component ids whose last run failed
+        std::map<uint32_t, uint32_t> failing;  // component id: the failure its last run ended with
         // text: the failure's words for the status line.
         void RunEnded(uint32_t id, const std::string& name, uint32_t result, const std::string& text);
     };

@@ -60,9 +60,22 @@ KorDevice* DeviceHandlers::FindDevice(const CGlbMem& request, uint32_t notFound,
     return device;
 }
 
+uint32_t RunExchangeHere(const std::function<uint32_t()>& exchange) { return exchange(); }
+
+uint32_t DeviceHandlers::Exchange(KorDevice& device, const std::function<uint32_t()>& work)
+{
+    struct Exchanging {
+        std::set<const KorDevice*>& devices;
+        const KorDevice* device;
+        ~Exchanging() { devices.erase(device); }
+    } exchanging{m_exchanging, &device};
+    m_exchanging.insert(&device);
+    return m_runner(work);
+}
+
 uint32_t DeviceHandlers::Run(KorDevice& device, CommCmdTp code, CGlbMem* text)
 {
-    return m_command(device, code, true, text);
+    return Exchange(device, [&] { return m_command(device, code, true, text); });
 }
 
 uint32_t DeviceHandlers::RunWithText(KorDevice& device, CommCmdTp code, const std::string& text)
@@ -151,7 +164,7 @@ uint32_t DeviceHandlers::ReadIdentNumber(KorDevice& device, uint32_t& number)
 {
     number = 0;
     CGlbMem text;
-    const uint32_t result = Run(device, cmdIdentification, &text);
+    const uint32_t result = m_command(device, cmdIdentification, true, &text);
     if (result == korqdev::kNotSupported)
         return 0;  // a device without command interface has no number
     if (result != 0)
@@ -182,16 +195,32 @@ uint32_t DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply)
     uint32_t result = 0;
     KorDevice* device = node->GetDevice();
     // A device the running transfer has lost is not asked: its state stays 0
-    // and the transfer's failure is the answer.
-    const uint32_t lost = device && master->IsTransferRunning() ? device->GetTransferResult() : 0;
+    // and the transfer's failure is the answer, whether its run has ended or
+    // has only reported the failure so far.
+    uint32_t lost = 0;
+    if (device && master->IsTransferRunning()) {
+        lost = device->GetTransferResult();
+        if (lost == 0) lost = master->ReportedTransferFailure(id);
+    }
     if (lost != 0) {
         result = lost;
         zebutil::LogMsgLn("Device %u lost by the data transfer: 0x%X", id, lost);
+    } else if (device && m_exchanging.count(device) != 0) {
+        // Another request's exchange talks to it now: what was read last.
+        const KnownState known = m_known[id];
+        record[4 + kNameField + 4] = known.state;
+        number = known.number;
     } else if (device) {
-        // States 0-4 as 1-5, any other as 1; 0 when the status cannot be had.
-        if (const auto state = LastMeasState(*device))
-            record[4 + kNameField + 4] = *state >= msUnknown && *state <= msStopped ? uint8_t(*state + 1) : 1;
-        result = ReadIdentNumber(*device, number);
+        KnownState read;
+        result = Exchange(*device, [&] {
+            // States 0-4 as 1-5, any other as 1; 0 when the status cannot be had.
+            if (const auto state = LastMeasState(*device))
+                read.state = *state >= msUnknown && *state <= msStopped ? uint8_t(*state + 1) : 1;
+            return ReadIdentNumber(*device, read.number);
+        });
+        record[4 + kNameField + 4] = read.state;
+        number = read.number;
+        if (result == 0) m_known[id] = read;
     }
     WriteU32(record + 4 + kNameField, number);
     if (!reply.AddTail(record, sizeof record))

@@ -1,5 +1,6 @@
 #include "KORPROJECT/remote/RequestDispatcher.h"
 
+#include "KORPROJECT/remote/ChangeGate.h"
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/RequestPacket.h"
 #include "WVS/memory/GlbMem.h"
@@ -21,13 +22,27 @@ uint16_t ReplyCodeOf(uint16_t requestCode)
     return found == kReplyCodes.end() ? 0 : found->second;
 }
 
-bool ServedDuringModalRun(uint16_t requestCode)
+bool ServedWhileBusy(uint16_t requestCode)
 {
     // 644 and 647 change the known-project list alone.
     static const std::set<uint16_t> kServed = {500, 511, 512, 517, 518, 519, 520, 521, 522,
                                                550, 631, 632, 643, 644, 645, 647};
     return kServed.count(requestCode) != 0;
 }
+
+namespace {
+
+uint32_t HeldRun(ChangeGate& gate, const RequestHandler& handler, CGlbMem& request, CGlbMem& reply)
+{
+    struct Held {
+        ChangeGate& gate;
+        explicit Held(ChangeGate& g) : gate(g) { gate.Hold(); }
+        ~Held() { gate.Release(); }
+    } held(gate);
+    return handler(request, reply);
+}
+
+}  // namespace
 
 bool RequestDispatcher::Register(uint16_t requestCode, uint32_t minDataSize, RequestHandler handler)
 {
@@ -47,10 +62,12 @@ uint32_t RequestDispatcher::DispatchRequest(CGlbMem& request, CGlbMem& reply) co
     const auto found = m_handlers.find(head->code);
     if (found == m_handlers.end() || request.GetSize() < found->second.minDataSize)
         return kBadRequest;
-    if (m_modalRun && m_modalRun() && !ServedDuringModalRun(head->code))
+    const bool changes = m_gate && !ServedWhileBusy(head->code);
+    if (changes && !m_gate->MayChange())
         return kProgramBusy;
 
-    const uint32_t result = found->second.handler(request, reply);
+    const uint32_t result = changes ? HeldRun(*m_gate, found->second.handler, request, reply)
+                                    : found->second.handler(request, reply);
     if (result != 0)
         return result;
     unsigned char replyHead[kReplyHeadSize] = {};

@@ -16,13 +16,11 @@ using RequestHandler = std::function<uint32_t(CGlbMem& request, CGlbMem& reply)>
 // The reply code of a request code of the protocol, 0 for a code outside it.
 uint16_t ReplyCodeOf(uint16_t requestCode);
 
-// Whether a request may run while a modal run holds what it read at its
-// start: it reads only, or changes only the list of known projects, which no
-// dialog holds.
-bool ServedDuringModalRun(uint16_t requestCode);
+// Whether a request may run while the program is busy: it reads only, or
+// changes only the list of known projects, which no operation holds.
+bool ServedWhileBusy(uint16_t requestCode);
 
-// True while a modal run holds the project and the transfer.
-using ModalRunCheck = std::function<bool()>;
+class ChangeGate;
 
 // Checks a request's head, runs the handler registered for its code and puts
 // the reply head in front of the reply data. One dispatcher serves every
@@ -34,10 +32,11 @@ public:
     // handler reads fixed fields past short data. False for a code outside
     // the protocol.
     bool Register(uint16_t requestCode, uint32_t minDataSize, RequestHandler handler);
-    // While the check holds, a request that would change the project or the
-    // transfer is refused with kProgramBusy before its handler runs. Set
-    // once at start-up, like the handlers; empty: nothing is refused.
-    void SetModalRunCheck(ModalRunCheck check) { m_modalRun = std::move(check); }
+    // A request that would change the project or the transfer runs only when
+    // the gate lets it, and holds the gate while it runs; otherwise it is
+    // refused with kProgramBusy before its handler runs. Set once at
+    // start-up, like the handlers; none: nothing is refused.
+    void SetChangeGate(ChangeGate* gate) { m_gate = gate; }
 
     // Consumes the request block's head; the reply block is emptied first and
     // holds the reply packet on success. A failing handler's result comes
@@ -50,7 +49,7 @@ private:
         RequestHandler handler;
     };
     std::map<uint16_t, Entry> m_handlers;
-    ModalRunCheck m_modalRun;
+    ChangeGate* m_gate = nullptr;
 };
 
 }  // namespace remote

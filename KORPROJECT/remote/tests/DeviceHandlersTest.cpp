@@ -4,6 +4,7 @@
 
 #include "RemoteProject.h"
 
+#include "COMM/core/CommResults.h"
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/connection/DeviceResults.h"
@@ -243,6 +244,27 @@ TEST_F(DeviceHandlersTest, DeviceStateOfARecorderLostByTheTransferIsItsFailure)
     EXPECT_TRUE(commands.empty());
 
     EXPECT_EQ(Run(522, U32(3)).result, 0u);
+    EXPECT_EQ(master->StopDataTransfer(), 0u);
+}
+
+// 522 on a recorder whose failure the running transfer has reported (the
+// status line names it) answers with that failure without asking the
+// recorder, also while the device's own run result does not show it yet.
+TEST_F(DeviceHandlersTest, DeviceStateOfARecorderWhoseFailureWasReportedIsThatFailure)
+{
+    std::string folder;
+    ASSERT_EQ(master->StartDataTransfer(0, folder), 0u);
+    ASSERT_TRUE(recorder.GetDevice()->GetConnectionCfg()->WaitForTransferThread(20000));
+    ASSERT_EQ(recorder.GetDevice()->GetTransferResult(), 0u);
+    recorder.GetDevice()->TransferEnded(comm::kReplyTimeout);
+    ASSERT_TRUE(ui.RunPosted(20000));
+    ASSERT_FALSE(ui.statusLines.empty());
+
+    const Dispatched lost = Run(522, U32(2));
+    EXPECT_EQ(lost.result, comm::kReplyTimeout);
+    ASSERT_EQ(lost.reply.size(), kStateRecordSize);
+    EXPECT_EQ(lost.reply[40], 0) << "no state of a lost recorder";
+    EXPECT_TRUE(commands.empty());
     EXPECT_EQ(master->StopDataTransfer(), 0u);
 }
 

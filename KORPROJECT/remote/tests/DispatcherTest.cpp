@@ -1,4 +1,5 @@
 #include "KORPROJECT/remote/BasicHandlers.h"
+#include "KORPROJECT/remote/ChangeGate.h"
 #include "KORPROJECT/remote/ErrTextLanguage.h"
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/RequestDispatcher.h"
@@ -120,23 +121,39 @@ TEST_F(DispatcherTest, ErrorTextByLanguageIndex)
     }
 }
 
-// While a dialog holds what it read at its start, requests that would change
-// the project or the transfer are refused at once; the others run.
-TEST_F(DispatcherTest, ChangesAreRefusedAsBusyDuringAModalRun)
+// A program that can say whether it may change now, and counts what holds it.
+class GateOfAProgram : public ChangeGate {
+public:
+    bool MayChange() const override { return !busy && holds == 0; }
+    void Hold() override { ++holds; }
+    void Release() override { --holds; }
+    bool busy = true;
+    int holds = 0;
+};
+
+// While the program is busy, requests that would change the project or the
+// transfer are refused at once; the others run. A change that runs holds the
+// program busy for the requests that arrive during it.
+TEST_F(DispatcherTest, ChangesAreRefusedAsBusyAndAChangeHoldsTheProgram)
 {
     const std::vector<uint16_t> changing = {513, 514, 515, 516, 523, 551, 641, 642, 646};
     const std::vector<uint16_t> served = {500, 511, 512, 517, 518, 519, 520, 521,
                                           522, 550, 631, 632, 643, 644, 645, 647};
     RequestDispatcher all;
+    GateOfAProgram gate;
     std::vector<uint16_t> ran;
+    std::vector<uint32_t> nested;  // what a request sent from inside a change got
     for (const auto* codes : {&changing, &served})
         for (uint16_t code : *codes)
-            ASSERT_TRUE(all.Register(code, 0, [&ran, code](CGlbMem&, CGlbMem&) {
+            ASSERT_TRUE(all.Register(code, 0, [&, code](CGlbMem&, CGlbMem&) {
                 ran.push_back(code);
+                if (code == 642) {
+                    nested.push_back(Dispatch(all, Request(641, {})).result);
+                    nested.push_back(Dispatch(all, Request(645, {})).result);
+                }
                 return 0u;
             }));
-    bool modal = true;
-    all.SetModalRunCheck([&] { return modal; });
+    all.SetChangeGate(&gate);
     for (uint16_t code : changing) {
         const Dispatched d = Dispatch(all, Request(code, {}));
         EXPECT_EQ(d.result, kProgramBusy) << code;
@@ -149,10 +166,12 @@ TEST_F(DispatcherTest, ChangesAreRefusedAsBusyDuringAModalRun)
     // A malformed request is still refused as such.
     EXPECT_EQ(Dispatch(all, Hex("05 02 00 00 01 00 00 00")).result, kBadRequest);
 
-    modal = false;
+    gate.busy = false;
     for (uint16_t code : changing)
         EXPECT_EQ(Dispatch(all, Request(code, {})).result, 0u) << code;
-    EXPECT_EQ(ran.size(), served.size() + changing.size());
+    EXPECT_EQ(ran.size(), served.size() + changing.size() + 1);
+    EXPECT_EQ(nested, (std::vector<uint32_t>{kProgramBusy, 0u}));
+    EXPECT_EQ(gate.holds, 0);
 
     EXPECT_EQ(zebutil::GetErrText(kProgramBusy, zebutil::LangGR), "Das Programm wartet auf eine Eingabe im Dialog.");
     EXPECT_EQ(zebutil::GetErrText(kProgramBusy, zebutil::LangUK), "The program is waiting for an input in a dialog.");

@@ -11,21 +11,13 @@ GuiHandOver::GuiHandOver(RequestDispatcher& dispatcher, QObject* parent)
       m_notifier(std::make_unique<QSocketNotifier>(m_pending.Fd(), QSocketNotifier::Read))
 {
     connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { Drain(); });
-    // Dispatches run on the GUI thread only, where the counter lives.
-    m_dispatcher.SetModalRunCheck([this] { return m_modal > 0; });
+    // Dispatches run on the GUI thread only, where the rule lives.
+    m_dispatcher.SetChangeGate(&m_idle);
 }
 
 GuiHandOver::~GuiHandOver()
 {
-    m_dispatcher.SetModalRunCheck({});
-}
-
-void GuiHandOver::EnterModal() { ++m_modal; }
-
-void GuiHandOver::LeaveModal()
-{
-    if (m_modal > 0)
-        --m_modal;
+    m_dispatcher.SetChangeGate(nullptr);
 }
 
 void GuiHandOver::Post(std::function<void()> work)
@@ -39,27 +31,23 @@ void GuiHandOver::Post(std::function<void()> work)
 
 void GuiHandOver::ServePending() { Drain(); }
 
+// The event stays set while work waits, so a loop that the work pumps runs
+// the next piece inside it and never spins on an empty queue.
 void GuiHandOver::Drain()
 {
-    if (m_running)
-        return;
-    m_running = true;
-    m_notifier->setEnabled(false);  // a loop that the work pumps must not spin on it
     for (;;) {
         std::function<void()> work;
         {
             std::lock_guard<std::mutex> guard(m_lock);
-            if (m_queue.empty()) {
-                m_pending.ResetEvent();
+            if (m_queue.empty())
                 break;
-            }
             work = std::move(m_queue.front());
             m_queue.pop_front();
+            if (m_queue.empty())
+                m_pending.ResetEvent();
         }
         work();
     }
-    m_running = false;
-    m_notifier->setEnabled(true);
 }
 
 uint32_t GuiHandOver::Dispatch(CGlbMem& request, CGlbMem& reply)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KORPROJECT/remote/RequestHandOver.h"
+#include "KORPROJECT/remote/ui/IdleRule.h"
 #include "PLATFORM/Export.h"
 #include "PLATFORM/sync/Event.h"
 
@@ -18,19 +19,19 @@ namespace remote {
 class RequestDispatcher;
 
 // Hands remote requests over to the GUI thread, in whatever loop it runs, so
-// no caller waits on a window. While a modal dialog or a device command pumps
-// events (the application raises the modal counter), the dispatcher refuses
-// the requests that would change what the dialog works on. One hand-over
-// runs at a time. Lives on the GUI thread; it must outlive every transport
-// thread that hands over to it, and the dispatcher must outlive it.
+// no caller waits on a window: a request that arrives while another one
+// pumps events (a device exchange) runs inside it. The dispatcher runs a
+// request that would change the project or the transfer only when the idle
+// rule lets it, and refuses it busy otherwise. Lives on the GUI thread; it
+// must outlive every transport thread that hands over to it, and the
+// dispatcher must outlive it.
 class ZEB_EXPORT GuiHandOver : public QObject, public RequestHandOver {
 public:
     explicit GuiHandOver(RequestDispatcher& dispatcher, QObject* parent = nullptr);
     ~GuiHandOver() override;
 
-    // GUI thread: around a modal dialog or a device command that pumps events.
-    void EnterModal();
-    void LeaveModal();
+    // GUI thread: whether the program is idle, and what holds it busy.
+    IdleRule& Idle() { return m_idle; }
 
     // Any thread: work for the GUI thread, run in the order posted.
     void Post(std::function<void()> work);
@@ -44,7 +45,7 @@ public:
     void ServePending() override;
 
 private:
-    // Runs queued work unless a hand-over runs already.
+    // Runs queued work, one piece after the other.
     void Drain();
 
     RequestDispatcher& m_dispatcher;
@@ -54,8 +55,7 @@ private:
     // Watches m_pending on the GUI thread: no Qt object crosses threads, so
     // the hand-over is what ThreadSanitizer sees (the queue's mutex).
     std::unique_ptr<QSocketNotifier> m_notifier;
-    int m_modal = 0;                            // GUI thread only
-    bool m_running = false;                     // GUI thread only: a hand-over runs
+    IdleRule m_idle;
 };
 
 }  // namespace remote

@@ -8,11 +8,13 @@
 #include "KORPROJECT/app/ui/app/EmptyProjectTemplate.h"
 #include "KORPROJECT/app/ui/app/HeadlessPlatform.h"
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
+#include "KORPROJECT/app/ui/view/ModalHold.h"
 #include "KORPROJECT/project/DeviceMgr.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/remote/BasicHandlers.h"
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/ui/CChoosePortsDlg.h"
+#include "KORPROJECT/remote/ui/ExchangeBesideTheLoop.h"
 #include "KORPROJECT/remote/ui/GuiHandOver.h"
 #include "KORPROJECT/remote/ui/TirOLEDataTransferService.h"
 #include "Lib/device/KorQDevCollection.h"
@@ -31,7 +33,9 @@
 #include "PLATFORM/ui/language/QtLanguage.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 #include "PLATFORM/ui/window/MainWindow.h"
+#include "PLATFORM/ui/window/MainWindowCommand.h"
 #include "VASKO32/entry/Vasko32Entry.h"
+#include "VASKO32/ui/config/XCfgFrameDlg.h"
 #include "VASKO32/ui/entry/Vasko32UiEntry.h"
 #include "WVS/errors/ErrText.h"
 #include "WVS/log/Log.h"
@@ -41,6 +45,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QSocketNotifier>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -109,6 +114,7 @@ CKorProjectApp::~CKorProjectApp()
     m_bus.reset();
     if (!m_options.busAddress.isEmpty()) QDBusConnection::disconnectFromBus(kBusConnectionName);
     m_redirProxy.reset();
+    plat::SetMainWindowCommandHandler({});
     plat::SetMainWindow(nullptr);
     m_frame.reset();
     m_template.reset();  // gives the boxes back as they were before it
@@ -164,7 +170,10 @@ bool CKorProjectApp::InitInstance()
         return false;
     }
     m_frame->show();
-    m_frame->DragAcceptFiles([this](const std::string& path) { m_template->OpenDocumentFile(path); });
+    m_frame->DragAcceptFiles([this](const std::string& path) {
+        CModalHold hold;
+        m_template->OpenDocumentFile(path);
+    });
     WatchHandOvers();
     LogMsgLn("End of CKorProjectApp::InitInstance()");
     return true;
@@ -215,8 +224,8 @@ void CKorProjectApp::TakeHandOvers()
         m_frame->show();
         m_frame->raise();
         m_frame->activateWindow();
-        // Not in here: opening may ask the user, and further callers wait at the socket.
-        if (!path.empty()) QTimer::singleShot(0, m_frame.get(), [this, path] { m_template->OpenDocumentFile(path); });
+        // Not inside what runs now: as the user's own open, once the program is idle.
+        if (!path.empty()) m_handOver->Idle().WhenIdle([this, path] { m_template->OpenDocumentFile(path); });
     }
     // A caller's line may come after its connection: looked for again, never waited for.
     if (m_claim.HasCallers()) m_handOverRetry->start();
@@ -272,6 +281,8 @@ void CKorProjectApp::CreateFrameAndTemplate()
         LogMsgLn("Help \"%s\", topic %u: no help ships with the program.", file.c_str(), id);
     });
     plat::SetWaitCursorHandler([](bool shown) {
+        // A device exchange for a remote caller runs on a thread of its own; its waiter shows the cursor.
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) return;
         if (shown)
             QApplication::setOverrideCursor(Qt::WaitCursor);
         else
@@ -284,10 +295,21 @@ void CKorProjectApp::CreateFrameAndTemplate()
     m_frame->SetAppTarget(this);
     m_frame->SetCloseCheck([this] { return CanCloseFrame(); });
     plat::SetMainWindow(m_frame.get());
+    HoldWhileEditingWindowsOpen();
     ShowRecentFiles();
     m_template = m_options.makeTemplate ? m_options.makeTemplate() : CEmptyProjectTemplate::Make();
     m_template->Bind(*this);
     RegisterRequestHandlers();
+}
+
+// A settings frame is modeless: between its start and its end it holds the
+// device it edits, so the program is busy while one is open.
+void CKorProjectApp::HoldWhileEditingWindowsOpen()
+{
+    plat::SetMainWindowCommandHandler([this](int id) {
+        if (id == XCfgFrameDlg::kStartCommand) m_handOver->Idle().Hold();
+        if (id == XCfgFrameDlg::kEndCommand) m_handOver->Idle().Release();
+    });
 }
 
 int CKorProjectApp::ExitInstance()
@@ -427,7 +449,8 @@ void CKorProjectApp::RegisterRequestHandlers()
         m_template->Documents(),
         remote::ProgramVersion{kApplication, korproject::GetVersionStrings(), korproject::GetFileVersionWord()});
     m_softwareState->Register(m_dispatcher);
-    m_deviceHandlers = std::make_unique<remote::DeviceHandlers>(m_template->Documents());
+    m_deviceHandlers = std::make_unique<remote::DeviceHandlers>(
+        m_template->Documents(), &KorDevice::ExecuteCommand, remote::ExchangeBesideTheLoop(m_handOver->Idle()));
     m_deviceHandlers->Register(m_dispatcher);
     m_transferHandlers = std::make_unique<remote::TransferHandlers>(m_template->Documents());
     m_transferHandlers->Register(m_dispatcher);

@@ -106,6 +106,7 @@ private:
     void StartLanguage();
     bool CheckCommandLine();
     void CreateFrameAndTemplate();
+    void HoldWhileEditingWindowsOpen();
     bool ConnectBus();
     void RegisterDeviceManager();
     void ReleaseDeviceManagers();

@@ -10,6 +10,7 @@
 #include "KORPROJECT/app/ui/view/ModalHold.h"
 #include "KORPROJECT/app/ui/view/XTreeCtrl.h"
 #include "KORPROJECT/project/NvMaster.h"
+#include "KORPROJECT/remote/ui/GuiHandOver.h"
 
 #include <QCoreApplication>
 #include <QPrinter>
@@ -44,7 +45,7 @@ CKorProjectDocTemplate::~CKorProjectDocTemplate()
 void CKorProjectDocTemplate::Bind(CKorProjectApp& app)
 {
     m_app = &app;
-    CModalHold::Bind(&app.HandOver());
+    CModalHold::Bind(&app.HandOver().Idle());
     // A message box on the GUI thread is a modal run too: a question must
     // not see the tree change under it.
     // The handler may run on a worker thread: it keeps its own copy of the one before.

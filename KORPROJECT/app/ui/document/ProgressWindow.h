@@ -1,5 +1,6 @@
 #pragma once
 
+#include "KORPROJECT/app/ui/view/ModalHold.h"
 #include "KORPROJECT/measdata/MeasDataUi.h"
 
 #include <memory>
@@ -7,7 +8,8 @@
 class CProgressIndicator;
 
 // The device library's progress dialog for the program's own long
-// operations: storing a project, the exports.
+// operations: storing a project, the exports. The operation it shows holds
+// the program busy while the window lives, since each step pumps events.
 class CProgressWindow : public MeasDataProgress {
 public:
     CProgressWindow();
@@ -21,6 +23,7 @@ public:
     void StepIt() override;
 
 private:
+    CModalHold m_hold;
     std::unique_ptr<CProgressIndicator> m_window;
     int m_step = 1;
 };

@@ -5,6 +5,7 @@
 #include "KORPROJECT/app/core/frame/HelpFilter.h"
 #include "KORPROJECT/app/core/frame/WindowGeometry.h"
 #include "KORPROJECT/app/ui/frame/ActionCmdUI.h"
+#include "KORPROJECT/app/ui/view/ModalHold.h"
 #include "PLATFORM/profile/AppProfile.h"
 #include "PLATFORM/ui/help/Help.h"
 #include "PLATFORM/ui/text/Cp1252.h"
@@ -244,6 +245,8 @@ bool CMainFrame::OnCmdMsg(uint32_t id, int code, void* extra, CCmdHandlerInfo* i
 
 void CMainFrame::ExecuteCommand(uint32_t id)
 {
+    // A command that pumps events (a save, a dialog) is an operation in progress.
+    CModalHold hold;
     OnCmdMsg(id, CN_COMMAND, nullptr, nullptr);
 }
 

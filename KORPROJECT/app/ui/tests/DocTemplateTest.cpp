@@ -8,25 +8,42 @@
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
 #include "KORPROJECT/app/ui/view/KorProjectTreeCtrl.h"
 #include "KORPROJECT/app/ui/view/KorProjectView.h"
+#include "KORPROJECT/displays/grfx/GrfxDlg.h"
+#include "KORPROJECT/project/CommandIds.h"
+#include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/project/TransferTiming.h"
 #include "KORPROJECT/remote/ProjectHandlers.h"
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
+#include "Lib/conncfg/ConnectionCfg.h"
+#include "Lib/device/KorDevice.h"
+#include "Lib/ui/dialogs/ProgressIndicator.h"
+#include "PLATFORM/profile/KeyStore.h"
+#include "PLATFORM/profile/PrivateProfile.h"
+#include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/MessageBoxRecorder.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/ui/text/Cp1252.h"
+#include "VASKO32/ui/config/XCfgFrameDlg.h"
 #include "WVS/memory/GlbMem.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLabel>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -191,13 +208,15 @@ QByteArray U32(uint32_t value)
     return bytes;
 }
 
-// A request run on this thread, as the redirector's hand-over runs it.
+// A request run on this thread from the program's loop, as the redirector's hand-over runs it.
 uint32_t DispatchHere(CKorProjectApp& app, const QByteArray& part, CGlbMem& reply)
 {
     CGlbMem request;
     const QByteArray packet = part.mid(8);
     request.AddTail(packet.constData(), uint32_t(packet.size()));
-    return app.Dispatcher().DispatchRequest(request, reply);
+    uint32_t result = 0;
+    remotetest::InEventLoop([&] { result = app.Dispatcher().DispatchRequest(request, reply); });
+    return result;
 }
 
 struct Expected {
@@ -205,8 +224,9 @@ struct Expected {
     int result;
 };
 
-// While a dialog of the program waits for the user: reads and the list of
-// known projects are served, changes refused busy, each within 2 s.
+// While the program is busy (a dialog waits for the user, a save runs):
+// reads and the list of known projects are served, every change refused
+// busy, each within 2 s.
 const std::vector<std::pair<QByteArray, Expected>>& RequestsDuringADialog()
 {
     static const std::vector<std::pair<QByteArray, Expected>> requests = {
@@ -215,6 +235,11 @@ const std::vector<std::pair<QByteArray, Expected>>& RequestsDuringADialog()
         {RequestPart(641, U32(1)), {"open", int(remote::kProgramBusy)}},
         {RequestPart(642), {"close", int(remote::kProgramBusy)}},
         {RequestPart(646, QByteArray("/p/Anders.prj") + '\0'), {"save", int(remote::kProgramBusy)}},
+        {RequestPart(515), {"start the transfer", int(remote::kProgramBusy)}},
+        {RequestPart(516), {"stop the transfer", int(remote::kProgramBusy)}},
+        {RequestPart(513, U32(1) + QByteArray(10, '\0')), {"start recording", int(remote::kProgramBusy)}},
+        {RequestPart(514, U32(1) + QByteArray(2, '\0')), {"stop recording", int(remote::kProgramBusy)}},
+        {RequestPart(523, U32(1)), {"restart", int(remote::kProgramBusy)}},
         {RequestPart(551, QByteArray(12, '\0')), {"device command", int(remote::kProgramBusy)}},
     };
     return requests;
@@ -352,3 +377,205 @@ TEST_F(DocTemplateTest, RemoteCloseRefusedDuringATransferKeepsTheChanges)
 }
 
 }  // namespace
+
+namespace {
+
+// An operation of the user's that the program runs in its own loop; `shown`
+// finds it while it is in progress, `end` ends it as the user would.
+struct Operation {
+    const char* name;
+    uint32_t command;
+    std::function<QWidget*()> shown;
+    std::function<void(QWidget*)> end;
+};
+
+template <class Window>
+QWidget* TopLevel()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (dynamic_cast<Window*>(widget) && widget->isVisible()) return widget;
+    return nullptr;
+}
+
+void Reject(QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); }
+
+}  // namespace
+
+// Every change a remote caller asks for during an operation of the user's is
+// refused busy at once, whichever loop the program runs in then: the save's
+// progress pumping events per component, the modeless settings frame, the
+// open-file dialog, the display dialog. Once the operation ends, changes run.
+TEST_F(DocTemplateTest, ChangesAreRefusedBusyDuringEachOperationOfTheUser)
+{
+    auto app = Start({});
+    CKorProjectDoc& document = Document(*app);
+    CXTreeCtrl& tree = *View(*app).GetTreeCtrl();
+    tree.setCurrentItem(tree.topLevelItem(0));
+    app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterDevice);
+    NvMaster& master = *document.GetMaster();
+    for (int k = 0; k < 299; ++k) {
+        auto* device = new NvDevice;
+        device->CreateDevice(0);
+        device->SetName("G" + std::to_string(k));
+        master.AddChild(device);
+    }
+    ASSERT_EQ(document.SaveAs(tmp.File("Gross.prj")), 0u);
+    QDBusConnection callerBus = bus.Connect("caller");
+
+    const std::vector<Operation> operations = {
+        {"window save", CKorProjectDoc::ID_FILE_SAVE, &TopLevel<CProgressIndicator>, [](QWidget*) {}},
+        {"settings frame", nvproject::kIdEditParameters, &TopLevel<XCfgFrameDlg>,
+         [](QWidget* frame) { frame->findChild<QPushButton*>("1")->click(); }},
+        {"open-file dialog", CKorProjectApp::ID_FILE_OPEN, &TopLevel<QFileDialog>, &Reject},
+        {"display dialog", nvproject::kIdShowAllValues, &TopLevel<GrfxDlg>, &Reject},
+    };
+    for (const Operation& operation : operations) {
+        SCOPED_TRACE(operation.name);
+        tree.setCurrentItem(operation.command == nvproject::kIdEditParameters ? tree.topLevelItem(0)->child(0)
+                                                                              : tree.topLevelItem(0));
+        document.SetModifiedFlag(operation.command == CKorProjectDoc::ID_FILE_SAVE);
+        std::unique_ptr<remotetest::ThreadCaller> caller;
+        bool ended = false;
+        // Polled from whatever loop runs: the caller's requests are served
+        // as the operation's own pumping serves them.
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QWidget* window = caller ? nullptr : operation.shown();
+            if (!window) return;
+            caller = std::make_unique<remotetest::ThreadCaller>(callerBus, PartsDuringADialog());
+            QElapsedTimer clock;
+            clock.start();
+            while (!caller->Done() && clock.elapsed() < 60000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            operation.end(window);
+            ended = true;
+        });
+        poll.start(0);
+        remotetest::InEventLoop([&] { app->Frame()->ExecuteCommand(operation.command); });
+        ASSERT_TRUE(remotetest::PumpUntil([&] { return ended && !operation.shown(); }, 60000));
+        poll.stop();
+        ASSERT_TRUE(caller);
+        ExpectAnsweredAtOnce(caller->Join());
+
+        CGlbMem reply;
+        EXPECT_NE(DispatchHere(*app, RequestPart(516), reply), remote::kProgramBusy);
+    }
+    EXPECT_FALSE(document.IsModified());
+    Stop(app);
+}
+
+// A second program's project, handed over while the settings frame is open,
+// waits for the frame to end: the second program ends 0 at once, and the file
+// opens afterwards as the user's own open would, asking to save the changed
+// project first.
+TEST_F(DocTemplateTest, AHandedOverProjectOpensOnceTheSettingsFrameHasEnded)
+{
+    auto app = Start({});
+    CKorProjectDoc& document = Document(*app);
+    CXTreeCtrl& tree = *View(*app).GetTreeCtrl();
+    tree.setCurrentItem(tree.topLevelItem(0));
+    app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterDevice);
+    const std::string other = tmp.File("Other.prj");
+    ASSERT_EQ(document.SaveAs(other), 0u);
+    ASSERT_EQ(document.SaveAs(tmp.File("Demo.prj")), 0u);
+    tree.setCurrentItem(tree.topLevelItem(0)->child(0));
+    remotetest::InEventLoop([&] { app->Frame()->ExecuteCommand(nvproject::kIdEditParameters); });
+    QWidget* frame = TopLevel<XCfgFrameDlg>();
+    ASSERT_NE(frame, nullptr);
+    document.SetModifiedFlag(true);
+
+    // The second program waits until this one takes its file: this thread serves it meanwhile.
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
+    plat::testing::Finished second;
+    std::atomic<bool> ended{false};
+    std::thread start([&] {
+        second = plat::testing::RunToEnd(plat::testing::BesideTestProgram("KorQProject"), {other});
+        ended = true;
+    });
+    const bool endedInTime = remotetest::PumpUntil([&] { return ended.load(); });
+    start.join();
+    ASSERT_TRUE(endedInTime);
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    // Taken, not opened: the frame still works on the Demo project.
+    EXPECT_EQ(app->Frame()->windowTitle().toStdString(), "Demo - TALMIR Q Manager");
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+
+    boxes.QueueAnswer(IDNO);
+    frame->findChild<QPushButton*>("1")->click();
+    ASSERT_TRUE(remotetest::PumpUntil(
+        [&] { return app->Frame()->windowTitle().toStdString() == "Other - TALMIR Q Manager"; }, 60000));
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].type & 0xF, uint32_t(MB_YESNOCANCEL));
+    Stop(app);
+}
+
+// A remote 522 to a recorder that stopped answering waits for its device
+// exchange beside the program's loop: meanwhile the main window takes no
+// input, other callers are answered within 2 s (changes busy), and a 522 for
+// the same device answers from what was read last instead of starting a
+// second exchange with it. Afterwards the window takes input again and
+// changes run.
+TEST_F(DocTemplateTest, ARemoteExchangeWithASilentRecorderLeavesTheProgramServing)
+{
+    // The recorder program prints its terminal's path first.
+    plat::testing::ChildProcess recorder(plat::testing::BesideTestProgram("zeb-simrecorder"),
+                                         {"--pty", "--address", "3"});
+    const std::string line = recorder.NextLine(10000);
+    ASSERT_FALSE(line.empty());
+    ASSERT_TRUE(plat::RegWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Veltrax\\Zeb\\SerialPorts", "COM1", line));
+    auto app = Start({});
+    CXTreeCtrl& tree = *View(*app).GetTreeCtrl();
+    tree.setCurrentItem(tree.topLevelItem(0));
+    app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterDevice);
+    std::vector<NvComponent*> nodes;
+    Document(*app).GetMaster()->CollectByClass(&NvDevice::runtimeClass, nodes);
+    ASSERT_EQ(nodes.size(), 1u);
+    auto& node = static_cast<NvDevice&>(*nodes[0]);
+    KorDevice& device = *node.GetDevice();
+    const std::string settings = tmp.File("line.kqd");
+    ASSERT_NE(device.Export(settings), 0);
+    for (const auto& [key, value] : {std::pair<const char*, const char*>{"Connection", "2"}, {"PortNr", "1"},
+                                     {"BaudRate", "115200"}})
+        ASSERT_TRUE(plat::WritePrivateProfileString(CConnectionCfg::kSection, key, value, settings));
+    device.Import(settings);
+    const QByteArray state = RequestPart(522, U32(node.GetId()));
+
+    QDBusConnection callerBus = bus.Connect("caller");
+    remotetest::ThreadCaller answering(callerBus, {state});
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return answering.Done(); }, 60000));
+    ASSERT_EQ(answering.Join()[0].result, 0);
+
+    ASSERT_EQ(::kill(recorder.Pid(), SIGSTOP), 0);
+    remotetest::ThreadCaller silent(callerBus, {state});
+    // The exchange runs in a loop nested in the test's: the other caller is
+    // started and heard from there.
+    QDBusConnection otherBus = bus.Connect("other");
+    std::unique_ptr<remotetest::ThreadCaller> other;
+    bool exchangeRanThrough = false;
+    bool stopped = true;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!other && !app->Frame()->isEnabled())
+            other = std::make_unique<remotetest::ThreadCaller>(
+                otherBus, std::vector<QByteArray>{RequestPart(511), RequestPart(645), RequestPart(642), state});
+        if (other && other->Done() && stopped) {
+            exchangeRanThrough = !silent.Done();
+            stopped = ::kill(recorder.Pid(), SIGCONT) != 0;  // answers again: the exchange ends
+        }
+    });
+    poll.start(10);
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return silent.Done() && other && other->Done(); }, 120000));
+    poll.stop();
+    EXPECT_TRUE(exchangeRanThrough) << "the exchange had ended before the other caller was answered";
+    const std::vector<int> expected = {0, 0, int(remote::kProgramBusy), 0};
+    const auto& answers = other->Join();
+    ASSERT_EQ(answers.size(), expected.size());
+    for (size_t k = 0; k < answers.size(); ++k) {
+        EXPECT_EQ(answers[k].result, expected[k]) << k;
+        EXPECT_LT(answers[k].ms, 2000) << k;
+    }
+    EXPECT_TRUE(app->Frame()->isEnabled());
+    CGlbMem reply;
+    EXPECT_NE(DispatchHere(*app, RequestPart(516), reply), remote::kProgramBusy);
+    Stop(app);
+}

@@ -1,24 +1,24 @@
 #include "KORPROJECT/app/ui/view/ModalHold.h"
 
-#include "KORPROJECT/remote/ui/GuiHandOver.h"
+#include "KORPROJECT/remote/ui/IdleRule.h"
 
 namespace {
 
-remote::GuiHandOver* g_handOver = nullptr;
+remote::IdleRule* g_rule = nullptr;
 
 }  // namespace
 
-CModalHold::CModalHold() : m_handOver(g_handOver)
+CModalHold::CModalHold() : m_rule(g_rule)
 {
-    if (m_handOver) m_handOver->EnterModal();
+    if (m_rule) m_rule->Hold();
 }
 
 CModalHold::~CModalHold()
 {
-    if (m_handOver) m_handOver->LeaveModal();
+    if (m_rule) m_rule->Release();
 }
 
-void CModalHold::Bind(remote::GuiHandOver* handOver)
+void CModalHold::Bind(remote::IdleRule* rule)
 {
-    g_handOver = handOver;
+    g_rule = rule;
 }

@@ -1,13 +1,13 @@
 #pragma once
 
 namespace remote {
-class GuiHandOver;
+class IdleRule;
 }
 
-// While it lives, remote requests that would change the project or the
-// transfer are refused as busy: around a modal dialog, a popup menu or a
-// command that pumps events, so that the project tree does not change under
-// what they read at their start. GUI thread only.
+// While it lives, the program is busy: remote requests that would change the
+// project or the transfer are refused, and handed-over files wait. Around a
+// modal dialog, a popup menu or a command, so that the project tree does not
+// change under what they read at their start. GUI thread only.
 class CModalHold {
 public:
     CModalHold();
@@ -15,9 +15,9 @@ public:
     CModalHold(const CModalHold&) = delete;
     CModalHold& operator=(const CModalHold&) = delete;
 
-    // The application's hand-over; null: nothing is held.
-    static void Bind(remote::GuiHandOver* handOver);
+    // The application's idle rule; null: nothing is held.
+    static void Bind(remote::IdleRule* rule);
 
 private:
-    remote::GuiHandOver* m_handOver;
+    remote::IdleRule* m_rule;
 };

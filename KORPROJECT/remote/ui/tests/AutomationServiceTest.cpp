@@ -193,9 +193,8 @@ TEST_F(AutomationServiceTest, DuringAModalDialogCallsAreAnsweredAtOnce)
         if (caller.Done()) dialog.accept();
     });
     poll.start(10);
-    handOver.EnterModal();
-    dialog.exec();
-    handOver.LeaveModal();
+    // A dialog's loop nested in the program's: busy without being told.
+    InEventLoop([&] { dialog.exec(); });
     const auto& answers = caller.Join();
     ASSERT_EQ(answers.size(), 2u);
     EXPECT_EQ(answers[0].result, 0);

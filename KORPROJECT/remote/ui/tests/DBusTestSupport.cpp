@@ -5,7 +5,9 @@
 #include <QCoreApplication>
 #include <QDBusPendingCall>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QTimer>
 
 namespace remotetest {
 
@@ -63,14 +65,31 @@ QDBusConnection PrivateBus::Connect(const QString& name)
 
 bool PumpUntil(const std::function<bool()>& condition, int ms)
 {
+    if (condition())
+        return true;
+    QEventLoop loop;
     QElapsedTimer clock;
     clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
-    return true;
+    bool met = false;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        met = condition();
+        if (met || clock.elapsed() > ms)
+            loop.quit();
+    });
+    check.start(10);
+    loop.exec();
+    return met;
+}
+
+void InEventLoop(const std::function<void()>& work)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, [&] {
+        work();
+        loop.quit();
+    });
+    loop.exec();
 }
 
 QDBusMessage CallService(QDBusConnection& bus, const char* method, const QList<QVariant>& args)

@@ -34,8 +34,13 @@ private:
     QStringList m_connections;
 };
 
-// Runs the GUI thread's events until the condition holds; false after ms.
+// Runs the GUI thread's events in an event loop, as the program's own loop
+// runs them, until the condition holds; false after ms.
 bool PumpUntil(const std::function<bool()>& condition, int ms = 30000);
+
+// Runs the work from inside an event loop, as the program's own loop runs a
+// request; returns once it has run.
+void InEventLoop(const std::function<void()>& work);
 
 // A method call to the automation object, answered while the GUI thread runs
 // (the service lives on this very thread, so a blocking call would never end).

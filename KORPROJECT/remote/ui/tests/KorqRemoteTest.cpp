@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 
 using namespace remotetest;
@@ -89,9 +90,9 @@ TEST_F(KorqRemoteTest, ResultsErrorTextsAndUsage)
     EXPECT_EQ(refused.out, "result 0x70002: " + TextOf(remote::kBadRequest) + "\n");
 
     // A change while a dialog is open: busy at once, with the text saying why.
-    handOver.EnterModal();
+    std::optional<remote::IdleHold> dialog(handOver.Idle());
     const ClientRun busy = Client({"request", QString::number(kEchoCode), "01"});
-    handOver.LeaveModal();
+    dialog.reset();
     EXPECT_EQ(busy.exitCode, 1);
     EXPECT_EQ(busy.out, "result 0x70008: Das Programm wartet auf eine Eingabe im Dialog.\n");
 

@@ -1,0 +1,16 @@
+#pragma once
+
+namespace remote {
+
+// Decides whether a request that changes the project or the transfer may run
+// now. A change that runs holds the gate, so that nothing else changes the
+// project under it.
+class ChangeGate {
+public:
+    virtual ~ChangeGate() = default;
+    virtual bool MayChange() const = 0;
+    virtual void Hold() = 0;
+    virtual void Release() = 0;
+};
+
+}  // namespace remote

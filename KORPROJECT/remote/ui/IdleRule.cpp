@@ -1,0 +1,69 @@
+#include "KORPROJECT/remote/ui/IdleRule.h"
+
+#include <QAbstractEventDispatcher>
+#include <QThread>
+#include <QTimer>
+
+namespace remote {
+
+namespace {
+
+// The loop that QApplication::exec runs; a dialog's or a menu's nests deeper.
+constexpr int kProgramLoopLevel = 1;
+
+}  // namespace
+
+IdleRule::IdleRule() = default;
+
+IdleRule::~IdleRule() { disconnect(m_restWatch); }
+
+bool IdleRule::IsIdle() const
+{
+    QThread* here = QThread::currentThread();
+    return m_holds == 0 && here == thread() && here->loopLevel() == kProgramLoopLevel;
+}
+
+void IdleRule::Hold() { ++m_holds; }
+
+void IdleRule::Release()
+{
+    if (m_holds > 0) --m_holds;
+    OnLoopRest();
+}
+
+void IdleRule::WhenIdle(std::function<void()> work)
+{
+    m_waiting.push_back(std::move(work));
+    // Each loop tells when it is about to wait: the program's own, once the
+    // nested ones have ended, is where the work may run.
+    if (!m_restWatch)
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(thread()))
+            m_restWatch = connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] { OnLoopRest(); });
+    OnLoopRest();
+}
+
+void IdleRule::OnLoopRest()
+{
+    // A nested loop's rest is no chance: its end brings the program's loop to rest.
+    if (m_waiting.empty() || m_runArmed || !IsIdle()) return;
+    m_runArmed = true;
+    // Not inside whatever tells: the work may ask the user.
+    QTimer::singleShot(0, this, [this] { RunWaiting(); });
+}
+
+void IdleRule::RunWaiting()
+{
+    m_runArmed = false;
+    while (!m_waiting.empty() && IsIdle()) {
+        std::function<void()> work = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        IdleHold hold(*this);
+        work();
+    }
+    if (m_waiting.empty()) {
+        disconnect(m_restWatch);
+        m_restWatch = {};
+    }
+}
+
+}  // namespace remote
