@@ -198,8 +198,10 @@ TEST_F(ModemCallTest, ACallTheServerCannotTakeIsHungUpAndTheLineWaitsAgain)
     // were back by then, else by a housekeeping a minute after the failed try
     // (which may have come after a first move of the clock). A wait is armed
     // once the line reports waiting, within the server's round: the round
-    // after the modem took its set-up has the line ready to answer.
+    // after the modem took its set-up has the line ready to answer. The owner
+    // reports alive meanwhile, or its entry and the line would go as idle.
     ASSERT_TRUE(Eventually([&] {
+        EXPECT_EQ(owner.conn->RedirSrv_ReportAliveState(), kOk);
         clock.Advance(120000);
         PassHousekeeping(server);
         return SetUps(answering) > 1;
