@@ -1,14 +1,15 @@
 #include "SIM/peer/PeerProgram.h"
 
 #include "PLATFORM/system/InfoSwitches.h"
+#include "PLATFORM/system/StopSignals.h"
 #include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/PtyPair.h"
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <span>
 #include <stdexcept>
 
 namespace sim {
@@ -17,9 +18,12 @@ namespace {
 
 constexpr uint32_t kStopCheckMs = 200;
 
-volatile std::sig_atomic_t g_stop = 0;
-
-void OnSignal(int) { g_stop = 1; }
+// Whether SIGTERM or SIGINT came within ms milliseconds.
+bool StopWithin(plat::StopSignals& stop, uint32_t ms)
+{
+    plat::WaitFd signal{stop.Fd(), plat::kFdReadable, 0};
+    return plat::WaitForAny({}, std::span(&signal, 1), ms) == WAIT_OBJECT_0 && stop.Take() != 0;
+}
 
 }  // namespace
 
@@ -83,34 +87,35 @@ void RequireTransport(ProgramArgs& args, Transport transport)
         args.Fail("give --pty or --tcp");
 }
 
-int RunPeer(Transport transport, const std::function<LineHandler()>& handlerFor)
+int RunPeer(plat::StopSignals& stop, Transport transport, const std::function<LineHandler()>& handlerFor)
 {
-    std::signal(SIGINT, OnSignal);
-    std::signal(SIGTERM, OnSignal);
-    CEvent pause(false, false);
     LineServer server;
     try {
+        if (stop.Fd() < 0)
+            throw std::runtime_error("cannot watch the stop signals");
         if (transport == Transport::Pty) {
             plat::testing::PtyPair pair;
             std::printf("%s\n", pair.SlavePath().c_str());
             std::fflush(stdout);
             server.Start(pair.Master(), handlerFor());
-            while (!g_stop)
-                pause.Wait(kStopCheckMs);
+            while (!StopWithin(stop, INFINITE)) {
+            }
             server.Stop();
             return 0;
         }
         plat::testing::LoopbackListener listener;
         std::printf("%u\n", unsigned(listener.Port()));
         std::fflush(stdout);
-        while (!g_stop) {
+        for (bool stopped = false; !stopped;) {
             plat::testing::UniqueFd peer = listener.Accept(int(kStopCheckMs));
-            if (!peer.IsOpen())
+            if (!peer.IsOpen()) {
+                stopped = StopWithin(stop, 0);
                 continue;
+            }
             server.Start(peer.Get(), handlerFor());
             // The next caller is accepted when this one has gone.
-            while (!g_stop && server.Running())
-                pause.Wait(kStopCheckMs);
+            while (!(stopped = StopWithin(stop, kStopCheckMs)) && server.Running()) {
+            }
             server.Stop();
         }
         return 0;

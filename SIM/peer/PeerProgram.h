@@ -5,6 +5,10 @@
 #include <functional>
 #include <string>
 
+namespace plat {
+class StopSignals;
+}
+
 namespace sim {
 
 // The switches of a test peer program, checked one by one. A bad one is
@@ -41,10 +45,10 @@ bool TakeTransport(ProgramArgs& args, Transport& transport);
 // Fails the arguments when neither was given.
 void RequireTransport(ProgramArgs& args, Transport transport);
 
-// Serves until SIGINT or SIGTERM: a pseudo-terminal, printing its slave's
-// path, or a TCP port on 127.0.0.1, printing its number and serving one
-// caller at a time. handlerFor gives the handler of each new line.
+// Serves until SIGINT or SIGTERM arrive on stop: a pseudo-terminal, printing
+// its slave's path, or a TCP port on 127.0.0.1, printing its number and
+// serving one caller at a time. handlerFor gives the handler of each new line.
 // Returns the program's exit code.
-int RunPeer(Transport transport, const std::function<LineHandler()>& handlerFor);
+int RunPeer(plat::StopSignals& stop, Transport transport, const std::function<LineHandler()>& handlerFor);
 
 }  // namespace sim

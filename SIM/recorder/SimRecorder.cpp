@@ -156,6 +156,9 @@ void SimRecorder::Handle(Line& line, const std::string& payload, int address)
         } else {
             answer = m_device.Answer(payload);
         }
+        if (!answer.empty() && !faults.otherLetterCommand.empty() &&
+            payload.compare(0, 2, faults.otherLetterCommand) == 0)
+            answer[0] = 'z';
         if (SilentFromBlock(answer))
             return;
         const bool header = answer.compare(0, 2, "xF") == 0 && faults.transfer == TransferFault::kHeaderAddress;

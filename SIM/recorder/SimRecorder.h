@@ -17,6 +17,7 @@ namespace sim {
 struct RecorderFaults {
     int busyAnswers = 0;         // answer "b00000" to this many requests first
     std::string busyCommand{};   // answer "b00000" to every request with these two letters
+    std::string otherLetterCommand{};  // answers to requests with these two letters start with "z"
     bool wrongChecksum = false;
     bool spaceInChecksum = false;  // a leading "0" of the checksum sent as a space
     bool garbageBeforeStx = false;

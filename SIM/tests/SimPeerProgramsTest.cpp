@@ -1,9 +1,13 @@
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/FdIo.h"
+#include "PLATFORM/testing/LoopbackListener.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,7 +33,39 @@ std::string Exchange(const std::string& program, std::vector<std::string> args, 
     return answer;
 }
 
+// The signals a process catches with a handler, from /proc.
+uint64_t CaughtSignals(int pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigCgt:", 0) == 0)
+            return std::stoull(line.substr(7), nullptr, 16);
+    ADD_FAILURE() << "no SigCgt for " << pid;
+    return ~uint64_t(0);
+}
+
+uint64_t Bit(int signal) { return uint64_t(1) << (signal - 1); }
+
 }  // namespace
+
+// A handler would run on whichever thread the signal lands on, the line's
+// serving thread too: the peers take SIGTERM and SIGINT as the products do,
+// on a descriptor the main thread waits on, and end with 0 while serving.
+TEST(SimPeerPrograms, EndOnAStopSignalWithoutAHandlerWhileServing)
+{
+    for (const char* program :
+         {"zeb-simrecorder", "zeb-simquendor", "zeb-simvdew", "zeb-simdoran", "zeb-simkorvenr", "zeb-simmodem"}) {
+        SCOPED_TRACE(program);
+        ChildProcess child(plat::testing::BesideTestProgram(program), {"--tcp"});
+        const std::string port = child.NextLine();
+        ASSERT_FALSE(port.empty());
+        const plat::testing::UniqueFd caller = plat::testing::ConnectLoopback(uint16_t(std::stoul(port)));
+        ASSERT_TRUE(caller.IsOpen());
+        ASSERT_TRUE(plat::testing::WriteAll(caller.Get(), "\r"));
+        EXPECT_EQ(CaughtSignals(child.Pid()) & (Bit(SIGTERM) | Bit(SIGINT)), 0u);
+        EXPECT_EQ(child.Kill(SIGTERM), 0);
+    }
+}
 
 TEST(SimPeerPrograms, AnswerOnAPseudoTerminal)
 {

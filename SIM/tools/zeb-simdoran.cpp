@@ -1,6 +1,7 @@
 // The simulated data concentrator as a program: serves a pseudo-terminal with
 // CRC framing and ACKs (printing the slave's path), or a TCP port with the
 // reliable framing (printing its number).
+#include "PLATFORM/system/StopSignals.h"
 #include "SIM/doran/DoranPeer.h"
 #include "SIM/peer/PeerProgram.h"
 
@@ -16,6 +17,7 @@ const char* const kUsage =
 
 int main(int argc, char** argv)
 {
+    plat::StopSignals stop;  // before any thread starts
     sim::DoranPeerConfig config;
     sim::DoranPeerFaults faults;
     sim::Transport transport = sim::Transport::None;
@@ -36,5 +38,5 @@ int main(int argc, char** argv)
     config.reliable = transport == sim::Transport::Tcp;
 
     sim::DoranPeer peer(config, faults);
-    return sim::RunPeer(transport, [&] { return peer.Handler(); });
+    return sim::RunPeer(stop, transport, [&] { return peer.Handler(); });
 }

@@ -1,6 +1,7 @@
 // The simulated KorvenR recorder as a program: serves a pseudo-terminal
 // (plain or coded frames, with ACKs; printing the slave's path) or a TCP port
 // with the reliable framing (printing its number).
+#include "PLATFORM/system/StopSignals.h"
 #include "SIM/korvenr/KorvenRPeer.h"
 #include "SIM/peer/PeerProgram.h"
 
@@ -17,6 +18,7 @@ const char* const kUsage =
 
 int main(int argc, char** argv)
 {
+    plat::StopSignals stop;  // before any thread starts
     sim::KorvenRPeerConfig config;
     sim::KorvenRPeerFaults faults;
     sim::Transport transport = sim::Transport::None;
@@ -35,5 +37,5 @@ int main(int argc, char** argv)
     config.reliable = transport == sim::Transport::Tcp;
 
     sim::KorvenRPeer peer(config, faults);
-    return sim::RunPeer(transport, [&] { return peer.Handler(); });
+    return sim::RunPeer(stop, transport, [&] { return peer.Handler(); });
 }

@@ -1,6 +1,7 @@
 // The simulated modem as a program: serves a pseudo-terminal (printing the
 // slave's path) until interrupted; dialled numbers lead to a simulated
 // recorder or to one of the failures of a real call.
+#include "PLATFORM/system/StopSignals.h"
 #include "SIM/modem/SimModem.h"
 #include "SIM/peer/PeerProgram.h"
 
@@ -55,6 +56,7 @@ NumberSpec ParseNumber(sim::ProgramArgs& args)
 
 int main(int argc, char** argv)
 {
+    plat::StopSignals stop;  // before any thread starts
     sim::Transport transport = sim::Transport::None;
     sim::RecorderConfig recorder;
     recorder.identification = "SIMULATED RECORDER";
@@ -76,5 +78,5 @@ int main(int argc, char** argv)
         n.entry.recorder = device;
         modem.AddNumber(n.number, n.entry);
     }
-    return sim::RunPeer(transport, [&] { return modem.Handler(); });
+    return sim::RunPeer(stop, transport, [&] { return modem.Handler(); });
 }

@@ -1,5 +1,6 @@
 // The simulated Quendor fault recorder as a program: serves a pseudo-terminal
 // (printing the slave's path) or a TCP port (printing its number).
+#include "PLATFORM/system/StopSignals.h"
 #include "SIM/peer/PeerProgram.h"
 #include "SIM/quendor/QuendorPeer.h"
 
@@ -18,6 +19,7 @@ const char* const kUsage =
 
 int main(int argc, char** argv)
 {
+    plat::StopSignals stop;  // before any thread starts
     sim::QuendorPeerConfig config;
     std::vector<char> shortCodes;
     long badChecks = 0;
@@ -41,5 +43,5 @@ int main(int argc, char** argv)
     for (long i = 0; i < badChecks; ++i)
         script.push_back(sim::QuendorPeer::Telegram(config.variant, config.answer, false));
     peer.Script(script);
-    return sim::RunPeer(transport, [&] { return peer.Handler(); });
+    return sim::RunPeer(stop, transport, [&] { return peer.Handler(); });
 }

@@ -1,5 +1,6 @@
 // The simulated recorder as a program: serves a pseudo-terminal (printing the
 // slave's path) or a TCP port (printing its number) until interrupted.
+#include "PLATFORM/system/StopSignals.h"
 #include "SIM/peer/PeerProgram.h"
 #include "SIM/recorder/LiveRecording.h"
 #include "SIM/recorder/SimRecorder.h"
@@ -78,6 +79,7 @@ sim::TransferFault TransferFaultOf(sim::ProgramArgs& args)
 
 int main(int argc, char** argv)
 {
+    plat::StopSignals stop;  // before any thread starts
     sim::RecorderConfig config;
     config.identification = "SIMULATED RECORDER";
     sim::RecorderFaults faults;
@@ -118,5 +120,5 @@ int main(int argc, char** argv)
     sim::SimRecorder recorder(config, faults);
     std::optional<sim::LiveRecording> recording;
     if (live) recording.emplace(recorder, std::random_device{}());
-    return sim::RunPeer(transport, [&] { return recorder.Handler(); });
+    return sim::RunPeer(stop, transport, [&] { return recorder.Handler(); });
 }

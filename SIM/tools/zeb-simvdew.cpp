@@ -1,5 +1,6 @@
 // The simulated VDEW secondary station as a program: serves a pseudo-terminal
 // (printing the slave's path) or a TCP port (printing its number).
+#include "PLATFORM/system/StopSignals.h"
 #include "SIM/peer/PeerProgram.h"
 #include "SIM/vdew/VdewPeer.h"
 
@@ -28,6 +29,7 @@ const std::map<std::string, sim::VdewAnswer> kKinds = {
 
 int main(int argc, char** argv)
 {
+    plat::StopSignals stop;  // before any thread starts
     long address = 1;
     std::string data = "VDEW DATA";
     std::vector<sim::VdewAnswer> script;
@@ -51,5 +53,5 @@ int main(int argc, char** argv)
 
     sim::VdewPeer peer(uint8_t(address), data);
     peer.Script(script);
-    return sim::RunPeer(transport, [&] { return peer.Handler(); });
+    return sim::RunPeer(stop, transport, [&] { return peer.Handler(); });
 }

@@ -50,6 +50,12 @@ void CommResTp::SetCallerWord(DWORD word)
 
 DWORD CommResTp::StartAndWait(const std::function<DWORD()>& start)
 {
+    return StartAndWait(start, INFINITE, [] { return INFINITE; });
+}
+
+DWORD CommResTp::StartAndWait(const std::function<DWORD()>& start, DWORD firstMs,
+                              const std::function<DWORD()>& overdue)
+{
     // Auto-reset: the wait that wakes takes the signal, so the thread's next
     // job starts with the event clear. A record with a caller word is also
     // signalled on progress, maybe after the wait ended: it gets its own.
@@ -68,7 +74,8 @@ DWORD CommResTp::StartAndWait(const std::function<DWORD()>& start)
     }
     DWORD result = start();
     if (result == kOk) {
-        m_pEvent->Wait(INFINITE);
+        for (DWORD ms = firstMs; m_pEvent->Wait(ms) == WAIT_TIMEOUT;)
+            ms = overdue();
         result = m_EndResult;
     }
     if (borrowed)

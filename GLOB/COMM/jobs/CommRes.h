@@ -49,6 +49,10 @@ struct ZEB_EXPORT CommResTp {
     // start's failure. A record without an event waits on one the calling
     // thread keeps for its jobs rather than one made per job.
     DWORD StartAndWait(const std::function<DWORD()>& start);
+    // The same with a bounded wait: once the job has not ended within firstMs,
+    // overdue is called (it may end the job) and gives the next wait, until
+    // the job has ended.
+    DWORD StartAndWait(const std::function<DWORD()>& start, DWORD firstMs, const std::function<DWORD()>& overdue);
 
     // Cancels the job the handle names; 0x10014 when there is none or its
     // object is gone.

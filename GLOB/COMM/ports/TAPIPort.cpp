@@ -7,6 +7,7 @@
 #include "WVS/sync/StackCS.h"
 
 #include <algorithm>
+#include <utility>
 
 using namespace comm;
 
@@ -109,7 +110,9 @@ DWORD CTAPIPort::StartOpenJob(CommResTp& res, const char* number)
         return err;
     }
     m_TAPIApp.GetLine(m_hLine, m_pLine);
-    SetJobStatus(dialling ? kProgressConnecting : kProgressWaitingForCall, nullptr);
+    // A wait is busy until the line can answer (OpenPhaseStep reports it then).
+    m_WaitReported = false;
+    SetJobStatus(dialling ? kProgressConnecting : kStatusBusy, nullptr);
     SetState(dialling ? PortOpening : PortWaitingForCall);
     TriggerPortEv(kTriggerOpenPhase);
     return kOk;
@@ -142,6 +145,8 @@ void CTAPIPort::OpenPhaseStep(PortState phase)
         return;
     TAPILineStateTp lineState = TLS_Idle;
     m_TAPIApp.GetLineState(m_hLine, lineState, m_OpenError);
+    if (m_OpenError == kOk && lineState == TLS_WaitingForCall && !std::exchange(m_WaitReported, true))
+        SetJobStatus(kProgressWaitingForCall, nullptr);
     if (m_OpenError == kOk && lineState == TLS_Connected) {
         m_OpenError = Do_OpenLastActions();
         if (m_OpenError == kOk) {

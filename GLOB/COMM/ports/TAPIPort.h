@@ -80,6 +80,7 @@ private:
     DWORD m_OpenError = 0;
     bool m_CloseRequested = false;       // a close job waits for state 5 on the port thread
     bool m_ClosingOpenJob = false;       // state 5 ends an open job (with m_OpenError)
+    bool m_WaitReported = false;         // the job said "waiting for a call": its modem can answer
     plat::ParmrkDecoder m_Decoder;
     std::vector<BYTE> m_RxBuffer;        // port lock
     bool m_NewData = false;

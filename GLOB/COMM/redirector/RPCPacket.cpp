@@ -199,7 +199,7 @@ DWORD CRPCPacket::AddPacket(const CRPCPacket& part, bool& complete)
     if (!part.GetHeader(partHead) || partHead.length > kMaxPartSlice)
         return Malformed();
     if (GetSize() == 0)
-        return StartAssembly(part, complete);
+        return StartAssembly(part, complete, true);
 
     RPCPacketTp head;
     GetHeader(head);
@@ -208,7 +208,7 @@ DWORD CRPCPacket::AddPacket(const CRPCPacket& part, bool& complete)
         uint64_t(GetSize()) + partHead.length > expected) {
         zebutil::LogMsgLn(1, "CRPCPacket::AddPacket - Invalid Packet to Add!");
         SetSize(0);
-        return StartAssembly(part, complete);
+        return StartAssembly(part, complete, partHead.number != head.number);
     }
     if (!AddTail(part.GetPtr() + RPCPacketTp::kSize, partHead.length)) {
         zebutil::LogMsgLn(1, "CRPCPacket::AddPacket - MemAlloc failed");
@@ -221,14 +221,15 @@ DWORD CRPCPacket::AddPacket(const CRPCPacket& part, bool& complete)
     return kOk;
 }
 
-DWORD CRPCPacket::StartAssembly(const CRPCPacket& part, bool& complete)
+DWORD CRPCPacket::StartAssembly(const CRPCPacket& part, bool& complete, bool unsplitAllowed)
 {
     RPCPacketTp head;
     part.GetHeader(head);
     const uint64_t expected = ExpectedSizeOf(head, part);
     const uint64_t partSize = uint64_t(head.length) + RPCPacketTp::kSize;
     // Only a first part carries the extension that announces the whole.
-    if (!head.firstPart || expected == 0 || expected > kMaxPacketSize || partSize > expected)
+    const bool unsplit = unsplitAllowed && partSize == expected;
+    if ((!head.firstPart && !unsplit) || expected == 0 || expected > kMaxPacketSize || partSize > expected)
         return Malformed();
     if (!AddTail(part.GetPtr(), DWORD(partSize))) {
         zebutil::LogMsgLn(1, "CRPCPacket::AddPacket - MemAlloc failed");

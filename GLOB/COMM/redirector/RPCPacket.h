@@ -75,6 +75,9 @@ public:
 
 private:
     static uint64_t ExpectedSizeOf(const RPCPacketTp& head, const CRPCPacket& packet);
-    DWORD StartAssembly(const CRPCPacket& part, bool& complete);
+    // A part without the first-part flag starts one only as a whole packet
+    // (peers that leave the flag clear in unsplit packets), and only when
+    // unsplitAllowed: no assembly of its packet number was under way.
+    DWORD StartAssembly(const CRPCPacket& part, bool& complete, bool unsplitAllowed);
     DWORD Malformed();
 };

@@ -148,6 +148,9 @@ DWORD CRedirConnection::StartDataTransfer(DWORD waitMs)
 {
     if (!m_pPort || !m_pSendQueue)
         return kWrongState;
+    // Nothing would ever carry a request over a port that is not open.
+    if (!m_pPort->IsOpen())
+        return kPortNotOpen;
     {
         CStackCS lock(m_ConnCS);
         if (m_TransferStarted)
@@ -199,7 +202,14 @@ DWORD CRedirConnection::StopDataTransfer()
         std::lock_guard<std::mutex> guard(m_TimerLock);
         m_TOStart = 0;
     }
-    m_TransferStarted = false;
+    {
+        // Under the lock that queues: no request slips in behind the stop.
+        CStackCS lock(m_ConnCS);
+        m_TransferStarted = false;
+        // Nothing sends them any more, and no reply to them will be read.
+        m_pSendQueue->EndAll(kJobCancelled);
+        m_pAwaitingReply->EndAll(kJobCancelled);
+    }
     m_DataTransferRes.Recycle();
     return kOk;
 }
@@ -271,6 +281,7 @@ DWORD CRedirConnection::StartSWDevJob(void* data, DWORD length, CommResTp& res, 
 DWORD CRedirConnection::StartJobIntern(void* data, DWORD length, CommResTp& res, DWORD timeout,
                                        WndMsgTp* progress, int targetId, DWORD targetKey, int jobParameter)
 {
+    CStackCS lock(m_ConnCS);
     DWORD code = kOk;
     if (!data || length == 0)
         code = kInvalidArgument;
@@ -280,7 +291,6 @@ DWORD CRedirConnection::StartJobIntern(void* data, DWORD length, CommResTp& res,
         res.SetEndResult(code);
         return code;
     }
-    CStackCS lock(m_ConnCS);
     std::unique_ptr<CRPCRequest> request(new (std::nothrow) CRPCRequest);
     code = request ? request->CreateRequest(kRPCRequest, data, length, &res, timeout, progress, targetId, targetKey,
                                             jobParameter)
@@ -325,8 +335,15 @@ DWORD CRedirConnection::DoSWDevJob(void* data, DWORD length, CommResTp& res, DWO
 {
     if (res.m_pEvent)
         res.m_pEvent->ResetEvent();
+    // The transfer ends a request whose reply is late; the caller's own bound
+    // also ends one that the transfer never sent.
+    const redir::Waits& waits = redir::RedirWaits();
     return res.StartAndWait(
-        [&] { return StartSWDevJob(data, length, res, timeout, progress, targetId, targetKey, jobParameter); });
+        [&] { return StartSWDevJob(data, length, res, timeout, progress, targetId, targetKey, jobParameter); },
+        timeout >= INFINITE - waits.replyMarginMs ? INFINITE : timeout + waits.replyMarginMs, [&] {
+            ExpireRequest(res);
+            return waits.portWaitMs.load();
+        });
 }
 
 DWORD CRedirConnection::QueueControlPacket(BYTE type, const void* body, DWORD length)

@@ -121,6 +121,12 @@ private:
     void MonitorTimeouts(WORD receivingId, DWORD receiveStart);
     DWORD GetTOPeriod() const;
     void RecalculateTimeouts(WORD receivingId, DWORD receiveStart);
+    // Ends a request that is out of time: cancelled at the peer, its caller
+    // told 0x10022.
+    void EndLateRequest(std::unique_ptr<CRPCRequest> request);
+    // Ends the request of res with 0x10022 while it is still queued, or
+    // awaited without its reply on the way (that one has the transfer's bound).
+    void ExpireRequest(const CommResTp& res);
     void RegisterSharedDevice(const CRPCPacket& packet);
     void UnregisterSharedDevice(const CRPCPacket& packet);
     void ProcessRcvdRequest(std::unique_ptr<CRPCPacket> packet);

@@ -334,6 +334,31 @@ void CRedirConnection::MonitorTimeouts(WORD receivingId, DWORD receiveStart)
         RecalculateTimeouts(receivingId, receiveStart);
 }
 
+void CRedirConnection::EndLateRequest(std::unique_ptr<CRPCRequest> request)
+{
+    SendCancelRPC(*request, false, kOk);
+    RemoveRoutes(request->GetRequestID());
+    CRPCRequest::EndRequest(request.release(), kRequestTimedOut);
+}
+
+void CRedirConnection::ExpireRequest(const CommResTp& res)
+{
+    const auto mine = [&](const CRPCRequest& r) { return r.Record() == &res; };
+    CStackCS lock(m_ConnCS);
+    if (std::unique_ptr<CRPCRequest> queued = m_pSendQueue->TakeIf(mine)) {
+        CRPCRequest::EndRequest(queued.release(), kRequestTimedOut);
+        return;
+    }
+    WORD receiving = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_JobViewLock);
+        receiving = m_ReceivingReplyId;
+    }
+    if (std::unique_ptr<CRPCRequest> awaited = m_pAwaitingReply->TakeIf(
+            [&](const CRPCRequest& r) { return mine(r) && (receiving == 0 || r.GetRequestID() != receiving); }))
+        EndLateRequest(std::move(awaited));
+}
+
 void CRedirConnection::RecalculateTimeouts(WORD receivingId, DWORD receiveStart)
 {
     const redir::Waits& waits = redir::RedirWaits();
@@ -357,14 +382,9 @@ void CRedirConnection::RecalculateTimeouts(WORD receivingId, DWORD receiveStart)
         else
             smallest = std::min(smallest, left);
     });
-    for (WORD id : late) {
-        std::unique_ptr<CRPCRequest> request = m_pAwaitingReply->TakeId(id);
-        if (!request)
-            continue;
-        SendCancelRPC(*request, false, kOk);
-        RemoveRoutes(id);
-        CRPCRequest::EndRequest(request.release(), kRequestTimedOut);
-    }
+    for (WORD id : late)
+        if (std::unique_ptr<CRPCRequest> request = m_pAwaitingReply->TakeId(id))
+            EndLateRequest(std::move(request));
     m_pReplyRoutes->Purge(waits.routeAgeMs);
     m_pForwardRoutes->Purge(waits.routeAgeMs);
 

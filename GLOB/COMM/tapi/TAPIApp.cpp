@@ -226,7 +226,9 @@ DWORD CTAPIApp::MakeCall(DWORD& line, DWORD device, const char* number)
     const bool dialling = number && *number;
     if (dialling)
         record->m_DialCommand = entry.dialPrefix + number + "\r";
-    record->m_State = dialling ? TLS_Opening : TLS_WaitingForCall;
+    // A line waits for calls once its modem took the set-up: a RING before
+    // the init's OK would be passed over.
+    record->m_State = TLS_Opening;
     if (!Say(*record, entry.initString + "\r"))
         return TAPIEC(LINEERR_OPERATIONFAILED);  // the record goes, and with it the tty
     GoTo(*record, Step::Init, ModemWaits().initReplyMs);
@@ -516,6 +518,7 @@ void CTAPIApp::Reply(CTAPILine& record, ModemReply reply)
         if (reply == ModemReply::Error) {
             EndConversation(record, TAPIEC(LINEERR_OPERATIONFAILED));
         } else if (reply == ModemReply::Ok && record.m_DialCommand.empty()) {
+            record.m_State = TLS_WaitingForCall;
             GoTo(record, Step::Wait, INFINITE);
         } else if (reply == ModemReply::Ok) {
             if (Say(record, record.m_DialCommand))

@@ -111,6 +111,49 @@ TEST(RPCPacketTest, ForeignPacketNumberRestartsAssembly)
     EXPECT_EQ(assembled.GetPtr()[1] & 0x7F, 8);
 }
 
+// A peer may leave the first-part flag clear in a packet it does not split:
+// such a part is taken when it holds the whole packet and no assembly of its
+// number is under way; any other part without a first part is refused.
+TEST(RPCPacketTest, AnUnsplitPacketWithoutTheFirstPartFlagIsTaken)
+{
+    Bytes request = Extension(5);
+    request.resize(23);
+    struct Case {
+        const char* name;
+        Bytes part;
+        DWORD result;
+    } cases[] = {
+        {"request", PartBytes(1, 0x05, 23, request), kOk},
+        {"share", PartBytes(2, 0x05, 8, Bytes(8)), kOk},
+        {"request missing its last byte", PartBytes(1, 0x05, 22, Bytes(request.begin(), request.end() - 1)),
+         kInvalidTelegram},
+    };
+    for (const Case& c : cases) {
+        CRPCPacket assembled;
+        bool complete = false;
+        EXPECT_EQ(assembled.AddPacket(*Packet(c.part), complete), c.result) << c.name;
+        EXPECT_EQ(complete, c.result == kOk) << c.name;
+        if (c.result == kOk) {
+            EXPECT_EQ(Contents(assembled), c.part) << c.name;
+        }
+    }
+    // In the middle of an assembly: taken under another number, refused under
+    // the number being assembled when it does not fit there.
+    for (const BYTE number : {BYTE(6), BYTE(5)}) {
+        auto split = MakeRequest(1025 - 18, 5);
+        std::unique_ptr<CRPCPacket> part;
+        bool last = false;
+        bool complete = false;
+        CRPCPacket assembled;
+        ASSERT_EQ(split->GetPart(0, 1024, part, last), kOk);
+        ASSERT_EQ(assembled.AddPacket(*part, complete), kOk);
+        ASSERT_FALSE(last);
+        const DWORD result = assembled.AddPacket(*Packet(PartBytes(1, number, 23, request)), complete);
+        EXPECT_EQ(result, number == 6 ? kOk : kInvalidTelegram) << int(number);
+        EXPECT_EQ(complete, number == 6) << int(number);
+    }
+}
+
 // Sizes from the peer are summed in 64 bits and capped; a bad part empties
 // the assembly with 0x10012.
 TEST(RPCPacketTest, MalformedPartsAreRefused)

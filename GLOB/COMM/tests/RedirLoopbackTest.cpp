@@ -302,36 +302,31 @@ TEST_F(RedirLoopbackTest, DestroyWhileTheTransferRuns)
     EXPECT_NE(res.m_EndResult, kStatusBusy);
 }
 
-// A transfer job that never ran is taken out of the queue by the stop; a
-// later transfer on the open port works.
-TEST_F(RedirLoopbackTest, StopWhileTheTransferIsQueued)
+// No transfer starts on a port that is not open; once it is open one does,
+// and a connection may go with its port while its transfer is still queued.
+TEST_F(RedirLoopbackTest, ATransferStartsOnceThePortIsOpen)
 {
     CPort* made = nullptr;
     ASSERT_EQ(CPort::CreateAndInitPort("CREDIRPORT", "UseRemoteRedirSrv=1", made), kOk);
     std::unique_ptr<CPort> port(made);
     CRedirConnection* conn = nullptr;
     ASSERT_EQ(port->CreateRedirConn(conn, 0, 0, -1), kOk);
-    ASSERT_EQ(conn->StartDataTransfer(0), kOk);
-    EXPECT_EQ(conn->StartDataTransfer(0), kRedirTransferStarted);
-    CommResTp queued;
-    std::string data = "q";
-    ASSERT_EQ(conn->StartSWDevJob(data.data(), 1, queued, 1000, nullptr, -17, 0, -1), kOk);
-    EXPECT_EQ(conn->CancelRPC(queued.JobHndl()), kOk);
-    EXPECT_EQ(queued.m_EndResult, kJobCancelled);
-    EXPECT_EQ(conn->StopDataTransfer(), kOk);
+    EXPECT_EQ(conn->StartDataTransfer(0), kPortNotOpen);
     EXPECT_FALSE(conn->DataTransferStarted());
 
     ASSERT_EQ(port->Open("127.0.0.1"), kOk);
     ASSERT_EQ(conn->StartDataTransfer(0), kOk);
+    EXPECT_EQ(conn->StartDataTransfer(0), kRedirTransferStarted);
     EXPECT_EQ(conn->RedirSrv_ReportAliveState(), kOk);
     EXPECT_EQ(conn->StopDataTransfer(), kOk);
+    EXPECT_FALSE(conn->DataTransferStarted());
 
-    // Gone with its port while its transfer is still queued.
     ASSERT_EQ(CPort::CreateAndInitPort("CREDIRPORT", "UseRemoteRedirSrv=1", made), kOk);
-    std::unique_ptr<CPort> closed(made);
-    ASSERT_EQ(closed->CreateRedirConn(conn, 0, 0, -1), kOk);
+    std::unique_ptr<CPort> gone(made);
+    ASSERT_EQ(gone->Open("127.0.0.1"), kOk);
+    ASSERT_EQ(gone->CreateRedirConn(conn, 0, 0, -1), kOk);
     ASSERT_EQ(conn->StartDataTransfer(0), kOk);
-    closed.reset();
+    gone.reset();
 }
 
 // The server program in a process of its own, started by the first client

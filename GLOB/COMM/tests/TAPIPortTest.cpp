@@ -221,9 +221,9 @@ TEST_F(TAPIPortTest, WaitsForACallAndAnswersTheRing)
     auto port = MakePort();
     WordJob open;
     ASSERT_EQ(port->StartOpenJob(open.res, ""), kOk);  // an empty number waits as none does
-    EXPECT_EQ(open.Word(), 0xA0064u);
     ASSERT_TRUE(SentInit(modem.Modem()));
     EXPECT_TRUE(Eventually([&] { return StateOf(*port) == PortWaitingForCall; }));
+    ASSERT_TRUE(Eventually([&] { return open.Word() == 0xA0064u; }));
     modem.Modem().Ring(1, Recorder("CALLER"));
     EXPECT_EQ(open.Result(), kOk);
     EXPECT_TRUE(port->IsOpen());
@@ -232,6 +232,27 @@ TEST_F(TAPIPortTest, WaitsForACallAndAnswersTheRing)
     ASSERT_EQ(ExchangeOverModem(*port, "G00000", reply), kOk);
     EXPECT_EQ(reply.substr(6, 6), "CALLER");
     EXPECT_EQ(port->Close(), kOk);
+}
+
+// A RING before the modem's answer to its set-up would be passed over: the
+// job says "waiting for a call" once the line can answer.
+TEST_F(TAPIPortTest, AWaitIsReportedOnceTheModemTookItsSetUp)
+{
+    plat::testing::PtyPair pty;
+    ModemBench::Get().Point(2, pty.SlavePath());
+    Peer modem(pty.Master());
+    CTAPIPort port;
+    ASSERT_EQ(port.Init("Linename=Fake Modem"), kOk);
+    WordJob open;
+    ASSERT_EQ(port.StartOpenJob(open.res, nullptr), kOk);
+    EXPECT_EQ(modem.Read(9), "ATE0V1Q0\r");
+    EXPECT_EQ(open.Word(), kStatusBusy) << "waiting reported before the modem took its set-up";
+    modem.Write("\r\nOK\r\n");
+    ASSERT_TRUE(Eventually([&] { return open.Word() == 0xA0064u; }));
+    modem.Write("\r\nRING\r\n");
+    EXPECT_EQ(modem.Read(4), "ATA\r");
+    modem.Write("\r\nCONNECT 9600\r\n");
+    EXPECT_EQ(open.Result(), kOk);
 }
 
 TEST_F(TAPIPortTest, CancelsWhileWaitingAndWhileDialling)

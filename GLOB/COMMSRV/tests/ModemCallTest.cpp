@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fcntl.h>
@@ -69,15 +70,15 @@ struct LoweredWaits {
 
 // A caller's program: dials through its modem and talks over a framed link.
 struct Caller {
-    Caller(const char* line, const char* number)
+    // A failure stops the test (ASSERT_NO_FATAL_FAILURE): nothing is asked of
+    // a line that did not open.
+    void Call(const char* line, const char* number)
     {
         port = std::make_unique<CTAPIPort>();
-        EXPECT_EQ(port->Init(line), kOk);
-        EXPECT_EQ(port->Open(number), kOk);
-        EXPECT_EQ(port->CreateRedirConn(conn, 0, 0, -1), kOk);
-        if (conn) {
-            EXPECT_EQ(conn->StartDataTransfer(0), kOk);
-        }
+        ASSERT_EQ(port->Init(line), kOk);
+        ASSERT_EQ(port->Open(number), kOk);
+        ASSERT_EQ(port->CreateRedirConn(conn, 0, 0, -1), kOk);
+        ASSERT_EQ(conn->StartDataTransfer(0), kOk);
     }
     ~Caller()
     {
@@ -113,6 +114,13 @@ bool Arrives(int fd, const std::string& text, int ms)
     return seen.find(text) != std::string::npos;
 }
 
+// The set-ups a modem took: a line armed to wait for calls starts with one.
+size_t SetUps(sim::ModemOnPty& modem)
+{
+    const std::vector<std::string> commands = modem.Modem().Commands();
+    return size_t(std::count(commands.begin(), commands.end(), commands.front()));
+}
+
 }  // namespace
 
 class ModemCallTest : public ServerEnvTest {
@@ -145,8 +153,8 @@ TEST_F(ModemCallTest, ACallerReachesTheServerAndTheLineWaitsAgainAfterItsCarrier
     ASSERT_TRUE(Eventually([&] { return !answering.Modem().Commands().empty(); }));  // its line is set up
     const size_t entries = server.EntryCount();
     {
-        Caller caller("Linename=Modem 2", "42");
-        ASSERT_NE(caller.conn, nullptr);
+        Caller caller;
+        ASSERT_NO_FATAL_FAILURE(caller.Call("Linename=Modem 2", "42"));
         EXPECT_EQ(caller.conn->RedirSrv_ReportAliveState(), kOk);
         // The server's line loses its carrier; the line's device now leads to another modem.
         ModemLink(0, replacement.SlavePath());
@@ -154,8 +162,8 @@ TEST_F(ModemCallTest, ACallerReachesTheServerAndTheLineWaitsAgainAfterItsCarrier
     }
     // The entry stays, its wait armed again: the next caller gets through.
     ASSERT_TRUE(Eventually([&] { return !replacement.Modem().Commands().empty(); }));
-    Caller next("Linename=Modem 3", "42");
-    ASSERT_NE(next.conn, nullptr);
+    Caller next;
+    ASSERT_NO_FATAL_FAILURE(next.Call("Linename=Modem 3", "42"));
     EXPECT_EQ(next.conn->RedirSrv_ReportAliveState(), kOk);
     EXPECT_EQ(server.EntryCount(), entries);
 }
@@ -186,12 +194,22 @@ TEST_F(ModemCallTest, ACallTheServerCannotTakeIsHungUpAndTheLineWaitsAgain)
         ASSERT_TRUE(Arrives(caller.Get(), "CONNECT", 10000));
         EXPECT_TRUE(Arrives(caller.Get(), "NO CARRIER", 10000)) << "the server kept the call it could not take";
     }
-    // A wait that could not be armed without descriptors is armed by the next housekeeping.
-    clock.Advance(120000);
+    // The line's wait is armed again: when the call ended, if the descriptors
+    // were back by then, else by a housekeeping a minute after the failed try
+    // (which may have come after a first move of the clock). A wait is armed
+    // once the line reports waiting, within the server's round: the round
+    // after the modem took its set-up has the line ready to answer. The owner
+    // reports alive meanwhile, or its entry and the line would go as idle.
+    ASSERT_TRUE(Eventually([&] {
+        EXPECT_EQ(owner.conn->RedirSrv_ReportAliveState(), kOk);
+        clock.Advance(120000);
+        PassHousekeeping(server);
+        return SetUps(answering) > 1;
+    }));
     PassHousekeeping(server);
 
-    Caller next("Linename=Modem 3", "43");
-    ASSERT_NE(next.conn, nullptr);
+    Caller next;
+    ASSERT_NO_FATAL_FAILURE(next.Call("Linename=Modem 3", "43"));
     EXPECT_EQ(next.conn->RedirSrv_ReportAliveState(), kOk);
     // The system port may still wait for its pause to end after the descriptors came back.
     EXPECT_TRUE(Eventually([&] { return server.EntryCount() == entries; }));

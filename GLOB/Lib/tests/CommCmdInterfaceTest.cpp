@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -93,6 +94,17 @@ protected:
         EXPECT_EQ(sent.front(), kLogin);
         EXPECT_EQ(sent.back(), kLogout);
         return {sent.begin() + 1, sent.end() - 1};
+    }
+
+    // One telegram exchange on the device connection; its result, and the answer in answer.
+    DWORD Exchange(const std::string& payload, DWORD timeoutMs, std::string& answer)
+    {
+        CGlbMem request;
+        FillMem(request, payload);
+        CommResTp res;
+        const DWORD result = conn->ExchangeTelegram(&request, &res, timeoutMs);
+        answer = MemBytes(res.m_Reply);
+        return result;
     }
 
     FakeDevice device{conn};
@@ -405,20 +417,12 @@ TEST_F(Commands, IdentificationAndStatusAppendTheirTexts)
 // to no later exchange: the next one gets its own answer.
 TEST_F(Commands, ALateAnswerFailsOnlyItsOwnExchange)
 {
-    const auto exchange = [&](const std::string& payload, DWORD timeoutMs, std::string& answer) {
-        CGlbMem request;
-        FillMem(request, payload);
-        CommResTp res;
-        const DWORD result = conn->ExchangeTelegram(&request, &res, timeoutMs);
-        answer = MemBytes(res.m_Reply);
-        return result;
-    };
     // Three tries of 300 ms and the line's idle time each, all before the first answer.
     recorder.SetFaults({.answerDelayMs = 2500});
     std::string answer;
-    EXPECT_EQ(exchange("G00000", 300, answer), comm::kReplyTimeout);
+    EXPECT_EQ(Exchange("G00000", 300, answer), comm::kReplyTimeout);
     recorder.SetFaults({});
-    EXPECT_EQ(exchange("E00000", kShortTelegramTimeoutMs, answer), comm::kOk);
+    EXPECT_EQ(Exchange("E00000", kShortTelegramTimeoutMs, answer), comm::kOk);
     EXPECT_EQ(answer.substr(0, 2), "e0") << answer;
     CGlbMem status;
     EXPECT_EQ(commands.ExecuteCommand(cmdDeviceState, true, &status), comm::kOk);
@@ -426,6 +430,50 @@ TEST_F(Commands, ALateAnswerFailsOnlyItsOwnExchange)
     CGlbMem params;
     EXPECT_EQ(commands.ExecuteCommand(cmdReceiveDevicePar, true, &params), comm::kOk);
     EXPECT_EQ(MemBytes(params), kRecorderParams);
+}
+
+// The answer letter is checked only where the device's telegram table checks
+// the answer; any other command takes the answer its recorder gives.
+TEST_F(Commands, OnlyCheckedAnswersMustCarryTheirLetter)
+{
+    struct Case {
+        const char* payload;
+        DWORD result;
+    } const cases[] = {
+        {"L10000", comm::kOk},
+        {"M20000", comm::kOk},
+        {"M40000", comm::kOk},
+        {"R00000", comm::kOk},
+        {"G00000", comm::kReplyTimeout},
+        {"E00000", comm::kReplyTimeout},
+    };
+    for (const Case& c : cases) {
+        recorder.SetFaults({.otherLetterCommand = std::string(c.payload, 2)});
+        std::string answer;
+        // Checked ones wait out three short tries; the others are answered at once.
+        EXPECT_EQ(Exchange(c.payload, 300, answer), c.result) << c.payload;
+        if (c.result == comm::kOk) {
+            EXPECT_EQ(answer.substr(0, 1), "z") << c.payload;
+        }
+    }
+    recorder.SetFaults({});
+}
+
+// No answer is owed to an exchange that timed out without one: every later
+// exchange, checked or not, gets its own answer.
+TEST_F(Commands, AnExchangeWhoseAnswerNeverCameCostsNoLaterOne)
+{
+    for (const char* lost : {"G00000", "M20000"}) {
+        recorder.SetFaults({.silent = true});
+        std::string answer;
+        EXPECT_EQ(Exchange(lost, 300, answer), comm::kReplyTimeout) << lost;
+        recorder.SetFaults({});
+        for (const char* next : {"G00000", "M40000"}) {
+            EXPECT_EQ(Exchange(next, kShortTelegramTimeoutMs, answer), comm::kOk) << lost << " " << next;
+            EXPECT_EQ(answer.substr(0, 2), std::string(1, char(std::tolower(next[0]))) + next[1])
+                << lost << " " << next << ": " << answer;
+        }
+    }
 }
 
 TEST_F(Commands, WindowsOnlyOnTheUserInterfaceThread)

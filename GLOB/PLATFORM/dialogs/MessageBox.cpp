@@ -1,7 +1,8 @@
 #include "PLATFORM/dialogs/MessageBox.h"
+#include "PLATFORM/files/AppendFile.h"
 
-#include <cstdio>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace {
@@ -21,7 +22,7 @@ plat::MessageBoxHandler& Handler()
 int LogAndAnswer(const std::string& text, const std::string& caption, uint32_t type)
 {
     const int answer = plat::DefaultMessageBoxAnswer(type);
-    std::fprintf(stderr, "MessageBox [%s] %s -> %d\n", caption.c_str(), text.c_str(), answer);
+    plat::WriteToStandardError("MessageBox [" + caption + "] " + text + " -> " + std::to_string(answer) + "\n");
     return answer;
 }
 

@@ -1,10 +1,10 @@
 #include "PLATFORM/profile/IniDocumentScope.h"
+#include "PLATFORM/files/AppendFile.h"
 
 #include "PLATFORM/profile/ProfileFolder.h"
 #include "PLATFORM/profile/ScopedDocuments.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <vector>
 
 namespace plat {
@@ -52,7 +52,7 @@ IniDocumentScope::~IniDocumentScope()
     if (!m_outermost)
         return;
     if (m_document->changed && !Flush())
-        std::fprintf(stderr, "IniDocumentScope: %s not saved\n", m_document->path.c_str());
+        plat::WriteToStandardError("IniDocumentScope: " + m_document->path + " not saved\n");
     std::erase(detail::t_scopes, m_document);
 }
 

@@ -1,4 +1,5 @@
 #include "PLATFORM/profile/ReplaceBatch.h"
+#include "PLATFORM/files/AppendFile.h"
 
 #include "PLATFORM/profile/PendingReplaces.h"
 
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,7 +118,7 @@ void SettleReplace(const std::string& path)
         return replace.path == path || replace.target == path;
     });
     if (held && !ReplaceBatch().Commit())
-        std::fprintf(stderr, "ReplaceBatch: %s not replaced before a read\n", path.c_str());
+        plat::WriteToStandardError("ReplaceBatch: " + path + " not replaced before a read\n");
 }
 
 }  // namespace detail
@@ -131,7 +131,7 @@ ReplaceBatch::ReplaceBatch() : m_outermost(t_batch.depth == 0)
 ReplaceBatch::~ReplaceBatch()
 {
     if (m_outermost && !t_batch.pending.empty() && !Commit())
-        std::fprintf(stderr, "ReplaceBatch: files not replaced\n");
+        plat::WriteToStandardError("ReplaceBatch: files not replaced\n");
     if (m_outermost)
         Close(std::exchange(t_batch.filesystems, {}));
     --t_batch.depth;

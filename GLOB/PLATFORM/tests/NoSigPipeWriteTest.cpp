@@ -1,13 +1,22 @@
 // Writes to a socket or pipe whose reader went give EPIPE and never end the
 // process with SIGPIPE, whether the signal is handled by default or ignored.
+#include "PLATFORM/dialogs/MessageBox.h"
 #include "PLATFORM/files/File.h"
 #include "PLATFORM/files/NoSigPipeWrite.h"
+#include "PLATFORM/files/WholeFile.h"
+#include "PLATFORM/profile/AtomicFile.h"
+#include "PLATFORM/profile/IniDocumentScope.h"
+#include "PLATFORM/profile/PrivateProfile.h"
+#include "PLATFORM/profile/ReplaceBatch.h"
 #include "PLATFORM/testing/FdIo.h"
+#include "PLATFORM/testing/FileSizeLimit.h"
+#include "PLATFORM/testing/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -74,5 +83,49 @@ TEST(NoSigPipeWriteTest, AWriteToALineWithoutReaderGivesEpipe)
                 return false;
             });
         }
+    }
+}
+
+// The library's own reports of a failure go to standard error; a reader of
+// it that went away must not end the program.
+TEST(NoSigPipeWriteTest, ReportsToAStandardErrorWithoutReaderDoNotEndTheProcess)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const plat::testing::TempDir tmp;
+    struct Report {
+        const char* name;
+        std::function<void()> provoke;
+    };
+    const Report reports[] = {
+        {"an unbound message box", [] { MessageBox("text", "caption", MB_OK); }},
+        {"a batch whose target became a folder",
+         [&] {
+             const std::string target = tmp.File("batch");
+             plat::ReplaceBatch batch;
+             plat::ReplaceFileContents(target, "new");
+             std::filesystem::create_directories(target + "/inside");
+             std::string bytes;
+             plat::ReadWholeFile(target, bytes);  // reported before the read, then at the batch's end
+         }},
+        {"a scope that cannot save",
+         [&] {
+             const std::string file = tmp.File("scope.ini");
+             const plat::testing::FileSizeLimit none(0);
+             plat::IniDocumentScope scope(file);
+             plat::WritePrivateProfileString("S", "k", "v", file);
+         }},
+    };
+    for (const Report& report : reports) {
+        SCOPED_TRACE(report.name);
+        EXPECT_EXIT(
+            {
+                std::signal(SIGPIPE, SIG_DFL);
+                const int fd = WriterWithoutReader(false);
+                if (fd < 0 || ::dup2(fd, STDERR_FILENO) < 0)
+                    _exit(1);
+                report.provoke();
+                _exit(0);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
 }
