@@ -518,7 +518,8 @@ void CKorProjectApp::OnOpenRecentFile(uint32_t id)
 {
     const size_t index = id - ID_FILE_MRU_FILE1;
     if (index >= m_recentFiles.Paths().size()) return;
-    if (m_template->OpenDocumentFile(m_recentFiles.Paths()[index])) return;
+    const std::string path = m_recentFiles.Paths()[index];  // opening reorders the list
+    if (m_template->OpenDocumentFile(path)) return;
     m_recentFiles.Remove(index);
     m_recentFiles.WriteList();
     ShowRecentFiles();
