@@ -432,9 +432,22 @@ void CKorProjectApp::StartRedirector()
 bool CKorProjectApp::RegisterAutomationObject()
 {
     if (!m_bus) return false;
-    m_automation = std::make_unique<remote::TirOLEDataTransferService>(*m_handOver, *m_bus);
-    if (m_automation->Register()) return true;
+    using Service = remote::TirOLEDataTransferService;
+    m_automation = std::make_unique<Service>(*m_handOver, *m_bus);
+    switch (m_automation->Register(m_runAutomated ? Service::NameHolding::Replaceable
+                                                   : Service::NameHolding::Lasting)) {
+    case Service::Registered::Owner:
+        return true;
+    case Service::Registered::Queued:
+        LogMsgLn("Another program serves the automation object: this one takes it over when that one ends.");
+        return true;
+    case Service::Registered::Failed:
+        break;
+    }
+    // A script would otherwise reach another program, or none, without a word.
     LogMsgLn("The automation object is served by another program already.");
+    std::fprintf(stderr, "KorQProject: the automation object %s is served by another program already\n",
+                 remote::kAutomationService);
     m_automation.reset();
     return false;
 }
@@ -446,10 +459,14 @@ void CKorProjectApp::WatchAutomationEnd()
     m_automationEnd->setInterval(int(std::min<uint32_t>(1000, std::max<uint32_t>(idleMs / 4, 10))));
     auto rule = std::make_shared<korproject::AutomationEndRule>(GetTickCount(), idleMs);
     QObject::connect(m_automationEnd.get(), &QTimer::timeout, [this, rule] {
-        const bool busy = m_automation->ClientObjects() > 0 || m_automation->InTransfer() ||
+        // A window program that took the bus name serves the callers from now
+        // on: this one ends once the calls it has are answered.
+        const bool replaced = m_automation->Replaced();
+        const bool busy = (!replaced && m_automation->ClientObjects() > 0) || m_automation->InTransfer() ||
                           m_template->Documents().IsTransferRunning();
-        if (!rule->ShouldEnd(busy, GetTickCount())) return;
-        LogMsgLn("No automation client any more: the program ends.");
+        if (!(replaced ? !busy : rule->ShouldEnd(busy, GetTickCount()))) return;
+        LogMsgLn(replaced ? "Another program took the automation object: this one ends."
+                          : "No automation client any more: the program ends.");
         m_automationEnd->stop();
         if (m_frame->close()) QCoreApplication::exit(0);
     });
@@ -473,7 +490,7 @@ bool CKorProjectApp::ProcessShellCommand()
 
 bool CKorProjectApp::CanCloseFrame() const
 {
-    return m_template->CanCloseFrame(m_automation && m_automation->ClientObjects() > 0);
+    return m_template->CanCloseFrame(m_automation && !m_automation->Replaced() && m_automation->ClientObjects() > 0);
 }
 
 void CKorProjectApp::AddToRecentFileList(const std::string& path)
