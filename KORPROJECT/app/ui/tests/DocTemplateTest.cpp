@@ -8,6 +8,7 @@
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
 #include "KORPROJECT/app/ui/view/KorProjectTreeCtrl.h"
 #include "KORPROJECT/app/ui/view/KorProjectView.h"
+#include "KORPROJECT/project/CommandIds.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/project/TransferTiming.h"
 #include "KORPROJECT/remote/ProjectHandlers.h"
@@ -18,6 +19,7 @@
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/ui/text/Cp1252.h"
+#include "VASKO32/ui/config/XCfgFrameDlg.h"
 #include "WVS/memory/GlbMem.h"
 
 #include <QApplication>
@@ -186,6 +188,39 @@ TEST_F(DocTemplateTest, OpeningARecentFileKeepsTheOtherEntries)
         Stop(app);
     }
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+}
+
+// "Messeinstellungen" › "Bearbeiten...": the frame stays open after the
+// command; "Abbruch" leaves the project unchanged, "OK" marks it changed.
+TEST_F(DocTemplateTest, OnlyTheSettingsFramesOkChangesTheProject)
+{
+    auto app = Start({});
+    CXTreeCtrl& items = *View(*app).GetTreeCtrl();
+    items.setCurrentItem(items.topLevelItem(0));
+    app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterNode);
+    app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdNodeDevice);
+    ASSERT_EQ(Document(*app).SaveAs(tmp.File("Netz.prj")), 0u);
+    ASSERT_FALSE(Document(*app).IsModified());
+    QTreeWidgetItem* device = items.topLevelItem(0)->child(0)->child(0);
+    ASSERT_NE(device, nullptr);
+    items.setCurrentItem(device);
+
+    const auto openFrame = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* frame = dynamic_cast<XCfgFrameDlg*>(widget); frame && frame->isVisible()) return frame;
+        return static_cast<XCfgFrameDlg*>(nullptr);
+    };
+    for (const int button : {XCfgFrameDlg::kCancelId, XCfgFrameDlg::kOkId}) {
+        app->Frame()->ExecuteCommand(nvproject::kIdEditParameters);
+        XCfgFrameDlg* frame = openFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_FALSE(Document(*app).IsModified()) << "changed while the frame is open";
+        korproject::testing::Click(*frame, button);
+        EXPECT_TRUE(remotetest::PumpUntil([&] { return !openFrame(); }));
+        EXPECT_EQ(Document(*app).IsModified(), button == XCfgFrameDlg::kOkId) << "button " << button;
+    }
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+    Stop(app);
 }
 
 // The program's own pictures: each item its component's image, a state image
