@@ -460,11 +460,12 @@ void CKorProjectApp::WatchAutomationEnd()
     auto rule = std::make_shared<korproject::AutomationEndRule>(GetTickCount(), idleMs);
     QObject::connect(m_automationEnd.get(), &QTimer::timeout, [this, rule] {
         // A window program that took the bus name serves the callers from now
-        // on: this one ends once the calls it has are answered.
+        // on, their next parts included: this one ends at once, the calls it
+        // has are answered on the way out; only a running data transfer stays.
         const bool replaced = m_automation->Replaced();
-        const bool busy = (!replaced && m_automation->ClientObjects() > 0) || m_automation->InTransfer() ||
-                          m_template->Documents().IsTransferRunning();
-        if (!(replaced ? !busy : rule->ShouldEnd(busy, GetTickCount()))) return;
+        const bool transferRuns = m_template->Documents().IsTransferRunning();
+        const bool busy = m_automation->ClientObjects() > 0 || m_automation->InTransfer() || transferRuns;
+        if (replaced ? transferRuns : !rule->ShouldEnd(busy, GetTickCount())) return;
         LogMsgLn(replaced ? "Another program took the automation object: this one ends."
                           : "No automation client any more: the program ends.");
         m_automationEnd->stop();
