@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 constexpr size_t kBufferSize = 65536;
@@ -23,6 +24,9 @@ ExportTextFile::~ExportTextFile()
 void ExportTextFile::Open(const std::string& path)
 {
     Discard();
+    // What exports killed half-way left there goes first.
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    plat::RemoveOrphanedTempFiles(folder.empty() ? "." : folder);
     const int fd = plat::IsWritableOrMissing(path) ? plat::CreateSiblingTempFile(path, m_tempPath) : -1;
     if (fd < 0) {
         const CFileException error = FromErrno(path);

@@ -9,7 +9,8 @@
 // CR LF. The bytes are written as given (Windows-1252). It is written under a
 // hidden temporary name beside the file and renamed to the file's name (replacing
 // one that exists) by Close, so a killed or failed export never leaves a cut
-// file under that name. Failures throw CFileException naming the file.
+// file under that name; Open removes the temporary files of killed exports
+// beside it. Failures throw CFileException naming the file.
 class ExportTextFile {
 public:
     ExportTextFile() = default;

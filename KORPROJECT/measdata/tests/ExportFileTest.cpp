@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 #include <system_error>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,12 +33,18 @@ std::set<std::string> FileNames(const std::string& folder)
 class ExportFileTest : public ExportFixture {};
 
 // What a kill during an export would leave: nothing under the file's name
-// until Close has the file whole; an export abandoned without Close leaves nothing.
+// until Close has the file whole, and a temporary file that the next export
+// there removes; an export abandoned without Close leaves nothing.
 TEST_F(ExportFileTest, TheNameAppearsOnlyWhenTheFileIsWhole)
 {
     const std::string path = tmp.File("Q1.txt");
     const std::string line(99, 'x');
     const std::set<std::string> before = FileNames(tmp.Path());
+    const pid_t killed = ::fork();
+    if (killed == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(killed, nullptr, 0), killed);
+    tmp.Write(".Q1.txt.tmp" + std::to_string(killed) + ".0", "cut");
     for (const bool closed : {false, true}) {
         ExportTextFile file;
         file.Open(path);
