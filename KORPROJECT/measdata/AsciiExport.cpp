@@ -45,7 +45,6 @@ std::string QuantityTitle(uint16_t type, uint8_t index)
 class AsciiExport {
 public:
     AsciiExport(MeasDataUi& ui, MeasDataFilePair& pair) : m_ui(ui), m_pair(pair) {}
-    ~AsciiExport();
 
     void Run();
 
@@ -59,18 +58,10 @@ private:
     MeasDataFilePair& m_pair;
     std::string m_deviceName = "UNKNOWN";
     // A key whose file could not be created keeps no writer: it is left out.
+    // Writers not closed when the export fails leave no file.
     std::map<uint16_t, std::unique_ptr<ExportData>> m_writers;
     std::unique_ptr<ExportProgress> m_progress;
 };
-
-AsciiExport::~AsciiExport()
-{
-    try {
-        CloseWriters();
-    } catch (const CFileException&) {
-        // The export has failed already and said so.
-    }
-}
 
 void AsciiExport::CloseWriters()
 {
@@ -107,6 +98,7 @@ void AsciiExport::Run()
     for (bool ok = m_pair.ReadFirst(kMeasTagChannel, channel); ok; ok = m_pair.ReadNext(kMeasTagChannel, channel))
         AddChannel(std::move(channel));
     if (!ExportValues(first, last)) {
+        CloseWriters();  // the files keep their first lines
         ShowNoValues(m_pair);
         return;
     }
@@ -180,7 +172,7 @@ void OnExportAscii(MeasDataUi& ui, const std::string& folder)
     try {
         AsciiExport(ui, pair).Run();
     } catch (const CFileException& error) {
-        ShowCannotOpen(error);
+        ShowWriteFailed(error);
     }
 }
 

@@ -4,11 +4,21 @@
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "PLATFORM/text/Cp1252Utf8.h"
 
+#include <system_error>
+
 namespace measdata {
 
 void ShowCannotOpen(const CFileException& error)
 {
     AfxMessageBox(FormatString(kStrCannotOpenFile, plat::Utf8ToCp1252(error.m_strFileName)),
+                  MB_ICONEXCLAMATION | MB_OK);
+}
+
+void ShowWriteFailed(const CFileException& error)
+{
+    if (error.m_lOsError <= 0)
+        return ShowCannotOpen(error);
+    AfxMessageBox(plat::Utf8ToCp1252(error.m_strFileName) + ":\n" + std::system_category().message(error.m_lOsError),
                   MB_ICONEXCLAMATION | MB_OK);
 }
 

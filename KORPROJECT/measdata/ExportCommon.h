@@ -11,6 +11,10 @@ namespace measdata {
 
 // Message 156 (exclamation) with the file name of the exception.
 void ShowCannotOpen(const CFileException& error);
+// A file that could not be written whole (exclamation): its name and the
+// system's text of the failure, as "name:\ntext"; message 156 when no system
+// call failed.
+void ShowWriteFailed(const CFileException& error);
 // Message 161 (exclamation) with the name of the pair's DATA file.
 void ShowNoValues(const MeasDataFilePair& pair);
 // Message 163 (information).

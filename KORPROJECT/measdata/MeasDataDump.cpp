@@ -42,10 +42,15 @@ void OnConvertMeasDataFile(MeasDataUi& ui, const std::string& folder)
     ExportTextFile file;
     try {
         file.Open(OutputPath(pair.GetDataPath(), EscapeFileName(device.DeviceName()) + ".txt"));
+    } catch (const CFileException& error) {
+        ShowCannotOpen(error);
+        return;
+    }
+    try {
         WriteDump(pair, file);
         file.Close();
     } catch (const CFileException& error) {
-        ShowCannotOpen(error);
+        ShowWriteFailed(error);
     }
 }
 

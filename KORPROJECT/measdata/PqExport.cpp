@@ -126,7 +126,7 @@ void OnExportPQ(MeasDataUi& ui, const std::string& source, const std::string& fo
     try {
         PqExport(ui, pair, source).Run();
     } catch (const CFileException& error) {
-        ShowCannotOpen(error);
+        ShowWriteFailed(error);
     }
 }
 

@@ -32,6 +32,7 @@ VkDeviceMgr* DeviceManager(int index)
 NvDevice::~NvDevice()
 {
     if (m_dwDeviceHandle == 0) return;
+    if (KorDevice* device = GetDevice()) device->SetFrameAcceptedHandler({});  // it may outlive this node
     if (VkDeviceMgr* manager = DeviceManager(0)) manager->DestroyDevice(m_dwDeviceHandle);
 }
 

@@ -172,9 +172,10 @@ void NvDevice::EditParameters()
     CWaitCursor wait;
     if (KorDevice* device = GetDevice()) {
         device->SetName(GetName());
+        // The frame stays open after this returns; a cancelled one changed nothing.
+        device->SetFrameAcceptedHandler([this] { MarkModified(); });
         device->Configure(GetName(), 1);
     }
-    MarkModified();
 }
 
 void NvDevice::ReceiveParameters()

@@ -13,6 +13,7 @@
 #include "PLATFORM/profile/ReplaceBatch.h"
 
 #include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -59,6 +60,18 @@ bool ExportDevices(NvMaster& master, const std::string& folder, korproject::Fail
     return true;
 }
 
+// A save killed half-way leaves the temporary files of its replaced files
+// behind (hidden, beside them); a later load or save clears those whose
+// process has ended.
+void RemoveOrphanedSaveFiles(NvMaster& master, const std::string& path)
+{
+    const std::string projectFileFolder = std::filesystem::path(path).parent_path().string();
+    plat::RemoveOrphanedTempFiles(projectFileFolder.empty() ? "." : projectFileFolder);
+    const std::string folder = ProjectBasePath(path);
+    for (NvDevice* device : CollectDevices(master))
+        plat::RemoveOrphanedTempFiles(folder + "/" + device->GetFolderName());
+}
+
 }  // namespace
 
 bool ProjectFile::Save(ProjectDocument& document, const std::string& path, korproject::FailureOutlet outlet)
@@ -70,6 +83,7 @@ bool ProjectFile::Save(ProjectDocument& document, const std::string& path, korpr
         ReportSystemError(outlet, error, folder);
         return false;
     }
+    RemoveOrphanedSaveFiles(*master, path);
     if (!ExportDevices(*master, folder, outlet)) return false;
 
     std::vector<uint8_t> bytes;
@@ -97,6 +111,7 @@ std::unique_ptr<NvMaster> ProjectFile::Load(const std::string& path)
     const std::string folder = ProjectBasePath(path);
     for (NvDevice* device : CollectDevices(*master))
         device->ImportParameters(folder);
+    RemoveOrphanedSaveFiles(*master, path);
     return master;
 }
 

@@ -5,12 +5,15 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <string_view>
 #include <utility>
 
 namespace plat {
@@ -42,15 +45,45 @@ std::string ResolveTarget(const std::string& path)
     return path;
 }
 
-// A fresh file beside the target, created with the usual 0666 less umask.
-int CreateSibling(const std::string& target, std::string& tempPath)
+constexpr std::string_view kTempMark = ".tmp";
+
+// The writer's process id of a name CreateSiblingTempFile made
+// (".name.tmp<pid>.<n>"), or 0 for any other name.
+pid_t TempFileWriter(std::string_view name)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    const size_t counter = name.rfind('.');
+    if (name.size() < 2 || name.front() != '.' || counter == std::string_view::npos ||
+        counter + 1 == name.size())
+        return 0;
+    for (const char c : name.substr(counter + 1))
+        if (!isDigit(c))
+            return 0;
+    size_t pidStart = counter;
+    while (pidStart > 0 && isDigit(name[pidStart - 1]))
+        --pidStart;
+    if (pidStart == counter || counter - pidStart > 9 || pidStart < kTempMark.size() + 2 ||
+        name.substr(pidStart - kTempMark.size(), kTempMark.size()) != kTempMark)
+        return 0;
+    return static_cast<pid_t>(std::stol(std::string(name.substr(pidStart, counter - pidStart))));
+}
+
+bool ProcessEnded(pid_t pid)
+{
+    return pid != ::getpid() && ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+}  // namespace
+
+// Created with the usual 0666 less umask.
+int CreateSiblingTempFile(const std::string& target, std::string& tempPath)
 {
     static std::atomic<unsigned> counter{0};
     const size_t slash = target.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        tempPath = folder + "." + name + ".tmp" + std::to_string(::getpid()) + "." +
+        tempPath = folder + "." + name + std::string(kTempMark) + std::to_string(::getpid()) + "." +
                    std::to_string(counter++);
         const int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
@@ -58,6 +91,33 @@ int CreateSibling(const std::string& target, std::string& tempPath)
     }
     return -1;
 }
+
+bool IsWritableOrMissing(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    if (S_ISDIR(st.st_mode)) {
+        errno = EISDIR;
+        return false;
+    }
+    return ::access(path.c_str(), W_OK) == 0;
+}
+
+int RemoveOrphanedTempFiles(const std::string& folder)
+{
+    int removed = 0;
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error)) {
+        const pid_t writer = TempFileWriter(entry->path().filename().string());
+        if (writer > 0 && ProcessEnded(writer) && ::unlink(entry->path().c_str()) == 0)
+            ++removed;
+    }
+    return removed;
+}
+
+namespace {
 
 int OpenFolderOf(const std::string& file)
 {
@@ -90,7 +150,7 @@ bool ReplaceFileContents(const std::string& path, std::string_view bytes)
 {
     const std::string target = ResolveTarget(path);
     std::string tempPath;
-    const int fd = CreateSibling(target, tempPath);
+    const int fd = CreateSiblingTempFile(target, tempPath);
     if (fd < 0)
         return false;
     const bool batched = detail::ReplaceBatchOpen();

@@ -51,7 +51,7 @@ IniDocumentScope::~IniDocumentScope()
 {
     if (!m_outermost)
         return;
-    if (m_document->changed && !Flush())
+    if (!m_document->unsaved.empty() && !Flush())
         plat::WriteToStandardError("IniDocumentScope: " + m_document->path + " not saved\n");
     std::erase(detail::t_scopes, m_document);
 }
@@ -60,12 +60,7 @@ bool IniDocumentScope::Flush()
 {
     if (!m_document->readable)
         return false;
-    if (!m_document->changed)
-        return true;
-    if (!detail::SaveProfileDocument(m_document->file, m_document->document))
-        return false;
-    m_document->changed = false;
-    return true;
+    return m_document->unsaved.empty() || detail::SaveScopedEdits(*m_document);
 }
 
 }  // namespace plat

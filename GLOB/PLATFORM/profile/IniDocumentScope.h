@@ -15,8 +15,10 @@ struct ScopedDocument;
 // While the scope lives, the private-profile functions of the thread that made
 // it work on that copy when they name the same file (as ProfileFilePath gives
 // it), with the same results as on the file; other threads and other files go
-// to disk as before. Flush saves the copy once, atomically (ReplaceFileContents),
-// so many keys cost one write and a failed save leaves the old file whole.
+// to disk as before. Flush saves once, atomically (ReplaceFileContents), so
+// many keys cost one write and a failed save leaves the old file whole. The
+// save applies the scope's own changes to the file as it is then, so values
+// another thread or process wrote meanwhile are kept.
 // A scope on a file that the thread already has in scope joins that one.
 class ZEB_EXPORT IniDocumentScope {
 public:
@@ -27,7 +29,7 @@ public:
     IniDocumentScope(const IniDocumentScope&) = delete;
     IniDocumentScope& operator=(const IniDocumentScope&) = delete;
 
-    // Saves the copy when it changed since the last save. False when the file
+    // Saves the scope's changes made since the last save, if any. False when the file
     // could not be written (it then keeps its former contents) or could not be
     // read when the scope began (every write in the scope failed too).
     bool Flush();

@@ -66,30 +66,43 @@ bool Readable(FileRead read)
     return read == FileRead::Ok || read == FileRead::Missing;
 }
 
-// Loads the file, applies the edit and stores the result when the edit changed
-// it; in a scope of this thread, the edit goes to the scope's copy.
-bool Modify(const std::string& file, const std::function<bool(IniDocument&)>& edit)
+// Reads the file under the write locks (this process's and the folder's),
+// applies the edits and replaces the file when one of them changed it. The
+// result is the document as edited, or nothing on failure.
+std::optional<IniDocument> EditLocked(const std::string& path, bool inProfileFolder,
+                                      const std::vector<detail::ProfileEdit>& edits)
+{
+    if (inProfileFolder && !MakeProfileFolder())
+        return std::nullopt;
+    std::lock_guard lock(g_writeMutex);
+    const FolderLock otherProcesses(path);
+    if (!otherProcesses.Locked())
+        return std::nullopt;
+    std::string bytes;
+    if (!Readable(ReadProfileFile(path, bytes)))
+        return std::nullopt;  // never replace a file we could not read
+    IniDocument doc(bytes);
+    bool changed = false;
+    for (const detail::ProfileEdit& edit : edits)
+        changed = edit(doc) || changed;
+    if (changed && !ReplaceFileContents(path, doc.Text()))
+        return std::nullopt;
+    return doc;
+}
+
+// Applies the edit to the file; in a scope of this thread, to the scope's copy,
+// which keeps it for its save.
+bool Modify(const std::string& file, detail::ProfileEdit edit)
 {
     const std::string path = ProfileFilePath(file);
     if (detail::ScopedDocument* scoped = detail::FindScopedDocument(path)) {
         if (!scoped->readable)
             return false;
-        scoped->changed = edit(scoped->document) || scoped->changed;
+        if (edit(scoped->document))
+            scoped->unsaved.push_back(std::move(edit));
         return true;
     }
-    if (path != file && !MakeProfileFolder())
-        return false;
-    std::lock_guard lock(g_writeMutex);
-    const FolderLock otherProcesses(path);
-    if (!otherProcesses.Locked())
-        return false;
-    std::string bytes;
-    if (!Readable(ReadProfileFile(path, bytes)))
-        return false;  // never replace a file we could not read
-    IniDocument doc(bytes);
-    if (!edit(doc))
-        return true;
-    return ReplaceFileContents(path, doc.Text());
+    return EditLocked(path, path != file, {std::move(edit)}).has_value();
 }
 
 }  // namespace
@@ -103,14 +116,14 @@ void LoadScopedDocument(ScopedDocument& scoped)
     scoped.document = IniDocument(bytes);
 }
 
-bool SaveProfileDocument(const std::string& file, const IniDocument& document)
+bool SaveScopedEdits(ScopedDocument& scoped)
 {
-    const std::string path = ProfileFilePath(file);
-    if (path != file && !MakeProfileFolder())
+    auto saved = EditLocked(scoped.path, scoped.path != scoped.file, scoped.unsaved);
+    if (!saved)
         return false;
-    std::lock_guard lock(g_writeMutex);
-    const FolderLock otherProcesses(path);
-    return otherProcesses.Locked() && ReplaceFileContents(path, document.Text());
+    scoped.document = std::move(*saved);
+    scoped.unsaved.clear();
+    return true;
 }
 
 }  // namespace detail
@@ -174,7 +187,8 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
 {
     if (!IsSectionName(section) || !IsKeyName(key) || HasLineBreak(value))
         return false;
-    return Modify(file, [&](IniDocument& doc) {
+    return Modify(file, [section = std::string(section), key = std::string(key),
+                         value = std::string(value)](IniDocument& doc) {
         doc.Set(section, key, value);
         return true;
     });
@@ -182,12 +196,16 @@ bool WritePrivateProfileString(std::string_view section, std::string_view key,
 
 bool DeletePrivateProfileKey(std::string_view section, std::string_view key, const std::string& file)
 {
-    return Modify(file, [&](IniDocument& doc) { return doc.DeleteKey(section, key); });
+    return Modify(file, [section = std::string(section), key = std::string(key)](IniDocument& doc) {
+        return doc.DeleteKey(section, key);
+    });
 }
 
 bool DeletePrivateProfileSection(std::string_view section, const std::string& file)
 {
-    return Modify(file, [&](IniDocument& doc) { return doc.DeleteSection(section); });
+    return Modify(file, [section = std::string(section)](IniDocument& doc) {
+        return doc.DeleteSection(section);
+    });
 }
 
 }  // namespace plat

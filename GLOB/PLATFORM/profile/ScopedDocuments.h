@@ -2,18 +2,24 @@
 
 #include "PLATFORM/profile/IniDocument.h"
 
+#include <functional>
 #include <string>
+#include <vector>
 
 // The link between IniDocumentScope and the private-profile functions; not
 // exported.
 namespace plat::detail {
+
+// One change to a profile document; true when it changed the document. It
+// owns what it needs, so that a scope can apply it again later.
+using ProfileEdit = std::function<bool(IniDocument&)>;
 
 struct ScopedDocument {
     std::string file;  // as the scope was given it
     std::string path;  // as ProfileFilePath gives it
     IniDocument document{""};
     bool readable = true;  // false: the file existed but could not be read
-    bool changed = false;
+    std::vector<ProfileEdit> unsaved;  // the scope's own changes since its last save
 };
 
 // The calling thread's scoped copy of the file at that path, or null.
@@ -22,7 +28,10 @@ ScopedDocument* FindScopedDocument(const std::string& path);
 // Reads the file for a scope; unreadable leaves it empty and not readable.
 void LoadScopedDocument(ScopedDocument& scoped);
 
-// Replaces the file by the document under the profile write locks.
-bool SaveProfileDocument(const std::string& file, const IniDocument& document);
+// Under the profile write locks, reads the file as it is now, applies the
+// scope's unsaved edits to it and replaces the file by the result, so that
+// what other writers stored since the scope's read stays. On success the scope's
+// copy becomes the saved document and nothing is left unsaved.
+bool SaveScopedEdits(ScopedDocument& scoped);
 
 }  // namespace plat::detail

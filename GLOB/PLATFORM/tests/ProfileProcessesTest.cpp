@@ -1,4 +1,6 @@
+#include "PLATFORM/profile/KeyStore.h"
 #include "PLATFORM/profile/PrivateProfile.h"
+#include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 
 #include <csignal>
@@ -9,6 +11,7 @@
 #include <unistd.h>
 
 using namespace plat;
+using plat::testing::ScopedEnv;
 using plat::testing::TempDir;
 using plat::testing::TempDirTest;
 
@@ -101,6 +104,45 @@ TEST_F(PrivateProfileProcesses, WritersInSeveralProcessesDoNotLoseEachOthersKeys
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_EQ(GetPrivateProfileKeyNames("Shared", file).size(), size_t{kProcesses * kKeys});
+}
+
+// Each child writes its own keys as a known-project list adds an entry: a
+// scope reads the hive, writes a few values, and flushes; the other child does
+// the same meanwhile, so most flushes meet a file the other one has changed since.
+TEST_F(PrivateProfileProcesses, KeyStoreScopesInTwoProcessesKeepEachOthersValues)
+{
+    const ScopedEnv folder("ZEB_REGISTRY_DIR", tmp.File("registry"));
+    constexpr int kWrites = 3000, kWritesPerScope = 10;
+    const char* const kKey = "Software\\Test\\Shared";
+    std::vector<pid_t> children;
+    for (const char* prefix : {"A", "B"}) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = 0; n < kWrites;) {
+                KeyStoreScope scope(HKEY_CURRENT_USER);
+                for (const int end = n + kWritesPerScope; n < end; ++n)
+                    if (!RegWriteString(HKEY_CURRENT_USER, kKey, prefix + std::to_string(n), "v"))
+                        ::_exit(1);
+                if (!scope.Flush())
+                    ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        children.push_back(child);
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int lost = 0;
+    for (const char* prefix : {"A", "B"})
+        for (int n = 0; n < kWrites; ++n) {
+            std::string value;
+            lost += !RegReadString(HKEY_CURRENT_USER, kKey, prefix + std::to_string(n), value);
+        }
+    EXPECT_EQ(lost, 0) << "of " << 2 * kWrites << " values";
 }
 
 }  // namespace

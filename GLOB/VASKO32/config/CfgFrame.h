@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class XCfgData;
@@ -34,6 +35,9 @@ public:
     virtual void RemoveNode(XCfgData* node) = 0;
     virtual void SetHelpFile(const std::string& file) = 0;
     virtual void SetHelpID(uint32_t id) = 0;
+    // Runs once OK has updated the nodes: never on cancel, nor after the
+    // frame's root has left the tree.
+    virtual void SetAcceptedHandler(std::function<void()> accepted) = 0;
 
 protected:
     virtual ~XCfgFrame() = default;

@@ -79,6 +79,12 @@ void VkCfgComp::Configure(const std::string& file, int show)
         XCfgFrameFactory* factory = m_cfgManager->GetFrameFactory();
         XCfgFrame* frame =
             factory ? factory->MakeDeviceFrame(m_cfgManager, m_cfgData.get(), nullptr) : nullptr;
+        // The frame drops the handler when this component's data leaves it.
+        if (frame)
+            frame->SetAcceptedHandler([this] {
+                if (m_frameAccepted)
+                    m_frameAccepted();
+            });
         // Never the general frame instead: it would accept values out of range.
         m_cfgManager->StartFrame(frame);
         m_cfgManager->Expand(m_cfgData.get());

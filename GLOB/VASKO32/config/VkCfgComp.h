@@ -3,6 +3,7 @@
 #include "PLATFORM/Export.h"
 #include "PLATFORM/archive/Object.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -53,6 +54,8 @@ public:
     void SetParent(VkCfgComp* parent) { m_parent = parent; }
     VkCfgComp* GetRoot();
     XCfgManager* GetCfgManager() const { return m_cfgManager; }
+    // Runs when a frame that Configure opens closes with OK; not on cancel.
+    void SetFrameAcceptedHandler(std::function<void()> accepted) { m_frameAccepted = std::move(accepted); }
 
 protected:
     int m_initialised = 0;
@@ -62,4 +65,7 @@ protected:
     std::unique_ptr<VkCfgDataMgr> m_cfgData;
     std::unique_ptr<VkCfgDataMgr> m_caliData;  // set by components that calibrate
     XCfgManager* m_cfgManager;
+
+private:
+    std::function<void()> m_frameAccepted;
 };

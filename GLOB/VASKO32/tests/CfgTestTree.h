@@ -116,6 +116,7 @@ public:
     void RemoveNode(XCfgData* node) override { removed.push_back(node); }
     void SetHelpFile(const std::string& file) override { helpFile = file; }
     void SetHelpID(uint32_t id) override { helpId = id; }
+    void SetAcceptedHandler(std::function<void()> handler) override { accepted = std::move(handler); }
 
     XCfgManager* manager;
     XCfgData* root;
@@ -127,6 +128,7 @@ public:
     std::vector<XCfgData*> expanded;
     std::vector<XCfgData*> notified;
     std::vector<XCfgData*> removed;
+    std::function<void()> accepted;
 };
 
 class FakeFactory : public XCfgFrameFactory {

@@ -15,8 +15,12 @@
 #include "PLATFORM/profile/PrivateProfile.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/time/Clock.h"
+#include "VASKO32/config/CfgFrame.h"
+#include "VASKO32/config/XCfgManager.h"
 
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 namespace cmdtest {
 namespace {
@@ -213,11 +217,54 @@ TEST_F(ParameterFileTest, AFailedSaveIsReported)
     }
 }
 
-TEST_F(DeviceCommandsTest, SettingsMarkTheProject)
+// The settings frame in place of the window: it closes when the test says so.
+class SettingsFrame : public XCfgFrame, public XCfgFrameFactory {
+public:
+    SettingsFrame() { XCfgManager::SetDefaultFrameFactory(this); }
+    ~SettingsFrame() override { XCfgManager::SetDefaultFrameFactory(nullptr); }
+
+    XCfgFrame* MakeFrame(XCfgManager*, XCfgData*, void*) override { return nullptr; }
+    XCfgFrame* MakeDeviceFrame(XCfgManager* manager, VkCfgDataMgr*, void*) override
+    {
+        m_manager = manager;
+        return this;
+    }
+    void Start(const std::string&) override {}
+    void End() override
+    {
+        m_manager->SetHDlg(nullptr);
+        m_manager->RemoveFrame(this);
+    }
+    void Expand(XCfgData*) override {}
+    void Notify(XCfgData*) override {}
+    void RemoveNode(XCfgData*) override {}
+    void SetHelpFile(const std::string&) override {}
+    void SetHelpID(uint32_t) override {}
+    void SetAcceptedHandler(std::function<void()> accepted) override { m_accepted = std::move(accepted); }
+
+    void Close(bool ok)
+    {
+        if (ok && m_accepted) std::exchange(m_accepted, nullptr)();
+        End();
+    }
+
+private:
+    XCfgManager* m_manager = nullptr;
+    std::function<void()> m_accepted;
+};
+
+// The settings frame stays open after the command; only its OK changes the
+// project, a cancel leaves the flag as it was.
+TEST_F(DeviceCommandsTest, SettingsMarkTheProjectWhenTheyAreTaken)
 {
     NvDevice& node = AddPlainDevice(*master, "A");
-    EXPECT_TRUE(Command(node, kIdEditParameters));
-    EXPECT_TRUE(document.IsModified());
+    SettingsFrame frame;
+    for (const bool ok : {false, true}) {
+        EXPECT_TRUE(Command(node, kIdEditParameters));
+        EXPECT_FALSE(document.IsModified()) << "marked while the frame is open";
+        frame.Close(ok);
+        EXPECT_EQ(document.IsModified(), ok) << (ok ? "OK" : "cancel");
+    }
     document.SetModifiedFlag(false);
     EXPECT_TRUE(Command(node, kIdConfigureConnection));
     EXPECT_EQ(document.redraws, 1);

@@ -11,6 +11,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -234,6 +237,48 @@ TEST_F(ProjectFileTest, AReadOnlyProjectFolderFailsTheSave)
     EXPECT_FALSE(ProjectFile::Save(document, ProjectPath()));
     fs::permissions(ProjectFolder(), fs::perms::owner_all);
     ExpectFailedSaveKeptTheOldFile("Systemfehler:");
+}
+
+// The id of a process that has ended.
+pid_t EndedProcess()
+{
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return child;
+}
+
+// A save killed half-way leaves hidden temporary files beside the files it
+// replaces; the next load or save removes those whose process has ended.
+TEST_F(ProjectFileTest, ALoadOrSaveRemovesTheTemporaryFilesOfEndedSaves)
+{
+    SaveTwoNodes();
+    const std::string ended = std::to_string(EndedProcess()), living = std::to_string(::getpid());
+    struct File {
+        std::string name;
+        bool stays;
+    } const files[] = {
+        {".Netz.prj.tmp" + ended + ".0", false},
+        {"Netz/DEV2/.DEV2.kqd.tmp" + ended + ".3", false},
+        {"Netz/DEV2/.DEV2.lay.tmp" + ended + ".12", false},
+        {"Netz/DEV2/.DEV2.kqd.tmp" + living + ".4", true},  // a save running now
+        {"Netz/DEV2/.DEV2.kqd.tmp" + ended + ".x", true},
+        {"Netz/DEV2/DEV2.kqd.tmp" + ended + ".1", true},
+        {"Netz/DEV2/.tmp" + ended + ".1", true},
+    };
+    const std::pair<const char*, std::function<void()>> operations[] = {
+        {"load", [&] { ProjectFile::Load(ProjectPath()); }},
+        {"save", [&] { ASSERT_TRUE(ProjectFile::Save(document, ProjectPath())); }},
+    };
+    for (const auto& [what, operation] : operations) {
+        for (const File& file : files)
+            tmp.Write(file.name, "cut");
+        operation();
+        for (const File& file : files)
+            EXPECT_EQ(fs::exists(tmp.File(file.name)), file.stays) << what << ": " << file.name;
+    }
 }
 
 TEST_F(ProjectFileTest, AMissingExportFailsTheLoadByItsName)

@@ -82,7 +82,7 @@ TEST_F(ProjectListTest, APathThatCannotBeStoredIsRefused)
 }
 
 // Adding to a long list reads the profile as often as adding to a short one.
-TEST_F(ProjectListTest, AnAddReadsTheProfileOnceWhateverTheLength)
+TEST_F(ProjectListTest, AnAddReadsTheProfileAsOftenWhateverTheLength)
 {
     const auto readsOfNextAdd = [&] {
         const std::string path = "/p/next" + std::to_string(list.GetCount()) + ".prj";
@@ -92,7 +92,8 @@ TEST_F(ProjectListTest, AnAddReadsTheProfileOnceWhateverTheLength)
     };
     while (list.GetCount() < 10)
         ASSERT_NE(list.Add("/p/" + std::to_string(list.GetCount()) + ".prj"), 0);
-    EXPECT_EQ(readsOfNextAdd(), 1u);
+    const uint64_t readsOfShortList = readsOfNextAdd();
+    EXPECT_LE(readsOfShortList, 2u) << "one read for the list, one under the lock for the save";
     {
         plat::KeyStoreScope profile(HKEY_CURRENT_USER);
         for (int n = list.GetCount() + 1; n <= 2000; ++n)
@@ -101,7 +102,7 @@ TEST_F(ProjectListTest, AnAddReadsTheProfileOnceWhateverTheLength)
         list.SetCount(2000);
         ASSERT_TRUE(profile.Flush());
     }
-    EXPECT_EQ(readsOfNextAdd(), 1u);
+    EXPECT_EQ(readsOfNextAdd(), readsOfShortList);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusReply>
 #include <QDBusServiceWatcher>
 
 #include <span>
@@ -15,6 +16,10 @@
 namespace remote {
 
 namespace {
+
+// The bus's RequestName flags and answers.
+constexpr uint kAllowReplacement = 0x1, kReplaceExisting = 0x2, kDoNotQueue = 0x4;
+constexpr uint kPrimaryOwner = 1, kInQueue = 2, kAlreadyOwner = 4;
 
 std::span<const uint8_t> BytesOf(const QVariant& value, QByteArray& holder)
 {
@@ -48,9 +53,30 @@ TirOLEDataTransferService::~TirOLEDataTransferService()
     m_handOver.ServePending();
 }
 
-bool TirOLEDataTransferService::Register()
+TirOLEDataTransferService::Registered TirOLEDataTransferService::Register(NameHolding holding)
 {
-    return m_bus.registerVirtualObject(kAutomationPath, this) && m_bus.registerService(m_serviceName);
+    if (!m_bus.registerVirtualObject(kAutomationPath, this)) return Registered::Failed;
+    m_nameWatcher = std::make_unique<QDBusServiceWatcher>(m_serviceName, m_bus,
+                                                          QDBusServiceWatcher::WatchForOwnerChange);
+    QObject::connect(m_nameWatcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
+                     [this](const QString&, const QString& oldOwner, const QString& newOwner) {
+                         const QString self = m_bus.baseService();
+                         if (oldOwner == self && newOwner != self) m_replaced = true;
+                     });
+    // Qt's queue options cannot ask to replace an owner and to wait behind one
+    // that does not allow it at once: the window program asks the bus itself.
+    const uint flags = holding == NameHolding::Replaceable ? kAllowReplacement | kDoNotQueue : kReplaceExisting;
+    const QDBusReply<uint> reply = m_bus.interface()->call("RequestName", m_serviceName, flags);
+    if (!reply.isValid()) return Registered::Failed;
+    switch (reply.value()) {
+    case kPrimaryOwner:
+    case kAlreadyOwner:
+        return Registered::Owner;
+    case kInQueue:
+        return Registered::Queued;
+    default:
+        return Registered::Failed;
+    }
 }
 
 bool TirOLEDataTransferService::InTransfer() const

@@ -29,8 +29,16 @@ public:
                               QString serviceName = kAutomationService);
     ~TirOLEDataTransferService() override;
 
-    // Registers the object and the bus name; false when either is taken.
-    bool Register();
+    // How a program holds the bus name: an automation instance gives it up to
+    // a window program; a window program takes it from such an instance, or
+    // waits in the bus's queue for it while another window program holds it.
+    enum class NameHolding { Replaceable, Lasting };
+    enum class Registered { Owner, Queued, Failed };
+    // Registers the object and asks for the bus name.
+    Registered Register(NameHolding holding);
+
+    // Another program took the bus name: calls go there from now on.
+    bool Replaced() const { return m_replaced; }
 
     // Callers that hold an object now (the application stays while there are any).
     int ClientObjects() const { return int(m_clients.size()); }
@@ -53,6 +61,8 @@ private:
     QString m_serviceName;
     std::unique_ptr<QDBusServiceWatcher> m_watcher;
     RequestBudget m_budget;                                                 // outlives the clients
+    std::unique_ptr<QDBusServiceWatcher> m_nameWatcher;
+    bool m_replaced = false;
     std::map<QString, std::unique_ptr<ITirOLEDataTransferSrv>> m_clients;  // GUI thread only
 };
 

@@ -27,6 +27,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -280,6 +281,7 @@ void XCfgFrameDlg::OnOK()
 {
     if (m_shownPage && !m_shownPage->StopModeless()) return;
     FinishUsedNodes([](XCfgData* node) { node->Update(1); });
+    if (m_accepted) std::exchange(m_accepted, nullptr)();
 }
 
 void XCfgFrameDlg::OnCancel()
@@ -321,6 +323,7 @@ void XCfgFrameDlg::Notify(XCfgData*) {}
 
 void XCfgFrameDlg::RemoveNode(XCfgData* node)
 {
+    if (node == m_root) m_accepted = nullptr;  // its owner may go next
     m_usedNodes.erase(std::remove(m_usedNodes.begin(), m_usedNodes.end(), node), m_usedNodes.end());
     if (m_shownPage && static_cast<XCfgPage*>(m_shownPage.data()) == node->GetDialog()) {
         m_shownPage->DiscardModeless();
@@ -342,6 +345,11 @@ void XCfgFrameDlg::RemoveNode(XCfgData* node)
 void XCfgFrameDlg::SetHelpFile(const std::string& file)
 {
     m_helpFile = file;
+}
+
+void XCfgFrameDlg::SetAcceptedHandler(std::function<void()> accepted)
+{
+    m_accepted = std::move(accepted);
 }
 
 void XCfgFrameDlg::SetHelpID(uint32_t id)

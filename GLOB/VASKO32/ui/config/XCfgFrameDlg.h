@@ -45,6 +45,7 @@ public:
     void RemoveNode(XCfgData* node) override;
     void SetHelpFile(const std::string& file) override;
     void SetHelpID(uint32_t id) override;
+    void SetAcceptedHandler(std::function<void()> accepted) override;
 
     void InitImageList();
     void InitTree(XCfgData* node, QTreeWidgetItem* parentItem);
@@ -89,6 +90,7 @@ private:
     std::string m_helpFile;
     uint32_t m_helpId = 0;
     XCfgData* m_root;
+    std::function<void()> m_accepted;
     std::vector<XCfgData*> m_usedNodes;
     QPointer<QWidget> m_owner;
     QTreeWidgetItem* m_shownItem = nullptr;

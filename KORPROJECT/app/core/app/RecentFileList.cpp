@@ -40,11 +40,11 @@ void CRecentFileList::WriteList() const
     }
 }
 
-void CRecentFileList::Add(const std::string& path)
+void CRecentFileList::Add(std::string path)
 {
     if (path.empty()) return;
     m_paths.erase(std::remove(m_paths.begin(), m_paths.end(), path), m_paths.end());
-    m_paths.insert(m_paths.begin(), path);
+    m_paths.insert(m_paths.begin(), std::move(path));
     if (m_paths.size() > kSize) m_paths.resize(kSize);
 }
 

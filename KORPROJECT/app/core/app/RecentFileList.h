@@ -13,8 +13,9 @@ public:
 
     void ReadList();
     void WriteList() const;
-    // The path goes to the top; a path listed already moves there.
-    void Add(const std::string& path);
+    // The path goes to the top; a path listed already moves there. Taken by
+    // value: a caller may pass one of the list's own entries, which Add erases.
+    void Add(std::string path);
     void Remove(size_t index);
 
     const std::vector<std::string>& Paths() const { return m_paths; }

@@ -507,9 +507,22 @@ void CKorProjectApp::StartRedirector()
 bool CKorProjectApp::RegisterAutomationObject()
 {
     if (!m_bus) return false;
-    m_automation = std::make_unique<remote::TirOLEDataTransferService>(*m_handOver, *m_bus);
-    if (m_automation->Register()) return true;
+    using Service = remote::TirOLEDataTransferService;
+    m_automation = std::make_unique<Service>(*m_handOver, *m_bus);
+    switch (m_automation->Register(m_runAutomated ? Service::NameHolding::Replaceable
+                                                   : Service::NameHolding::Lasting)) {
+    case Service::Registered::Owner:
+        return true;
+    case Service::Registered::Queued:
+        LogMsgLn("Another program serves the automation object: this one takes it over when that one ends.");
+        return true;
+    case Service::Registered::Failed:
+        break;
+    }
+    // A script would otherwise reach another program, or none, without a word.
     LogMsgLn("The automation object is served by another program already.");
+    std::fprintf(stderr, "KorQProject: the automation object %s is served by another program already\n",
+                 remote::kAutomationService);
     m_automation.reset();
     return false;
 }
@@ -521,10 +534,15 @@ void CKorProjectApp::WatchAutomationEnd()
     m_automationEnd->setInterval(int(std::min<uint32_t>(1000, std::max<uint32_t>(idleMs / 4, 10))));
     auto rule = std::make_shared<korproject::AutomationEndRule>(GetTickCount(), idleMs);
     QObject::connect(m_automationEnd.get(), &QTimer::timeout, [this, rule] {
-        const bool busy = m_automation->ClientObjects() > 0 || m_automation->InTransfer() ||
-                          m_template->Documents().IsTransferRunning();
-        if (!rule->ShouldEnd(busy, GetTickCount())) return;
-        LogMsgLn("No automation client any more: the program ends.");
+        // A window program that took the bus name serves the callers from now
+        // on, their next parts included: this one ends at once, the calls it
+        // has are answered on the way out; only a running data transfer stays.
+        const bool replaced = m_automation->Replaced();
+        const bool transferRuns = m_template->Documents().IsTransferRunning();
+        const bool busy = m_automation->ClientObjects() > 0 || m_automation->InTransfer() || transferRuns;
+        if (replaced ? transferRuns : !rule->ShouldEnd(busy, GetTickCount())) return;
+        LogMsgLn(replaced ? "Another program took the automation object: this one ends."
+                          : "No automation client any more: the program ends.");
         m_automationEnd->stop();
         if (m_frame->close()) QCoreApplication::exit(0);
     });
@@ -548,7 +566,7 @@ bool CKorProjectApp::ProcessShellCommand()
 
 bool CKorProjectApp::CanCloseFrame() const
 {
-    return m_template->CanCloseFrame(m_automation && m_automation->ClientObjects() > 0);
+    return m_template->CanCloseFrame(m_automation && !m_automation->Replaced() && m_automation->ClientObjects() > 0);
 }
 
 void CKorProjectApp::AddToRecentFileList(const std::string& path)
@@ -593,7 +611,8 @@ void CKorProjectApp::OnOpenRecentFile(uint32_t id)
 {
     const size_t index = id - ID_FILE_MRU_FILE1;
     if (index >= m_recentFiles.Paths().size()) return;
-    if (m_template->OpenDocumentFile(m_recentFiles.Paths()[index])) return;
+    const std::string path = m_recentFiles.Paths()[index];  // opening reorders the list
+    if (m_template->OpenDocumentFile(path)) return;
     m_recentFiles.Remove(index);
     m_recentFiles.WriteList();
     ShowRecentFiles();

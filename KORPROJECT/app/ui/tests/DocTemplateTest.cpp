@@ -19,6 +19,7 @@
 #include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/device/KorDevice.h"
 #include "Lib/ui/dialogs/ProgressIndicator.h"
+#include "PLATFORM/profile/AppProfile.h"
 #include "PLATFORM/profile/KeyStore.h"
 #include "PLATFORM/profile/PrivateProfile.h"
 #include "PLATFORM/testing/ChildProcess.h"
@@ -159,6 +160,82 @@ TEST_F(DocTemplateTest, ClosingDuringATransferIsRefused)
     EXPECT_EQ(boxes.Boxes().back().text, projectdoc::LoadString(projectdoc::kStrTransferStopped));
     EXPECT_TRUE(frame.close());
     app->ExitInstance();
+}
+
+// "Datei" › "1 ..." opens that project and moves it to the top of the list;
+// every other entry stays, also when the list named one project twice.
+TEST_F(DocTemplateTest, OpeningARecentFileKeepsTheOtherEntries)
+{
+    const std::string neu = tmp.File("Neu.prj"), demo = tmp.File("Demo.prj");
+    {
+        auto app = Start({});
+        ASSERT_EQ(Document(*app).SaveAs(neu), 0u);
+        ASSERT_EQ(Document(*app).SaveAs(demo), 0u);
+        Stop(app);
+    }
+    constexpr const char* kList = "Recent File List";
+    const auto entry = [](size_t number) { return "File" + std::to_string(number); };
+    using Files = std::vector<std::string>;
+    struct Case {
+        Files listed;
+        size_t opened;  // from 1, as the menu numbers them
+        Files after;
+    } const cases[] = {
+        {{neu, demo}, 1, {neu, demo}},
+        {{neu, demo}, 2, {demo, neu}},
+        {{demo, demo}, 1, {demo}},
+        {{neu, demo, neu}, 3, {neu, demo}},
+    };
+    for (const Case& c : cases) {
+        for (size_t number = 1; number <= 8; ++number)
+            plat::DeleteProfileEntry(kList, entry(number));
+        for (size_t n = 0; n < c.listed.size(); ++n)
+            ASSERT_TRUE(plat::WriteProfileString(kList, entry(n + 1), c.listed[n]));
+        auto app = Start({});
+        app->Frame()->Action(CKorProjectApp::ID_FILE_MRU_FILE1 + c.opened - 1)->trigger();
+        const std::string opened = c.listed[c.opened - 1];
+        EXPECT_EQ(Document(*app).GetPathName(), opened) << "entry " << c.opened;
+        Files stored;
+        for (size_t number = 1; number <= 8; ++number)
+            if (std::string path = plat::GetProfileString(kList, entry(number), ""); !path.empty())
+                stored.push_back(path);
+        EXPECT_EQ(stored, c.after) << "entry " << c.opened << " of " << c.listed.size();
+        Stop(app);
+    }
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+}
+
+// "Messeinstellungen" › "Bearbeiten...": the frame stays open after the
+// command; "Abbruch" leaves the project unchanged, "OK" marks it changed.
+TEST_F(DocTemplateTest, OnlyTheSettingsFramesOkChangesTheProject)
+{
+    auto app = Start({});
+    CXTreeCtrl& items = *View(*app).GetTreeCtrl();
+    items.setCurrentItem(items.topLevelItem(0));
+    app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterNode);
+    app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdNodeDevice);
+    ASSERT_EQ(Document(*app).SaveAs(tmp.File("Netz.prj")), 0u);
+    ASSERT_FALSE(Document(*app).IsModified());
+    QTreeWidgetItem* device = items.topLevelItem(0)->child(0)->child(0);
+    ASSERT_NE(device, nullptr);
+    items.setCurrentItem(device);
+
+    const auto openFrame = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* frame = dynamic_cast<XCfgFrameDlg*>(widget); frame && frame->isVisible()) return frame;
+        return static_cast<XCfgFrameDlg*>(nullptr);
+    };
+    for (const int button : {XCfgFrameDlg::kCancelId, XCfgFrameDlg::kOkId}) {
+        app->Frame()->ExecuteCommand(nvproject::kIdEditParameters);
+        XCfgFrameDlg* frame = openFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_FALSE(Document(*app).IsModified()) << "changed while the frame is open";
+        korproject::testing::Click(*frame, button);
+        EXPECT_TRUE(remotetest::PumpUntil([&] { return !openFrame(); }));
+        EXPECT_EQ(Document(*app).IsModified(), button == XCfgFrameDlg::kOkId) << "button " << button;
+    }
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+    Stop(app);
 }
 
 // The program's own pictures: each item its component's image, a state image

@@ -561,6 +561,47 @@ void ExpectTheBusStartsTheProgramFor(const std::vector<std::string>& request)
     EXPECT_TRUE(PumpUntil([&] { return !probe.interface()->isServiceRegistered(remote::kAutomationService); }));
 }
 
+// Gone, or a zombie its parent (the bus) has not reaped yet.
+bool ProcessEnded(uint pid)
+{
+    std::string stat = plat::testing::TempDir::Read("/proc/" + std::to_string(pid) + "/stat");
+    const size_t name = stat.rfind(')');
+    return stat.empty() || (name != std::string::npos && stat.compare(name, 3, ") Z") == 0);
+}
+
+// A window program started while an instance the bus started for a script
+// holds the bus name takes the name, and the script's instance ends; a
+// program that cannot get the name says so.
+TEST_F(KorProjectAppTest, AWindowProgramTakesTheBusNameFromAnAutomationInstance)
+{
+    plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
+    PrivateBus activating(QString::fromStdString(plat::ExecutableDir() + "/../share/dbus-1/services"));
+    ASSERT_TRUE(activating.Started());
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", activating.Address().toStdString()};
+    const std::string remoteTool = plat::testing::BesideTestProgram("korq-remote");
+    const std::string program = plat::testing::BesideTestProgram("KorQProject");
+    QDBusConnection probe = activating.Connect("probe");
+    const auto owner = [&] { return probe.interface()->servicePid(remote::kAutomationService).value(); };
+
+    const plat::testing::Finished first = plat::testing::RunToEnd(remoteTool, {"projects"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const uint automation = owner();
+    ASSERT_GT(automation, 0u);
+
+    plat::testing::ChildProcess window(program, {});
+    EXPECT_TRUE(PumpUntil([&] { return owner() == uint(window.Pid()) || !window.Running(); }));
+    EXPECT_EQ(owner(), uint(window.Pid()));
+    EXPECT_TRUE(PumpUntil([&] { return ProcessEnded(automation); })) << "the script's instance stays";
+    const plat::testing::Finished later = plat::testing::RunToEnd(remoteTool, {"projects"});
+    EXPECT_EQ(later.exitCode, 0) << later.err;
+    EXPECT_EQ(owner(), uint(window.Pid()));
+
+    const plat::testing::Finished byHand = plat::testing::RunToEnd(program, {"--automation"});
+    EXPECT_NE(byHand.exitCode, 0);
+    EXPECT_NE(byHand.err.find("served by another program"), std::string::npos) << byHand.err;
+    EXPECT_EQ(window.Kill(SIGTERM), 0);
+}
+
 TEST_F(KorProjectAppTest, TheBusStartsTheProgramForAClient)
 {
     plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};

@@ -210,7 +210,8 @@ TEST_F(AutomationServiceTest, AServiceThatGoesAnswersTheCallsWaitingForIt)
 {
     QDBusConnection otherBus = bus.Connect("other");
     auto other = std::make_unique<TirOLEDataTransferService>(handOver, otherBus, "KorProject.Other");
-    ASSERT_TRUE(other->Register());
+    ASSERT_EQ(other->Register(TirOLEDataTransferService::NameHolding::Lasting),
+              TirOLEDataTransferService::Registered::Owner);
     QDBusMessage call = QDBusMessage::createMethodCall("KorProject.Other", kAutomationPath, kAutomationInterface,
                                                        "ProcessRequest");
     call.setArguments({Part(1, true, Packet(kProbeCode, {}))});

@@ -24,7 +24,8 @@ protected:
             return reply.AddTail(&request) ? 0u : 257u;
         });
         ASSERT_TRUE(bus.Started());
-        ASSERT_TRUE(service.Register());
+        ASSERT_EQ(service.Register(remote::TirOLEDataTransferService::NameHolding::Lasting),
+                  remote::TirOLEDataTransferService::Registered::Owner);
     }
 
     remote::RequestDispatcher dispatcher;
