@@ -8,12 +8,16 @@
 #include "COMMSRV/client16/SrvWnd.h"
 #include "COMMSRV/server/RedirCmd.h"
 #include "COMMSRV/server/RedirPorts.h"
+#include "COMMSRV/server/SilentCalls.h"
 #include "COMMSRV/server/SrvResults.h"
 #include "COMMSRV/server/SrvTicks.h"
+#include "PLATFORM/memory/FreeMemory.h"
+#include "PLATFORM/system/Descriptors.h"
 #include "WVS/errors/ErrText.h"
 #include "WVS/log/Log.h"
 #include "WVS/memory/GlbMem.h"
 
+#include <algorithm>
 #include <cctype>
 #include <new>
 #include <system_error>
@@ -30,6 +34,9 @@ constexpr DWORD kHousekeepingMs = 60000;
 constexpr DWORD kIdleMs = 599999;
 constexpr DWORD kRearmMs = 59999;
 constexpr DWORD kNoPortId = 0xFFFFFFFF;
+// Descriptors kept free for the next calls: a call costs a few (its socket,
+// its port's events and thread), the next system port as many again.
+constexpr size_t kDescriptorReserve = 32;
 constexpr const char* kSystemPortText = "CRedirPort()";
 
 std::string Upper(std::string text)
@@ -125,6 +132,7 @@ void CSrvThread::InitInstance()
 {
     m_pWnd = std::make_unique<CSrvWnd>(*m_pPorts, *m_pObjects);
     m_NextHousekeeping = StoredTick(Now() + kHousekeepingMs);
+    m_NextSilenceCheck = StoredNow();
 }
 
 void CSrvThread::ExitInstance()
@@ -139,10 +147,13 @@ bool CSrvThread::OnIdle()
 {
     ++m_LoopRounds;
     AcceptPendingCalls();
+    if (TimeHasCome(m_NextSilenceCheck))
+        CloseSilentCalls();
     if (TimeHasCome(m_NextHousekeeping)) {
         RemoveIdleEntry();
         RemoveOrphanEntries();
         RearmFailedWaits();
+        plat::ReleaseFreeMemory();
         m_NextHousekeeping = StoredTick(Now() + kHousekeepingMs);
     }
     const uint32_t which = WaitForWork();
@@ -158,6 +169,7 @@ bool CSrvThread::OnIdle()
 
 void CSrvThread::AcceptPendingCalls()
 {
+    bool callsCame = false;
     for (;;) {
         if (!m_pSystemPort && !m_SystemPortPause.Paused())
             CreateSystemPort();
@@ -165,6 +177,7 @@ void CSrvThread::AcceptPendingCalls()
         if (!accepted)
             break;
         m_HadConnection = true;
+        callsCame = true;
         // The system port always waits for the next caller.
         if (accepted == m_pSystemPort) {
             m_pSystemPort = nullptr;
@@ -172,6 +185,50 @@ void CSrvThread::AcceptPendingCalls()
         }
     }
     DropLostSystemPort();
+    if (callsCame)
+        m_NextSilenceCheck = StoredNow();  // the new calls' time runs
+    // Out of descriptors no new call could be taken.
+    if ((callsCame || !m_pSystemPort) && MakeRoomForCalls())
+        m_SystemPortPause.Resume();
+}
+
+bool CSrvThread::MakeRoomForCalls()
+{
+    bool madeRoom = false;
+    while (plat::FreeDescriptors() < kDescriptorReserve) {
+        CRPEntry* silent = LongestSilentCall(*m_pPorts);
+        if (!silent)
+            break;
+        CloseCall(silent, "descriptors run short; it never sent a whole packet");
+        madeRoom = true;
+    }
+    return madeRoom;
+}
+
+void CSrvThread::CloseSilentCalls()
+{
+    std::string why;
+    DWORD nextMs = INFINITE;
+    while (CRPEntry* silent = FindSilentCall(*m_pPorts, why, nextMs))
+        CloseCall(silent, why.c_str());
+    // A call that begins a packet later is looked at in time too.
+    nextMs = std::min({nextMs, DWORD(CallSilenceWaits().insidePacketMs) / 2, kLoopWaitMs});
+    m_NextSilenceCheck = StoredTick(Now() + nextMs);
+}
+
+void CSrvThread::CloseCall(CRPEntry* entry, const char* why)
+{
+    zebutil::LogErr("ZebCommSrv - closed the connection at server port %s: %s.", entry->Text().c_str(), why);
+    m_pPorts->Remove(entry);
+    LastClientMayBeGone();
+}
+
+void CSrvThread::LastClientMayBeGone()
+{
+    StopWhenLastClientGone();
+    // The load is gone: so is the memory it took.
+    if (m_pPorts->Entries().size() <= (m_pSystemPort ? 1u : 0u))
+        plat::ReleaseFreeMemory();
 }
 
 void CSrvThread::CreateSystemPort()
@@ -203,12 +260,16 @@ uint32_t CSrvThread::WaitForWork()
     DWORD ms = m_pWnd->WaitMs(kLoopWaitMs);
     if (!m_pSystemPort)
         ms = m_SystemPortPause.WaitMs(ms);
+    const int32_t untilSilenceCheck = int32_t(m_NextSilenceCheck - Now());
+    ms = std::min(ms, untilSilenceCheck > 0 ? DWORD(untilSilenceCheck) : 0u);
     return plat::WaitForAny(events, m_Waited, ms);
 }
 
 void CSrvThread::ServeEntries()
 {
-    for (;;) {
+    // One turn: each connection in turn gets one request served (the polls
+    // go round), then the loop accepts and serves the other clients again.
+    for (size_t turn = m_pPorts->Entries().size(); turn > 0; --turn) {
         DWORD lineCode = kOk;
         WORD id = 0;
         std::unique_ptr<CGlbMem> request;
@@ -224,6 +285,7 @@ void CSrvThread::ServeEntries()
         const DWORD result = ExecRedirCmd(*this, conn, std::move(request), reply);
         conn->SendReply(id, result, std::move(reply));
     }
+    m_Wake.SetEvent();  // the turn ended with work left: the next one comes at once
 }
 
 void CSrvThread::LineBroken(CRPEntry* entry)
@@ -233,7 +295,7 @@ void CSrvThread::LineBroken(CRPEntry* entry)
         entry->GetKind() == CRPEntry::kClientPort && !m_pPorts->IsEntryConnection(entry->Owner(), entry);
     if (entry->GetKind() == CRPEntry::kSystemPort || ownerGone) {
         m_pPorts->Remove(entry);
-        StopWhenLastClientGone();
+        LastClientMayBeGone();
         m_NextHousekeeping = StoredNow();
         return;
     }
