@@ -34,9 +34,13 @@ constexpr DWORD kHousekeepingMs = 60000;
 constexpr DWORD kIdleMs = 599999;
 constexpr DWORD kRearmMs = 59999;
 constexpr DWORD kNoPortId = 0xFFFFFFFF;
-// Descriptors kept free for the next calls: a call costs a few (its socket,
-// its port's events and thread), the next system port as many again.
+// Descriptors kept free for the next calls: a call costs 7 (its socket, its
+// port's and connection's events), the next system port as many again.
 constexpr size_t kDescriptorReserve = 32;
+// What one call may cost at most, with what its clients may open: looking
+// up the descriptors is a scan, done again only once the calls since may
+// have used up the room it found.
+constexpr size_t kDescriptorsPerCall = 16;
 constexpr const char* kSystemPortText = "CRedirPort()";
 
 std::string Upper(std::string text)
@@ -169,7 +173,7 @@ bool CSrvThread::OnIdle()
 
 void CSrvThread::AcceptPendingCalls()
 {
-    bool callsCame = false;
+    size_t callsCame = 0;
     for (;;) {
         if (!m_pSystemPort && !m_SystemPortPause.Paused())
             CreateSystemPort();
@@ -177,7 +181,7 @@ void CSrvThread::AcceptPendingCalls()
         if (!accepted)
             break;
         m_HadConnection = true;
-        callsCame = true;
+        ++callsCame;
         // The system port always waits for the next caller.
         if (accepted == m_pSystemPort) {
             m_pSystemPort = nullptr;
@@ -185,23 +189,27 @@ void CSrvThread::AcceptPendingCalls()
         }
     }
     DropLostSystemPort();
-    if (callsCame)
+    if (callsCame != 0)
         m_NextSilenceCheck = StoredNow();  // the new calls' time runs
-    // Out of descriptors no new call could be taken.
-    if ((callsCame || !m_pSystemPort) && MakeRoomForCalls())
+    m_CallsBeforeDescriptorLook -= std::min(m_CallsBeforeDescriptorLook, callsCame);
+    // Without a system port the descriptors may have run out.
+    if ((m_CallsBeforeDescriptorLook == 0 || !m_pSystemPort) && MakeRoomForCalls())
         m_SystemPortPause.Resume();
 }
 
 bool CSrvThread::MakeRoomForCalls()
 {
     bool madeRoom = false;
-    while (plat::FreeDescriptors() < kDescriptorReserve) {
+    size_t free = plat::FreeDescriptors();
+    while (free < kDescriptorReserve) {
         CRPEntry* silent = LongestSilentCall(*m_pPorts);
         if (!silent)
             break;
         CloseCall(silent, "descriptors run short; it never sent a whole packet");
         madeRoom = true;
+        free = plat::FreeDescriptors();
     }
+    m_CallsBeforeDescriptorLook = free > kDescriptorReserve ? (free - kDescriptorReserve) / kDescriptorsPerCall : 0;
     return madeRoom;
 }
 

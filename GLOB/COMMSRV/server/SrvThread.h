@@ -111,6 +111,8 @@ private:
     bool m_HadConnection = false;
     DWORD m_NextHousekeeping = 0;
     DWORD m_NextSilenceCheck = 0;
+    // Calls that may come before the free descriptors are looked at again.
+    size_t m_CallsBeforeDescriptorLook = 0;
     std::atomic<unsigned> m_LoopRounds{0};
 };
 

@@ -34,7 +34,7 @@ protected:
 TEST_F(HostileCallsTest, AClientThatNeverReadsIsHeldBackThenDroppedWhileOthersAreServed)
 {
     LoweredWait stall(redir::RedirWaits().replyStallMs, 5000);
-    RawCall flooder(CRedirPort::RedirServiceID());
+    RawCall flooder(CRedirPort::RedirServiceID(), kSmallReceiveBuffer);
     ASSERT_TRUE(flooder.Connected());
     std::string burst;
     for (WORD id = 1; id <= 512; ++id)

@@ -51,7 +51,7 @@ std::pair<std::string, std::string> DescriptorLimits(int pid)
 // A client that pushes keep-alive requests and never reads, on a thread of its own.
 class Flooder {
 public:
-    explicit Flooder(uint16_t port) : m_call(port)
+    explicit Flooder(uint16_t port) : m_call(port, kSmallReceiveBuffer)
     {
         for (WORD id = 1; id <= 256; ++id)
             m_burst += RawCall::KeepAlivePacket(id);

@@ -12,12 +12,16 @@
 
 namespace srvtest {
 
+// A receive buffer that a few thousand replies fill.
+constexpr int kSmallReceiveBuffer = 4096;
+
 // A caller of the server's TCP port that writes its bytes itself, as a
 // hostile peer would: it may never read, stay silent, or stop in a packet.
 class RawCall {
 public:
-    // Connects within 5 s (Connected() tells).
-    explicit RawCall(uint16_t port);
+    // Connects within 5 s (Connected() tells); a receive buffer not 0 is
+    // the socket's (a small one fills with few replies).
+    explicit RawCall(uint16_t port, int receiveBuffer = 0);
     bool Connected() const { return m_fd.Get() >= 0; }
 
     // A whole keep-alive request for the server, as one unsplit packet.
