@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
+#include <vector>
 
 using namespace comm;
 using namespace srvtest;
@@ -61,6 +64,40 @@ TEST_F(HostileCallsTest, AClientThatNeverReadsIsHeldBackThenDroppedWhileOthersAr
     EXPECT_TRUE(flooder.ResetByServer(20000)) << "a client that takes no reply byte stays";
     EXPECT_LT(TimedKeepAlive(later, result), std::chrono::seconds(1));
     EXPECT_EQ(result, kOk);
+}
+
+// Clients that read their replies but ask without pause, more than one
+// server thread can answer: each gets its turn, and so does a client that
+// comes meanwhile, which is taken and answered in time.
+TEST_F(HostileCallsTest, GreedyClientsLeaveTheOthersTheirTurn)
+{
+    constexpr int kGreedy = 4;
+    std::string burst;
+    for (WORD id = 1; id <= 512; ++id)
+        burst += RawCall::KeepAlivePacket(id);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> asking;
+    for (int k = 0; k < kGreedy; ++k) {
+        asking.emplace_back([&] {
+            RawCall greedy(CRedirPort::RedirServiceID());
+            while (!stop && greedy.Pump(burst, 100)) {
+            }
+        });
+    }
+    Client(5000).Barrier();  // the server is busy with the greedy clients by now
+
+    for (int k = 0; k < 5; ++k) {
+        const Clock::time_point start = Clock::now();
+        Client later(5000);
+        ASSERT_NE(later.conn, nullptr);
+        DWORD result = 0;
+        TimedKeepAlive(later, result);
+        EXPECT_EQ(result, kOk);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << "client " << k;
+    }
+    stop = true;
+    for (auto& t : asking)
+        t.join();
 }
 
 // Silence rules with lowered waits: a call that stops inside a packet goes

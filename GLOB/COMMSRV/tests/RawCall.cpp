@@ -78,6 +78,30 @@ size_t RawCall::WriteRepeated(const std::string& bytes)
     return n;
 }
 
+bool RawCall::DropReplies()
+{
+    char drop[65536];
+    for (;;) {
+        const ssize_t n = ::recv(m_fd.Get(), drop, sizeof drop, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN))
+            return false;
+        if (n < 0)
+            return true;
+    }
+}
+
+bool RawCall::Pump(const std::string& bytes, int ms)
+{
+    pollfd p{m_fd.Get(), POLLIN | POLLOUT, 0};
+    if (::poll(&p, 1, ms) != 1)
+        return true;
+    if ((p.revents & POLLIN) && !DropReplies())
+        return false;
+    if (p.revents & POLLOUT)
+        WriteRepeated(bytes);
+    return !(p.revents & (POLLERR | POLLHUP));
+}
+
 bool RawCall::ClosedByServer(int ms)
 {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
@@ -85,9 +109,7 @@ bool RawCall::ClosedByServer(int ms)
         pollfd p{m_fd.Get(), POLLIN, 0};
         if (::poll(&p, 1, MsLeft(end)) != 1)
             return false;
-        char drop[4096];
-        const ssize_t n = ::recv(m_fd.Get(), drop, sizeof drop, MSG_DONTWAIT);
-        if (n == 0 || (n < 0 && errno != EAGAIN))
+        if (!DropReplies())
             return true;
     }
 }

@@ -31,6 +31,12 @@ public:
     // The same with bytes repeated without end: each call goes on where the
     // last one stopped, so that packets stay whole.
     size_t WriteRepeated(const std::string& bytes);
+    // Reads and drops what came; false when the server closed the call.
+    bool DropReplies();
+    // Waits up to ms for the line, then drops what came and writes the
+    // repeated bytes as far as the line takes them; false when the server
+    // closed the call.
+    bool Pump(const std::string& bytes, int ms);
     // Whether the server closed the call within ms; replies are read and dropped.
     bool ClosedByServer(int ms);
     // The same without reading: the server reset a call it left unread.
