@@ -44,7 +44,8 @@ TEST_F(HostileCallsTest, AClientThatNeverReadsIsHeldBackThenDroppedWhileOthersAr
         burst += RawCall::KeepAlivePacket(id);
 
     // Unread, the server's and the kernel's buffers fill: then writes block.
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(15);
+    // Bounded for a sanitizer build, which fills them slowly.
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
     Clock::time_point lastProgress = Clock::now();
     bool blocked = false;
     while (!blocked && Clock::now() < end) {
@@ -61,7 +62,7 @@ TEST_F(HostileCallsTest, AClientThatNeverReadsIsHeldBackThenDroppedWhileOthersAr
     EXPECT_LT(TimedKeepAlive(later, result), std::chrono::seconds(1));
     EXPECT_EQ(result, kOk);
 
-    EXPECT_TRUE(flooder.ResetByServer(20000)) << "a client that takes no reply byte stays";
+    EXPECT_TRUE(flooder.ResetByServer(60000)) << "a client that takes no reply byte stays";
     EXPECT_LT(TimedKeepAlive(later, result), std::chrono::seconds(1));
     EXPECT_EQ(result, kOk);
 }

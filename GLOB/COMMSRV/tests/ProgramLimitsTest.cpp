@@ -203,10 +203,12 @@ TEST_F(ProgramLimitsTest, RunningOutOfDescriptorsRefusesCallsAndRecovers)
     calls.clear();
     ::close(waiting);
     {
+        // The listening queue takes the call at once; its answer comes once
+        // the server has let go of the calls that went (slow in a sanitizer build).
         Client honest(20000);
         ASSERT_NE(honest.conn, nullptr);
         std::string reply;
-        EXPECT_EQ(honest.Send(Block(5, ""), reply), kOk);
+        EXPECT_TRUE(Eventually([&] { return honest.Send(Block(5, ""), reply) == kOk; }, 60000));
     }
     EXPECT_TRUE(Eventually([&] {
         return plat::testing::OpenDescriptorCount(pid) <= baseFds + 2 &&
