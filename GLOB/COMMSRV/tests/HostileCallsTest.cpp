@@ -49,7 +49,7 @@ TEST_F(HostileCallsTest, AClientThatNeverReadsIsHeldBackThenDroppedWhileOthersAr
     Clock::time_point lastProgress = Clock::now();
     bool blocked = false;
     while (!blocked && Clock::now() < end) {
-        if (flooder.WriteRepeated(burst) != 0)
+        if (flooder.Writable(100) && flooder.WriteRepeated(burst) != 0)
             lastProgress = Clock::now();
         blocked = Clock::now() - lastProgress > std::chrono::milliseconds(1500);
     }

@@ -57,8 +57,8 @@ public:
             m_burst += RawCall::KeepAlivePacket(id);
         m_thread = std::thread([this] {
             while (!m_stop)
-                if (m_call.WriteRepeated(m_burst) == 0)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // full: try again soon
+                if (m_call.Writable(100))
+                    m_call.WriteRepeated(m_burst);
         });
     }
     ~Flooder()

@@ -78,6 +78,12 @@ size_t RawCall::WriteRepeated(const std::string& bytes)
     return n;
 }
 
+bool RawCall::Writable(int ms)
+{
+    pollfd p{m_fd.Get(), POLLOUT, 0};
+    return ::poll(&p, 1, ms) == 1 && (p.revents & POLLOUT);
+}
+
 bool RawCall::DropReplies()
 {
     char drop[65536];

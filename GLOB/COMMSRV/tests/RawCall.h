@@ -31,6 +31,8 @@ public:
     // The same with bytes repeated without end: each call goes on where the
     // last one stopped, so that packets stay whole.
     size_t WriteRepeated(const std::string& bytes);
+    // Whether the line takes more bytes within ms.
+    bool Writable(int ms);
     // Reads and drops what came; false when the server closed the call.
     bool DropReplies();
     // Waits up to ms for the line, then drops what came and writes the
