@@ -54,7 +54,7 @@ constexpr const char* kHelp =
     "figures: keep-alive, 64 B and 64 KiB requests to a shared application with 1 and 8\n"
     "clients against a plain TCP echo of the same sizes and connections (rate, p50 and p99\n"
     "latency, each with its ratio), then the keep-alive with 10, 100 and 500 clients with\n"
-    "the server's threads and resident memory.\n"
+    "the server's threads and resident memory, and what it keeps once they went.\n"
     "  --help     this text; nothing is run\n"
     "  --version  the program's version; nothing is run\n";
 
@@ -178,6 +178,23 @@ void ScaleRun(int serverPid)
     }
 }
 
+// What the server keeps once the last client went: its threads and resident
+// memory, looked at once the thread count has stopped falling.
+void AfterTheLoad(int serverPid)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(20);
+    long threads = StatusField(serverPid, "Threads");
+    Clock::time_point since = Clock::now();
+    while (Clock::now() < end && Clock::now() - since < std::chrono::seconds(1)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the pace of the looks
+        if (const long now = StatusField(serverPid, "Threads"); now != threads) {
+            threads = now;
+            since = Clock::now();
+        }
+    }
+    std::printf("after the load: threads %ld, RSS %ld kB\n", threads, StatusField(serverPid, "VmRSS"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -239,6 +256,7 @@ int main(int argc, char** argv)
         }
     }
     ScaleRun(server.Pid());
+    AfterTheLoad(server.Pid());
     server.Kill(SIGTERM);
     return 0;
 }

@@ -505,7 +505,9 @@ DWORD CSrvSocketMap::GetSrvSocket(WORD port, std::shared_ptr<CSrvSocket>& socket
         }
     }
     if (result == kOk) {
-        if (int err = made->listen(closeOnRelease ? 1 : 2))
+        // A backlog of 1 or 2 suits an accept loop that never lags; callers
+        // arriving in a crowd would wait out the kernel's connect retries.
+        if (int err = made->listen(net::SystemBacklog()))
             result = ServerSocketCode("listen", err);
     }
     if (result == kOk)

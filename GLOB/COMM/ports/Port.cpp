@@ -3,6 +3,7 @@
 #include "COMM/connections/Connection.h"
 #include "COMM/core/CommResults.h"
 #include "COMM/core/LiveRegistry.h"
+#include "COMM/core/Timing.h"
 #include "COMM/jobs/CommRes.h"
 #include "COMM/jobs/Job.h"
 #include "COMM/ports/Overlapped.h"
@@ -23,7 +24,10 @@ LiveRegistry& Ports()
 
 CPort::CPort()
     : m_WriteQueue([this](int fd, const BYTE* data, size_t len, size_t& written) { return WriteLine(fd, data, len, written); },
-                   [this](const BYTE* data, DWORD len) { SendPostProc(const_cast<BYTE*>(data), len, 0); })
+                   [this](const BYTE* data, DWORD len) {
+                       m_LastWriteTick = comm::Now();
+                       SendPostProc(const_cast<BYTE*>(data), len, 0);
+                   })
 {
     m_ObjectId = Ports().Add(this);
 }

@@ -118,6 +118,8 @@ public:
     // The write queue of the line (see WriteQueued); records and the blocking
     // writes use it.
     CWriteQueue& WriteQueue() { return m_WriteQueue; }
+    // The library clock's tick when the line last took a byte (0: never).
+    DWORD LastWriteTick() const { return m_LastWriteTick; }
     // The port's own overlapped record, made on first use; jobs send with it.
     COverlapped* GetOv(bool recycle);
     // Drains the write queue until ov's bytes are out, the queue fails or the
@@ -235,6 +237,7 @@ private:
     std::atomic<short> m_LineReady{0};
     std::atomic<bool> m_QuietNeeded{false};
     CWriteQueue m_WriteQueue;
+    std::atomic<DWORD> m_LastWriteTick{0};
 
     std::mutex m_EchoLock;
     CGlbMem m_OutputCopy;

@@ -80,6 +80,23 @@ public:
     DWORD GetRequestToProcess(WORD& id, std::unique_ptr<CGlbMem>& data);
     DWORD SendReply(WORD id, DWORD result, std::unique_ptr<CGlbMem> data);
 
+    // The server's side of a call from a peer it cannot trust: the peer is
+    // not read while more than kHeldPacketLimit packets or kHeldByteLimit
+    // bytes are held for it (its requests not answered yet, what waits to be
+    // sent to it), and it is dropped when it takes no byte of what waits for
+    // it within the redirector's replyStallMs.
+    static constexpr size_t kHeldPacketLimit = 256;
+    static constexpr uint64_t kHeldByteLimit = 1 << 20;
+    void LimitPeer();
+    bool PeerLimited() const { return m_PeerLimited; }
+    // What the peer sent so far, for a server's rules on silent peers.
+    struct PeerActivity {
+        bool packetDone = false;    // a whole packet arrived
+        bool insidePacket = false;  // bytes of a packet wait for the rest
+        DWORD quietMs = 0;          // since the last byte (or since LimitPeer)
+    };
+    PeerActivity GetPeerActivity() const;
+
     // The targets that peers shared, and over which connection each is reached.
     static CRedirConnTable& RedirConnsGlb();
 
@@ -141,6 +158,10 @@ private:
     void SetReceiving(WORD replyId);
     JobHndlTp TakeDropRequest();
     WORD TakeAbortReply();
+    // Limited peers: whether the transfer is to stop reading now, and what it read.
+    bool HoldBackPeer();
+    void NoteBytesRead(bool insidePacket);
+    void NotePacketDone();
 
     CEvent m_DataTransferEv{false, true};
     CommResTp m_DataTransferRes{&m_DataTransferEv};
@@ -174,4 +195,11 @@ private:
     WORD m_ReceivingReplyId = 0;
     JobHndlTp m_DropHndl;
     WORD m_AbortReplyId = 0;
+
+    // A limited peer, as the transfer saw it.
+    std::atomic<bool> m_PeerLimited{false};
+    std::atomic<bool> m_PeerHeld{false};
+    std::atomic<bool> m_PacketDone{false};
+    std::atomic<bool> m_InsidePacket{false};
+    std::atomic<DWORD> m_LastByteTick{0};
 };

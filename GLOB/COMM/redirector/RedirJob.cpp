@@ -128,8 +128,10 @@ void CRedirJob::Do_Starting()
 
 DWORD CRedirJob::SendPart(std::unique_ptr<CRPCPacket> part)
 {
-    if (m_Outstanding == 0)
+    if (m_Outstanding == 0) {
         SetDeadline(SendDeadlineMs());
+        m_SendsSince = Now();
+    }
     CRedirOverlapped* slot = m_pRRing->RSlot(m_CurIndex + m_Outstanding);
     slot->Recycle(true);
     ++m_Outstanding;
@@ -383,14 +385,64 @@ void CRedirJob::Do_SendingRequest()
         SetState(ReceivingReply);
 }
 
+// A limited peer ------------------------------------------------------------------
+
+DWORD CRedirJob::StallLeftMs()
+{
+    CRedirOverlapped* oldest = m_Outstanding > 0 ? Oldest() : nullptr;
+    DWORD bytes = 0;
+    if (!m_pRedir->PeerLimited() || !oldest || oldest->GetResult(bytes, 0) != kIoPending)
+        return INFINITE;
+    const DWORD quiet = std::min(Elapsed(m_SendsSince), Elapsed(m_pPort->LastWriteTick()));
+    const DWORD allowed = redir::RedirWaits().replyStallMs;
+    return quiet >= allowed ? 0 : allowed - quiet;
+}
+
+bool CRedirJob::PeerRefused()
+{
+    if (!m_pRedir->PeerLimited())
+        return false;
+    if (StallLeftMs() == 0) {
+        zebutil::LogErr("CRedirJob - the peer took no byte of its replies for %u ms: connection closed.",
+                        unsigned(redir::RedirWaits().replyStallMs));
+        BreakLine(kRedirFrameNotDelivered);
+        return true;
+    }
+    if (!m_pRedir->HoldBackPeer())
+        return false;
+    // Unread until room is made: by a send, by the server taking a request,
+    // by an answer that comes back for it.
+    CRedirOverlapped* slot = m_Outstanding > 0 ? Oldest() : nullptr;
+    DWORD bytes = 0;
+    if (slot && slot->GetResult(bytes, 0) != kIoPending)
+        slot = nullptr;
+    const DWORD wait = std::min({m_pRedir->GetTOPeriod(), DWORD(redir::RedirWaits().portWaitMs), StallLeftMs()});
+    m_pPort->WaitForPortEv(wait, slot, nullptr);
+    m_pRedir->MonitorTimeouts(m_RcvReplyId, m_RcvStart);
+    m_pRedir->CheckForwardedDevJobs();
+    return true;
+}
+
+void CRedirJob::NoteWhatCame()
+{
+    if (!m_pRedir->PeerLimited())
+        return;
+    if (m_BytesCame) {
+        const bool inside = m_PartBuffer.GetSize() != 0 || m_FrameBuffer.GetSize() != 0 ||
+                            (m_pAssembly && m_pAssembly->GetSize() != 0);
+        m_pRedir->NoteBytesRead(inside);
+    }
+    m_BytesCame = false;
+}
+
 // Receiving -----------------------------------------------------------------------
 
 void CRedirJob::ReadLine()
 {
-    if (TakeLineBreak())
+    if (TakeLineBreak() || PeerRefused())
         return;
     for (int read = 0; read < kReadsPerCycle; ++read) {
-        DWORD wait = std::min<DWORD>(m_pRedir->GetTOPeriod(), redir::RedirWaits().portWaitMs);
+        DWORD wait = std::min({m_pRedir->GetTOPeriod(), DWORD(redir::RedirWaits().portWaitMs), StallLeftMs()});
         CRedirOverlapped* slot = m_Outstanding > 0 ? Oldest() : nullptr;
         if (slot && Framed() && slot->FrameNumber() >= 0)
             wait = std::min(wait, RemainingTime());
@@ -417,6 +469,7 @@ void CRedirJob::ReadLine()
             TerminateJob(kOutOfMemory);
             return;
         }
+        m_BytesCame = m_BytesCame || got != 0;
         if (result == kSerialLineError)
             m_FrameBuffer.SetSize(0);
         else if (result != kOk)
@@ -559,6 +612,7 @@ void CRedirJob::TakeParts()
         }
         std::unique_ptr<CRPCPacket> packet = std::move(m_pAssembly);
         m_pAssembly.reset(new (std::nothrow) CRPCPacket);
+        m_pRedir->NotePacketDone();
         m_RcvReplyId = 0;
         m_pRedir->SetReceiving(0);
         Dispatch(std::move(packet));
@@ -632,6 +686,7 @@ void CRedirJob::Do_ReceivingReply()
     if (Framed())
         TakeFrames();
     TakeParts();
+    NoteWhatCame();
     SendAck();
     if (GetState() != ReceivingReply || m_LineBroken)
         return;

@@ -73,6 +73,15 @@ private:
     void HandOverCurrent();
     void SendControl(BYTE type, WORD id);
 
+    // A limited peer (see CRedirConnection::LimitPeer): the time left before
+    // the oldest pending send counts as stalled (INFINITE: none pending).
+    DWORD StallLeftMs();
+    // Drops a stalled peer, or waits without reading one that has too much
+    // held; true when the line is not to be read now.
+    bool PeerRefused();
+    // Tells the connection what the last read brought.
+    void NoteWhatCame();
+
     void ReadLine();
     void TakeFrames();
     void ProcessAck(int sequence);
@@ -103,6 +112,8 @@ private:
     std::unique_ptr<CRPCPacket> m_pAssembly;
     WORD m_RcvReplyId = 0;
     DWORD m_RcvStart = 0;
+    bool m_BytesCame = false;  // since the last NoteWhatCame
+    DWORD m_SendsSince = 0;    // when the sends now outstanding began
     bool m_LineBroken = false;
     DWORD m_LastError = 0;
 

@@ -422,6 +422,9 @@ DWORD CRedirConnection::GetRequestToProcess(WORD& id, std::unique_ptr<CGlbMem>& 
     std::unique_ptr<CRPCRequest> request = m_pReceived->Take(0);
     if (!request)
         return kOk;
+    // A peer held back may be read again.
+    if (m_PeerHeld)
+        m_pPort->TriggerPortEv(0);
     id = request->GetRequestID();
     data = request->DetachData();
     return kOk;

@@ -8,6 +8,7 @@
 #include "COMMSRV/app/CommSrvApp.h"
 #include "COMMSRV/app/CommandLine.h"
 #include "PLATFORM/sync/Event.h"
+#include "PLATFORM/system/Descriptors.h"
 #include "PLATFORM/system/StopSignals.h"
 #include "WVS/log/Log.h"
 
@@ -48,6 +49,9 @@ int main(int argc, char** argv)
 
     plat::IgnoreBrokenPipe();
     plat::StopSignals signals;  // before any thread starts
+    // Every call costs descriptors: the common soft limit admits too few.
+    if (const int err = plat::RaiseDescriptorLimit())
+        zebutil::LogErr("ZebCommSrv - cannot raise the descriptor limit - errno %d.", err);
     if (const char* port = std::getenv("ZEB_REDIR_PORT"); port && *port)
         CRedirPort::SetRedirServiceID(WORD(std::strtoul(port, nullptr, 10)));
 

@@ -27,6 +27,8 @@ public:
         return first;
     }
     void Succeeded() { m_Failing = false; }
+    // What made the work fail is gone: it may be tried again at once.
+    void Resume() { m_Until = {}; }
     bool Paused() const { return Clock::now() < m_Until; }
     // Milliseconds a wait may last before the pause ends: at most cap.
     DWORD WaitMs(DWORD cap) const

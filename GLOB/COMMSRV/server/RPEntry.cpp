@@ -124,6 +124,9 @@ DWORD CRPEntry::AcceptCall(bool& accepted)
     // Made with the server's own share, so that a request arriving before
     // ShareApp is queued for the server instead of refused.
     DWORD result = m_pPort->CreateRedirConn(conn, short(CRedirConnection::kServerShareId), 0, -1);
+    // Anyone who reaches the TCP port may call: no caller may hold the server.
+    if (result == kOk && m_Kind == kSystemPort)
+        conn->LimitPeer();
     if (result == kOk)
         result = conn->StartDataTransfer(0);
     if (result == kOk)

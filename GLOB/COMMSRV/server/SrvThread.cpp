@@ -8,12 +8,16 @@
 #include "COMMSRV/client16/SrvWnd.h"
 #include "COMMSRV/server/RedirCmd.h"
 #include "COMMSRV/server/RedirPorts.h"
+#include "COMMSRV/server/SilentCalls.h"
 #include "COMMSRV/server/SrvResults.h"
 #include "COMMSRV/server/SrvTicks.h"
+#include "PLATFORM/memory/FreeMemory.h"
+#include "PLATFORM/system/Descriptors.h"
 #include "WVS/errors/ErrText.h"
 #include "WVS/log/Log.h"
 #include "WVS/memory/GlbMem.h"
 
+#include <algorithm>
 #include <cctype>
 #include <new>
 #include <system_error>
@@ -30,6 +34,13 @@ constexpr DWORD kHousekeepingMs = 60000;
 constexpr DWORD kIdleMs = 599999;
 constexpr DWORD kRearmMs = 59999;
 constexpr DWORD kNoPortId = 0xFFFFFFFF;
+// Descriptors kept free for the next calls: a call costs 7 (its socket, its
+// port's and connection's events), the next system port as many again.
+constexpr size_t kDescriptorReserve = 32;
+// What one call may cost at most, with what its clients may open: looking
+// up the descriptors is a scan, done again only once the calls since may
+// have used up the room it found.
+constexpr size_t kDescriptorsPerCall = 16;
 constexpr const char* kSystemPortText = "CRedirPort()";
 constexpr const char* kSystemPortClass = "CRedirPort";
 
@@ -128,6 +139,7 @@ void CSrvThread::InitInstance()
 {
     m_pWnd = std::make_unique<CSrvWnd>(*m_pPorts, *m_pObjects);
     m_NextHousekeeping = StoredTick(Now() + kHousekeepingMs);
+    m_NextSilenceCheck = StoredNow();
 }
 
 void CSrvThread::ExitInstance()
@@ -142,10 +154,13 @@ bool CSrvThread::OnIdle()
 {
     ++m_LoopRounds;
     AcceptPendingCalls();
+    if (TimeHasCome(m_NextSilenceCheck))
+        CloseSilentCalls();
     if (TimeHasCome(m_NextHousekeeping)) {
         RemoveIdleEntry();
         RemoveOrphanEntries();
         RearmFailedWaits();
+        plat::ReleaseFreeMemory();
         m_NextHousekeeping = StoredTick(Now() + kHousekeepingMs);
     }
     const uint32_t which = WaitForWork();
@@ -161,6 +176,7 @@ bool CSrvThread::OnIdle()
 
 void CSrvThread::AcceptPendingCalls()
 {
+    size_t callsCame = 0;
     for (;;) {
         if (!m_pSystemPort && !m_SystemPortPause.Paused())
             CreateSystemPort();
@@ -168,6 +184,7 @@ void CSrvThread::AcceptPendingCalls()
         if (!accepted)
             break;
         m_HadConnection = true;
+        ++callsCame;
         // The system port always waits for the next caller.
         if (accepted == m_pSystemPort) {
             m_pSystemPort = nullptr;
@@ -175,6 +192,54 @@ void CSrvThread::AcceptPendingCalls()
         }
     }
     DropLostSystemPort();
+    if (callsCame != 0)
+        m_NextSilenceCheck = StoredNow();  // the new calls' time runs
+    m_CallsBeforeDescriptorLook -= std::min(m_CallsBeforeDescriptorLook, callsCame);
+    // Without a system port the descriptors may have run out.
+    if ((m_CallsBeforeDescriptorLook == 0 || !m_pSystemPort) && MakeRoomForCalls())
+        m_SystemPortPause.Resume();
+}
+
+bool CSrvThread::MakeRoomForCalls()
+{
+    bool madeRoom = false;
+    size_t free = plat::FreeDescriptors();
+    while (free < kDescriptorReserve) {
+        CRPEntry* silent = LongestSilentCall(*m_pPorts);
+        if (!silent)
+            break;
+        CloseCall(silent, "descriptors run short; it never sent a whole packet");
+        madeRoom = true;
+        free = plat::FreeDescriptors();
+    }
+    m_CallsBeforeDescriptorLook = free > kDescriptorReserve ? (free - kDescriptorReserve) / kDescriptorsPerCall : 0;
+    return madeRoom;
+}
+
+void CSrvThread::CloseSilentCalls()
+{
+    std::string why;
+    DWORD nextMs = INFINITE;
+    while (CRPEntry* silent = FindSilentCall(*m_pPorts, why, nextMs))
+        CloseCall(silent, why.c_str());
+    // A call that begins a packet later is looked at in time too.
+    nextMs = std::min({nextMs, DWORD(CallSilenceWaits().insidePacketMs) / 2, kLoopWaitMs});
+    m_NextSilenceCheck = StoredTick(Now() + nextMs);
+}
+
+void CSrvThread::CloseCall(CRPEntry* entry, const char* why)
+{
+    zebutil::LogErr("ZebCommSrv - closed the connection at server port %s: %s.", entry->Text().c_str(), why);
+    m_pPorts->Remove(entry);
+    LastClientMayBeGone();
+}
+
+void CSrvThread::LastClientMayBeGone()
+{
+    StopWhenLastClientGone();
+    // The load is gone: so is the memory it took.
+    if (m_pPorts->Entries().size() <= (m_pSystemPort ? 1u : 0u))
+        plat::ReleaseFreeMemory();
 }
 
 void CSrvThread::CreateSystemPort()
@@ -212,12 +277,16 @@ uint32_t CSrvThread::WaitForWork()
     DWORD ms = m_pWnd->WaitMs(kLoopWaitMs);
     if (!m_pSystemPort)
         ms = m_SystemPortPause.WaitMs(ms);
+    const int32_t untilSilenceCheck = int32_t(m_NextSilenceCheck - Now());
+    ms = std::min(ms, untilSilenceCheck > 0 ? DWORD(untilSilenceCheck) : 0u);
     return plat::WaitForAny(events, m_Waited, ms);
 }
 
 void CSrvThread::ServeEntries()
 {
-    for (;;) {
+    // One turn: each connection in turn gets one request served (the polls
+    // go round), then the loop accepts and serves the other clients again.
+    for (size_t turn = m_pPorts->Entries().size(); turn > 0; --turn) {
         DWORD lineCode = kOk;
         WORD id = 0;
         std::unique_ptr<CGlbMem> request;
@@ -233,6 +302,7 @@ void CSrvThread::ServeEntries()
         const DWORD result = ExecRedirCmd(*this, conn, std::move(request), reply);
         conn->SendReply(id, result, std::move(reply));
     }
+    m_Wake.SetEvent();  // the turn ended with work left: the next one comes at once
 }
 
 void CSrvThread::LineBroken(CRPEntry* entry)
@@ -242,7 +312,7 @@ void CSrvThread::LineBroken(CRPEntry* entry)
         entry->GetKind() == CRPEntry::kClientPort && !m_pPorts->IsEntryConnection(entry->Owner(), entry);
     if (entry->GetKind() == CRPEntry::kSystemPort || ownerGone) {
         m_pPorts->Remove(entry);
-        StopWhenLastClientGone();
+        LastClientMayBeGone();
         m_NextHousekeeping = StoredNow();
         return;
     }

@@ -65,6 +65,14 @@ private:
     void ExitInstance();
 
     void AcceptPendingCalls();
+    // Closes calls that never sent a whole packet, longest silent first,
+    // while descriptors are short; true when it closed one.
+    bool MakeRoomForCalls();
+    void CloseSilentCalls();
+    // Closes an accepted call, with one log line of why.
+    void CloseCall(CRPEntry* entry, const char* why);
+    // After an entry went: the server may stop, or give memory back.
+    void LastClientMayBeGone();
     void CreateSystemPort();
     // A system port that lost its call goes (its caller is refused); a new
     // one is made after a pause.
@@ -102,6 +110,9 @@ private:
     std::string m_StartFailure;
     bool m_HadConnection = false;
     DWORD m_NextHousekeeping = 0;
+    DWORD m_NextSilenceCheck = 0;
+    // Calls that may come before the free descriptors are looked at again.
+    size_t m_CallsBeforeDescriptorLook = 0;
     std::atomic<unsigned> m_LoopRounds{0};
 };
 

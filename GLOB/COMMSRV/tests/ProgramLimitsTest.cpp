@@ -1,6 +1,7 @@
 // The server program at the edges: its command line, the failures it must
 // report, and a process that runs out of descriptors.
 #include "CommSrvTestSupport.h"
+#include "RawCall.h"
 
 #include "COMM/core/CommResults.h"
 #include "COMM/redirector/RedirPort.h"
@@ -215,14 +216,18 @@ TEST_F(ProgramLimitsTest, RunningOutOfDescriptorsRefusesCallsAndRecovers)
     const size_t baseThreads = Settled([&] { return plat::testing::ThreadCpuMs(pid).size(); });
 
     // Calls until the server nears its limit (a sanitizer build accepts
-    // slowly), then more than it can take.
+    // slowly), then more than it can take. Each sends a whole packet: a
+    // silent call would be closed to make room.
     const auto nearLimit = [&] { return plat::testing::OpenDescriptorCount(pid) + 16 >= size_t(kLimit); };
+    const std::string packet = RawCall::KeepAlivePacket(1);
     std::vector<UniqueFd> calls;
     int beyond = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (server.Running() && beyond < 50 && std::chrono::steady_clock::now() < until) {
-        if (UniqueFd fd = ConnectWithin(CRedirPort::RedirServiceID(), 50); fd.Get() >= 0)
+        if (UniqueFd fd = ConnectWithin(CRedirPort::RedirServiceID(), 50); fd.Get() >= 0) {
+            ::send(fd.Get(), packet.data(), packet.size(), MSG_NOSIGNAL);
             calls.push_back(std::move(fd));
+        }
         if (nearLimit()) ++beyond;
     }
     ASSERT_TRUE(server.Running());
@@ -240,10 +245,12 @@ TEST_F(ProgramLimitsTest, RunningOutOfDescriptorsRefusesCallsAndRecovers)
     calls.clear();
     ::close(waiting);
     {
+        // The listening queue takes the call at once; its answer comes once
+        // the server has let go of the calls that went (slow in a sanitizer build).
         Client honest(20000);
         ASSERT_NE(honest.conn, nullptr);
         std::string reply;
-        EXPECT_EQ(honest.Send(Block(5, ""), reply), kOk);
+        EXPECT_TRUE(Eventually([&] { return honest.Send(Block(5, ""), reply) == kOk; }, 60000));
     }
     EXPECT_TRUE(Eventually([&] {
         return plat::testing::OpenDescriptorCount(pid) <= baseFds + 2 &&

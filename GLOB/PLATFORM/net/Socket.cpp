@@ -107,6 +107,8 @@ int Bind(int fd, uint16_t port, uint32_t address)
 
 int Listen(int fd, int backlog) { return SocketCallResult(::listen(fd, backlog)); }
 
+int SystemBacklog() { return SOMAXCONN; }
+
 int Accept(int fd, int& accepted, uint32_t* fromAddress, uint16_t* fromPort)
 {
     sockaddr_in a{};

@@ -44,6 +44,8 @@ ZEB_EXPORT int Close(int fd, bool hard);
 // Addresses in network order.
 ZEB_EXPORT int Bind(int fd, uint16_t port, uint32_t address);
 ZEB_EXPORT int Listen(int fd, int backlog);
+// The longest queue of calls not yet accepted that the system allows.
+ZEB_EXPORT int SystemBacklog();
 // The accepted socket is non-blocking too.
 ZEB_EXPORT int Accept(int fd, int& accepted, uint32_t* fromAddress, uint16_t* fromPort);
 // A connect under way gives kWouldBlock, as a non-blocking WinSock connect does.

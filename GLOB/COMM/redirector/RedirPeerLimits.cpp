@@ -1,0 +1,61 @@
+// A server's limits on a peer it cannot trust: what may be held for the peer
+// before it is no longer read, and what it sent so far.
+#include "COMM/core/Timing.h"
+#include "COMM/ports/Port.h"
+#include "COMM/redirector/FwdDevJob.h"
+#include "COMM/redirector/RPCLinkInfoMap.h"
+#include "COMM/redirector/RPCRefArray.h"
+#include "COMM/redirector/RPCRequest.h"
+#include "COMM/redirector/RedirConnection.h"
+
+using namespace comm;
+
+void CRedirConnection::LimitPeer()
+{
+    m_LastByteTick = Now();
+    m_PeerLimited = true;
+}
+
+CRedirConnection::PeerActivity CRedirConnection::GetPeerActivity() const
+{
+    PeerActivity activity;
+    activity.packetDone = m_PacketDone;
+    activity.insidePacket = m_InsidePacket;
+    activity.quietMs = Elapsed(m_LastByteTick);
+    return activity;
+}
+
+bool CRedirConnection::HoldBackPeer()
+{
+    // Raised before the count: a request the server takes after it wakes
+    // the transfer, one it took before is not counted.
+    m_PeerHeld = true;
+    // Requests routed on to another connection or a device wait there for
+    // their answers; their bytes are held elsewhere, so only they count.
+    size_t packets = m_pForwardRoutes->GetCount();
+    {
+        std::lock_guard<std::mutex> guard(m_FwdJobsLock);
+        packets += m_FwdJobs.size();
+    }
+    uint64_t bytes = 0;
+    for (const CRPCRefArray* list : {m_pReceived.get(), m_pSendQueue.get()}) {
+        list->ForEach([&](CRPCRequest& r) {
+            ++packets;
+            bytes += r.GetSize();
+        });
+    }
+    const bool held = packets > kHeldPacketLimit || bytes > kHeldByteLimit;
+    m_PeerHeld = held;
+    return held;
+}
+
+void CRedirConnection::NoteBytesRead(bool insidePacket)
+{
+    m_InsidePacket = insidePacket;
+    m_LastByteTick = Now();
+}
+
+void CRedirConnection::NotePacketDone()
+{
+    m_PacketDone = true;
+}

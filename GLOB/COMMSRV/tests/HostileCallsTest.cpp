@@ -1,0 +1,127 @@
+// Callers of the TCP port that do not play along, against the server's core
+// in this process with its long waits lowered: one that never reads its
+// replies, one that stops inside a packet, one that never sends a whole
+// packet. Each is held back or closed, and the others are served meanwhile.
+#include "CommSrvTestSupport.h"
+#include "RawCall.h"
+
+#include "COMM/core/CommResults.h"
+#include "COMM/redirector/RedirPort.h"
+#include "COMM/redirector/RedirTiming.h"
+#include "COMMSRV/server/SilentCalls.h"
+#include "COMMSRV/server/SrvThread.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+using namespace comm;
+using namespace srvtest;
+
+using Clock = std::chrono::steady_clock;
+
+class HostileCallsTest : public ServerEnvTest {
+protected:
+    void SetUp() override { server.Start(); }
+
+    commsrv::CSrvThread server{true};
+};
+
+// The flooder writes requests and never reads: the server stops reading it
+// once its replies pile up (its writes then block), serves a client that
+// comes later within a second meanwhile, and drops the flooder once it took
+// no reply byte for the stall time.
+TEST_F(HostileCallsTest, AClientThatNeverReadsIsHeldBackThenDroppedWhileOthersAreServed)
+{
+    LoweredWait stall(redir::RedirWaits().replyStallMs, 5000);
+    RawCall flooder(CRedirPort::RedirServiceID(), kSmallReceiveBuffer);
+    ASSERT_TRUE(flooder.Connected());
+    std::string burst;
+    for (WORD id = 1; id <= 512; ++id)
+        burst += RawCall::KeepAlivePacket(id);
+
+    // Unread, the server's and the kernel's buffers fill: then writes block.
+    // Bounded for a sanitizer build, which fills them slowly.
+    const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
+    Clock::time_point lastProgress = Clock::now();
+    bool blocked = false;
+    while (!blocked && Clock::now() < end) {
+        if (flooder.Writable(100) && flooder.WriteRepeated(burst) != 0)
+            lastProgress = Clock::now();
+        blocked = Clock::now() - lastProgress > std::chrono::milliseconds(1500);
+    }
+    EXPECT_TRUE(blocked) << "the server reads on from a client that takes no replies";
+    EXPECT_FALSE(flooder.ResetByServer(0)) << "dropped before its replies stalled";
+
+    Client later;
+    ASSERT_NE(later.conn, nullptr);
+    DWORD result = 0;
+    EXPECT_LT(TimedKeepAlive(later, result), std::chrono::seconds(1));
+    EXPECT_EQ(result, kOk);
+
+    EXPECT_TRUE(flooder.ResetByServer(60000)) << "a client that takes no reply byte stays";
+    EXPECT_LT(TimedKeepAlive(later, result), std::chrono::seconds(1));
+    EXPECT_EQ(result, kOk);
+}
+
+// Clients that read their replies but ask without pause, more than one
+// server thread can answer: each gets its turn, and so does a client that
+// comes meanwhile, which is taken and answered in time.
+TEST_F(HostileCallsTest, GreedyClientsLeaveTheOthersTheirTurn)
+{
+    constexpr int kGreedy = 4;
+    std::string burst;
+    for (WORD id = 1; id <= 512; ++id)
+        burst += RawCall::KeepAlivePacket(id);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> asking;
+    for (int k = 0; k < kGreedy; ++k) {
+        asking.emplace_back([&] {
+            RawCall greedy(CRedirPort::RedirServiceID());
+            while (!stop && greedy.Pump(burst, 100)) {
+            }
+        });
+    }
+    Client(5000).Barrier();  // the server is busy with the greedy clients by now
+
+    for (int k = 0; k < 5; ++k) {
+        const Clock::time_point start = Clock::now();
+        Client later(5000);
+        ASSERT_NE(later.conn, nullptr);
+        DWORD result = 0;
+        TimedKeepAlive(later, result);
+        EXPECT_EQ(result, kOk);
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << "client " << k;
+    }
+    stop = true;
+    for (auto& t : asking)
+        t.join();
+}
+
+// Silence rules with lowered waits: a call that stops inside a packet goes
+// after the in-packet wait, one that never sends a whole packet after the
+// first-packet wait, and one that sent a whole packet is kept.
+TEST_F(HostileCallsTest, SilentCallsAreClosedOnlyUntilTheirFirstWholePacket)
+{
+    commsrv::SilenceWaits& waits = commsrv::CallSilenceWaits();
+    LoweredWait insidePacket(waits.insidePacketMs, 500);
+    LoweredWait firstPacket(waits.firstPacketMs, 4000);
+    const std::string packet = RawCall::KeepAlivePacket(1);
+
+    RawCall silent(CRedirPort::RedirServiceID());
+    RawCall half(CRedirPort::RedirServiceID());
+    RawCall served(CRedirPort::RedirServiceID());
+    ASSERT_TRUE(silent.Connected() && half.Connected() && served.Connected());
+    ASSERT_EQ(half.WriteSome(packet.substr(0, 10)), 10u);
+    ASSERT_EQ(served.WriteSome(packet), packet.size());
+
+    const Clock::time_point start = Clock::now();
+    EXPECT_TRUE(half.ClosedByServer(3500)) << "a call stalled inside its first packet stays";
+    EXPECT_FALSE(silent.ClosedByServer(0)) << "the silent call went before its wait";
+    EXPECT_TRUE(silent.ClosedByServer(15000)) << "a call that never sends a packet stays";
+    EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(3000));
+    EXPECT_FALSE(served.ClosedByServer(1000)) << "a call that sent a whole packet was closed";
+}

@@ -1,0 +1,137 @@
+#include "RawCall.h"
+
+#include "COMM/redirector/RPCPacket.h"
+#include "COMM/redirector/RedirConnection.h"
+
+#include <cerrno>
+#include <chrono>
+
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace srvtest {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+void PutLE(std::string& bytes, uint32_t value, int count)
+{
+    for (int k = 0; k < count; ++k)
+        bytes.push_back(char(value >> (8 * k)));
+}
+
+int MsLeft(Clock::time_point end)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    return left > 0 ? int(left) : 0;
+}
+
+}  // namespace
+
+RawCall::RawCall(uint16_t port, int receiveBuffer)
+    : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))
+{
+    if (receiveBuffer != 0)
+        ::setsockopt(m_fd.Get(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(m_fd.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return;
+    pollfd p{m_fd.Get(), POLLOUT, 0};
+    int error = 0;
+    socklen_t size = sizeof error;
+    if (errno != EINPROGRESS || ::poll(&p, 1, 5000) != 1 ||
+        ::getsockopt(m_fd.Get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
+        m_fd = plat::testing::UniqueFd();
+}
+
+std::string RawCall::KeepAlivePacket(WORD id)
+{
+    const std::string command = {0, 0, 5, 0, 0, 0, 0, 0};  // {0, command 5, no data}
+    std::string packet;
+    packet.push_back(char(kRPCRequest));
+    packet.push_back(char(RPCPacketTp::kFirstPart | (id % 127 + 1)));
+    PutLE(packet, CRPCPacket::kRequestHeadSize - RPCPacketTp::kSize + uint32_t(command.size()), 4);
+    PutLE(packet, uint32_t(CRedirConnection::kServerTarget), 4);
+    PutLE(packet, 0, 4);           // key
+    PutLE(packet, 0xFFFFFFFF, 4);  // job parameter
+    PutLE(packet, id, 2);
+    PutLE(packet, uint32_t(command.size()), 4);
+    return packet + command;
+}
+
+size_t RawCall::WriteSome(const std::string& bytes)
+{
+    const ssize_t n = ::send(m_fd.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    return n > 0 ? size_t(n) : 0;
+}
+
+size_t RawCall::WriteRepeated(const std::string& bytes)
+{
+    const size_t n = WriteSome(bytes.substr(m_repeatAt));
+    m_repeatAt = (m_repeatAt + n) % bytes.size();
+    return n;
+}
+
+bool RawCall::Writable(int ms)
+{
+    pollfd p{m_fd.Get(), POLLOUT, 0};
+    return ::poll(&p, 1, ms) == 1 && (p.revents & POLLOUT);
+}
+
+bool RawCall::DropReplies()
+{
+    char drop[65536];
+    for (;;) {
+        const ssize_t n = ::recv(m_fd.Get(), drop, sizeof drop, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN))
+            return false;
+        if (n < 0)
+            return true;
+    }
+}
+
+bool RawCall::Pump(const std::string& bytes, int ms)
+{
+    pollfd p{m_fd.Get(), POLLIN | POLLOUT, 0};
+    if (::poll(&p, 1, ms) != 1)
+        return true;
+    if ((p.revents & POLLIN) && !DropReplies())
+        return false;
+    if (p.revents & POLLOUT)
+        WriteRepeated(bytes);
+    return !(p.revents & (POLLERR | POLLHUP));
+}
+
+bool RawCall::ClosedByServer(int ms)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        pollfd p{m_fd.Get(), POLLIN, 0};
+        if (::poll(&p, 1, MsLeft(end)) != 1)
+            return false;
+        if (!DropReplies())
+            return true;
+    }
+}
+
+std::chrono::milliseconds TimedKeepAlive(Client& client, DWORD& result)
+{
+    const Clock::time_point start = Clock::now();
+    std::string reply;
+    result = client.Send(Block(5, ""), reply);
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
+}
+
+bool RawCall::ResetByServer(int ms)
+{
+    pollfd p{m_fd.Get(), 0, 0};
+    return ::poll(&p, 1, ms) == 1 && (p.revents & (POLLERR | POLLHUP));
+}
+
+}  // namespace srvtest

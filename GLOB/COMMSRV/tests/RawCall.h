@@ -1,0 +1,68 @@
+#pragma once
+
+#include "CommSrvTestSupport.h"
+
+#include "COMM/core/CommTypes.h"
+#include "PLATFORM/testing/UniqueFd.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace srvtest {
+
+// A receive buffer that a few thousand replies fill.
+constexpr int kSmallReceiveBuffer = 4096;
+
+// A caller of the server's TCP port that writes its bytes itself, as a
+// hostile peer would: it may never read, stay silent, or stop in a packet.
+class RawCall {
+public:
+    // Connects within 5 s (Connected() tells); a receive buffer not 0 is
+    // the socket's (a small one fills with few replies).
+    explicit RawCall(uint16_t port, int receiveBuffer = 0);
+    bool Connected() const { return m_fd.Get() >= 0; }
+
+    // A whole keep-alive request for the server, as one unsplit packet.
+    static std::string KeepAlivePacket(WORD id);
+    // Writes what the socket takes now, without waiting; the count written.
+    size_t WriteSome(const std::string& bytes);
+    // The same with bytes repeated without end: each call goes on where the
+    // last one stopped, so that packets stay whole.
+    size_t WriteRepeated(const std::string& bytes);
+    // Whether the line takes more bytes within ms.
+    bool Writable(int ms);
+    // Reads and drops what came; false when the server closed the call.
+    bool DropReplies();
+    // Waits up to ms for the line, then drops what came and writes the
+    // repeated bytes as far as the line takes them; false when the server
+    // closed the call.
+    bool Pump(const std::string& bytes, int ms);
+    // Whether the server closed the call within ms; replies are read and dropped.
+    bool ClosedByServer(int ms);
+    // The same without reading: the server reset a call it left unread.
+    bool ResetByServer(int ms);
+
+private:
+    plat::testing::UniqueFd m_fd;
+    size_t m_repeatAt = 0;
+};
+
+// An honest client's keep-alive, with the time it took.
+std::chrono::milliseconds TimedKeepAlive(Client& client, DWORD& result);
+
+// A long wait lowered for one test.
+class LoweredWait {
+public:
+    LoweredWait(std::atomic<DWORD>& wait, DWORD ms) : m_wait(wait), m_saved(wait.exchange(ms)) {}
+    ~LoweredWait() { m_wait = m_saved; }
+    LoweredWait(const LoweredWait&) = delete;
+    LoweredWait& operator=(const LoweredWait&) = delete;
+
+private:
+    std::atomic<DWORD>& m_wait;
+    const DWORD m_saved;
+};
+
+}  // namespace srvtest
