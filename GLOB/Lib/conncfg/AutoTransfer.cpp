@@ -4,6 +4,7 @@
 #include "Lib/conncfg/ConnectionCfg.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/ports/Port.h"
 #include "Lib/conncfg/ConnectionStrings.h"
 #include "Lib/conncfg/DataTransferInfo.h"
 #include "Lib/conncfg/KorQDevConnectionmanager.h"
@@ -56,6 +57,7 @@ void CConnectionCfg::TransferRun()
         result = korqdev::kNotSupported;
         StatusLine(korqdev::kStrOpenFailed);
     } else {
+        CloseFailedLine();
         result = Open();
     }
     if (result != 0) {
@@ -85,6 +87,15 @@ void CConnectionCfg::TransferRun()
     if (m_pDevice)
         m_pDevice->TransferEnded(result);
     m_TransferRunning = false;
+}
+
+// A failed line stays dead on its descriptor (an adapter unplugged and
+// plugged in again is a new device): the port opens its configured path again.
+void CConnectionCfg::CloseFailedLine()
+{
+    DWORD failure = 0;
+    if (m_pPort->LineBroken(failure) && failure != comm::kPortDestroyed)
+        Close();
 }
 
 DWORD CConnectionCfg::JobResult(const std::string& display)

@@ -138,6 +138,8 @@ protected:
 private:
     // One run of the data-transfer thread.
     void TransferRun();
+    // Closes the port when its line failed, so that the run opens it again.
+    void CloseFailedLine();
     // The ended background job's result, logged when it failed; 0 for a stop.
     DWORD JobResult(const std::string& display);
     // Stops the run's background job and keeps the run from starting one.

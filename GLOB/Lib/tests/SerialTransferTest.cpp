@@ -12,8 +12,10 @@
 #include "Lib/dialogs/ProfiBusAdrDlg.h"
 #include "PLATFORM/testing/PtyPair.h"
 #include "SIM/recorder/SimRecorder.h"
+#include "COMM/ports/SerialResults.h"
 #include "WVS/log/Log.h"
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 
@@ -91,6 +93,19 @@ protected:
         return count;
     }
 };
+
+// How many descriptors this process holds on that device (also once the
+// device is gone and its name shows as deleted).
+size_t DescriptorsOn(const std::string& device)
+{
+    size_t count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        count += !error && (target == device || target == device + " (deleted)");
+    }
+    return count;
+}
 
 constexpr int kSerialWaitMs = 20000;
 // Each of the three tries waits this long for the silent recorder.
@@ -327,6 +342,43 @@ TEST_F(SlowSerialCfg, DeletingAConfigurationEndsItsRunFirst)
 }
 
 // Many runs one after the other, each delivering; clean under ThreadSanitizer.
+// An adapter unplugged and plugged in again: the recorder's terminal goes
+// away and another one, mapped to the same COM port, takes its place. The
+// run that finds the line failed opens the port's path again.
+TEST_F(SerialCfg, RecorderBackOnItsPortIsPickedUpAtTheNextRun)
+{
+    Records(5);
+    DataTransferInfo info = Due(11, 0);
+    ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
+    ASSERT_TRUE(cfg->WaitForTransferThread(kSerialWaitMs));
+    ASSERT_EQ(cfg->LastTransferResult(), comm::kOk);
+
+    const std::string gone = pty.SlavePath();
+    recorder.Stop();
+    pty.CloseMaster();
+    SetNow(2026, 6, 1, 12, 20);
+    ASSERT_TRUE(timer->Fire());
+    ASSERT_TRUE(cfg->WaitForTransferThread(kSerialWaitMs));
+    // The failed line, or its path gone when the port saw the hang-up first.
+    const DWORD lost = cfg->LastTransferResult();
+    EXPECT_TRUE(lost == comm::kSerialIoFailure || lost == comm::kSerialPortNotFound) << std::hex << lost;
+
+    plat::testing::PtyPair replugged;
+    sim::SimRecorder back(devtest::RecorderAt3());
+    back.Start(replugged.Master());
+    MapCom(1, replugged.SlavePath());
+    SetNow(2026, 6, 1, 12, 40);  // the failed run counted as due at 12:35
+    ASSERT_TRUE(timer->Fire());
+    ASSERT_TRUE(cfg->WaitForTransferThread(kSerialWaitMs));
+    EXPECT_EQ(cfg->LastTransferResult(), comm::kOk);
+    EXPECT_FALSE(back.Requests().empty());  // the new terminal carried the run
+    // Only the pairs' own slave ends remain besides the port's new line.
+    EXPECT_EQ(DescriptorsOn(gone), 1u);
+    EXPECT_EQ(DescriptorsOn(replugged.SlavePath()), 2u);
+    EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
+    back.Stop();
+}
+
 TEST_F(SerialCfg, RunsFollowTheTicks)
 {
     Records(1);

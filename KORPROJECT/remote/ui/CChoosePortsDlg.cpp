@@ -3,6 +3,7 @@
 #include "PLATFORM/profile/AppProfile.h"
 #include "PLATFORM/ui/help/Help.h"
 #include "PLATFORM/ui/text/Cp1252.h"
+#include "PLATFORM/ui/window/TitleRoom.h"
 #include "VASKO32/ui/dialog/DDX.h"
 
 #include <QCheckBox>
@@ -83,6 +84,7 @@ CChoosePortsDlg::CChoosePortsDlg(RedirSrvProxy::ItemCollection items, QWidget* p
 void CChoosePortsDlg::showEvent(QShowEvent* event)
 {
     UpdateData(false);
+    plat::KeepTitleWhole(this);
     CDialog::showEvent(event);
 }
 

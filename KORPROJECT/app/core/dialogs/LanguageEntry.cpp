@@ -1,5 +1,7 @@
 #include "KORPROJECT/app/core/dialogs/LanguageEntry.h"
 
+#include <cstdio>
+
 namespace korproject {
 namespace {
 
@@ -26,6 +28,13 @@ std::string UnpackLanguageCode(uint32_t packed)
     std::string code;
     for (; packed & 0xFF; packed >>= 8) code += char(packed & 0xFF);
     return code;
+}
+
+std::string LanguageEntryKey(int32_t number)
+{
+    char key[32];
+    std::snprintf(key, sizeof key, "Language%d", number);
+    return key;
 }
 
 }  // namespace korproject

@@ -13,6 +13,9 @@ struct LanguageEntry {
 
 LanguageEntry ParseLanguageEntry(const std::string& entry);
 
+// The profile key of the numbered entry: "Language1", "Language2" ...
+std::string LanguageEntryKey(int32_t number);
+
 // A code of up to two characters as a list item's 32-bit value and back.
 uint32_t PackLanguageCode(const std::string& code);
 std::string UnpackLanguageCode(uint32_t packed);

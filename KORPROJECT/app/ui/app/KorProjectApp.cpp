@@ -2,6 +2,7 @@
 
 #include "KORPROJECT/app/core/AppStrings.h"
 #include "KORPROJECT/app/core/print/PrintFont.h"
+#include "KORPROJECT/app/core/startup/InstalledLanguages.h"
 #include "KORPROJECT/app/core/startup/ProgramFiles.h"
 #include "KORPROJECT/app/core/version/VersionRecord.h"
 #include "KORPROJECT/app/ui/app/AppBitmaps.h"
@@ -251,6 +252,7 @@ void CKorProjectApp::StartProfileAndLog()
 // The language of the profile for the program, the libraries and the error texts.
 void CKorProjectApp::StartLanguage()
 {
+    korproject::OfferInstalledLanguages(plat::ExecutablePath());
     const std::string language = plat::GetProfileString(kSettings, "Language", "GR");
     LoadLanguage(language);
     LogMsgLn("Language = %s", language.c_str());

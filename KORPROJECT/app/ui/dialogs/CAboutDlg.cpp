@@ -7,8 +7,12 @@
 #include "PLATFORM/ui/window/MainWindow.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QStyle>
+
+#include <utility>
 
 namespace {
 
@@ -26,19 +30,21 @@ CAboutDlg::CAboutDlg() : CAboutDlg(&korproject::ProgramVersionRecord(), plat::Ge
 CAboutDlg::CAboutDlg(const korproject::VersionRecord* record, QWidget* parent) : CModalDialog(parent)
 {
     setWindowTitle(QStringLiteral("Info"));
-    setFixedSize(360, 150);
+    auto* layout = new QGridLayout(this);
     auto* icon = new QLabel(this);
     icon->setPixmap(QApplication::style()->standardIcon(QStyle::SP_ComputerIcon).pixmap(32, 32));
-    icon->setGeometry(10, 10, 32, 32);
-    AddStatic(kIdProductName, "ProdName", QRect(55, 10, 290, 18));
-    AddStatic(kIdFileDescription, "Filedesc", QRect(55, 30, 290, 18));
-    AddStatic(kIdCompany, "Company", QRect(55, 50, 290, 18));
-    AddStatic(kIdCopyright, "Copyright", QRect(55, 70, 290, 18));
-    AddStatic(kNoControlId, "Version", QRect(55, 90, 60, 18));
-    AddStatic(kIdVersion, "xx.xx.xx", QRect(115, 90, 120, 18));
-    QPushButton* ok = AddButton(IDOK, "OK", QRect(270, 115, 75, 24));
+    layout->addWidget(icon, 0, 0, Qt::AlignTop);
+    int row = 0;
+    for (const auto& [id, text] : {std::pair{kIdProductName, "ProdName"}, std::pair{kIdFileDescription, "Filedesc"},
+                                   std::pair{kIdCompany, "Company"}, std::pair{kIdCopyright, "Copyright"}})
+        layout->addWidget(AddStatic(id, text), row++, 1, 1, 2);
+    layout->addWidget(AddStatic(kNoControlId, "Version"), row, 1);
+    layout->addWidget(AddStatic(kIdVersion, "xx.xx.xx"), row++, 2);
+    layout->setColumnStretch(2, 1);
+    QPushButton* ok = AddPushButton(IDOK, "OK");
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    layout->addWidget(ok, row, 2, Qt::AlignRight);
 
     const korproject::AboutTexts texts =
         korproject::ReadAboutTexts(record, plat::GetProfileString("Settings", "Language", "GR"));

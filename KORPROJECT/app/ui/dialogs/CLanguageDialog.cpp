@@ -6,33 +6,30 @@
 #include "PLATFORM/profile/AppProfile.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
-
-#include <cstdio>
+#include <QLabel>
 
 namespace {
 
 constexpr const char* kSection = "Settings";
 constexpr const char* kLanguage = "Language";
 
-std::string EntryKey(int32_t number)
-{
-    char key[32];
-    std::snprintf(key, sizeof key, "Language%d", number);
-    return key;
-}
-
 }  // namespace
 
 CLanguageDialog::CLanguageDialog(QWidget* parent) : CModalDialog(parent), m_languages(new QComboBox(this))
 {
     setWindowTitle(plat::Cp1252ToQString("Sprache"));
-    setFixedSize(330, 110);
-    AddStatic(kIdPrompt, "W\xE4hlen Sie aus den zur Verf\xFCgung stehenden Sprachen:", QRect(10, 10, 300, 20));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(AddStatic(kIdPrompt, "W\xE4hlen Sie aus den zur Verf\xFCgung stehenden Sprachen:"));
     m_languages->setObjectName(QString::number(kIdLanguages));
-    m_languages->setGeometry(10, 35, 200, 24);
-    AddOkCancel(QRect(10, 75, 75, 24), QRect(95, 75, 75, 24));
-    AddHelpButton(IDD, QRect(180, 75, 75, 24));
+    m_languages->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    layout->addWidget(m_languages);
+    auto* buttons = new QHBoxLayout;
+    AddOkCancel(buttons);
+    AddHelpButton(IDD, buttons);
+    buttons->addStretch();
+    layout->addLayout(buttons);
 }
 
 // An empty entry leaves no gap: the later ones move up.
@@ -44,7 +41,7 @@ bool CLanguageDialog::OnInitDialog()
     m_languages->clear();
     int selected = -1;
     for (int32_t number = 1; number <= count; ++number) {
-        const std::string entry = plat::GetProfileString(kSection, EntryKey(number), "");
+        const std::string entry = plat::GetProfileString(kSection, korproject::LanguageEntryKey(number), "");
         if (entry.empty()) continue;
         const korproject::LanguageEntry language = korproject::ParseLanguageEntry(entry);
         if (language.code == m_strLanguage) selected = m_languages->count();

@@ -7,7 +7,9 @@
 #include "PLATFORM/ui/text/Cp1252.h"
 #include "VASKO32/ui/dialog/DDX.h"
 
+#include <QBoxLayout>
 #include <QEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,22 +26,32 @@ const CSendTimeDlg::Field CSendTimeDlg::kFields[5] = {{kIdDay, &CSendTimeDlg::m_
 CSendTimeDlg::CSendTimeDlg(QWidget* parent) : CModalDialog(parent), m_clock(new QTimer(this))
 {
     setWindowTitle(plat::Cp1252ToQString("Datum, Uhrzeit senden"));
-    setFixedSize(360, 170);
-    AddStatic(kIdClock, "PC-Datum", QRect(10, 10, 200, 20));
-    const char* const labels[5] = {"Tag", "Mon.", "Jahr", "Std.", "Min."};
-    int left = 10;
-    for (int i = 0; i < 5; ++i) {
-        AddStatic(kNoControlId, labels[i], QRect(left, 45, 45, 18));
-        AddEdit(kFields[i].id, QRect(left, 65, 45, 22))->installEventFilter(this);
-        left += 50;
-    }
-    QPushButton* close = AddButton(IDOK, "Schlie\xDF" "en", QRect(270, 10, 80, 24));
+    auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
+    top->addWidget(AddStatic(kIdClock, "PC-Datum"), 1);
+    QPushButton* close = AddPushButton(IDOK, "Schlie\xDF" "en");
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(AddButton(kIdSendPcTime, "PC-Zeit senden", QRect(10, 120, 150, 24)), &QPushButton::clicked, this,
-            [this] { OnSendPcTime(); });
-    connect(AddButton(kIdSendManualTime, "manuelle Zeit senden", QRect(170, 120, 150, 24)),
-            &QPushButton::clicked, this, [this] { OnSendManualTime(); });
+    top->addWidget(close);
+    layout->addLayout(top);
+    auto* fields = new QGridLayout;
+    const char* const labels[5] = {"Tag", "Mon.", "Jahr", "Std.", "Min."};
+    for (int i = 0; i < 5; ++i) {
+        fields->addWidget(AddStatic(kNoControlId, labels[i]), 0, i);
+        QLineEdit* edit = AddEdit(kFields[i].id);
+        edit->installEventFilter(this);
+        fields->addWidget(edit, 1, i);
+    }
+    layout->addLayout(fields);
+    auto* send = new QHBoxLayout;
+    QPushButton* pcTime = AddPushButton(kIdSendPcTime, "PC-Zeit senden");
+    connect(pcTime, &QPushButton::clicked, this, [this] { OnSendPcTime(); });
+    QPushButton* manualTime = AddPushButton(kIdSendManualTime, "manuelle Zeit senden");
+    connect(manualTime, &QPushButton::clicked, this, [this] { OnSendManualTime(); });
+    send->addWidget(pcTime);
+    send->addWidget(manualTime);
+    send->addStretch();
+    layout->addLayout(send);
     m_clock->setInterval(kClockPeriodMs);
     connect(m_clock, &QTimer::timeout, this, [this] { OnClock(); });
 }

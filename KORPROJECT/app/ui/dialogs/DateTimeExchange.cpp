@@ -7,8 +7,13 @@
 #include <QDateTime>
 #include <QLineEdit>
 #include <QLocale>
+#include <QStyle>
+#include <QStyleOptionFrame>
 
 namespace {
+
+// A line edit draws its text this far inside its contents on either side.
+constexpr int kEditTextMargin = 2;
 
 // In the program's language; a two-digit year would come back a century early.
 QString DateTimeFormat()
@@ -35,6 +40,20 @@ bool ParseDateTimeText(const QString& text, COleDateTime& value)
     value = COleDateTime(time.date().year(), time.date().month(), time.date().day(), time.time().hour(),
                          time.time().minute(), time.time().second());
     return true;
+}
+
+// Wide digits in every field: the end of a year late in the century.
+void FitDateTimeEdit(QLineEdit* edit)
+{
+    const QString widest = DateTimeText(COleDateTime(2088, 12, 28, 23, 58, 58));
+    QStyleOptionFrame option;
+    option.initFrom(edit);
+    option.lineWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit);
+    const QMargins margins = edit->textMargins();
+    const QSize text(edit->fontMetrics().horizontalAdvance(widest) + 2 * kEditTextMargin + margins.left() +
+                         margins.right(),
+                     edit->fontMetrics().height());
+    edit->setMinimumWidth(edit->style()->sizeFromContents(QStyle::CT_LineEdit, &option, text, edit).width());
 }
 
 COleDateTime LocalDateTime(int64_t seconds)

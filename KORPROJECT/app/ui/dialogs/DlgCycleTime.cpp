@@ -8,8 +8,11 @@
 #include "PLATFORM/ui/text/Cp1252.h"
 #include "VASKO32/ui/dialog/DDX.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -23,12 +26,15 @@ DlgCycleTime::DlgCycleTime(int connectionType, QWidget* parent)
     : CModalDialog(parent), m_startTime(LocalDateTime(plat::Now())), m_connectionType(connectionType)
 {
     setWindowTitle(plat::Cp1252ToQString("Eigenschaften der Daten\xFC" "bertragung"));
-    setFixedSize(330, 250);
+    auto* layout = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
     auto* cycle = new QGroupBox(plat::Cp1252ToQString("Zyklus"), this);
-    cycle->setGeometry(10, 10, 220, 140);
-    AddStatic(kNoControlId, "Start-Zeitpunkt", QRect(20, 32, 90, 20));
-    AddEdit(kIdStartTime, QRect(110, 30, 110, 22));
-    AddStatic(kNoControlId, "Intervall", QRect(20, 62, 90, 20));
+    auto* grid = new QGridLayout(cycle);
+    grid->addWidget(AddStatic(kNoControlId, "Start-Zeitpunkt"), 0, 0);
+    QLineEdit* start = AddEdit(kIdStartTime);
+    FitDateTimeEdit(start);
+    grid->addWidget(start, 0, 1, 1, 3);
+    grid->addWidget(AddStatic(kNoControlId, "Intervall"), 1, 0);
     struct Part {
         int edit, arrows;
         const char* label;
@@ -37,22 +43,28 @@ DlgCycleTime::DlgCycleTime(int connectionType, QWidget* parent)
     const Part parts[] = {{kIdMinutes, kIdMinutesArrows, "Minuten", &m_minutes},
                           {kIdHours, kIdHoursArrows, "Stunden", &m_hours},
                           {kIdDays, kIdDaysArrows, "Tage", &m_days}};
-    int top = 60;
+    int row = 1;
     for (const Part& part : parts) {
-        AddEdit(part.edit, QRect(110, top, 40, 22));
+        grid->addWidget(AddEdit(part.edit), row, 1);
         auto* arrows = new CUpDownArrows(part.arrows, this);
-        arrows->setGeometry(150, top, 16, 22);
         arrows->OnDeltaPos([this, field = part.field](int delta) { OnDeltaPos(*field, delta); });
-        AddStatic(kNoControlId, part.label, QRect(172, top + 2, 55, 20));
-        top += 28;
+        grid->addWidget(arrows, row, 2);
+        grid->addWidget(AddStatic(kNoControlId, part.label), row++, 3);
     }
+    left->addWidget(cycle);
+    auto* ringRow = new QHBoxLayout;
     auto* ring = new QCheckBox(plat::Cp1252ToQString("Ringspeicher"), this);
     ring->setObjectName(QString::number(kIdRingBuffer));
-    ring->setGeometry(20, 165, 100, 22);
     connect(ring, &QCheckBox::clicked, this, [this] { OnRingBufferClicked(); });
-    AddEdit(kIdRingSize, QRect(120, 165, 60, 22));
-    AddStatic(kIdRingSizeUnit, "MB", QRect(185, 167, 30, 20));
-    AddOkCancel(QRect(245, 15, 75, 24), QRect(245, 45, 75, 24));
+    ringRow->addWidget(ring);
+    ringRow->addWidget(AddEdit(kIdRingSize));
+    ringRow->addWidget(AddStatic(kIdRingSizeUnit, "MB"));
+    left->addLayout(ringRow);
+    layout->addLayout(left);
+    auto* buttons = new QVBoxLayout;
+    AddOkCancel(buttons);
+    buttons->addStretch();
+    layout->addLayout(buttons);
 }
 
 void DlgCycleTime::SetIntervalMinutes(unsigned total)

@@ -3,6 +3,7 @@
 #include "PLATFORM/ui/text/Cp1252.h"
 #include "VASKO32/ui/dialog/DDX.h"
 
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QLabel>
 #include <QRadioButton>
@@ -10,12 +11,10 @@
 DlgDataTransfer::DlgDataTransfer(QWidget* parent) : CModalDialog(parent)
 {
     setWindowTitle(plat::Cp1252ToQString("Daten\xFC" "bertragung starten"));
-    setFixedSize(400, 200);
-    QLabel* question = AddStatic(kNoControlId,
-                                 "Es existiert bereits eine Messwertdatei. Wie m\xF6" "chten Sie die neuen "
-                                 "Messwerte abspeichern?",
-                                 QRect(10, 10, 290, 40));
-    question->setWordWrap(true);
+    auto* layout = new QHBoxLayout(this);
+    auto* choice = new QVBoxLayout;
+    choice->addWidget(AddStatic(kNoControlId, "Es existiert bereits eine Messwertdatei. Wie m\xF6" "chten Sie die neuen "
+                                              "Messwerte abspeichern?"));
     struct Choice {
         int id;
         const char* text;
@@ -25,16 +24,18 @@ DlgDataTransfer::DlgDataTransfer(QWidget* parent) : CModalDialog(parent)
                               {kIdReplaceFile, "Existierende Messwertdatei ersetzen."},
                               {kIdAppendFile, "Existierende Messwertdatei erg\xE4nzen."}};
     auto* group = new QButtonGroup(this);
-    int top = 60;
     for (int index = 0; index < 4; ++index) {
         auto* button = new QRadioButton(plat::Cp1252ToQString(choices[index].text), this);
         button->setObjectName(QString::number(choices[index].id));
-        button->setGeometry(20, top, 270, 22);
         group->addButton(button, index);
-        top += 26;
+        choice->addWidget(button);
     }
-    AddOkCancel(QRect(310, 15, 80, 24), QRect(310, 45, 80, 24));
-    AddHelpButton(IDD, QRect(310, 75, 80, 24));
+    layout->addLayout(choice);
+    auto* buttons = new QVBoxLayout;
+    AddOkCancel(buttons);
+    AddHelpButton(IDD, buttons);
+    buttons->addStretch();
+    layout->addLayout(buttons);
 }
 
 void DlgDataTransfer::DoDataExchange(CDataExchange* dx)

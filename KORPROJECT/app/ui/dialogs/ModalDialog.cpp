@@ -3,10 +3,13 @@
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "PLATFORM/ui/help/Help.h"
 #include "PLATFORM/ui/text/Cp1252.h"
+#include "PLATFORM/ui/window/TitleRoom.h"
 
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRect>
 
 namespace {
 
@@ -41,32 +44,47 @@ void CModalDialog::OnCancel()
     EndDialog(IDCANCEL);
 }
 
-QLabel* CModalDialog::AddStatic(int controlId, const char* text, const QRect& place)
+void CModalDialog::showEvent(QShowEvent* event)
+{
+    plat::KeepTitleWhole(this);
+    CDialog::showEvent(event);
+}
+
+QLabel* CModalDialog::AddStatic(int controlId, const char* text)
 {
     auto* label = new QLabel(plat::Cp1252ToQString(text), this);
     if (controlId != kNoControlId) label->setObjectName(QString::number(controlId));
-    label->setGeometry(place);
     return label;
 }
 
-QLineEdit* CModalDialog::AddEdit(int controlId, const QRect& place)
+QLineEdit* CModalDialog::AddEdit(int controlId)
 {
     auto* edit = new QLineEdit(this);
     edit->setObjectName(QString::number(controlId));
-    edit->setGeometry(place);
     return edit;
 }
 
-void CModalDialog::AddOkCancel(const QRect& okPlace, const QRect& cancelPlace)
+// The layout that takes the button gives it its place.
+QPushButton* CModalDialog::AddPushButton(int controlId, const char* text)
 {
-    QPushButton* ok = AddButton(IDOK, "OK", okPlace);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(AddButton(IDCANCEL, "Abbrechen", cancelPlace), &QPushButton::clicked, this, [this] { OnCancel(); });
+    return AddButton(controlId, text, QRect());
 }
 
-void CModalDialog::AddHelpButton(int dialogId, const QRect& place)
+void CModalDialog::AddOkCancel(QBoxLayout* buttons)
 {
-    connect(AddButton(kIdHelp, "Hilfe", place), &QPushButton::clicked, this,
+    QPushButton* ok = AddPushButton(IDOK, "OK");
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, [this] { OnOK(); });
+    QPushButton* cancel = AddPushButton(IDCANCEL, "Abbrechen");
+    connect(cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+}
+
+void CModalDialog::AddHelpButton(int dialogId, QBoxLayout* buttons)
+{
+    QPushButton* help = AddPushButton(kIdHelp, "Hilfe");
+    connect(help, &QPushButton::clicked, this,
             [dialogId] { plat::ShowHelp(plat::GetAppHelpFile(), kHelpResourceBase + uint32_t(dialogId)); });
+    buttons->addWidget(help);
 }

@@ -2,14 +2,15 @@
 
 #include "VASKO32/ui/dialog/Dialog.h"
 
-#include <QRect>
-
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 // A modal dialog of the program: the caller sets its fields, DoModal loads
 // them into the controls and runs it, and the fields hold the input once it
-// ended with IDOK. Controls are built in code, named by their ids.
+// ended with IDOK. Controls are built in code, named by their ids, and placed
+// by layouts, so a text that grows (another language, font) grows the dialog.
 class CModalDialog : public CDialog {
 public:
     explicit CModalDialog(QWidget* parent = nullptr);
@@ -27,13 +28,15 @@ protected:
     void EndDialog(int result) { done(result); }
     // Esc and the close box.
     void reject() override { OnCancel(); }
+    void showEvent(QShowEvent* event) override;
 
-    QLabel* AddStatic(int controlId, const char* text, const QRect& place);
-    QLineEdit* AddEdit(int controlId, const QRect& place);
-    // OK and "Abbrechen", bound to OnOK and OnCancel.
-    void AddOkCancel(const QRect& okPlace, const QRect& cancelPlace);
+    QLabel* AddStatic(int controlId, const char* text);
+    QLineEdit* AddEdit(int controlId);
+    QPushButton* AddPushButton(int controlId, const char* text);
+    // OK and "Abbrechen", bound to OnOK and OnCancel, into `buttons`.
+    void AddOkCancel(QBoxLayout* buttons);
     // "Hilfe" (57670): the help topic of the dialog resource.
-    void AddHelpButton(int dialogId, const QRect& place);
+    void AddHelpButton(int dialogId, QBoxLayout* buttons);
 };
 
 // Windows without an id of their own.

@@ -6,6 +6,7 @@
 #include "KORPROJECT/app/ui/dialogs/DlgStartEnd.h"
 #include "KORPROJECT/app/ui/document/FileFilter.h"
 #include "KORPROJECT/app/ui/document/ProgressWindow.h"
+#include "KORPROJECT/app/ui/frame/MainFrame.h"
 #include "KORPROJECT/app/ui/view/ModalHold.h"
 #include "KORPROJECT/displays/grfx/GrfxDlg.h"
 #include "Lib/conncfg/ConnectionCfg.h"
@@ -18,8 +19,6 @@
 #include "WVS/log/Log.h"
 
 #include <QFileDialog>
-#include <QMainWindow>
-#include <QStatusBar>
 
 const char* const CQtProjectUi::kProjectFilter = "Projektdateien (*.prj)|*.prj||";
 
@@ -109,8 +108,8 @@ void CQtProjectUi::EndProgress()
 
 void CQtProjectUi::ShowStatusLine(const std::string& line)
 {
-    if (auto* frame = qobject_cast<QMainWindow*>(plat::GetMainWindow()))
-        frame->statusBar()->showMessage(plat::Cp1252ToQString(line));
+    if (auto* frame = dynamic_cast<CMainFrame*>(plat::GetMainWindow()))
+        frame->ShowStatusLine(plat::Cp1252ToQString(line));
 }
 
 void CQtProjectUi::Post(std::function<void()> call)

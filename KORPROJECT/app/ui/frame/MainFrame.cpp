@@ -1,4 +1,5 @@
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
+#include "KORPROJECT/app/ui/frame/StatusPanes.h"
 
 #include "KORPROJECT/app/core/AppStrings.h"
 #include "KORPROJECT/app/core/app/RecentFileList.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -122,15 +124,18 @@ void CMainFrame::OnCreate()
     }
     m_wndStatusBar = statusBar();
     m_wndStatusBar->setObjectName(QString::number(kIdStatusBar));
-    // Pane 0 is the status bar's own message area (prompts); the lock-key
-    // panes are left out, as the key states cannot be read portably.
-    m_transferPane = new QLabel(m_wndStatusBar);
+    // The message pane shows prompts and status lines; the lock-key panes are
+    // left out, as the key states cannot be read portably.
+    const QFontMetrics metrics = m_wndStatusBar->fontMetrics();
+    const auto textWidth = [&](uint32_t id, const QString& more = {}) {
+        return metrics.horizontalAdvance(plat::Cp1252ToQString(korproject::LoadString(id)) + more);
+    };
+    // Narrowed for a long message, the transfer pane still says that a transfer runs.
+    const int paneMinimum = textWidth(korproject::kStrTransferRunning, QStringLiteral("  => ..."));
+    m_statusPanes = new CStatusPanes(textWidth(korproject::kStrTransferPane), paneMinimum, m_wndStatusBar);
+    m_transferPane = m_statusPanes->TransferPane();
     m_transferPane->setObjectName(QString::number(kIdTransferPane));
-    m_transferPane->setFrameShape(QFrame::Panel);
-    m_transferPane->setFrameShadow(QFrame::Sunken);
-    const QString width = plat::Cp1252ToQString(korproject::LoadString(korproject::kStrTransferPane));
-    m_transferPane->setMinimumWidth(m_transferPane->fontMetrics().horizontalAdvance(width));
-    m_wndStatusBar->addPermanentWidget(m_transferPane);
+    m_wndStatusBar->addWidget(m_statusPanes, 1);
     m_idleUpdate = new QTimer(this);
     m_idleUpdate->setInterval(kIdleUpdateMs);
     connect(m_idleUpdate, &QTimer::timeout, this, [this] { OnIdleUpdate(); });
@@ -282,6 +287,20 @@ void CMainFrame::OnCommandHelp(uint32_t trackingId)
 {
     if (const std::optional<uint32_t> context = korproject::CommandHelpContext(trackingId, IDR_MAINFRAME))
         plat::ShowHelp(plat::GetAppHelpFile(), *context);
+}
+
+void CMainFrame::ShowStatusLine(const QString& line) { m_statusPanes->SetMessage(line); }
+
+QLabel* CMainFrame::MessagePane() const { return m_statusPanes->MessagePane(); }
+
+bool CMainFrame::event(QEvent* event)
+{
+    // Prompts go to the message pane, which keeps the status line for after them.
+    if (event->type() == QEvent::StatusTip) {
+        m_statusPanes->ShowPrompt(static_cast<QStatusTipEvent*>(event)->tip());
+        return true;
+    }
+    return QMainWindow::event(event);
 }
 
 void CMainFrame::keyPressEvent(QKeyEvent* event)

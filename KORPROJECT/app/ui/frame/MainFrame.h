@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+class CStatusPanes;
 class QAction;
 class QLabel;
 class QMenu;
@@ -62,8 +63,12 @@ public:
 
     QAction* Action(uint32_t id) const;
     QLabel* TransferPane() const { return m_transferPane; }
+    // The status line of the message pane; menu prompts cover it while shown.
+    void ShowStatusLine(const QString& line);
+    QLabel* MessagePane() const;
 
 protected:
+    bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -86,7 +91,8 @@ private:
     std::vector<QAction*> m_recentFiles;
     QToolBar* m_wndToolBar = nullptr;
     QStatusBar* m_wndStatusBar = nullptr;
-    QLabel* m_transferPane = nullptr;
+    CStatusPanes* m_statusPanes = nullptr;
+    QLabel* m_transferPane = nullptr;  // inside m_statusPanes
     QTimer* m_idleUpdate = nullptr;
     CCmdTarget* m_view = nullptr;
     CCmdTarget* m_app = nullptr;

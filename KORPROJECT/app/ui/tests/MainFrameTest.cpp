@@ -1,4 +1,5 @@
 #include "PLATFORM/command/CmdUI.h"
+#include "KORPROJECT/app/ui/frame/ElidedPane.h"
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
 #include "KORPROJECT/app/ui/tests/DialogTestSupport.h"
 #include "PLATFORM/profile/AppProfile.h"
@@ -12,6 +13,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QToolBar>
 
 #include <optional>
@@ -87,7 +90,44 @@ TEST_F(MainFrameTest, TransferPaneFollowsTheTransferState)
         EXPECT_EQ(frame.TransferPane()->text(), plat::Cp1252ToQString(c.shown));
     }
     EXPECT_EQ(frame.TransferPane()->objectName(), "59144");
-    EXPECT_GE(frame.TransferPane()->minimumWidth(), frame.TransferPane()->fontMetrics().horizontalAdvance("#") * 59);
+    frame.resize(1600, 480);
+    frame.show();
+    QApplication::processEvents();
+    EXPECT_GE(frame.TransferPane()->width(), frame.TransferPane()->fontMetrics().horizontalAdvance("#") * 59);
+}
+
+// At the size a first start gives the window, a device's failure can be read
+// beside a running transfer; what does not fit is cut in the middle and shown
+// whole as the tooltip.
+TEST_F(MainFrameTest, FailureLineStaysReadableAtTheDefaultSize)
+{
+    CMainFrame frame;
+    TransferState state{true, true, "/home/engineer/Messungen/Umspannwerk Nord/Demo/DATA1"};
+    frame.SetTransferStateSource([&] { return state; });
+    frame.resize(640, 480);
+    frame.show();
+    frame.OnIdleUpdate();
+    const QString failure = QString::fromUtf8(
+        "Datenübertragung von Gerät Gerät 1 fehlgeschlagen: Fehler bei der seriellen Ein-/Ausgabe.");
+    frame.ShowStatusLine(failure);
+    QApplication::processEvents();
+
+    auto* message = static_cast<CElidedPane*>(frame.MessagePane());
+    message->grab();
+    EXPECT_TRUE(message->ShownText().contains(QString::fromUtf8("Gerät 1"))) << message->ShownText().toStdString();
+    EXPECT_TRUE(message->ShownText().contains("fehlgeschlagen")) << message->ShownText().toStdString();
+    if (message->ShownText() != failure) {
+        EXPECT_EQ(message->toolTip(), failure);
+    }
+    EXPECT_TRUE(static_cast<CElidedPane*>(frame.TransferPane())->ShownText().startsWith(QString::fromUtf8("Datenübertragung läuft")));
+
+    // A menu prompt covers the line only while it is shown.
+    QStatusTipEvent prompt("Neues Projekt anlegen");
+    QApplication::sendEvent(&frame, &prompt);
+    EXPECT_EQ(frame.MessagePane()->text(), "Neues Projekt anlegen");
+    QStatusTipEvent none(QString{});
+    QApplication::sendEvent(&frame, &none);
+    EXPECT_EQ(frame.MessagePane()->text(), failure);
 }
 
 std::vector<QString> ActionIds(const QList<QAction*>& actions)

@@ -9,7 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
-#include <QStatusBar>
+#include <QLabel>
 #include <QThread>
 
 #include <thread>
@@ -26,7 +26,7 @@ protected:
     }
     ~TransferStatusLineTest() override { plat::SetMainWindow(nullptr); }
 
-    QString Shown() const { return frame.statusBar()->currentMessage(); }
+    QString Shown() const { return frame.MessagePane()->text(); }
 
     CMainFrame frame;
     CQtProjectUi ui{[](const std::string&) {}};
