@@ -6,11 +6,13 @@
 #include "COMM/redirector/RedirPort.h"
 #include "KORPROJECT/remote/RequestHandOver.h"
 #include "PLATFORM/profile/PrivateProfile.h"
+#include "PLATFORM/sync/ReadableWithin.h"
 #include "WVS/errors/ErrText.h"
 #include "WVS/log/Log.h"
 #include "WVS/memory/GlbMem.h"
 
 #include <chrono>
+#include <span>
 
 namespace remote {
 
@@ -89,12 +91,15 @@ void RedirSrvProxy::TakeChoice(const ItemCollection& items)
 
 DWORD RedirSrvProxy::WaitForJob()
 {
-    if (m_JobEvent.Wait(m_Waits.jobMs) == WAIT_OBJECT_0)
+    CEvent* const job[] = {&m_JobEvent};
+    plat::WaitFd stop{m_StopFd};
+    const uint32_t ended = plat::WaitForAny(job, std::span<plat::WaitFd>(&stop, 1), m_Waits.jobMs);
+    if (ended == WAIT_OBJECT_0)
         return m_JobRes.m_EndResult;
     // The record is ours again only once the cancelled job has ended.
     m_JobRes.CancelJob();
     m_JobEvent.Wait(m_Waits.jobMs);
-    return comm::kReplyTimeout;
+    return ended == WAIT_OBJECT_0 + 1 ? comm::kJobCancelled : comm::kReplyTimeout;
 }
 
 DWORD RedirSrvProxy::StartSrv(std::string& detail)
@@ -103,8 +108,14 @@ DWORD RedirSrvProxy::StartSrv(std::string& detail)
         return zebutil::kErrWrongState;  // serving already: the port and its connection stay
     m_JobEvent.ResetEvent();
     m_JobRes.Recycle();
+    // Started here first, so that a stop ends the wait for it; Init finds it then.
+    DWORD result = StartCommServer(m_StopFd);
+    if (result != comm::kOk) {
+        zebutil::TrcEC(result);
+        return result;
+    }
     m_pPort = std::make_unique<CRedirPort>();
-    DWORD result = m_pPort->Init("");
+    result = m_pPort->Init("");
     if (result == comm::kOk)
         result = m_pPort->StartOpenJob(m_JobRes, kServerAddress);
     zebutil::TrcEC(result);
@@ -129,8 +140,9 @@ DWORD RedirSrvProxy::StartSrv(std::string& detail)
         result = conn->StartDataTransfer();
     zebutil::TrcEC(result);
     if (result == comm::kOk) {
-        zebutil::TrcEC(WaitForCalls(detail));
-        result = conn->ShareApp(kShareId, 0, &m_RequestEvent);
+        const DWORD calls = WaitForCalls(detail);
+        zebutil::TrcEC(calls);
+        result = calls == comm::kJobCancelled ? calls : conn->ShareApp(kShareId, 0, &m_RequestEvent);
         zebutil::TrcEC(result);
     }
     if (result != comm::kOk) {
@@ -153,7 +165,8 @@ DWORD RedirSrvProxy::WaitForCalls(std::string& detail)
     for (const auto& port : m_PortList) {
         const std::string line = "LineName=\"" + port->lineName + "\"";
         zebutil::LogMsgLn("%s", line.c_str());
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_Waits.lineMs));  // the server's pace
+        if (plat::ReadableWithin(m_StopFd, m_Waits.lineMs))  // the server's pace
+            return comm::kJobCancelled;
         const DWORD result = conn->RedirSrv_WaitForCall(port->portType.c_str(), line.c_str(), port->waitId);
         if (result != comm::kOk) {
             last = result;

@@ -59,8 +59,12 @@ public:
     // 0 when serving; else the failing step's code with nothing left running.
     // An open job that fails gives its result, one that does not end in time
     // 0x10008; detail then says so. Lines that cannot be armed do not stop the
-    // start: their texts go into detail. 3 while serving already.
+    // start: their texts go into detail. 3 while serving already; 0x10018
+    // when a stop ended it.
     DWORD StartSrv(std::string& detail);
+    // A descriptor whose readability ends the start's waits (the program's
+    // stop signals): the start then gives up with 0x10018.
+    void StopStartOn(int fd) { m_StopFd = fd; }
     // The wait result for the request thread's end (0, or 258 when it still runs).
     DWORD StopSrv();
     bool IsRunning() const { return m_Running; }
@@ -79,7 +83,8 @@ private:
     // Takes one request and answers it; false when none was waiting.
     bool ProcessNextRequest();
     DWORD WaitForCalls(std::string& detail);
-    // Waits for the open or close job; cancels it when the time passes first.
+    // Waits for the open or close job; cancels it when the time passes or a
+    // stop comes first.
     DWORD WaitForJob();
     // Waits for the request thread's end, serving hand-overs meanwhile.
     DWORD WaitForThreadEnd(uint32_t ms);
@@ -87,6 +92,7 @@ private:
 
     RequestHandOver& m_HandOver;
     const RedirProxyWaits m_Waits;
+    int m_StopFd = -1;
     CEvent m_JobEvent{false, false};
     CEvent m_RequestEvent{false, false};
     std::atomic<CRedirConnection*> m_pConn{nullptr};  // owned by the port

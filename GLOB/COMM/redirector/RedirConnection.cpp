@@ -505,6 +505,12 @@ DWORD CRedirConnection::CancelRPC(JobHndlTp h)
     {
         std::lock_guard<std::mutex> guard(m_JobViewLock);
         if (!m_SendingHndl.IsEmpty() && m_SendingHndl == h) {
+            // Once its last part is out it can no longer be dropped, and the
+            // awaited list does not hold it yet: the hand-over cancels it.
+            if (m_SendingComplete) {
+                m_CancelWhenAwaited = h;
+                return kOk;
+            }
             m_DropHndl = h;
             m_pPort->TriggerPortEv(0);
             return kOk;
@@ -519,6 +525,12 @@ DWORD CRedirConnection::CancelRPC(JobHndlTp h)
             return kOk;
         }
     }
+    return CancelAwaitedRPC(h);
+}
+
+DWORD CRedirConnection::CancelAwaitedRPC(JobHndlTp h)
+{
+    auto ownedBy = [h](const CRPCRequest& r) { return r.Record() && r.Record()->JobHndl() == h; };
     // Under the list's lock the request cannot be taken out and deleted.
     DWORD result = kCannotCancel;
     bool found = false;
@@ -551,8 +563,16 @@ void CRedirConnection::SetSending(const CRPCRequest* request, bool lastPartSent)
 {
     std::lock_guard<std::mutex> guard(m_JobViewLock);
     m_SendingHndl.Clear();
-    if (request && request->Record() && !lastPartSent)
+    m_SendingComplete = lastPartSent;
+    if (request && request->Record())
         m_SendingHndl = request->Record()->JobHndl();
+    else
+        m_CancelWhenAwaited.Clear();  // the request ended without being awaited
+    // A drop asked for while the last part went out came too late.
+    if (lastPartSent && !m_DropHndl.IsEmpty() && m_DropHndl == m_SendingHndl) {
+        m_CancelWhenAwaited = m_DropHndl;
+        m_DropHndl.Clear();
+    }
 }
 
 void CRedirConnection::SetReceiving(WORD replyId)

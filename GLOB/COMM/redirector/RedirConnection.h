@@ -122,6 +122,7 @@ private:
                                DWORD deviceAddress);
     DWORD ForwardRPCReply(std::unique_ptr<CRPCPacket>& packet, WORD id);
     void SendCancelRPC(CRPCRequest& request, bool replyWanted, DWORD result);
+    DWORD CancelAwaitedRPC(JobHndlTp h);
     void RemoveRoutes(WORD id);
     // Takes a transfer job out of the queue that never ran; true when there was one.
     bool TakeQueuedTransfer();
@@ -192,8 +193,10 @@ private:
     // What the transfer job does now, for CancelRPC.
     std::mutex m_JobViewLock;
     JobHndlTp m_SendingHndl;
+    bool m_SendingComplete = false;  // its last part is out, it is not awaited yet
     WORD m_ReceivingReplyId = 0;
     JobHndlTp m_DropHndl;
+    JobHndlTp m_CancelWhenAwaited;   // cancelled too late to drop: the peer is told
     WORD m_AbortReplyId = 0;
 
     // A limited peer, as the transfer saw it.

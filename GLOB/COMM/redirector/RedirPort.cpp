@@ -7,6 +7,7 @@
 #include "PLATFORM/net/LocalSocket.h"
 #include "PLATFORM/net/Socket.h"
 #include "PLATFORM/profile/KeyStore.h"
+#include "PLATFORM/sync/ReadableWithin.h"
 #include "PLATFORM/system/InstanceLock.h"
 #include "PLATFORM/system/Spawn.h"
 
@@ -84,7 +85,7 @@ void Sleep(DWORD ms)
 
 }  // namespace
 
-DWORD StartCommServer()
+DWORD StartCommServer(int stopFd)
 {
     if (ServerRuns())
         return kOk;
@@ -104,6 +105,7 @@ DWORD StartCommServer()
         }
         if (Elapsed(start) >= waits.serverStartMs)
             return kRedirServerNotStarted;
-        Sleep(waits.serverPollMs);
+        if (plat::ReadableWithin(stopFd, waits.serverPollMs))
+            return kJobCancelled;
     }
 }

@@ -34,5 +34,6 @@ private:
 // The path of the server's discovery socket in the runtime folder.
 ZEB_EXPORT std::string CommServerSocketPath();
 // Makes sure the local communication server runs: 0, 0xE0002 (location not
-// registered) or 0xE0003 (not started, or it did not appear in time).
-ZEB_EXPORT DWORD StartCommServer();
+// registered) or 0xE0003 (not started, or it did not appear in time). A
+// stopFd that becomes readable ends the wait for the server with 0x10018.
+ZEB_EXPORT DWORD StartCommServer(int stopFd = -1);

@@ -228,7 +228,19 @@ void CRedirConnection::NotifyRequestForwarded(std::unique_ptr<CRPCRequest> reque
 {
     request->DetachPacket();
     request->SetSentAt(Now());
+    const JobHndlTp h = request->Record() ? request->Record()->JobHndl() : JobHndlTp{};
     m_pAwaitingReply->Add(std::move(request));
+    bool cancelled = false;
+    {
+        // From here on a cancel finds the request in the awaited list.
+        std::lock_guard<std::mutex> guard(m_JobViewLock);
+        m_SendingHndl.Clear();
+        cancelled = !h.IsEmpty() && m_CancelWhenAwaited == h;
+        if (cancelled)
+            m_CancelWhenAwaited.Clear();
+    }
+    if (cancelled)
+        CancelAwaitedRPC(h);
     RecalculateTimeouts(receivingId, receiveStart);
 }
 

@@ -169,4 +169,28 @@ TEST_P(RedirFramedTest, CrossingFramesAreAcknowledgedAtOnce)
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(4000));
 }
 
+// A cancel that comes after the request's last frame went out, while its
+// acknowledgement is still on the way back, still reaches the serving end.
+TEST_P(RedirFramedTest, CancelBeforeTheLastFrameIsAcknowledgedEndsTheRequest)
+{
+    redir::RedirWaits().sendExtraMs = 30000;  // no resend while the acknowledgement travels
+    sim::RelayFaults slow;
+    slow.delay = 1;
+    slow.delayMs = 500;
+    relay.SetFaults(slow);
+    LineEnd server(serverLine.SlavePath(), GetParam());
+    LineEnd client(clientLine.SlavePath(), GetParam());
+    ASSERT_TRUE(server.conn && client.conn);
+    EchoApp silent(server.conn, false);
+    CEvent event(false, true);
+    CommResTp res(&event);
+    std::string data = "wait";
+    ASSERT_EQ(client.conn->StartSWDevJob(data.data(), 4, res, 20000, nullptr, int16_t(EchoApp::kShareId), 0, -1),
+              kOk);
+    ASSERT_TRUE(commtest::Eventually([&] { return silent.Taken() == 1; }));
+    EXPECT_EQ(client.conn->CancelRPC(res.JobHndl()), kOk);
+    ASSERT_EQ(event.Wait(10000), WAIT_OBJECT_0);
+    EXPECT_EQ(res.m_EndResult, kJobCancelled);
+}
+
 INSTANTIATE_TEST_SUITE_P(BinaryAndPacked, RedirFramedTest, ::testing::Values("", ",ASCIIConversionNeeded=1"));

@@ -333,6 +333,7 @@ void CKorProjectApp::WatchStopSignals(plat::StopSignals& stopSignals)
 {
     if (stopSignals.Fd() < 0) return;
     m_stopSignals = &stopSignals;
+    m_redirProxy->StopStartOn(stopSignals.Fd());  // the start's waits end on a stop too
     m_stopNotifier = std::make_unique<QSocketNotifier>(stopSignals.Fd(), QSocketNotifier::Read);
     QObject::connect(m_stopNotifier.get(), &QSocketNotifier::activated, [this] { OnStopSignal(); });
 }

@@ -1,3 +1,4 @@
+#include "COMM/redirector/RedirPort.h"
 #include "KORPROJECT/app/core/AppStrings.h"
 #include "KORPROJECT/app/ui/app/KorProjectApp.h"
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
@@ -9,6 +10,7 @@
 #include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
 #include "PLATFORM/gdi/Bitmap.h"
 #include "PLATFORM/profile/AppProfile.h"
+#include "PLATFORM/profile/KeyStore.h"
 #include "PLATFORM/sync/Thread.h"
 #include "PLATFORM/system/ModulePath.h"
 #include "PLATFORM/system/StopSignals.h"
@@ -439,19 +441,26 @@ TEST_F(KorProjectAppTest, StopSignalLeavesAChangedProjectUnsavedWithoutAsking)
               std::string::npos);
 }
 
-// A signal while the start shows a message (no communication server) ends the start.
+// A signal while the start waits for the communication server, or shows
+// the message that it did not come, ends the start.
 TEST_F(KorProjectAppTest, StopSignalDuringAStartUpMessageEndsTheStart)
 {
     plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
     plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
-    plat::SetProfileKey("VELTRAX", "TALMIR Q Manager");
-    plat::WriteProfileInt(kSettings, "UseRedirector", 1);
-    plat::testing::ChildProcess program(plat::testing::BesideTestProgram("KorQProject"), {});
-    ASSERT_TRUE(program.Started());
-    // The print font's keys are written just before the message.
-    ASSERT_TRUE(PumpUntil([] { return !plat::GetProfileString("ParPrintFont", "Name", "").empty(); }));
-    EXPECT_EQ(program.Kill(SIGTERM), 0);
-    EXPECT_FALSE(AutomationObjectServed(bus));
+    for (const bool serverRegistered : {false, true}) {
+        plat::SetProfileKey("VELTRAX", "TALMIR Q Manager");
+        plat::WriteProfileInt(kSettings, "UseRedirector", 1);
+        // A server program that never appears: the start waits for it.
+        if (serverRegistered)
+            ASSERT_TRUE(plat::RegWriteString(plat::Hive::LocalMachine, CRedirPort::kLocationKey, "", "/bin/true"));
+        plat::testing::ChildProcess program(plat::testing::BesideTestProgram("KorQProject"), {});
+        ASSERT_TRUE(program.Started());
+        // The print font's keys are written just before the server is started.
+        ASSERT_TRUE(PumpUntil([] { return !plat::GetProfileString("ParPrintFont", "Name", "").empty(); }));
+        EXPECT_EQ(program.Kill(SIGTERM), 0) << serverRegistered;
+        EXPECT_FALSE(AutomationObjectServed(bus)) << serverRegistered;
+        ASSERT_TRUE(plat::DeleteProfileEntry("ParPrintFont", "Name"));  // the next start writes it anew
+    }
 }
 
 // A second window program hands its project to the first and ends, so that

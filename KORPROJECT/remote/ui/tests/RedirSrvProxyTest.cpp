@@ -6,12 +6,14 @@
 #include "COMM/redirector/RedirPort.h"
 #include "COMM/redirector/RedirResults.h"
 #include "COMM/redirector/RedirShared.h"
+#include "COMM/redirector/RedirTiming.h"
 #include "DBusTestSupport.h"
 #include "KORPROJECT/remote/BasicHandlers.h"
 #include "KORPROJECT/remote/RedirSrvProxy.h"
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/RequestDispatcher.h"
 #include "KORPROJECT/remote/ui/GuiHandOver.h"
+#include "PLATFORM/profile/KeyStore.h"
 #include "PLATFORM/profile/PrivateProfile.h"
 #include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/ScopedEnv.h"
@@ -223,6 +225,40 @@ TEST_F(RedirSrvProxyTest, NoServerLeavesTheProgramRunning)
         CRedirPort::SetRedirServiceID(servicePort);
         server.Stop();
     }
+}
+
+// A stop signal that comes while the start waits (for a server that does
+// not appear, for the open job, between the lines) ends the start at once,
+// not after the minutes these waits may take.
+TEST_F(RedirSrvProxyTest, AStopEndsTheStartsWaits)
+{
+    struct Case {
+        const char* name;
+        bool serverRuns;
+    };
+    const DWORD serverStartMs = redir::RedirWaits().serverStartMs;
+    redir::RedirWaits().serverStartMs = 60000;
+    // A server program that never opens its discovery socket.
+    ASSERT_TRUE(plat::RegWriteString(plat::Hive::LocalMachine, CRedirPort::kLocationKey, "", "/bin/true"));
+    ASSERT_TRUE(plat::WritePrivateProfileString("TAPI", "Device0", "Modem 0", RedirSrvProxy::kProfileFile));
+    for (const Case c : {Case{"no server appears", false}, Case{"server runs", true}}) {
+        if (c.serverRuns) {
+            ASSERT_TRUE(StartServer());
+        }
+        RedirProxyWaits waits = LoweredWaits();
+        waits.jobMs = 60000;
+        waits.lineMs = 60000;
+        RedirSrvProxy proxy(handOver, waits);
+        CEvent stop(true, true);
+        proxy.StopStartOn(stop.Fd());
+        std::string detail;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(proxy.StartSrv(detail), comm::kJobCancelled) << c.name;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << c.name;
+        EXPECT_FALSE(proxy.IsRunning()) << c.name;
+        EXPECT_EQ(proxy.StopSrv(), WAIT_OBJECT_0) << c.name;
+    }
+    redir::RedirWaits().serverStartMs = serverStartMs;
 }
 
 TEST_F(RedirSrvProxyTest, LinesFromRedirectorIni)
