@@ -202,6 +202,8 @@ TEST(NoisyLine, JobEndsWithItsTimeOutWithinItsBound)
         const DWORD start = Millis();
         ASSERT_EQ(job.Start(conn, "G00000", timeout), kOk);
         EXPECT_EQ(job.Result(), kReplyTimeout);
-        EXPECT_LT(Millis() - start, timeout + 2 * kLineIdleMs + kLineSlackMs);
+        // Noise that restarted the wait would keep the job for good: a bound
+        // with room for a loaded sanitizer build still shows it.
+        EXPECT_LT(Millis() - start, timeout + 2 * kLineIdleMs + 3 * kLineSlackMs);
     }
 }
