@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <thread>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,8 +25,14 @@ int Start(const std::string& program, std::vector<std::string>& args, int out, i
     for (std::string& a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // A test that dies (a sanitizer's halt, a crash) takes its peers
+        // along: a peer left running holds the test runner's output open,
+        // and the runner would wait for it until its time-out.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            ::_exit(126);
         ::dup2(out, 1);
         if (err >= 0)
             ::dup2(err, 2);

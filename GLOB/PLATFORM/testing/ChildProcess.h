@@ -9,7 +9,8 @@ namespace plat::testing {
 std::string BesideTestProgram(const std::string& name);
 
 // A program that a test starts with its standard output on a pipe, and that
-// ends with SIGTERM (and is waited for) when the object goes.
+// ends with SIGTERM (and is waited for) when the object goes. It is killed
+// when the thread that started it ends, so a test that dies leaves none behind.
 class ChildProcess {
 public:
     // A program name without '/' is looked up on PATH. maxDescriptors, when

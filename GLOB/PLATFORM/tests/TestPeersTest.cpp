@@ -1,3 +1,4 @@
+#include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/FdIo.h"
 #include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/PtyPair.h"
@@ -5,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace plat::testing;
 
@@ -48,4 +52,27 @@ TEST(LoopbackListener, AcceptsAndCarriesBytes)
 
     client.Close();
     EXPECT_EQ(ReadFor(server.Get(), 1, 5000), "");  // peer closed
+}
+
+// A test process that dies without its destructors (a sanitizer's halt) must
+// not leave its peer running: the peer would hold the runner's output open.
+TEST(ChildProcess, EndsWhenTheTestProcessDies)
+{
+    int held[2];
+    ASSERT_EQ(::pipe(held), 0);  // inherited by the peer: open while it runs
+    const pid_t test = ::fork();
+    ASSERT_GE(test, 0);
+    if (test == 0) {
+        ::close(held[0]);
+        new ChildProcess("sleep", {"60"});  // never destroyed, as in a halt
+        ::_exit(0);
+    }
+    ::close(held[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(test, &status, 0), test);
+    pollfd end{held[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&end, 1, 10000), 1) << "the peer outlived the process that started it";
+    char byte = 0;
+    EXPECT_EQ(::read(held[0], &byte, 1), 0);
+    ::close(held[0]);
 }
