@@ -88,21 +88,19 @@ Reading ReadingOf(std::string_view text)
     const std::string format(text.substr(0, text.find('\0')));
     std::vector<std::pair<FormatDirective, Argument>> directives;
     bool byPosition = false;
-    for (const char* at = std::strchr(format.c_str(), '%'); at; at = std::strchr(at, '%')) {
-        ++at;
-        if (*at == '%') {
-            ++at;
-            continue;
+    std::optional<Reading> unreadable;
+    ForEachFormatDirective(format.c_str(), [&](const FormatDirective& directive, bool read) {
+        const Argument argument = read ? ConversionArgument(directive.conversion, directive.length) : Argument::Unknown;
+        if (argument == Argument::Unknown) {
+            unreadable = Reading{directive.conversion == 'n', std::nullopt};  // "%n", "%S", "%m", a "%" at the end
+            return false;
         }
-        FormatDirective directive;
-        const char* next = ReadFormatDirective(at, directive);
-        const Argument argument = next ? ConversionArgument(directive.conversion, directive.length) : Argument::Unknown;
-        if (argument == Argument::Unknown)
-            return {directive.conversion == 'n', std::nullopt};  // "%n", "%S", "%m", a "%" at the end
         byPosition = byPosition || directive.TakesByPosition();
         directives.emplace_back(directive, argument);
-        at = next;
-    }
+        return true;
+    });
+    if (unreadable)
+        return *unreadable;
     if (byPosition)
         return {true, ByPosition(directives)};
     std::vector<Argument> arguments;

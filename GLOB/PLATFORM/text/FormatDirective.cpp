@@ -72,21 +72,12 @@ const char* ReadFormatDirective(const char* at, FormatDirective& directive)
 
 bool HasPositionalDirective(const char* format)
 {
-    for (const char* at = std::strchr(format, '%'); at; at = std::strchr(at, '%')) {
-        ++at;
-        if (*at == '%') {
-            ++at;
-            continue;
-        }
-        FormatDirective directive;
-        const char* next = ReadFormatDirective(at, directive);
-        if (!next)
-            return false;
-        if (directive.TakesByPosition())
-            return true;
-        at = next;
-    }
-    return false;
+    bool found = false;
+    ForEachFormatDirective(format, [&](const FormatDirective& directive, bool read) {
+        found = read && directive.TakesByPosition();
+        return read && !found;
+    });
+    return found;
 }
 
 }  // namespace plat

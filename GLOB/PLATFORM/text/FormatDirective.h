@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstring>
 #include <string>
 
 namespace plat {
@@ -35,5 +36,25 @@ const char* ReadFormatDirective(const char* at, FormatDirective& directive);
 
 // Whether some directive of the format takes its argument by position.
 bool HasPositionalDirective(const char* format);
+
+// Calls visit(directive, read) for each directive of format in order, "%%"
+// skipped; read is false for one that cannot be read, and the walk ends
+// there. The walk ends too when visit returns false.
+template <class Visit>
+void ForEachFormatDirective(const char* format, Visit visit)
+{
+    for (const char* at = std::strchr(format, '%'); at; at = std::strchr(at, '%')) {
+        ++at;
+        if (*at == '%') {
+            ++at;
+            continue;
+        }
+        FormatDirective directive;
+        const char* next = ReadFormatDirective(at, directive);
+        if (!visit(directive, next != nullptr) || !next)
+            return;
+        at = next;
+    }
+}
 
 }  // namespace plat
