@@ -8,25 +8,56 @@
 
 namespace {
 
-const char* const kPrograms[] = {
-    "zeb-simrecorder",    "zeb-logctl",          "zeb-serialports", "bench_regexp",      "bench_measdata",
-    "bench_project",      "bench_device_model",  "bench_commsrv",   "bench_device_link", "bench_redirector",
-    "bench_status_window",
+struct Program {
+    std::string name;
+    std::string version;  // the start of the version line
+};
+
+Program Tool(const char* name)
+{
+    return {name, std::string(name) + " " ZEB_VERSION "\n"};
+}
+
+const Program kPrograms[] = {
+    Tool("zeb-simrecorder"),
+    Tool("zeb-simmodem"),
+    Tool("zeb-simdoran"),
+    Tool("zeb-simkorvenr"),
+    Tool("zeb-simquendor"),
+    Tool("zeb-simvdew"),
+    Tool("zeb-testcommsrv"),
+    Tool("zeb-logctl"),
+    Tool("zeb-errtexts"),
+    Tool("zeb_log_peer"),
+    Tool("zeb-serialports"),
+    Tool("Zeb_CommSrv"),
+    Tool("korq-remote"),
+    Tool("korq-demo"),
+    {"KorQProject", "KorQProject V "},  // the version of its version record
+    Tool("bench_regexp"),
+    Tool("bench_measdata"),
+    Tool("bench_project"),
+    Tool("bench_device_model"),
+    Tool("bench_commsrv"),
+    Tool("bench_device_link"),
+    Tool("bench_redirector"),
+    Tool("bench_status_window"),
 };
 
 TEST(InfoSwitches, HelpAndVersionAnswerOnStandardOutput)
 {
-    for (const char* program : kPrograms) {
-        SCOPED_TRACE(program);
-        const std::string path = plat::testing::BesideTestProgram(program);
+    for (const Program& program : kPrograms) {
+        SCOPED_TRACE(program.name);
+        const std::string path = plat::testing::BesideTestProgram(program.name);
         const plat::testing::Finished version = plat::testing::RunToEnd(path, {"--version"});
         EXPECT_EQ(version.exitCode, 0);
-        EXPECT_EQ(version.out, std::string(program) + " " ZEB_VERSION "\n");
+        EXPECT_EQ(version.out.rfind(program.version, 0), 0u) << version.out;
+        EXPECT_EQ(version.out.find('\n'), version.out.size() - 1) << "one line: " << version.out;
         EXPECT_EQ(version.err, "");
 
         const plat::testing::Finished help = plat::testing::RunToEnd(path, {"--help"});
         EXPECT_EQ(help.exitCode, 0);
-        EXPECT_NE(help.out.find(program), std::string::npos) << help.out;
+        EXPECT_NE(help.out.find(program.name), std::string::npos) << help.out;
         EXPECT_EQ(help.err, "");
     }
 }

@@ -5,6 +5,7 @@
 // It leaves its process id in "testcommsrv.pid" in the runtime folder, so
 // that a test can end it.
 #include "COMM/redirector/RedirPort.h"
+#include "PLATFORM/system/InfoSwitches.h"
 #include "PLATFORM/system/InstanceLock.h"
 #include "PLATFORM/system/ModulePath.h"
 #include "SIM/commsrv/TestCommServer.h"
@@ -23,10 +24,18 @@ int EnvInt(const char* name, int fallback)
     return value ? std::atoi(value) : fallback;
 }
 
+constexpr const char kUsage[] =
+    "usage: zeb-testcommsrv   the communication server's core for tests, started from the Location key\n"
+    "environment: ZEB_TESTSRV_DELAY_MS, ZEB_TESTSRV_PORT, ZEB_TESTSRV_LIFETIME_MS\n";
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 2 && plat::IsInfoSwitch(argv[1])) {
+        plat::AnswerInfoSwitch(argv[1], "zeb-testcommsrv", kUsage);
+        return 0;
+    }
     if (const int port = EnvInt("ZEB_TESTSRV_PORT", 0))
         CRedirPort::SetRedirServiceID(WORD(port));
     sim::TestCommServerOptions options;

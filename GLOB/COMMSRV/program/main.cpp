@@ -9,6 +9,7 @@
 #include "COMMSRV/app/CommandLine.h"
 #include "PLATFORM/sync/Event.h"
 #include "PLATFORM/system/Descriptors.h"
+#include "PLATFORM/system/InfoSwitches.h"
 #include "PLATFORM/system/StopSignals.h"
 #include "WVS/log/Log.h"
 
@@ -25,10 +26,8 @@ int AnswerArguments(const commsrv::CommandLine& line)
     using Action = commsrv::CommandLine::Action;
     switch (line.action) {
     case Action::kHelp:
-        std::fputs(commsrv::kUsage, stdout);
-        return 0;
     case Action::kVersion:
-        std::printf("Zeb_CommSrv %s\n", ZEB_VERSION);
+        plat::AnswerInfoSwitch(line.action == Action::kHelp ? "--help" : "--version", "Zeb_CommSrv", commsrv::kUsage);
         return 0;
     case Action::kUnknownArgument:
         std::fprintf(stderr, "Zeb_CommSrv: unknown argument \"%s\"\n%s", line.unknown.c_str(), commsrv::kUsage);

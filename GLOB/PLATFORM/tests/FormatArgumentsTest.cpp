@@ -116,4 +116,33 @@ TEST(FormatArgumentsTest, HostileTextsAreRefused)
     }
 }
 
+// A text from a file may not make each message megabytes long: widths and
+// precisions up to the bound stand, one past it is refused.
+TEST(FormatArgumentsTest, WidthsAndPrecisionsPastTheBoundAreRefused)
+{
+    const std::string at = std::to_string(plat::kMaxReplacingFormatWidth);
+    const std::string past = std::to_string(plat::kMaxReplacingFormatWidth + 1);
+    const struct {
+        std::string builtIn;
+        std::string text;
+        bool accepted;
+    } cases[] = {
+        {"%6.3f", "%" + at + ".3f", true},
+        {"%6.3f", "%" + past + ".3f", false},
+        {"%6.3f", "%6." + at + "e", true},
+        {"%6.3f", "%6." + past + "e", false},
+        {"%6.3f", "%.1048576e", false},
+        {"%6.3f", "%.99999999999e", false},
+        {"%d", "%-0" + past + "d", false},
+        {"%s", "%." + past + "s", false},
+        {"%1$d %2$s", "%2$" + at + "s %1$d", true},
+        {"%1$d %2$s", "%2$s %1$." + past + "d", false},
+        {"%*d", "%*." + past + "d", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.builtIn + " <- " + c.text);
+        EXPECT_EQ(plat::MayReplaceFormat(c.text, c.builtIn), c.accepted);
+    }
+}
+
 }  // namespace

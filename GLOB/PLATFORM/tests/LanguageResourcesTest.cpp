@@ -54,6 +54,8 @@ const TableTextCase kTableTexts[] = {
     {"Fertig", "Done: %s", false},
     {"Datei %1 speichern?", "Save file %1?", true},
     {"Datei %1 speichern?", "Save %s", true},
+    {"Bereich %6.3f bis %6.3f", "Range %6.3f to %.512e", true},
+    {"Bereich %6.3f bis %6.3f", "Range %6.3f to %.1048576e", false},
 };
 
 TEST(LanguageResourcesTest, TableTextReplacesAFormatOnlyWhenItReadsTheSameArguments)

@@ -95,6 +95,10 @@ Reading ReadingOf(std::string_view text)
             unreadable = Reading{directive.conversion == 'n', std::nullopt};  // "%n", "%S", "%m", a "%" at the end
             return false;
         }
+        if (directive.width > kMaxReplacingFormatWidth || directive.precision > kMaxReplacingFormatWidth) {
+            unreadable = Reading{true, std::nullopt};
+            return false;
+        }
         byPosition = byPosition || directive.TakesByPosition();
         directives.emplace_back(directive, argument);
         return true;

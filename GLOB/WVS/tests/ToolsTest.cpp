@@ -61,6 +61,7 @@ TEST_F(Tools, HelpAndBadArguments)
         {{"zeb-logctl", "log", self, "off", "now"}, 2, "now"},
         {{"zeb-errtexts", "--help"}, 0, ""},
         {{"zeb-errtexts", "--fast", "a", "b"}, 2, "--fast"},
+        {{"zeb-errtexts", "--version", "a"}, 2, "a"},
         {{"zeb-errtexts", "a", "b", "c"}, 2, "c"},
         {{"zeb-errtexts", "--plain", "a", "b"}, 2, "b"},
     };

@@ -3,6 +3,7 @@
 // and shows a combined file in plain text:  zeb-errtexts --plain FILE
 #include "PLATFORM/files/WholeFile.h"
 #include "PLATFORM/profile/AtomicFile.h"
+#include "PLATFORM/system/InfoSwitches.h"
 #include "WVS/errors/Components.h"
 #include "WVS/errors/ErrTextFiles.h"
 #include "WVS/errors/ErrTextKey.h"
@@ -17,7 +18,7 @@ namespace {
 constexpr const char kUsage[] =
     "usage: zeb-errtexts FOLDER OUT    combine the error-text files of FOLDER into OUT\n"
     "       zeb-errtexts --plain FILE  show a combined file in plain text\n"
-    "       zeb-errtexts --help\n";
+    "       zeb-errtexts --help | --version\n";
 
 int BadArgument(const std::string& argument)
 {
@@ -103,8 +104,10 @@ int Combine(const std::string& folder, const std::string& out)
 int main(int argc, char** argv)
 {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (args.size() == 1 && args[0] == "--help") {
-        std::fputs(kUsage, stdout);
+    if (!args.empty() && plat::IsInfoSwitch(args[0])) {
+        if (args.size() > 1)
+            return BadArgument(args[1]);
+        plat::AnswerInfoSwitch(args[0], "zeb-errtexts", kUsage);
         return 0;
     }
     if (!args.empty() && args[0] == "--plain") {

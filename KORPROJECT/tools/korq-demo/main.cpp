@@ -9,6 +9,7 @@
 #include "KORPROJECT/project/DeviceMgr.h"
 #include "Lib/conncfg/KorQDevConnectionmanager.h"
 #include "Lib/device/KorQDevCollection.h"
+#include "PLATFORM/system/InfoSwitches.h"
 
 #include <cstdio>
 #include <cstring>
@@ -37,20 +38,17 @@ public:
 };
 
 constexpr const char* kUsage = "usage: korq-demo prepare FOLDER | map TERMINAL | --help | --version\n";
+constexpr const char* kCommands =
+    "  prepare FOLDER   saves FOLDER/Demo.prj when it is missing and writes its device's parameter text\n"
+    "  map TERMINAL     lets COM1 be that terminal (in the key store ZEB_REGISTRY_DIR names)\n";
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        std::fputs("  prepare FOLDER   saves FOLDER/Demo.prj when it is missing and writes its device's parameter text\n"
-                   "  map TERMINAL     lets COM1 be that terminal (in the key store ZEB_REGISTRY_DIR names)\n",
-                   stdout);
-        return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("korq-demo %s\n", ZEB_VERSION);
+    if (argc == 2 && (plat::IsInfoSwitch(argv[1]) || std::strcmp(argv[1], "-h") == 0)) {
+        plat::AnswerInfoSwitch(std::strcmp(argv[1], "-h") == 0 ? "--help" : argv[1], "korq-demo",
+                               std::string(kUsage) + kCommands);
         return 0;
     }
     const bool known = argc >= 2 && (std::strcmp(argv[1], "prepare") == 0 || std::strcmp(argv[1], "map") == 0);

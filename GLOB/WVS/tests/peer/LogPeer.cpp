@@ -7,6 +7,7 @@
 //   lock                        takes the block's mutex and dies holding it
 //   exit-logging THREADS        ends normally while THREADS threads keep logging
 //   exit                        ends normally
+#include "PLATFORM/system/InfoSwitches.h"
 #include "WVS/errors/ErrText.h"
 #include "WVS/log/Log.h"
 #include "WVS/log/LogControlBlock.h"
@@ -54,8 +55,12 @@ void Flood(const std::string& file, int threads, int lines)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    if (argc == 2 && plat::IsInfoSwitch(argv[1])) {
+        plat::AnswerInfoSwitch(argv[1], "zeb_log_peer", "usage: zeb_log_peer   follows the commands on standard input\n");
+        return 0;
+    }
     std::cout << "ready " << getpid() << std::endl;
     std::string line;
     while (std::getline(std::cin, line)) {

@@ -2,6 +2,8 @@
 
 #include "PLATFORM/profile/AppProfile.h"
 
+#include <algorithm>
+
 namespace korproject {
 namespace {
 
@@ -47,6 +49,29 @@ void WriteWindowGeometry(const WindowGeometry& geometry)
     plat::WriteProfileInt(kWindowGeometrySection, kHeight, geometry.height);
     plat::WriteProfileInt(kWindowGeometrySection, kX, geometry.x);
     plat::WriteProfileInt(kWindowGeometrySection, kY, geometry.y);
+}
+
+bool HasStoredWindowGeometry()
+{
+    for (const char* entry : {kWidth, kHeight, kX, kY})
+        if (!plat::GetProfileString(kWindowGeometrySection, entry).empty())
+            return true;
+    return false;
+}
+
+WindowGeometry FirstStartGeometry(const WindowGeometry& available, const FrameMargins& frame)
+{
+    const WindowGeometry defaults;
+    const int32_t frameWidth = frame.left + frame.right;
+    const int32_t frameHeight = frame.top + frame.bottom;
+    WindowGeometry geometry;
+    geometry.width = std::min(defaults.width, std::max(available.width - frameWidth, 0));
+    geometry.height = std::min(defaults.height, std::max(available.height - frameHeight, 0));
+    const int32_t lastX = available.x + available.width - geometry.width - frameWidth;
+    const int32_t lastY = available.y + available.height - geometry.height - frameHeight;
+    geometry.x = std::max(available.x, std::min(defaults.x, lastX));
+    geometry.y = std::max(available.y, std::min(defaults.y, lastY));
+    return geometry;
 }
 
 }  // namespace korproject

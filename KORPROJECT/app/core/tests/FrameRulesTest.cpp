@@ -60,6 +60,34 @@ TEST(WindowGeometryTest, ClampEachValue)
     }
 }
 
+// A first start's frame lies in the screen's available area, so the status
+// bar shows on a 640 x 480 screen and beside a panel.
+TEST(WindowGeometryTest, FirstStartFitsTheAvailableArea)
+{
+    struct Case {
+        WindowGeometry available;
+        FrameMargins frame;
+        WindowGeometry inside;  // the frame's position, the inside's size
+    };
+    const FrameMargins titled{4, 28, 4, 4};
+    const Case cases[] = {
+        {{0, 0, 1920, 1050}, {}, {0, 0, 640, 480}},
+        {{0, 0, 1920, 1050}, titled, {0, 0, 640, 480}},
+        {{0, 0, 640, 480}, {2, 2, 2, 2}, {0, 0, 636, 476}},
+        {{0, 0, 644, 484}, {2, 2, 2, 2}, {0, 0, 640, 480}},
+        {{0, 32, 640, 448}, titled, {0, 32, 632, 416}},
+        {{48, 0, 592, 480}, {}, {48, 0, 592, 480}},
+        {{1920, 0, 1280, 1024}, titled, {1920, 0, 640, 480}},
+        {{0, 0, 320, 200}, titled, {0, 0, 312, 168}},
+        {{0, 0, 6, 20}, titled, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const WindowGeometry got = FirstStartGeometry(c.available, c.frame);
+        EXPECT_EQ(got, c.inside) << c.available.x << "," << c.available.y << " " << c.available.width << "x"
+                                 << c.available.height << " frame top " << c.frame.top;
+    }
+}
+
 class WindowProfileTest : public plat::testing::TempDirTest {
 protected:
     void SetUp() override { plat::SetProfileKey("VELTRAX", "TALMIR Q Manager"); }
@@ -69,6 +97,9 @@ protected:
 TEST_F(WindowProfileTest, DefaultsWithoutSectionAndClampedValues)
 {
     EXPECT_EQ(ReadWindowGeometry(), (WindowGeometry{0, 0, 640, 480}));
+    EXPECT_FALSE(HasStoredWindowGeometry());
+    plat::WriteProfileInt("Window", "Height", 2048);
+    EXPECT_TRUE(HasStoredWindowGeometry());
     WriteWindowGeometry({-10, 20, 5000, 2048});
     EXPECT_EQ(plat::GetProfileInt("Window", "Position x", 1), -10);
     EXPECT_EQ(ReadWindowGeometry(), (WindowGeometry{0, 20, 640, 2048}));

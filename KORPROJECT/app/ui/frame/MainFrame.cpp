@@ -18,11 +18,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
+#include <QWindow>
 
 namespace {
 
@@ -98,10 +100,25 @@ void CMainFrame::SetRequestHandlers(korproject::RequestHandlerCall handlers)
 
 // The profile's geometry, corrected; Qt places the frame and sizes the
 // window inside it, and closeEvent stores the same two, so a start opens the
-// window as the last one closed.
+// window as the last one closed. A first start fits the screen.
 void CMainFrame::PreCreateWindow()
 {
+    if (!korproject::HasStoredWindowGeometry()) {
+        FitFirstStart();
+        m_fitWhenFramed = size();
+        return;
+    }
     const korproject::WindowGeometry geometry = korproject::ReadWindowGeometry();
+    move(geometry.x, geometry.y);
+    resize(geometry.width, geometry.height);
+}
+
+void CMainFrame::FitFirstStart()
+{
+    const QRect area = screen()->availableGeometry();
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const korproject::WindowGeometry geometry = korproject::FirstStartGeometry(
+        {area.x(), area.y(), area.width(), area.height()}, {frame.left(), frame.top(), frame.right(), frame.bottom()});
     move(geometry.x, geometry.y);
     resize(geometry.width, geometry.height);
 }
@@ -300,7 +317,16 @@ bool CMainFrame::event(QEvent* event)
         m_statusPanes->ShowPrompt(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
-    return QMainWindow::event(event);
+    const bool handled = QMainWindow::event(event);
+    // The window system reports the frame it added with the move or resize
+    // that framing the window causes.
+    if (m_fitWhenFramed && (event->type() == QEvent::Move || event->type() == QEvent::Resize) && windowHandle() &&
+        !windowHandle()->frameMargins().isNull()) {
+        if (size() == *m_fitWhenFramed && windowState() == Qt::WindowNoState)
+            FitFirstStart();
+        m_fitWhenFramed.reset();
+    }
+    return handled;
 }
 
 void CMainFrame::keyPressEvent(QKeyEvent* event)

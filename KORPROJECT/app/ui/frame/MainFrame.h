@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,7 @@ protected:
 
 private:
     void PreCreateWindow();
+    void FitFirstStart();
     void OnCreate();
     void BuildMenus();
     void AddDiagnosticMenu();
@@ -100,4 +102,8 @@ private:
     korproject::RequestHandlerCall m_requestHandlers;
     std::function<bool()> m_closeCheck;
     std::function<void(const std::string& path)> m_openDropped;
+    // A first start's window is fitted again once the window system has put
+    // its frame around it (only then is the frame's size known), unless it
+    // was sized otherwise meanwhile: the size it was given.
+    std::optional<QSize> m_fitWhenFramed;
 };

@@ -3,6 +3,8 @@
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
 #include "KORPROJECT/app/ui/tests/DialogTestSupport.h"
 #include "PLATFORM/profile/AppProfile.h"
+#include "PLATFORM/testing/ChildProcess.h"
+#include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/ui/help/Help.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 #include "WVS/memory/GlbMem.h"
@@ -13,9 +15,12 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <optional>
 #include <vector>
@@ -51,6 +56,54 @@ TEST_F(MainFrameTest, GeometryFromTheProfileIsCorrected)
         EXPECT_EQ(frame.y(), c.wantY);
         EXPECT_EQ(frame.width(), c.wantWidth);
         EXPECT_EQ(frame.height(), c.wantHeight);
+    }
+}
+
+// A first start's window takes the default size where the screen has room for
+// it and its frame, and shrinks where not, once the frame is known: the whole
+// window, status bar and frame, lies on the screen.
+TEST_F(MainFrameTest, FirstStartFitsTheScreenWithItsFrame)
+{
+    CMainFrame frame;
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    const QMargins margins = frame.windowHandle()->frameMargins();
+    if (margins.isNull()) {
+        GTEST_SKIP() << "this platform puts no frame around windows";
+    }
+    const QRect available = frame.screen()->availableGeometry();
+    const QSize inside = QSize(640, 480).boundedTo(
+        available.size() - QSize(margins.left() + margins.right(), margins.top() + margins.bottom()));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame.size() == inside; }, 5000))
+        << frame.width() << "x" << frame.height();
+    EXPECT_TRUE(available.contains(frame.frameGeometry()))
+        << frame.frameGeometry().x() << "," << frame.frameGeometry().y() << " on " << available.x() << ","
+        << available.y();
+}
+
+// The same first start on screens no larger than the default, and on one
+// away from the origin, each in a program of its own.
+TEST(MainFrameScreenTest, FirstStartFitsSmallScreens)
+{
+    const struct {
+        int x, y, width, height;
+    } screens[] = {{0, 0, 640, 480}, {0, 0, 600, 400}, {1000, 200, 640, 480}};
+    plat::testing::TempDir tmp;
+    for (const auto& s : screens) {
+        const std::string name = std::to_string(s.width) + "x" + std::to_string(s.height) + "+" + std::to_string(s.x);
+        SCOPED_TRACE(name);
+        const std::string config =
+            tmp.Write(name + ".json", "{\"screens\": [{\"name\": \"small\", \"x\": " + std::to_string(s.x) +
+                                          ", \"y\": " + std::to_string(s.y) + ", \"width\": " +
+                                          std::to_string(s.width) + ", \"height\": " + std::to_string(s.height) +
+                                          "}]}");
+        const plat::testing::Finished run = plat::testing::RunToEnd(
+            plat::testing::BesideTestProgram("KorQProjectUi_tests"),
+            {"-platform", "offscreen:configfile=" + config,
+             "--gtest_filter=MainFrameTest.FirstStartFitsTheScreenWithItsFrame"});
+        EXPECT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("SKIPPED"), std::string::npos) << run.out;
     }
 }
 
