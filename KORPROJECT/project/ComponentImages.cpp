@@ -70,7 +70,8 @@ CImageList* BuildNormalImages()
 CImageList* BuildStateImages()
 {
     Images& images = TheImages();
-    if (!images.state) {
+    // An empty list is not kept: the pictures may not be registered yet.
+    if (!images.state || images.state->Images().empty()) {
         CBitmap reference;
         LoadReference(reference, images.iconSize);
         CBitmap states;

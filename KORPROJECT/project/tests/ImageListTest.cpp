@@ -83,4 +83,17 @@ TEST_F(ImageListTest, StateImagesAreCutFromOneBitmapOnce)
     EXPECT_EQ(NvComponent::BuildImageList(1), nullptr);
 }
 
+// A view made before the program registered its pictures must not keep an
+// empty state list for the rest of the process.
+TEST_F(ImageListTest, StateImagesAskedBeforeTheirBitmapIsThereAreCutOnceItIs)
+{
+    ASSERT_TRUE(plat::WriteProfileInt("Icons", "Size", 2));
+    plat::UnregisterBitmap(173);
+    NvComponent::BuildImageList(2);
+    Register(173, 64, 16);
+    CImageList* states = NvComponent::BuildImageList(2);
+    ASSERT_NE(states, nullptr);
+    EXPECT_EQ(states->Images().size(), 4u);
+}
+
 }  // namespace
