@@ -221,7 +221,14 @@ DWORD CTAPIApp::MakeCall(DWORD& line, DWORD device, const char* number)
         serial->Close();
         return TAPIEC(LINEERR_OPERATIONFAILED);
     }
-    auto record = std::make_shared<CTAPILine>(++m_NextLine, std::move(serial));
+    std::shared_ptr<CTAPILine> record;
+    try {
+        record = std::make_shared<CTAPILine>(++m_NextLine, std::move(serial));
+    } catch (const std::system_error&) {
+        // No descriptor left for the line's event.
+        serial->Close();
+        return TAPIEC(LINEERR_RESOURCEUNAVAIL);
+    }
     CStackCS recordLock(record->m_CS);
     const bool dialling = number && *number;
     if (dialling)

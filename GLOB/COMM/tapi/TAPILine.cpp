@@ -1,6 +1,6 @@
 #include "COMM/tapi/TAPILine.h"
 
-CTAPILine::CTAPILine(DWORD line, std::unique_ptr<plat::SerialLine> serial)
+CTAPILine::CTAPILine(DWORD line, std::unique_ptr<plat::SerialLine>&& serial)
     : m_hLine(line), m_Serial(std::move(serial))
 {
 }

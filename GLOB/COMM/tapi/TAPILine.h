@@ -37,7 +37,9 @@ public:
         Done,
     };
 
-    CTAPILine(DWORD line, std::unique_ptr<plat::SerialLine> serial);
+    // Takes serial only once the record is made: a failed record leaves it
+    // with the caller.
+    CTAPILine(DWORD line, std::unique_ptr<plat::SerialLine>&& serial);
     ~CTAPILine();
     CTAPILine(const CTAPILine&) = delete;
     CTAPILine& operator=(const CTAPILine&) = delete;

@@ -8,6 +8,7 @@
 #include "COMM/tapi/ModemReplies.h"
 #include "COMM/tapi/TAPIApp.h"
 #include "COMM/tapi/TAPIResults.h"
+#include "PLATFORM/testing/DescriptorsTaken.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "WVS/sync/StackCS.h"
@@ -251,4 +252,33 @@ TEST_F(ModemList, TheFirstErrorOfACallStays)
     TAPILineStateTp closed = TLS_Connected;
     EXPECT_EQ(app.CloseLine(line, closed, false), kOk);
     EXPECT_EQ(closed, TLS_Idle);
+}
+
+// Out of descriptors, a line whose tty opened cannot be watched: the call
+// fails with a code (a port's job must end), the tty is given back, and the
+// next call gets it.
+TEST_F(ModemList, ALineThatCannotBeWatchedFailsWithACode)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "needs every descriptor taken, which the sanitizer runtime cannot bear";
+#endif
+    WriteModemKeys(0, "Fake", "/dev/fake");
+    auto fake = std::make_shared<FakeSerialLine>();
+    CTAPIApp app;
+    ASSERT_EQ(app.InitApp(), kOk);
+    app.SetLineFactory([fake] { return ForwardTo(fake); });
+    DWORD line = 0;
+    DWORD result = kOk;
+    {
+        plat::testing::DescriptorsTaken taken;
+        ASSERT_TRUE(taken.AllTaken());
+        result = app.MakeCall(line, 0, nullptr);
+    }
+    EXPECT_EQ(result, kTapiResourceUnavail);
+    EXPECT_EQ(line, 0u);
+    EXPECT_EQ(fake->Fd(), -1) << "the tty was kept";
+    ASSERT_EQ(app.MakeCall(line, 0, nullptr), kOk);
+    EXPECT_EQ(Peer(fake->PeerFd()).Read(9), "ATE0V1Q0\r");
+    TAPILineStateTp state = TLS_Connected;
+    EXPECT_EQ(app.CloseLine(line, state, false), kOk);
 }
