@@ -1,7 +1,6 @@
 #include "COMM/tapi/TAPIApp.h"
 
 #include "COMM/core/CommResults.h"
-#include "COMM/core/Timing.h"
 #include "COMM/ports/SysSerialPort.h"
 #include "COMM/tapi/ModemConfigUi.h"
 #include "COMM/tapi/ModemWaits.h"
@@ -12,6 +11,7 @@
 #include "WVS/sync/StackCS.h"
 
 #include <algorithm>
+#include <chrono>
 #include <system_error>
 
 using namespace comm;
@@ -221,7 +221,14 @@ DWORD CTAPIApp::MakeCall(DWORD& line, DWORD device, const char* number)
         serial->Close();
         return TAPIEC(LINEERR_OPERATIONFAILED);
     }
-    auto record = std::make_shared<CTAPILine>(++m_NextLine, std::move(serial));
+    std::shared_ptr<CTAPILine> record;
+    try {
+        record = std::make_shared<CTAPILine>(++m_NextLine, std::move(serial));
+    } catch (const std::system_error&) {
+        // No descriptor left for the line's event.
+        serial->Close();
+        return TAPIEC(LINEERR_RESOURCEUNAVAIL);
+    }
     CStackCS recordLock(record->m_CS);
     const bool dialling = number && *number;
     if (dialling)
@@ -369,7 +376,7 @@ void CTAPIApp::TAPIEvents()
                 fds.push_back({record->m_Serial->Fd(), plat::kFdReadable, 0});
                 watched.push_back(record);
                 if (record->m_StepMs != INFINITE) {
-                    const DWORD elapsed = Elapsed(record->m_StepStart);
+                    const DWORD elapsed = record->StepElapsedMs();
                     waitMs = std::min(waitMs, elapsed >= record->m_StepMs ? 0 : record->m_StepMs - elapsed);
                 }
             }
@@ -453,7 +460,7 @@ void CTAPIApp::Pump(CTAPILine& record)
         if (record.m_Reader.Take(data, line))
             Reply(record, ClassifyModemLine(line));
     }
-    if (Conversing(record) && record.m_StepMs != INFINITE && Elapsed(record.m_StepStart) >= record.m_StepMs)
+    if (Conversing(record) && record.m_StepMs != INFINITE && record.StepElapsedMs() >= record.m_StepMs)
         StepTimedOut(record);
 }
 
@@ -467,21 +474,21 @@ void CTAPIApp::TtyFailed(CTAPILine& record)
 void CTAPIApp::GoTo(CTAPILine& record, Step step, DWORD ms)
 {
     record.m_Step = step;
-    record.m_StepStart = Now();
+    record.m_StepStart = std::chrono::steady_clock::now();
     record.m_StepMs = ms;
 }
 
 bool CTAPIApp::Say(CTAPILine& record, const std::string& text)
 {
     const int fd = record.m_Serial->Fd();
-    const DWORD start = Now();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kCommandWriteMs);
     size_t done = 0;
     while (done < text.size()) {
         size_t n = 0;
         if (plat::WriteSome(fd, text.data() + done, text.size() - done, n) != 0)
             break;
         done += n;
-        if (done == text.size() || Elapsed(start) >= kCommandWriteMs)
+        if (done == text.size() || std::chrono::steady_clock::now() >= end)
             break;
         plat::WaitFd w{fd, plat::kFdWritable, 0};
         plat::WaitForAny({}, std::span(&w, 1), kCommandWriteMs);

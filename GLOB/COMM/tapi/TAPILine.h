@@ -7,6 +7,7 @@
 #include "PLATFORM/sync/CriticalSection.h"
 #include "PLATFORM/sync/Event.h"
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -37,7 +38,9 @@ public:
         Done,
     };
 
-    CTAPILine(DWORD line, std::unique_ptr<plat::SerialLine> serial);
+    // Takes serial only once the record is made: a failed record leaves it
+    // with the caller.
+    CTAPILine(DWORD line, std::unique_ptr<plat::SerialLine>&& serial);
     ~CTAPILine();
     CTAPILine(const CTAPILine&) = delete;
     CTAPILine& operator=(const CTAPILine&) = delete;
@@ -48,6 +51,7 @@ public:
         if (m_Error == 0)
             m_Error = error;
     }
+    DWORD StepElapsedMs() const;
 
     CEvent m_Event{false, false};
     CCriticalSection m_CS;
@@ -61,7 +65,9 @@ public:
     plat::ParmrkDecoder m_Decoder;
     comm::ModemLineReader m_Reader;
     Step m_Step = Step::Done;
-    DWORD m_StepStart = 0;
+    // Real time: a modem answers in its own time, whatever a test does to
+    // the library's clock.
+    std::chrono::steady_clock::time_point m_StepStart{};
     DWORD m_StepMs = INFINITE;
     std::string m_DialCommand;  // empty when waiting for a call
     bool m_HungUp = false;      // the tty failed: nothing more can be said to the modem

@@ -3,19 +3,24 @@
 #include "CommTestSupport.h"
 #include "ModemTestSupport.h"
 
+#include "COMM/core/Timing.h"
 #include "COMM/ports/TAPIPort.h"
 #include "COMM/tapi/ModemConfigUi.h"
 #include "COMM/tapi/ModemReplies.h"
 #include "COMM/tapi/TAPIApp.h"
 #include "COMM/tapi/TAPIResults.h"
+#include "PLATFORM/sync/Tick.h"
+#include "PLATFORM/testing/DescriptorsTaken.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "WVS/sync/StackCS.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 
+#include <atomic>
 #include <memory>
 #include <system_error>
 #include <vector>
@@ -251,4 +256,87 @@ TEST_F(ModemList, TheFirstErrorOfACallStays)
     TAPILineStateTp closed = TLS_Connected;
     EXPECT_EQ(app.CloseLine(line, closed, false), kOk);
     EXPECT_EQ(closed, TLS_Idle);
+}
+
+// Out of descriptors, a line whose tty opened cannot be watched: the call
+// fails with a code (a port's job must end), the tty is given back, and the
+// next call gets it.
+TEST_F(ModemList, ALineThatCannotBeWatchedFailsWithACode)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "needs every descriptor taken, which the sanitizer runtime cannot bear";
+#endif
+    WriteModemKeys(0, "Fake", "/dev/fake");
+    auto fake = std::make_shared<FakeSerialLine>();
+    CTAPIApp app;
+    ASSERT_EQ(app.InitApp(), kOk);
+    app.SetLineFactory([fake] { return ForwardTo(fake); });
+    DWORD line = 0;
+    DWORD result = kOk;
+    {
+        plat::testing::DescriptorsTaken taken;
+        ASSERT_TRUE(taken.AllTaken());
+        result = app.MakeCall(line, 0, nullptr);
+    }
+    EXPECT_EQ(result, kTapiResourceUnavail);
+    EXPECT_EQ(line, 0u);
+    EXPECT_EQ(fake->Fd(), -1) << "the tty was kept";
+    ASSERT_EQ(app.MakeCall(line, 0, nullptr), kOk);
+    EXPECT_EQ(Peer(fake->PeerFd()).Read(9), "ATE0V1Q0\r");
+    TAPILineStateTp state = TLS_Connected;
+    EXPECT_EQ(app.CloseLine(line, state, false), kOk);
+}
+
+namespace {
+
+std::atomic<DWORD> s_ticksAhead{0};
+DWORD TicksAhead() { return ::GetTickCount() + s_ticksAhead; }
+
+// The library's clock ten minutes ahead of the real one while the object lives.
+struct ClockAhead {
+    ClockAhead()
+    {
+        s_ticksAhead = 600000;
+        SetTickSource(TicksAhead);
+    }
+    ~ClockAhead()
+    {
+        SetTickSource(nullptr);
+        s_ticksAhead = 0;
+    }
+};
+
+}  // namespace
+
+// A test may set the library's clock forward (the server's housekeeping runs
+// on it): the modem still has its time to answer the set-up.
+TEST_F(ModemList, TheModemHasItsTimeWhenTheLibrarysClockJumps)
+{
+    WriteModemKeys(0, "Fake", "/dev/fake");
+    auto fake = std::make_shared<FakeSerialLine>();
+    CTAPIApp app;
+    app.SetLineFactory([fake] { return ForwardTo(fake); });
+    DWORD line = 0;
+    ASSERT_EQ(app.MakeCall(line, 0, nullptr), kOk);
+    Peer modem(fake->PeerFd());
+    EXPECT_EQ(modem.Read(9), "ATE0V1Q0\r");
+    TAPILineStateTp state = TLS_Idle;
+    DWORD error = 0;
+    {
+        ClockAhead ahead;
+        // Noise wakes the manager, which looks at the set-up's time once it has read it.
+        modem.Write("\r\nNOISE\r\n");
+        EXPECT_TRUE(Eventually([&] {
+            int unread = 0;
+            return ::ioctl(fake->Fd(), FIONREAD, &unread) == 0 && unread == 0;
+        }));
+        modem.Write("\r\nOK\r\n");
+        EXPECT_TRUE(Eventually([&] {
+            app.GetLineState(line, state, error);
+            return state == TLS_WaitingForCall || error != 0;
+        }));
+    }
+    EXPECT_EQ(error, kOk);
+    EXPECT_EQ(state, TLS_WaitingForCall);
+    EXPECT_EQ(app.CloseLine(line, state, false), kOk);
 }

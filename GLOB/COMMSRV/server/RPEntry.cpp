@@ -9,6 +9,7 @@
 #include "WVS/errors/ErrText.h"
 #include "WVS/log/Log.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -86,35 +87,56 @@ bool CRPEntry::WaitUntil(Done done, Clock::time_point start, DWORD ms)
 
 DWORD CRPEntry::InitiateWaitForCall()
 {
-    const Clock::time_point start = Clock::now();
     DestroyConnection();
     m_LostCall = 0;
     m_CallRefused = false;
+    m_Arming = false;
     m_Res.Recycle();
     if (DWORD err = m_pPort->StartOpenJob(m_Res, nullptr))
         return err;
-    DWORD result = kOk;
-    const bool ended = WaitUntil(
-        [&] {
-            const DWORD end = JobEndResult();
-            if (end != kStatusBusy) {
-                result = end;
-                return true;
-            }
-            return Waiting();
-        },
-        start, kArmMs);
-    if (!ended) {
+    m_Arming = true;
+    m_ArmStart = Clock::now();
+    return kOk;
+}
+
+CRPEntry::Clock::time_point CRPEntry::ArmDeadline() const
+{
+    // Real time, not the library's clock: tests replace that one.
+    return m_ArmStart + std::chrono::milliseconds(kArmMs);
+}
+
+bool CRPEntry::ArmEnded(DWORD& result)
+{
+    if (!m_Arming)
+        return false;
+    const DWORD end = JobEndResult();
+    if (end != kStatusBusy) {
+        result = end;
+    } else if (Waiting()) {
+        result = kOk;
+    } else if (Clock::now() >= ArmDeadline()) {
         zebutil::LogErr("CRPEntry::InitiateWaitForCall - Timed out!");
-        return kWaitNotArmed;
+        result = kWaitNotArmed;
+    } else {
+        return false;
     }
-    return result;
+    m_Arming = false;
+    m_NeverArmed = m_NeverArmed && result != kOk;
+    return true;
+}
+
+DWORD CRPEntry::ArmWaitMs(DWORD cap) const
+{
+    if (!m_Arming)
+        return cap;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(ArmDeadline() - Clock::now()).count();
+    return left <= 0 ? 0 : DWORD(std::min<long long>(left, cap));
 }
 
 DWORD CRPEntry::AcceptCall(bool& accepted)
 {
     accepted = false;
-    if (m_pConn || Waiting())
+    if (m_pConn || m_Arming || Waiting())
         return kOk;
     if (DWORD end = JobEndResult()) {
         m_LostCall = end;
@@ -168,7 +190,7 @@ void CRPEntry::CloseLine()
 
 bool CRPEntry::WaitFailed() const
 {
-    if (m_pConn || Waiting())
+    if (m_pConn || m_Arming || Waiting())
         return false;
     const DWORD end = JobEndResult();
     return end != kStatusBusy && end != kOk;

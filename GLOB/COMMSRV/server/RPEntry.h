@@ -25,9 +25,22 @@ public:
     CRPEntry(const CRPEntry&) = delete;
     CRPEntry& operator=(const CRPEntry&) = delete;
 
-    // Arms the wait for a call (a connection is destroyed first); 0 once the
-    // port waits, its error, or 0xE00C9 after 20000 ms.
+    // Starts arming the wait for a call (a connection is destroyed first);
+    // the port's error when it cannot start. A port that waits at once is
+    // armed on return; a modem's line is armed once its modem took the
+    // set-up: ArmEnded tells.
     DWORD InitiateWaitForCall();
+    // The arm has its outcome: result 0 once the port waits, its error, or
+    // 0xE00C9 when 20000 ms passed without either. True once per arm.
+    bool ArmEnded(DWORD& result);
+    bool Arming() const { return m_Arming; }
+    // Milliseconds until an arm in progress times out, at most cap.
+    DWORD ArmWaitMs(DWORD cap) const;
+    // Never armed yet: a port a client asked for that is not there yet.
+    bool NeverArmed() const { return m_NeverArmed; }
+    // The owner's open command that is answered once the arm ended (0: none).
+    WORD ReplyId() const { return m_ReplyId; }
+    void SetReplyId(WORD id) { m_ReplyId = id; }
     // A call arrived: makes the server's redirector connection on it.
     // 0 with accepted false while the port still waits.
     DWORD AcceptCall(bool& accepted);
@@ -67,6 +80,7 @@ private:
     // Waits on the job record's event until done() or ms passed since start; true when done.
     using Clock = std::chrono::steady_clock;
     template <class Done> bool WaitUntil(Done done, Clock::time_point start, DWORD ms);
+    Clock::time_point ArmDeadline() const;
     void DestroyConnection();
     // Destroys the connection and closes the port, waiting a bounded time.
     void CloseLine();
@@ -84,6 +98,10 @@ private:
     bool m_16BitClient = false;
     DWORD m_LostCall = 0;
     bool m_CallRefused = false;
+    bool m_Arming = false;
+    Clock::time_point m_ArmStart{};
+    bool m_NeverArmed = true;
+    WORD m_ReplyId = 0;
     DWORD m_Id = 0;
 };
 

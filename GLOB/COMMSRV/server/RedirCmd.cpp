@@ -52,7 +52,31 @@ DWORD ParseRedirCmd(std::span<const BYTE> block, RedirCmd& cmd)
     }
 }
 
-DWORD ExecRedirCmd(CSrvThread& thread, CRedirConnection* conn, std::unique_ptr<CGlbMem> request,
+namespace {
+
+DWORD MakeReply(WORD command, const BYTE* data, size_t length, std::unique_ptr<CGlbMem>& reply)
+{
+    const WORD code = WORD(command + 1);
+    const BYTE head[kBlockHead] = {0, 0, BYTE(code), BYTE(code >> 8), BYTE(length), 0, 0, 0};
+    auto block = std::make_unique<CGlbMem>();
+    if (!block->AddTail(head, sizeof head) || !block->AddTail(data, DWORD(length))) {
+        zebutil::LogErr("ExecRedirCmd - failed to prefix header.");
+        return kOutOfMemory;
+    }
+    reply = std::move(block);
+    return kOk;
+}
+
+}  // namespace
+
+DWORD OpenUserPortReply(DWORD portId, std::unique_ptr<CGlbMem>& reply)
+{
+    BYTE data[4];
+    Write32(data, portId);
+    return MakeReply(kCmdOpenUserPort, data, sizeof data, reply);
+}
+
+DWORD ExecRedirCmd(CSrvThread& thread, CRedirConnection* conn, WORD id, std::unique_ptr<CGlbMem> request,
                    std::unique_ptr<CGlbMem>& reply)
 {
     reply.reset();
@@ -65,36 +89,21 @@ DWORD ExecRedirCmd(CSrvThread& thread, CRedirConnection* conn, std::unique_ptr<C
         zebutil::LogErr("ExecRedirCmd - invalid structure.");
     if (result != kOk)
         return result;
-    BYTE data[4];
-    size_t length = 0;
     switch (cmd.command) {
     case kCmdOpenUserPort: {
-        DWORD id = 0;
-        result = thread.OpenUserPort(conn, cmd.portText, id);
-        Write32(data, id);
-        length = sizeof data;
-        break;
+        DWORD portId = 0;
+        result = thread.OpenUserPort(conn, id, cmd.portText, portId);
+        return result == kOk ? OpenUserPortReply(portId, reply) : result;
     }
     case kCmdCloseUserPort:
-        result = thread.CloseUserPort(conn, cmd.portId, cmd.force);
-        break;
+        return thread.CloseUserPort(conn, cmd.portId, cmd.force);
     case kCmdKeepAlive:
         thread.Ports().IncreaseShutdownTimeout(conn);
-        break;
+        return kOk;
     case kCmd16BitClient:
         thread.Ports().Set16BitClient(conn);
-        break;
+        return kOk;
     }
-    if (result != kOk || length == 0)
-        return result;
-    const WORD code = WORD(cmd.command + 1);
-    const BYTE head[kBlockHead] = {0, 0, BYTE(code), BYTE(code >> 8), BYTE(length), 0, 0, 0};
-    auto block = std::make_unique<CGlbMem>();
-    if (!block->AddTail(head, sizeof head) || !block->AddTail(data, DWORD(length))) {
-        zebutil::LogErr("ExecRedirCmd - failed to prefix header.");
-        return kOutOfMemory;
-    }
-    reply = std::move(block);
     return kOk;
 }
 

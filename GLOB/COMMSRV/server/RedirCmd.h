@@ -34,9 +34,12 @@ struct RedirCmd {
 // fields, or 0xE00C8 for an unknown command.
 DWORD ParseRedirCmd(std::span<const BYTE> block, RedirCmd& cmd);
 
-// Executes one command of conn's client; reply gets the reply block when
-// the command has reply data.
-DWORD ExecRedirCmd(CSrvThread& thread, CRedirConnection* conn, std::unique_ptr<CGlbMem> request,
+// Executes one command (request id) of conn's client; reply gets the reply
+// block when the command has reply data. 0xFFFFFFFE: answered later.
+DWORD ExecRedirCmd(CSrvThread& thread, CRedirConnection* conn, WORD id, std::unique_ptr<CGlbMem> request,
                    std::unique_ptr<CGlbMem>& reply);
+
+// The reply block of command 1 with the port's id.
+DWORD OpenUserPortReply(DWORD portId, std::unique_ptr<CGlbMem>& reply);
 
 }  // namespace commsrv

@@ -49,6 +49,9 @@ DWORD CRedirPorts::Add(const std::string& text, std::unique_ptr<CPort> port, CEv
     auto made = std::make_unique<CRPEntry>(text, std::move(port), event, kind, owner);
     if (DWORD err = made->InitiateWaitForCall())
         return err;
+    // A port that waits at once (the system port's own socket) is armed now.
+    if (DWORD result = kOk; made->ArmEnded(result) && result != kOk)
+        return result;
     entry = made.get();
     Guard guard(m_Lock);
     m_Entries.push_back(std::move(made));
@@ -64,6 +67,7 @@ void CRedirPorts::Remove(CRPEntry* entry)
         if (it == m_Entries.end())
             return;
         const size_t index = size_t(it - m_Entries.begin());
+        ForgetRepliesTo(entry->Connection());
         removed = std::move(*it);
         m_Entries.erase(it);
         // The entry after the removed one is polled next, as it would have been.
@@ -72,6 +76,15 @@ void CRedirPorts::Remove(CRPEntry* entry)
         ClearMark(entry);
     }
     removed.reset();
+}
+
+void CRedirPorts::ForgetRepliesTo(const CRedirConnection* conn)
+{
+    if (!conn)
+        return;
+    for (auto& entry : m_Entries)
+        if (entry->Owner() == conn)
+            entry->SetReplyId(0);
 }
 
 void CRedirPorts::ClearMark(CRPEntry* entry)
@@ -120,6 +133,21 @@ CRPEntry* CRedirPorts::PollEntries(DWORD& lineCode, WORD& id, std::unique_ptr<CG
     return nullptr;
 }
 
+CRPEntry* CRedirPorts::NextEndedArm(DWORD& result)
+{
+    for (auto& entry : m_Entries)
+        if (entry->ArmEnded(result))
+            return entry.get();
+    return nullptr;
+}
+
+DWORD CRedirPorts::ArmWaitMs(DWORD cap) const
+{
+    for (auto& entry : m_Entries)
+        cap = entry->ArmWaitMs(cap);
+    return cap;
+}
+
 bool CRedirPorts::IsEntryConnection(const CRedirConnection* conn, const CRPEntry* except)
 {
     return conn && std::any_of(m_Entries.begin(), m_Entries.end(), [&](auto& e) {
@@ -137,6 +165,7 @@ CRPEntry* CRedirPorts::FindOrphanEntry()
 
 void CRedirPorts::ResetEntry(CRPEntry* entry)
 {
+    ForgetRepliesTo(entry->Connection());
     if (entry->CloseAfterLineBreak())
         ClearMark(entry);
     Rearm(entry);

@@ -27,8 +27,9 @@ public:
     CRedirPorts(const CRedirPorts&) = delete;
     CRedirPorts& operator=(const CRedirPorts&) = delete;
 
-    // Opens the port of text ("NAME(config)") and arms its wait; 0 and the
-    // entry, or the failing code.
+    // Opens the port of text ("NAME(config)") and starts arming its wait; 0
+    // and the entry (still arming when its port does not wait at once), or
+    // the failing code.
     DWORD Add(const std::string& text, CEvent* event, CRPEntry::Kind kind, CRedirConnection* owner,
               CRPEntry*& entry);
     // The same for a port the caller made and initialised; text names it.
@@ -43,6 +44,10 @@ public:
     // The next entry, after the one polled last, whose connection has a
     // request (id != 0) or reports its line broken (lineCode != 0); null when none.
     CRPEntry* PollEntries(DWORD& lineCode, WORD& id, std::unique_ptr<CGlbMem>& request);
+    // The next entry whose arm has its outcome (result), or null.
+    CRPEntry* NextEndedArm(DWORD& result);
+    // Milliseconds until the first arm in progress times out, at most cap.
+    DWORD ArmWaitMs(DWORD cap) const;
     // The first entry whose owner is the connection of no other entry.
     CRPEntry* FindOrphanEntry();
     // Closes an entry after a broken line and arms its wait again; a failure
@@ -62,6 +67,8 @@ public:
 
 private:
     void ClearMark(CRPEntry* entry);
+    // conn goes: no arm answers it any more.
+    void ForgetRepliesTo(const CRedirConnection* conn);
     // Arms the entry's wait again; a failure notes the retry time.
     void Rearm(CRPEntry* entry);
 

@@ -9,6 +9,8 @@ namespace commsrv {
 constexpr DWORD kNoRequestBlock = comm::kInvalidArgument;       // 2
 constexpr DWORD kBadCommandBlock = comm::kRedirMalformed;       // 0xE0001
 constexpr DWORD kWaitNotArmed = 0xE00C9;                        // no wait within 20000 ms
+// Not sent: the command is answered once its port's wait is armed.
+constexpr DWORD kReplyWhenArmed = 0xFFFFFFFE;
 constexpr DWORD kNotAPortOrConnection = 5;                      // the id names the other kind
 constexpr DWORD kNoSuchPortId = comm::kUnknownPortClass;        // 0x10003
 constexpr DWORD kNoSuchConnectionId = 0x1000C;

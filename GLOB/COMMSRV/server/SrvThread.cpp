@@ -56,6 +56,12 @@ std::string ErrText(DWORD code)
     return zebutil::GetErrText(code, zebutil::LangDefault);
 }
 
+void LogOpenFailure(const std::string& text, DWORD code)
+{
+    zebutil::LogErr("ZebCommSrv - failed to create user requested port %s - ErrCode: %i (%s).", text.c_str(),
+                    int(code), ErrText(code).c_str());
+}
+
 }  // namespace
 
 CSrvThread::CSrvThread(bool keepRunning)
@@ -75,7 +81,7 @@ void CSrvThread::Start()
     if (m_Thread.joinable())
         return;
     m_Thread = std::thread([this] { Run(); });
-    m_Ready.Wait(INFINITE);  // bounded: the first pass arms one wait of at most 20 s
+    m_Ready.Wait(INFINITE);  // bounded: the system port waits at once, a modem line is not waited for
 }
 
 void CSrvThread::Stop()
@@ -153,6 +159,7 @@ void CSrvThread::ExitInstance()
 bool CSrvThread::OnIdle()
 {
     ++m_LoopRounds;
+    TakeArmOutcomes();
     AcceptPendingCalls();
     if (TimeHasCome(m_NextSilenceCheck))
         CloseSilentCalls();
@@ -279,6 +286,7 @@ uint32_t CSrvThread::WaitForWork()
         ms = m_SystemPortPause.WaitMs(ms);
     const int32_t untilSilenceCheck = int32_t(m_NextSilenceCheck - Now());
     ms = std::min(ms, untilSilenceCheck > 0 ? DWORD(untilSilenceCheck) : 0u);
+    ms = m_pPorts->ArmWaitMs(ms);
     return plat::WaitForAny(events, m_Waited, ms);
 }
 
@@ -299,8 +307,9 @@ void CSrvThread::ServeEntries()
         }
         CRedirConnection* conn = entry->Connection();
         std::unique_ptr<CGlbMem> reply;
-        const DWORD result = ExecRedirCmd(*this, conn, std::move(request), reply);
-        conn->SendReply(id, result, std::move(reply));
+        const DWORD result = ExecRedirCmd(*this, conn, id, std::move(request), reply);
+        if (result != kReplyWhenArmed)
+            conn->SendReply(id, result, std::move(reply));
     }
     m_Wake.SetEvent();  // the turn ended with work left: the next one comes at once
 }
@@ -319,7 +328,7 @@ void CSrvThread::LineBroken(CRPEntry* entry)
     m_pPorts->ResetEntry(entry);
 }
 
-DWORD CSrvThread::OpenUserPort(CRedirConnection* conn, const std::string& text, DWORD& id)
+DWORD CSrvThread::OpenUserPort(CRedirConnection* conn, WORD requestId, const std::string& text, DWORD& id)
 {
     id = kNoPortId;
     std::string name, config;
@@ -328,13 +337,48 @@ DWORD CSrvThread::OpenUserPort(CRedirConnection* conn, const std::string& text, 
     if (upper.find("TCP") != std::string::npos || upper.find("REDIR") != std::string::npos)
         return kOk;  // the system port serves those
     CRPEntry* entry = nullptr;
-    if (DWORD err = m_pPorts->Add(text, &m_Wake, CRPEntry::kClientPort, conn, entry)) {
-        zebutil::LogErr("ZebCommSrv - failed to create user requested port %s - ErrCode: %i (%s).", text.c_str(),
-                        int(err), ErrText(err).c_str());
+    DWORD err = m_pPorts->Add(text, &m_Wake, CRPEntry::kClientPort, conn, entry);
+    if (err != kOk) {
+        LogOpenFailure(text, err);
         return err;
+    }
+    if (entry->Arming()) {
+        // A modem takes its set-up in seconds, or never: the server goes on.
+        entry->SetReplyId(requestId);
+        return kReplyWhenArmed;
     }
     id = entry->Id();
     return kOk;
+}
+
+void CSrvThread::TakeArmOutcomes()
+{
+    DWORD result = kOk;
+    while (CRPEntry* entry = m_pPorts->NextEndedArm(result)) {
+        const WORD requestId = entry->ReplyId();
+        entry->SetReplyId(0);
+        CRedirConnection* owner = entry->Owner();
+        const DWORD portId = entry->Id();
+        if (result != kOk)
+            ArmFailed(entry, result);
+        if (requestId == 0)
+            continue;
+        std::unique_ptr<CGlbMem> reply;
+        if (result == kOk)
+            result = OpenUserPortReply(portId, reply);
+        owner->SendReply(requestId, result, std::move(reply));
+    }
+}
+
+void CSrvThread::ArmFailed(CRPEntry* entry, DWORD result)
+{
+    if (entry->GetKind() == CRPEntry::kSystemPort || !entry->NeverArmed()) {
+        entry->SetRetryTime(StoredNow());
+        return;
+    }
+    // The port a client asked for is not made.
+    LogOpenFailure(entry->Text(), result);
+    m_pPorts->Remove(entry);
 }
 
 DWORD CSrvThread::CloseUserPort(CRedirConnection* conn, DWORD id, bool force)

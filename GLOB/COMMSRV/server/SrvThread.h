@@ -53,8 +53,9 @@ public:
     // clock has looked at the housekeeping with it.
     unsigned LoopRounds() const { return m_LoopRounds; }
 
-    // Commands 1 and 3 of a client.
-    DWORD OpenUserPort(CRedirConnection* conn, const std::string& text, DWORD& id);
+    // Commands 1 and 3 of a client. A port whose wait is still arming
+    // answers command 1 (requestId) when the arm ends: 0xFFFFFFFE.
+    DWORD OpenUserPort(CRedirConnection* conn, WORD requestId, const std::string& text, DWORD& id);
     DWORD CloseUserPort(CRedirConnection* conn, DWORD id, bool force);
     CRedirPorts& Ports() { return *m_pPorts; }
 
@@ -82,6 +83,10 @@ private:
     uint32_t WaitForWork();
     void ServeEntries();
     void LineBroken(CRPEntry* entry);
+    // Arms that ended: a port a client asked for is answered, or goes when
+    // it never waited; a failed re-arm is retried by the housekeeping.
+    void TakeArmOutcomes();
+    void ArmFailed(CRPEntry* entry, DWORD result);
     // Housekeeping.
     void RemoveIdleEntry();
     void RemoveOrphanEntries();

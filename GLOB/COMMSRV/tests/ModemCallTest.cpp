@@ -7,9 +7,11 @@
 #include "COMM/core/Timing.h"
 #include "COMM/ports/TAPIPort.h"
 #include "COMM/tapi/ModemWaits.h"
+#include "COMM/tapi/TAPIResults.h"
 #include "COMMSRV/server/SrvThread.h"
 #include "PLATFORM/profile/KeyStore.h"
 #include "PLATFORM/sync/Tick.h"
+#include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/DescriptorsTaken.h"
 #include "PLATFORM/testing/FdIo.h"
 #include "PLATFORM/testing/UniqueFd.h"
@@ -20,8 +22,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <filesystem>
+#include <thread>
 
 using namespace comm;
 using namespace srvtest;
@@ -131,6 +135,7 @@ protected:
         WriteModem(0, "Modem 1", ModemLink(0, answering.SlavePath()));
         WriteModem(1, "Modem 2", ModemLink(1, first.SlavePath()));
         WriteModem(2, "Modem 3", ModemLink(2, second.SlavePath()));
+        WriteModem(3, "Modem 4", ModemLink(3, replacement.SlavePath()));
         ASSERT_EQ(CTAPIPort::InitTAPIApp(), kOk);
         first.Modem().AddNumber("42", {sim::CallOutcome::Modem, 0, nullptr, &answering.Modem()});
         second.Modem().AddNumber("42", {sim::CallOutcome::Modem, 0, nullptr, &replacement.Modem()});
@@ -196,21 +201,58 @@ TEST_F(ModemCallTest, ACallTheServerCannotTakeIsHungUpAndTheLineWaitsAgain)
     }
     // The line's wait is armed again: when the call ended, if the descriptors
     // were back by then, else by a housekeeping a minute after the failed try
-    // (which may have come after a first move of the clock). A wait is armed
-    // once the line reports waiting, within the server's round: the round
-    // after the modem took its set-up has the line ready to answer. The owner
-    // reports alive meanwhile, or its entry and the line would go as idle.
+    // (which may have come after a first move of the clock). Once the modem
+    // took its set-up the line answers (its OK comes before any RING). The
+    // owner reports alive meanwhile, or its entry and the line would go as idle.
     ASSERT_TRUE(Eventually([&] {
         EXPECT_EQ(owner.conn->RedirSrv_ReportAliveState(), kOk);
         clock.Advance(120000);
         PassHousekeeping(server);
         return SetUps(answering) > 1;
     }));
-    PassHousekeeping(server);
 
     Caller next;
     ASSERT_NO_FATAL_FAILURE(next.Call("Linename=Modem 3", "43"));
     EXPECT_EQ(next.conn->RedirSrv_ReportAliveState(), kOk);
     // The system port may still wait for its pause to end after the descriptors came back.
     EXPECT_TRUE(Eventually([&] { return server.EntryCount() == entries; }));
+}
+
+// A modem that takes no set-up holds nobody: the server serves its other
+// clients while the line is being armed, and the client that asked for the
+// line is answered with the modem's failure.
+TEST_F(ModemCallTest, AModemThatDoesNotAnswerHoldsNoOtherClient)
+{
+    plat::testing::ChildProcess modem(plat::testing::BesideTestProgram("zeb-simmodem"), {"--pty"});
+    const std::string path = modem.NextLine();
+    ASSERT_FALSE(path.empty());
+    ModemLink(3, path);
+    ASSERT_EQ(::kill(modem.Pid(), SIGSTOP), 0);
+
+    Client owner, other;
+    ASSERT_NE(owner.conn, nullptr);
+    ASSERT_NE(other.conn, nullptr);
+    std::atomic<bool> answered{false};
+    DWORD result = kOk;
+    std::thread asking([&] {
+        DWORD id = 0;
+        result = owner.conn->RedirSrv_WaitForCall("CTAPIPORT", "Linename=Modem 4", id);
+        answered = true;
+    });
+    using Clock = std::chrono::steady_clock;
+    Clock::duration longest{};
+    size_t asked = 0;
+    while (!answered) {
+        const Clock::time_point start = Clock::now();
+        EXPECT_EQ(other.conn->RedirSrv_ReportAliveState(), kOk);
+        longest = std::max(longest, Clock::now() - start);
+        ++asked;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    asking.join();
+    modem.Kill(SIGKILL);
+    EXPECT_GT(asked, 10u) << "the line's set-up took its time";
+    EXPECT_LT(longest, std::chrono::seconds(1));
+    EXPECT_EQ(result, kTapiOperationFailed);
+    EXPECT_TRUE(Eventually([&] { return server.EntryCount() == 3; })) << "the line that never waited is not kept";
 }
