@@ -18,11 +18,20 @@
 #include "PLATFORM/ui/window/MainWindow.h"
 #include "WVS/log/Log.h"
 
+#include <QApplication>
 #include <QFileDialog>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 const char* const CQtProjectUi::kProjectFilter = "Projektdateien (*.prj)|*.prj||";
 
 namespace {
+
+// How often a save that shows no progress serves the window and the remote reads.
+constexpr int kServePaceMs = 25;
 
 std::optional<std::string> Chosen(const QString& path)
 {
@@ -104,6 +113,42 @@ void CQtProjectUi::EndProgress()
 {
     if (m_progress) m_progress->Hide();
     m_progress.reset();
+}
+
+void CQtProjectUi::Serve()
+{
+    // Whoever runs the save, nothing may change the tree under it meanwhile.
+    CModalHold hold;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CQtProjectUi::KeepResponsive()
+{
+    // Paced: a pump per device would cost a large save more than a read gains.
+    if (m_sinceResponsive.isValid() && m_sinceResponsive.elapsed() < kServePaceMs) return;
+    m_sinceResponsive.start();
+    Serve();
+}
+
+void CQtProjectUi::WaitResponsive(const std::function<void()>& call)
+{
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread beside([&] {
+        call();
+        std::lock_guard<std::mutex> guard(lock);
+        done = true;
+        ended.notify_one();
+    });
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> guard(lock);
+            if (ended.wait_for(guard, std::chrono::milliseconds(kServePaceMs), [&] { return done; })) break;
+        }
+        Serve();
+    }
+    beside.join();
 }
 
 void CQtProjectUi::ShowStatusLine(const std::string& line)
