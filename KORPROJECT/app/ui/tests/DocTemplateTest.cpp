@@ -38,6 +38,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -554,14 +555,15 @@ TEST_F(DocTemplateTest, ChangesAreRefusedBusyDuringEachOperationOfTheUser)
         // as the operation's own pumping serves them.
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* window = caller ? nullptr : operation.shown();
+            // A change let through may take the window along.
+            const QPointer<QWidget> window = caller ? nullptr : operation.shown();
             if (!window) return;
             caller = std::make_unique<remotetest::ThreadCaller>(callerBus, PartsDuringADialog());
             QElapsedTimer clock;
             clock.start();
             while (!caller->Done() && clock.elapsed() < 60000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            operation.end(window);
+            if (window) operation.end(window);
             ended = true;
         });
         poll.start(0);

@@ -213,6 +213,7 @@ void CXTreeCtrl::StartLabelEdit()
 
 void CXTreeCtrl::DiscardLabelEdit()
 {
+    if (state() != EditingState) return;  // an editor that ended may wait for its deletion
     if (QWidget* editor = m_delegate->OpenEditor()) closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
