@@ -13,6 +13,7 @@
 #include "Lib/conncfg/DataTransferInfo.h"
 #include "Lib/device/KorDevice.h"
 #include "PLATFORM/dialogs/MessageBox.h"
+#include "PLATFORM/sync/Event.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 #include "PLATFORM/ui/thread/GuiThreadPost.h"
 #include "PLATFORM/ui/window/MainWindow.h"
@@ -21,9 +22,6 @@
 #include <QApplication>
 #include <QFileDialog>
 
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 const char* const CQtProjectUi::kProjectFilter = "Projektdateien (*.prj)|*.prj||";
@@ -31,7 +29,7 @@ const char* const CQtProjectUi::kProjectFilter = "Projektdateien (*.prj)|*.prj||
 namespace {
 
 // How often a save that shows no progress serves the window and the remote reads.
-constexpr int kServePaceMs = 25;
+constexpr uint32_t kServePaceMs = 25;
 
 std::optional<std::string> Chosen(const QString& path)
 {
@@ -132,22 +130,13 @@ void CQtProjectUi::KeepResponsive()
 
 void CQtProjectUi::WaitResponsive(const std::function<void()>& call)
 {
-    std::mutex lock;
-    std::condition_variable ended;
-    bool done = false;
+    CEvent ended(false, true);
     std::thread beside([&] {
         call();
-        std::lock_guard<std::mutex> guard(lock);
-        done = true;
-        ended.notify_one();
+        ended.SetEvent();
     });
-    for (;;) {
-        {
-            std::unique_lock<std::mutex> guard(lock);
-            if (ended.wait_for(guard, std::chrono::milliseconds(kServePaceMs), [&] { return done; })) break;
-        }
-        Serve();
-    }
+    while (ended.Wait(kServePaceMs) == WAIT_TIMEOUT) Serve();
+    // What the call did is seen from here on.
     beside.join();
 }
 
