@@ -670,9 +670,15 @@ TEST_F(DocTemplateTest, AProjectDroppedDuringASaveOpensAfterIt)
 }
 
 // A large save lets reads through at least every 200 ms, all along; changes
-// stay refused busy until it ends.
+// stay refused busy until it ends. The sanitizer builds run several times
+// slower: the list of 1000 devices alone takes some 100 ms there.
 TEST_F(DocTemplateTest, ReadsAreAnsweredThroughoutALargeSave)
 {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr qint64 kAnsweredWithinMs = 1000;
+#else
+    constexpr qint64 kAnsweredWithinMs = 200;
+#endif
     auto app = Start({});
     CKorProjectDoc& document = Document(*app);
     AddDevicesAndSave(document, 1000, tmp.File("Gross.prj"));
@@ -703,7 +709,7 @@ TEST_F(DocTemplateTest, ReadsAreAnsweredThroughoutALargeSave)
     ASSERT_EQ(answers.size(), parts.size());
     for (size_t k = 0; k < answers.size(); ++k) {
         EXPECT_EQ(answers[k].result, round[k % round.size()].second) << k;
-        EXPECT_LT(answers[k].ms, 200) << k;
+        EXPECT_LT(answers[k].ms, kAnsweredWithinMs) << k;
     }
     Stop(app);
 }
