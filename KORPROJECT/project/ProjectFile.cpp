@@ -6,6 +6,7 @@
 #include "KORPROJECT/project/ProjectDocument.h"
 #include "KORPROJECT/project/ProjectFolders.h"
 #include "KORPROJECT/project/ProjectStrings.h"
+#include "KORPROJECT/project/ProjectUi.h"
 #include "PLATFORM/archive/Archive.h"
 #include "PLATFORM/dialogs/MessageBox.h"
 #include "PLATFORM/files/FileException.h"
@@ -51,9 +52,11 @@ void CheckTree(NvMaster& master)
 bool ExportDevices(NvMaster& master, const std::string& folder, korproject::FailureOutlet outlet)
 {
     plat::ReplaceBatch exports;
-    for (NvDevice* device : CollectDevices(master))
+    for (NvDevice* device : CollectDevices(master)) {
         if (!device->ExportParameters(folder, outlet)) return false;
-    if (!exports.Commit()) {
+        GetProjectUi().KeepResponsive();
+    }
+    if (!exports.Commit([](const std::function<void()>& call) { GetProjectUi().WaitResponsive(call); })) {
         ReportSystemError(outlet, errno, folder);
         return false;
     }

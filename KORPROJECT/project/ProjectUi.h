@@ -44,6 +44,12 @@ public:
     virtual void BeginProgress(const std::string& caption, int range) = 0;
     virtual void StepProgress() = 0;
     virtual void EndProgress() = 0;
+    // Between the steps of storing a project that show no progress (the
+    // device exports): the window may paint and remote reads be answered.
+    virtual void KeepResponsive() {}
+    // Runs a call of the save that waits for the disk to its end, responsive
+    // as above meanwhile. The call touches nothing of this thread's.
+    virtual void WaitResponsive(const std::function<void()>& call) { call(); }
     // A line in the main window's status bar; an empty one clears it.
     virtual void ShowStatusLine(const std::string& line) = 0;
     // Runs the call later on the user-interface thread; any thread may post.

@@ -66,28 +66,25 @@ bool Readable(FileRead read)
     return read == FileRead::Ok || read == FileRead::Missing;
 }
 
-// Reads the file under the write locks (this process's and the folder's),
-// applies the edits and replaces the file when one of them changed it. The
-// result is the document as edited, or nothing on failure.
-std::optional<IniDocument> EditLocked(const std::string& path, bool inProfileFolder,
-                                      const std::vector<detail::ProfileEdit>& edits)
+// The new text of a profile file made from its bytes as they are now; nothing
+// when it stays as it is.
+using TextEdit = std::function<std::optional<std::string>(const std::string& bytes)>;
+
+// Reads the file under the write locks (this process's and the folder's) and
+// replaces it by the edit's text, if any. False on failure.
+bool EditLocked(const std::string& path, bool inProfileFolder, const TextEdit& edit)
 {
     if (inProfileFolder && !MakeProfileFolder())
-        return std::nullopt;
+        return false;
     std::lock_guard lock(g_writeMutex);
     const FolderLock otherProcesses(path);
     if (!otherProcesses.Locked())
-        return std::nullopt;
+        return false;
     std::string bytes;
     if (!Readable(ReadProfileFile(path, bytes)))
-        return std::nullopt;  // never replace a file we could not read
-    IniDocument doc(bytes);
-    bool changed = false;
-    for (const detail::ProfileEdit& edit : edits)
-        changed = edit(doc) || changed;
-    if (changed && !ReplaceFileContents(path, doc.Text()))
-        return std::nullopt;
-    return doc;
+        return false;  // never replace a file we could not read
+    const std::optional<std::string> text = edit(bytes);
+    return !text || ReplaceFileContents(path, *text);
 }
 
 // Applies the edit to the file; in a scope of this thread, to the scope's copy,
@@ -102,7 +99,12 @@ bool Modify(const std::string& file, detail::ProfileEdit edit)
             scoped->unsaved.push_back(std::move(edit));
         return true;
     }
-    return EditLocked(path, path != file, {std::move(edit)}).has_value();
+    return EditLocked(path, path != file, [&](const std::string& bytes) -> std::optional<std::string> {
+        IniDocument doc(bytes);
+        if (!edit(doc))
+            return std::nullopt;
+        return doc.Text();
+    });
 }
 
 }  // namespace
@@ -111,17 +113,37 @@ namespace detail {
 
 void LoadScopedDocument(ScopedDocument& scoped)
 {
-    std::string bytes;
-    scoped.readable = Readable(ReadProfileFile(scoped.path, bytes));
-    scoped.document = IniDocument(bytes);
+    scoped.readable = Readable(ReadProfileFile(scoped.path, scoped.base));
+    scoped.document = IniDocument(scoped.base);
 }
 
 bool SaveScopedEdits(ScopedDocument& scoped)
 {
-    auto saved = EditLocked(scoped.path, scoped.path != scoped.file, scoped.unsaved);
-    if (!saved)
+    std::optional<IniDocument> merged;
+    std::string saved;
+    const bool ok = EditLocked(scoped.path, scoped.path != scoped.file,
+                               [&](const std::string& bytes) -> std::optional<std::string> {
+        saved = bytes;
+        // Nobody wrote the file since the scope read it: the scope's copy is the result,
+        // and replaying its edits would only make it again.
+        if (bytes == scoped.base)
+            saved = scoped.document.Text();
+        else {
+            merged.emplace(bytes);
+            bool changed = false;
+            for (const ProfileEdit& edit : scoped.unsaved)
+                changed = edit(*merged) || changed;
+            if (!changed)
+                return std::nullopt;
+            saved = merged->Text();
+        }
+        return saved;
+    });
+    if (!ok)
         return false;
-    scoped.document = std::move(*saved);
+    if (merged)
+        scoped.document = std::move(*merged);
+    scoped.base = std::move(saved);
     scoped.unsaved.clear();
     return true;
 }

@@ -137,22 +137,32 @@ ReplaceBatch::~ReplaceBatch()
     --t_batch.depth;
 }
 
-bool ReplaceBatch::Commit()
+bool ReplaceBatch::Commit(const DiskWait& wait)
 {
     const std::vector<PendingReplace> pending = std::exchange(t_batch.pending, {});
     const std::vector<Filesystem> filesystems = std::exchange(t_batch.filesystems, {});
+    bool committed = false;
+    int committedErrno = 0;
     // Every new file durable first, so that no rename exposes one the disk
     // does not hold whole; then the renames, made durable together.
-    bool ok = SyncFilesystems(filesystems);
-    if (!ok)
-        RemoveNewFiles(pending);
+    const auto swap = [&] {
+        bool ok = SyncFilesystems(filesystems);
+        if (!ok)
+            RemoveNewFiles(pending);
+        else
+            ok = RenameAll(pending);
+        const int error = errno;
+        const bool renamesDurable = SyncFilesystems(filesystems);
+        Close(filesystems);
+        committedErrno = ok ? errno : error;
+        committed = ok && renamesDurable;
+    };
+    if (wait)
+        wait(swap);
     else
-        ok = RenameAll(pending);
-    const int error = errno;
-    const bool renamesDurable = SyncFilesystems(filesystems);
-    Close(filesystems);
-    errno = ok ? errno : error;
-    return ok && renamesDurable;
+        swap();
+    errno = committedErrno;
+    return committed;
 }
 
 }  // namespace plat

@@ -2,6 +2,8 @@
 
 #include "PLATFORM/Export.h"
 
+#include <functional>
+
 namespace plat {
 
 // Gathers one thread's file replacements so that their cost is paid once per
@@ -22,10 +24,16 @@ public:
     ReplaceBatch(const ReplaceBatch&) = delete;
     ReplaceBatch& operator=(const ReplaceBatch&) = delete;
 
+    // Runs a call that waits for the disk to its end; given to Commit, a
+    // user-interface thread may run the call on another thread and keep its
+    // windows served meanwhile. The call touches nothing of the calling thread's.
+    using DiskWait = std::function<void(const std::function<void()>& call)>;
+
     // Swaps in every file written since the last Commit. False when one of
     // them could not be made durable or renamed (errno tells why); each target
     // then has its old or its new contents, and no new file is left behind.
-    bool Commit();
+    // The syncs and renames run through `wait` when one is given.
+    bool Commit(const DiskWait& wait = {});
 
 private:
     bool m_outermost = false;

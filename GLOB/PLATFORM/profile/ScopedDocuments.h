@@ -17,6 +17,7 @@ using ProfileEdit = std::function<bool(IniDocument&)>;
 struct ScopedDocument {
     std::string file;  // as the scope was given it
     std::string path;  // as ProfileFilePath gives it
+    std::string base;  // the file's bytes when the copy was read or last saved
     IniDocument document{""};
     bool readable = true;  // false: the file existed but could not be read
     std::vector<ProfileEdit> unsaved;  // the scope's own changes since its last save
@@ -30,7 +31,8 @@ void LoadScopedDocument(ScopedDocument& scoped);
 
 // Under the profile write locks, reads the file as it is now, applies the
 // scope's unsaved edits to it and replaces the file by the result, so that
-// what other writers stored since the scope's read stays. On success the scope's
+// what other writers stored since the scope's read stays (a file nobody else
+// wrote meanwhile takes the scope's copy as it is). On success the scope's
 // copy becomes the saved document and nothing is left unsaved.
 bool SaveScopedEdits(ScopedDocument& scoped);
 

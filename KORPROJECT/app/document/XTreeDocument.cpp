@@ -15,7 +15,9 @@ CXTreeDocument::~CXTreeDocument() = default;
 
 void CXTreeDocument::SetRoot(NvComponent* root)
 {
-    if (root != m_pRoot.get()) m_pRoot.reset(root);
+    if (root == m_pRoot.get()) return;
+    if (m_pRoot) TellViews(&CDocumentView::OnContentsGoing);
+    m_pRoot.reset(root);
 }
 
 bool CXTreeDocument::OnNewDocument()
@@ -29,6 +31,7 @@ bool CXTreeDocument::OnNewDocument()
 
 void CXTreeDocument::DeleteContents()
 {
+    if (m_pRoot) TellViews(&CDocumentView::OnContentsGoing);
     m_pRoot.reset();
 }
 
@@ -41,16 +44,20 @@ void CXTreeDocument::SetPathName(const std::string& path)
 void CXTreeDocument::SetTitle(const std::string& title)
 {
     ProjectDocument::SetTitle(title);
-    const std::vector<CDocumentView*> views = m_views;
-    for (CDocumentView* view : views) view->OnTitleChanged();
+    TellViews(&CDocumentView::OnTitleChanged);
 }
 
 void CXTreeDocument::UpdateAllViews()
 {
+    TellViews(&CDocumentView::OnUpdate);
+}
+
+void CXTreeDocument::TellViews(void (CDocumentView::*tell)())
+{
     // A view may go away while the others are told.
     const std::vector<CDocumentView*> views = m_views;
     for (CDocumentView* view : views)
-        if (std::find(m_views.begin(), m_views.end(), view) != m_views.end()) view->OnUpdate();
+        if (std::find(m_views.begin(), m_views.end(), view) != m_views.end()) (view->*tell)();
 }
 
 NvMaster* CXTreeDocument::GetMaster()

@@ -17,13 +17,13 @@ public:
     CXTreeDocument();
     ~CXTreeDocument() override;
 
-    // The document owns the root from now on; the one before is deleted.
+    // The document owns the root from now on; the one before is deleted once the views let go of it.
     void SetRoot(NvComponent* root);
     NvComponent* GetRoot() const { return m_pRoot.get(); }
 
     // Empties the document; true when it succeeded.
     virtual bool OnNewDocument();
-    // Deletes the tree.
+    // Deletes the tree; the views let go of it first.
     virtual void DeleteContents();
 
     void SetModifiedFlag(bool modified = true) override { m_modified = modified; }
@@ -40,6 +40,8 @@ public:
     void RemoveView(CDocumentView* view);
 
 private:
+    void TellViews(void (CDocumentView::*tell)());
+
     std::unique_ptr<NvComponent> m_pRoot;
     std::string m_pathName;
     bool m_modified = false;

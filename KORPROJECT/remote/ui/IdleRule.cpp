@@ -1,6 +1,7 @@
 #include "KORPROJECT/remote/ui/IdleRule.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QThread>
 #include <QTimer>
 
@@ -20,7 +21,10 @@ IdleRule::~IdleRule() { disconnect(m_restWatch); }
 bool IdleRule::IsIdle() const
 {
     QThread* here = QThread::currentThread();
-    return m_holds == 0 && here == thread() && here->loopLevel() == kProgramLoopLevel;
+    // A menu opened from the menu bar runs in the program's own loop: only
+    // the open popup shows that the user is choosing from what it lists.
+    return m_holds == 0 && here == thread() && here->loopLevel() == kProgramLoopLevel &&
+           !QApplication::activePopupWidget();
 }
 
 void IdleRule::Hold() { ++m_holds; }

@@ -11,10 +11,11 @@
 namespace remote {
 
 // Knows whether the GUI thread may run a change it did not start itself (a
-// remote request, a file a second program handed over): only straight from
-// the program's own event loop, not from a dialog's or a menu's loop nested
-// in it, and while nothing holds the program (a command, a dialog, an editing
-// window, a save, a load, a print-out, an export, a device exchange). Busy is
+// remote request, a file a second program handed over or dropped): only
+// straight from the program's own event loop, not from a dialog's, a menu's
+// or a drag's loop nested in it, with no popup menu open, and while nothing
+// holds the program (a command, a dialog, an editing window, an in-place
+// editor, a save, a load, a print-out, an export, a device exchange). Busy is
 // the answer unless idle is proven here. GUI thread only.
 class ZEB_EXPORT IdleRule : public QObject, public ChangeGate {
 public:

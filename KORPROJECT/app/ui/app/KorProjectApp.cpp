@@ -9,7 +9,6 @@
 #include "KORPROJECT/app/ui/app/EmptyProjectTemplate.h"
 #include "KORPROJECT/app/ui/app/HeadlessPlatform.h"
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
-#include "KORPROJECT/app/ui/view/ModalHold.h"
 #include "KORPROJECT/project/DeviceMgr.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/remote/BasicHandlers.h"
@@ -171,10 +170,9 @@ bool CKorProjectApp::InitInstance()
         return false;
     }
     m_frame->show();
-    m_frame->DragAcceptFiles([this](const std::string& path) {
-        CModalHold hold;
-        m_template->OpenDocumentFile(path);
-    });
+    // A drop reaches the window also inside a save's or a dialog's pumping: the
+    // file opens as a handed-over one does, once the program is idle.
+    m_frame->DragAcceptFiles([this](const std::string& path) { OpenWhenIdle(path); });
     WatchHandOvers();
     LogMsgLn("End of CKorProjectApp::InitInstance()");
     return true;
@@ -219,14 +217,20 @@ void CKorProjectApp::WatchHandOvers()
     QObject::connect(m_handOverRetry.get(), &QTimer::timeout, [this] { TakeHandOvers(); });
 }
 
+// Not inside what runs now: as the user's own open, asking to save a changed
+// project first, once the program is idle.
+void CKorProjectApp::OpenWhenIdle(const std::string& path)
+{
+    m_handOver->Idle().WhenIdle([this, path] { m_template->OpenDocumentFile(path); });
+}
+
 void CKorProjectApp::TakeHandOvers()
 {
     for (const std::string& path : m_claim.TakeMessages()) {
         m_frame->show();
         m_frame->raise();
         m_frame->activateWindow();
-        // Not inside what runs now: as the user's own open, once the program is idle.
-        if (!path.empty()) m_handOver->Idle().WhenIdle([this, path] { m_template->OpenDocumentFile(path); });
+        if (!path.empty()) OpenWhenIdle(path);
     }
     // A caller's line may come after its connection: looked for again, never waited for.
     if (m_claim.HasCallers()) m_handOverRetry->start();

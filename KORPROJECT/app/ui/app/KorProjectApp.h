@@ -103,6 +103,8 @@ private:
     bool ClaimOrHandOver();
     void WatchHandOvers();
     void TakeHandOvers();
+    // A dropped or handed-over project file.
+    void OpenWhenIdle(const std::string& path);
     void StartLanguage();
     bool CheckCommandLine();
     void CreateFrameAndTemplate();

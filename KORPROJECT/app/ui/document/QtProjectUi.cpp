@@ -13,16 +13,23 @@
 #include "Lib/conncfg/DataTransferInfo.h"
 #include "Lib/device/KorDevice.h"
 #include "PLATFORM/dialogs/MessageBox.h"
+#include "PLATFORM/sync/Event.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 #include "PLATFORM/ui/thread/GuiThreadPost.h"
 #include "PLATFORM/ui/window/MainWindow.h"
 #include "WVS/log/Log.h"
 
+#include <QApplication>
 #include <QFileDialog>
+
+#include <thread>
 
 const char* const CQtProjectUi::kProjectFilter = "Projektdateien (*.prj)|*.prj||";
 
 namespace {
+
+// How often a save that shows no progress serves the window and the remote reads.
+constexpr uint32_t kServePaceMs = 25;
 
 std::optional<std::string> Chosen(const QString& path)
 {
@@ -104,6 +111,33 @@ void CQtProjectUi::EndProgress()
 {
     if (m_progress) m_progress->Hide();
     m_progress.reset();
+}
+
+void CQtProjectUi::Serve()
+{
+    // Whoever runs the save, nothing may change the tree under it meanwhile.
+    CModalHold hold;
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CQtProjectUi::KeepResponsive()
+{
+    // Paced: a pump per device would cost a large save more than a read gains.
+    if (m_sinceResponsive.isValid() && m_sinceResponsive.elapsed() < kServePaceMs) return;
+    m_sinceResponsive.start();
+    Serve();
+}
+
+void CQtProjectUi::WaitResponsive(const std::function<void()>& call)
+{
+    CEvent ended(false, true);
+    std::thread beside([&] {
+        call();
+        ended.SetEvent();
+    });
+    while (ended.Wait(kServePaceMs) == WAIT_TIMEOUT) Serve();
+    // What the call did is seen from here on.
+    beside.join();
 }
 
 void CQtProjectUi::ShowStatusLine(const std::string& line)

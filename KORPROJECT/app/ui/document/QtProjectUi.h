@@ -4,6 +4,8 @@
 #include "KORPROJECT/measdata/MeasDataUi.h"
 #include "KORPROJECT/project/ProjectUi.h"
 
+#include <QElapsedTimer>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +30,8 @@ public:
     void BeginProgress(const std::string& caption, int range) override;
     void StepProgress() override;
     void EndProgress() override;
+    void KeepResponsive() override;
+    void WaitResponsive(const std::function<void()>& call) override;
     void ShowStatusLine(const std::string& line) override;
     void Post(std::function<void()> call) override;
 
@@ -46,6 +50,10 @@ public:
     static const char* const kProjectFilter;
 
 private:
+    // Lets the window paint and remote reads through, the program held busy.
+    static void Serve();
+
     std::function<void(const std::string&)> m_recent;
     std::unique_ptr<CProgressWindow> m_progress;  // while a project is stored
+    QElapsedTimer m_sinceResponsive;
 };

@@ -34,8 +34,15 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -457,11 +464,12 @@ TEST_F(DocTemplateTest, RemoteCloseRefusedDuringATransferKeepsTheChanges)
 
 namespace {
 
-// An operation of the user's that the program runs in its own loop; `shown`
-// finds it while it is in progress, `end` ends it as the user would.
+// An operation of the user's that the program runs in its own loop; `start`
+// begins it as the user would, `shown` finds it while it is in progress, `end`
+// ends it as the user would.
 struct Operation {
     const char* name;
-    uint32_t command;
+    std::function<void()> start;
     std::function<QWidget*()> shown;
     std::function<void(QWidget*)> end;
 };
@@ -476,12 +484,32 @@ QWidget* TopLevel()
 
 void Reject(QWidget* dialog) { static_cast<QDialog*>(dialog)->reject(); }
 
+QWidget* OpenMenu() { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); }
+
+void CloseMenu(QWidget* menu) { menu->close(); }
+
+// A project of the devices "G0" ... below its master, shown and saved under the path.
+void AddDevicesAndSave(CKorProjectDoc& document, int devices, const std::string& path)
+{
+    NvMaster& master = *document.GetMaster();
+    for (int k = 0; k < devices; ++k) {
+        auto* device = new NvDevice;
+        device->CreateDevice(0);
+        device->SetName("G" + std::to_string(k));
+        master.AddChild(device);
+    }
+    document.UpdateAllViews();
+    ASSERT_EQ(document.SaveAs(path), 0u);
+}
+
 }  // namespace
 
 // Every change a remote caller asks for during an operation of the user's is
 // refused busy at once, whichever loop the program runs in then: the save's
 // progress pumping events per component, the modeless settings frame, the
-// open-file dialog, the display dialog. Once the operation ends, changes run.
+// open-file dialog, the display dialog, and in the program's own loop an
+// in-place editor or a menu of the menu bar; a context menu. Once the
+// operation ends, changes run.
 TEST_F(DocTemplateTest, ChangesAreRefusedBusyDuringEachOperationOfTheUser)
 {
     auto app = Start({});
@@ -489,46 +517,57 @@ TEST_F(DocTemplateTest, ChangesAreRefusedBusyDuringEachOperationOfTheUser)
     CXTreeCtrl& tree = *View(*app).GetTreeCtrl();
     tree.setCurrentItem(tree.topLevelItem(0));
     app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterDevice);
-    NvMaster& master = *document.GetMaster();
-    for (int k = 0; k < 299; ++k) {
-        auto* device = new NvDevice;
-        device->CreateDevice(0);
-        device->SetName("G" + std::to_string(k));
-        master.AddChild(device);
-    }
-    ASSERT_EQ(document.SaveAs(tmp.File("Gross.prj")), 0u);
+    AddDevicesAndSave(document, 299, tmp.File("Gross.prj"));
     QDBusConnection callerBus = bus.Connect("caller");
 
+    CMainFrame& frame = *app->Frame();
+    const auto device = [&tree] { return tree.topLevelItem(0)->child(0); };
+    // The command with the master's item selected, or the device's.
+    const auto command = [&](uint32_t id) { return [&frame, id] { frame.ExecuteCommand(id); }; };
+    const auto deviceCommand = [&](uint32_t id) {
+        return [&, id] {
+            tree.setCurrentItem(device());
+            frame.ExecuteCommand(id);
+        };
+    };
     const std::vector<Operation> operations = {
-        {"window save", CKorProjectDoc::ID_FILE_SAVE, &TopLevel<CProgressIndicator>, [](QWidget*) {}},
-        {"settings frame", nvproject::kIdEditParameters, &TopLevel<XCfgFrameDlg>,
+        {"window save", command(CKorProjectDoc::ID_FILE_SAVE), &TopLevel<CProgressIndicator>, [](QWidget*) {}},
+        {"settings frame", deviceCommand(nvproject::kIdEditParameters), &TopLevel<XCfgFrameDlg>,
          [](QWidget* frame) { frame->findChild<QPushButton*>("1")->click(); }},
-        {"open-file dialog", CKorProjectApp::ID_FILE_OPEN, &TopLevel<QFileDialog>, &Reject},
-        {"display dialog", nvproject::kIdShowAllValues, &TopLevel<GrfxDlg>, &Reject},
+        {"open-file dialog", command(CKorProjectApp::ID_FILE_OPEN), &TopLevel<QFileDialog>, &Reject},
+        {"display dialog", command(nvproject::kIdShowAllValues), &TopLevel<GrfxDlg>, &Reject},
+        {"in-place editor", deviceCommand(CXTreeCtrl::kIdRename),
+         [&tree]() -> QWidget* { return tree.findChild<QLineEdit*>(QStringLiteral("label")); },
+         [](QWidget* editor) { QTest::keyClick(editor, Qt::Key_Escape); }},
+        {"menu bar menu", [&frame] { frame.menuBar()->setActiveAction(frame.menuBar()->actions().value(0)); },
+         &OpenMenu, &CloseMenu},
+        {"context menu",
+         [&] { tree.OpenContextMenu(device(), tree.viewport()->mapToGlobal(tree.LabelArea(device()).center())); },
+         &OpenMenu, &CloseMenu},
     };
     for (const Operation& operation : operations) {
         SCOPED_TRACE(operation.name);
-        tree.setCurrentItem(operation.command == nvproject::kIdEditParameters ? tree.topLevelItem(0)->child(0)
-                                                                              : tree.topLevelItem(0));
-        document.SetModifiedFlag(operation.command == CKorProjectDoc::ID_FILE_SAVE);
+        tree.setCurrentItem(tree.topLevelItem(0));
+        document.SetModifiedFlag(std::string(operation.name) == "window save");
         std::unique_ptr<remotetest::ThreadCaller> caller;
         bool ended = false;
         // Polled from whatever loop runs: the caller's requests are served
         // as the operation's own pumping serves them.
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            QWidget* window = caller ? nullptr : operation.shown();
+            // A change let through may take the window along.
+            const QPointer<QWidget> window = caller ? nullptr : operation.shown();
             if (!window) return;
             caller = std::make_unique<remotetest::ThreadCaller>(callerBus, PartsDuringADialog());
             QElapsedTimer clock;
             clock.start();
             while (!caller->Done() && clock.elapsed() < 60000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            operation.end(window);
+            if (window) operation.end(window);
             ended = true;
         });
         poll.start(0);
-        remotetest::InEventLoop([&] { app->Frame()->ExecuteCommand(operation.command); });
+        remotetest::InEventLoop(operation.start);
         ASSERT_TRUE(remotetest::PumpUntil([&] { return ended && !operation.shown(); }, 60000));
         poll.stop();
         ASSERT_TRUE(caller);
@@ -583,6 +622,95 @@ TEST_F(DocTemplateTest, AHandedOverProjectOpensOnceTheSettingsFrameHasEnded)
         [&] { return app->Frame()->windowTitle().toStdString() == "Other - TALMIR Q Manager"; }, 60000));
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].type & 0xF, uint32_t(MB_YESNOCANCEL));
+    Stop(app);
+}
+
+// A project file dropped on the window while a save pumps events waits for
+// the save: the saved file holds the saved project, and the dropped one
+// opens afterwards.
+TEST_F(DocTemplateTest, AProjectDroppedDuringASaveOpensAfterIt)
+{
+    auto app = Start({});
+    CKorProjectDoc& document = Document(*app);
+    CXTreeCtrl& tree = *View(*app).GetTreeCtrl();
+    tree.setCurrentItem(tree.topLevelItem(0));
+    app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterDevice);
+    const std::string small = tmp.File("Klein.prj"), large = tmp.File("Gross.prj");
+    ASSERT_EQ(document.SaveAs(small), 0u);
+    AddDevicesAndSave(document, 299, large);
+    const std::string saved = Tree(*app);
+    document.SetModifiedFlag(true);
+
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(QString::fromStdString(small))});
+    bool posted = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (posted || !TopLevel<CProgressIndicator>()) return;
+        // As a drag from another program ends: it enters the window, then drops.
+        const QPoint point(20, 20);
+        QCoreApplication::postEvent(app->Frame(), new QDragEnterEvent(point, Qt::CopyAction, &dropped,
+                                                                      Qt::NoButton, Qt::NoModifier));
+        QCoreApplication::postEvent(app->Frame(), new QDropEvent(point, Qt::CopyAction, &dropped, Qt::NoButton,
+                                                                 Qt::NoModifier));
+        posted = true;
+    });
+    poll.start(0);
+    remotetest::InEventLoop([&] { app->Frame()->ExecuteCommand(CKorProjectDoc::ID_FILE_SAVE); });
+    poll.stop();
+    ASSERT_TRUE(posted) << "the save showed no progress";
+    EXPECT_TRUE(remotetest::PumpUntil(
+        [&] { return app->Frame()->windowTitle().toStdString() == "Klein - TALMIR Q Manager"; }, 60000));
+    EXPECT_EQ(Tree(*app), "Master\n  Ger\xE4t 1\n");
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+
+    ASSERT_TRUE(document.OnOpenDocument(large));
+    EXPECT_EQ(Tree(*app), saved);
+    Stop(app);
+}
+
+// A large save lets reads through at least every 200 ms, all along; changes
+// stay refused busy until it ends. The sanitizer builds run several times
+// slower: the list of 1000 devices alone takes some 100 ms there.
+TEST_F(DocTemplateTest, ReadsAreAnsweredThroughoutALargeSave)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    constexpr qint64 kAnsweredWithinMs = 1000;
+#else
+    constexpr qint64 kAnsweredWithinMs = 200;
+#endif
+    auto app = Start({});
+    CKorProjectDoc& document = Document(*app);
+    AddDevicesAndSave(document, 1000, tmp.File("Gross.prj"));
+    document.SetModifiedFlag(true);
+    std::vector<NvComponent*> devices;
+    document.GetMaster()->CollectByClass(&NvDevice::runtimeClass, devices);
+    ASSERT_FALSE(devices.empty());
+    const std::vector<std::pair<QByteArray, int>> round = {
+        {RequestPart(511), 0},
+        {RequestPart(645), 0},
+        {RequestPart(522, U32(devices.back()->GetId())), 0},
+        {RequestPart(642), int(remote::kProgramBusy)},
+    };
+    std::vector<QByteArray> parts;
+    for (int k = 0; k < 25; ++k)
+        for (const auto& [part, result] : round) parts.push_back(part);
+
+    QDBusConnection callerBus = bus.Connect("caller");
+    std::unique_ptr<remotetest::ThreadCaller> caller;
+    remotetest::InEventLoop([&] {
+        // The first request waits for the save's first chance to serve it.
+        caller = std::make_unique<remotetest::ThreadCaller>(callerBus, parts);
+        app->Frame()->ExecuteCommand(CKorProjectDoc::ID_FILE_SAVE);
+    });
+    EXPECT_FALSE(document.IsModified());
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return caller->Done(); }, 60000));
+    const auto& answers = caller->Join();
+    ASSERT_EQ(answers.size(), parts.size());
+    for (size_t k = 0; k < answers.size(); ++k) {
+        EXPECT_EQ(answers[k].result, round[k % round.size()].second) << k;
+        EXPECT_LT(answers[k].ms, kAnsweredWithinMs) << k;
+    }
     Stop(app);
 }
 

@@ -270,7 +270,8 @@ TEST_F(KorProjectAppTest, ProjectsOpenedOrSavedAreListedOnce)
     EXPECT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(plat::GetProfileString("Recent File List", "File2", ""), "");
     EXPECT_EQ(plat::GetProfileInt("ProjectFiles", "Count", 0), 2);
-    // A file dropped on the window goes to the document template as well.
+    // A file dropped on the window goes to the document template as well,
+    // from the program's own loop.
     QMimeData dropped;
     dropped.setUrls({QUrl::fromLocalFile("/home/u/Gezogen.prj")});
     QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
@@ -278,7 +279,7 @@ TEST_F(KorProjectAppTest, ProjectsOpenedOrSavedAreListedOnce)
     EXPECT_TRUE(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(app->Frame(), &drop);
-    ASSERT_EQ(boxes.Boxes().size(), 2u);
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return boxes.Boxes().size() == 2u; }));
     EXPECT_EQ(boxes.Boxes()[1].text.rfind("/home/u/Gezogen.prj\n", 0), 0u) << boxes.Boxes()[1].text;
     app->Frame()->close();
     app->ExitInstance();

@@ -18,6 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 namespace viewtest {
 namespace {
 
@@ -185,6 +187,39 @@ TEST_F(ProjectViewTest, F2RenamesWithAtMost127Characters)
     QApplication::processEvents();
     EXPECT_EQ(node.GetName(), std::string(127, 'x'));
     EXPECT_FALSE(document->IsModified());
+}
+
+// A label edit still open when its component leaves the tree is dropped: the
+// typed name reaches no component, neither the one gone nor one in its place.
+TEST_F(ProjectViewTest, AnOpenLabelEditWritesIntoNoComponentThatLeftTheTree)
+{
+    const struct {
+        const char* name;
+        std::function<void()> removal;
+    } cases[] = {
+        {"a new project", [&] { document->OnNewDocument(); }},
+        {"the node deleted",
+         [&] {
+             boxes.QueueAnswer(IDYES);
+             Run(Tree::kIdDeleteNode);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NvNode& node = AddNode(Master(), "N");
+        document->UpdateAllViews();
+        Select(node);
+        QTest::keyClick(&Tree(), Qt::Key_F2);
+        auto* edit = Tree().findChild<QLineEdit*>(QStringLiteral("label"));
+        ASSERT_NE(edit, nullptr);
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("neu"));
+        c.removal();
+        QApplication::processEvents();
+        EXPECT_EQ(Master().GetName(), "Master");
+        EXPECT_EQ(Master().GetChildCount(), 0);
+        EXPECT_EQ(Text(CXTreeCtrl::ItemOf(&Master())), "Master");
+    }
 }
 
 // Keys with Control go to the edit while a label is edited, not to the

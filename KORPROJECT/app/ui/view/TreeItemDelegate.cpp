@@ -1,5 +1,6 @@
 #include "KORPROJECT/app/ui/view/TreeItemDelegate.h"
 
+#include "KORPROJECT/app/ui/view/ModalHold.h"
 #include "KORPROJECT/app/ui/view/XTreeCtrl.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 
@@ -10,6 +11,15 @@
 namespace {
 
 constexpr int kGap = 2;
+
+// The program is busy for as long as the editor it belongs to lives.
+class EditorHold : public QObject {
+public:
+    explicit EditorHold(QObject* editor) : QObject(editor) {}
+
+private:
+    CModalHold m_hold;
+};
 
 }  // namespace
 
@@ -58,6 +68,8 @@ QWidget* CTreeItemDelegate::createEditor(QWidget* parent, const QStyleOptionView
         line->setObjectName(QStringLiteral("label"));
     }
     editor->installEventFilter(const_cast<CTreeItemDelegate*>(this));
+    new EditorHold(editor);
+    m_editor = editor;
     return editor;
 }
 

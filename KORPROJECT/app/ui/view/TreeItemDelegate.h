@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 class CXTreeCtrl;
 
 // Paints a tree item as the tree control shows it: the state image before
 // the icon, an overlay image on the icon and the drop highlight; edits a
-// label in a line of at most 127 characters.
+// label in a line of at most 127 characters, holding the program busy while
+// the line lives: a change from outside must not replace the tree under it.
 class CTreeItemDelegate : public QStyledItemDelegate {
 public:
     static constexpr int kMaxLabel = 127;
@@ -26,7 +28,10 @@ public:
 
     // The width the state image takes before the icon (0 without one).
     int StateWidth(const QModelIndex& index) const;
+    // The label edit's line while one is open, else null.
+    QWidget* OpenEditor() const { return m_editor; }
 
 private:
     CXTreeCtrl& m_tree;
+    mutable QPointer<QWidget> m_editor;
 };

@@ -129,6 +129,9 @@ QTreeWidgetItem* CXTreeCtrl::InsertBranch(QTreeWidgetItem* parent, NvComponent* 
 
 void CXTreeCtrl::UpdateTree(int mode, NvComponent* component)
 {
+    // Items that go take their edit along: a name typed for a component on
+    // its way out is dropped, never written into it.
+    if (mode == kRebuild || mode == kDeleteSelection) DiscardLabelEdit();
     switch (mode) {
     case kRebuild:
         clear();
@@ -206,6 +209,12 @@ bool CXTreeCtrl::Expand(HTREEITEM handle, unsigned code)
 void CXTreeCtrl::StartLabelEdit()
 {
     if (QTreeWidgetItem* item = SelectedItem()) editItem(item, 0);
+}
+
+void CXTreeCtrl::DiscardLabelEdit()
+{
+    if (state() != EditingState) return;  // an editor that ended may wait for its deletion
+    if (QWidget* editor = m_delegate->OpenEditor()) closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
 bool CXTreeCtrl::OnEndLabelEdit(QTreeWidgetItem* item, const std::string& text)

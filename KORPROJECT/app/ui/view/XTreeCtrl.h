@@ -45,6 +45,7 @@ public:
     void SetCommandRoute(CCmdTarget* route) { m_route = route; }
 
     bool OnCmdMsg(uint32_t id, int code, void* extra, CCmdHandlerInfo* info) override;
+    // kRebuild with no component empties the tree.
     void UpdateTree(int mode, NvComponent* component);
     QTreeWidgetItem* InsertBranch(QTreeWidgetItem* parent, NvComponent* component);
     // The component of the selected item: its item goes, the parent lets it
@@ -87,6 +88,8 @@ protected:
 private:
     void SetItem(QTreeWidgetItem* item, NvComponent* component);
     void StartLabelEdit();
+    // Ends an open label edit without giving its text to the component.
+    void DiscardLabelEdit();
     // The item of this control a drag carries; null for any other drag.
     QTreeWidgetItem* DraggedItem(const QMimeData* data) const;
     void SetDropTarget(QTreeWidgetItem* item);

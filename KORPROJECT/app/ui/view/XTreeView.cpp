@@ -46,6 +46,11 @@ void CXTreeView::OnUpdate()
     m_tree->UpdateTree(CXTreeCtrl::kRebuild, m_document.GetRoot());
 }
 
+void CXTreeView::OnContentsGoing()
+{
+    if (m_tree) m_tree->UpdateTree(CXTreeCtrl::kRebuild, nullptr);
+}
+
 bool CXTreeView::OnCmdMsg(uint32_t id, int code, void* extra, CCmdHandlerInfo* info)
 {
     if (m_tree && m_tree->OnCmdMsg(id, code, extra, info)) return true;

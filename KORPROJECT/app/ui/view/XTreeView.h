@@ -22,6 +22,8 @@ public:
     virtual void Create();
     // Image lists and tree anew.
     void OnUpdate() override;
+    // The tree control empties, its editor dropped unwritten.
+    void OnContentsGoing() override;
     bool OnCmdMsg(uint32_t id, int code, void* extra, CCmdHandlerInfo* info) override;
 
     CXTreeCtrl* GetTreeCtrl() const { return m_tree; }
