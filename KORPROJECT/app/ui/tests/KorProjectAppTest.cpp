@@ -452,8 +452,9 @@ TEST_F(KorProjectAppTest, StopSignalDuringAStartUpMessageEndsTheStart)
         plat::SetProfileKey("VELTRAX", "TALMIR Q Manager");
         plat::WriteProfileInt(kSettings, "UseRedirector", 1);
         // A server program that never appears: the start waits for it.
-        if (serverRegistered)
+        if (serverRegistered) {
             ASSERT_TRUE(plat::RegWriteString(plat::Hive::LocalMachine, CRedirPort::kLocationKey, "", "/bin/true"));
+        }
         plat::testing::ChildProcess program(plat::testing::BesideTestProgram("KorQProject"), {});
         ASSERT_TRUE(program.Started());
         // The print font's keys are written just before the server is started.
