@@ -41,6 +41,9 @@ constexpr size_t kDescriptorReserve = 32;
 // up the descriptors is a scan, done again only once the calls since may
 // have used up the room it found.
 constexpr size_t kDescriptorsPerCall = 16;
+// Calls taken in one pass at most: a flood of calls leaves the clients
+// already connected their turn.
+constexpr size_t kCallsPerPass = 64;
 constexpr const char* kSystemPortText = "CRedirPort()";
 constexpr const char* kSystemPortClass = "CRedirPort";
 
@@ -160,6 +163,7 @@ bool CSrvThread::OnIdle()
         RemoveIdleEntry();
         RemoveOrphanEntries();
         RearmFailedWaits();
+        LogCallersGone();
         plat::ReleaseFreeMemory();
         m_NextHousekeeping = StoredTick(Now() + kHousekeepingMs);
     }
@@ -177,18 +181,26 @@ bool CSrvThread::OnIdle()
 void CSrvThread::AcceptPendingCalls()
 {
     size_t callsCame = 0;
-    for (;;) {
+    for (size_t taken = 0;; ++taken) {
+        if (taken == kCallsPerPass) {
+            m_Wake.SetEvent();  // the rest in the next pass
+            break;
+        }
         if (!m_pSystemPort && !m_SystemPortPause.Paused())
             CreateSystemPort();
         CRPEntry* accepted = m_pPorts->AcceptCalls();
-        if (!accepted)
+        if (!accepted) {
+            if (RearmAfterCallerWent())
+                continue;
             break;
+        }
         m_HadConnection = true;
         ++callsCame;
         // The system port always waits for the next caller.
         if (accepted == m_pSystemPort) {
             m_pSystemPort = nullptr;
             m_SystemPortPause.Succeeded();
+            LogCallersGone();
         }
     }
     DropLostSystemPort();
@@ -258,14 +270,39 @@ void CSrvThread::CreateSystemPort()
 
 void CSrvThread::DropLostSystemPort()
 {
-    const DWORD err = m_pSystemPort ? m_pSystemPort->LostCall() : kOk;
-    if (err == kOk)
-        return;
+    if (const DWORD err = m_pSystemPort ? m_pSystemPort->LostCall() : kOk)
+        LoseSystemPort(err);
+}
+
+void CSrvThread::LoseSystemPort(DWORD err)
+{
     // Out of descriptors the next port would lose its call at once: it waits.
     if (m_SystemPortPause.Failed())
         zebutil::LogErr("ZebCommSrv - the system port lost a call - ErrCode: %i (%s).", int(err), ErrText(err).c_str());
     m_pPorts->Remove(m_pSystemPort);
     m_pSystemPort = nullptr;
+}
+
+bool CSrvThread::RearmAfterCallerWent()
+{
+    // Its line is closed already; the port itself is fine.
+    if (!m_pSystemPort || !CallerWentFirst(m_pSystemPort->LostCall()))
+        return false;
+    ++m_CallersGone;
+    if (const DWORD err = m_pSystemPort->InitiateWaitForCall()) {
+        LoseSystemPort(err);
+        return false;
+    }
+    return true;
+}
+
+void CSrvThread::LogCallersGone()
+{
+    if (m_CallersGone == 0)
+        return;
+    zebutil::LogErr("ZebCommSrv - closed %zu calls at the system port whose caller went before they were set up.",
+                    m_CallersGone);
+    m_CallersGone = 0;
 }
 
 uint32_t CSrvThread::WaitForWork()

@@ -77,6 +77,12 @@ private:
     // A system port that lost its call goes (its caller is refused); a new
     // one is made after a pause.
     void DropLostSystemPort();
+    void LoseSystemPort(DWORD err);
+    // A system port whose caller went before the call was set up waits for
+    // the next caller at once; true when it does.
+    bool RearmAfterCallerWent();
+    // One line for the calls closed so since the last.
+    void LogCallersGone();
     // What the first pass could not make.
     std::string StartFailureText(DWORD systemPortError) const;
     uint32_t WaitForWork();
@@ -107,6 +113,8 @@ private:
     std::vector<plat::WaitFd> m_Waited;
     DWORD m_SystemPortError = 0;  // of the last failed creation
     CFailurePause m_SystemPortPause{std::chrono::milliseconds(100)};
+    // Calls closed because their caller went first, not logged yet.
+    size_t m_CallersGone = 0;
     std::string m_StartFailure;
     bool m_HadConnection = false;
     DWORD m_NextHousekeeping = 0;
