@@ -323,7 +323,8 @@ void CSrvThread::ServeEntries()
 {
     // One turn: each connection in turn gets one request served (the polls
     // go round), then the loop accepts and serves the other clients again.
-    for (size_t turn = m_pPorts->Entries().size(); turn > 0; --turn) {
+    const size_t count = m_pPorts->Entries().size();
+    for (size_t turn = count; turn > 0; --turn) {
         DWORD lineCode = kOk;
         WORD id = 0;
         std::unique_ptr<CGlbMem> request;
@@ -339,7 +340,9 @@ void CSrvThread::ServeEntries()
         const DWORD result = ExecRedirCmd(*this, conn, std::move(request), reply);
         conn->SendReply(id, result, std::move(reply));
     }
-    m_Wake.SetEvent();  // the turn ended with work left: the next one comes at once
+    // A full turn may have left work: the next one comes at once.
+    if (count != 0)
+        m_Wake.SetEvent();
 }
 
 void CSrvThread::LineBroken(CRPEntry* entry)
