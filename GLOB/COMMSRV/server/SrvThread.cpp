@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -215,8 +216,8 @@ void CSrvThread::AcceptPendingCalls()
 bool CSrvThread::MakeRoomForCalls()
 {
     bool madeRoom = false;
-    size_t free = plat::FreeDescriptors();
-    while (free < kDescriptorReserve) {
+    std::optional<size_t> free = plat::FreeDescriptors();
+    while (free && *free < kDescriptorReserve) {
         CRPEntry* silent = LongestSilentCall(*m_pPorts);
         if (!silent)
             break;
@@ -224,7 +225,12 @@ bool CSrvThread::MakeRoomForCalls()
         madeRoom = true;
         free = plat::FreeDescriptors();
     }
-    m_CallsBeforeDescriptorLook = free > kDescriptorReserve ? (free - kDescriptorReserve) / kDescriptorsPerCall : 0;
+    // A count that failed is no shortage: no call is closed on it.
+    if (!free && !m_DescriptorsUncounted)
+        zebutil::LogErr("ZebCommSrv - cannot count the free descriptors; no call is closed to make room.");
+    m_DescriptorsUncounted = !free;
+    const size_t room = free.value_or(0);
+    m_CallsBeforeDescriptorLook = room > kDescriptorReserve ? (room - kDescriptorReserve) / kDescriptorsPerCall : 0;
     return madeRoom;
 }
 

@@ -121,6 +121,8 @@ private:
     DWORD m_NextSilenceCheck = 0;
     // Calls that may come before the free descriptors are looked at again.
     size_t m_CallsBeforeDescriptorLook = 0;
+    // The last look could not count them (logged once until one can).
+    bool m_DescriptorsUncounted = false;
     std::atomic<unsigned> m_LoopRounds{0};
 };
 
