@@ -81,7 +81,7 @@ private:
     // A system port whose caller went before the call was set up waits for
     // the next caller at once; true when it does.
     bool RearmAfterCallerWent();
-    // One line for the calls closed so since the last.
+    // Logs how many calls were closed so since the last such line, if any.
     void LogCallersGone();
     // What the first pass could not make.
     std::string StartFailureText(DWORD systemPortError) const;
