@@ -148,6 +148,7 @@ void CSrvThread::InitInstance()
 
 void CSrvThread::ExitInstance()
 {
+    LogCallersGone();
     m_pWnd.reset();
     m_pObjects->CloseAll();
     m_pPorts->RemoveAll();
@@ -201,7 +202,6 @@ void CSrvThread::AcceptPendingCalls()
         if (accepted == m_pSystemPort) {
             m_pSystemPort = nullptr;
             m_SystemPortPause.Succeeded();
-            LogCallersGone();
         }
     }
     DropLostSystemPort();
@@ -276,12 +276,9 @@ void CSrvThread::CreateSystemPort()
 
 void CSrvThread::DropLostSystemPort()
 {
-    if (const DWORD err = m_pSystemPort ? m_pSystemPort->LostCall() : kOk)
-        LoseSystemPort(err);
-}
-
-void CSrvThread::LoseSystemPort(DWORD err)
-{
+    const DWORD err = m_pSystemPort ? m_pSystemPort->LostCall() : kOk;
+    if (err == kOk)
+        return;
     // Out of descriptors the next port would lose its call at once: it waits.
     if (m_SystemPortPause.Failed())
         zebutil::LogErr("ZebCommSrv - the system port lost a call - ErrCode: %i (%s).", int(err), ErrText(err).c_str());
@@ -295,9 +292,10 @@ bool CSrvThread::RearmAfterCallerWent()
     if (!m_pSystemPort || !CallerWentFirst(m_pSystemPort->LostCall()))
         return false;
     ++m_CallersGone;
-    if (const DWORD err = m_pSystemPort->InitiateWaitForCall()) {
-        LoseSystemPort(err);
-        return false;
+    // A port still closing the line cannot wait yet: a new one takes its place.
+    if (m_pSystemPort->InitiateWaitForCall() != kOk) {
+        m_pPorts->Remove(m_pSystemPort);
+        m_pSystemPort = nullptr;
     }
     return true;
 }

@@ -77,11 +77,11 @@ private:
     // A system port that lost its call goes (its caller is refused); a new
     // one is made after a pause.
     void DropLostSystemPort();
-    void LoseSystemPort(DWORD err);
     // A system port whose caller went before the call was set up waits for
-    // the next caller at once; true when it does.
+    // the next caller at once (or a new one does); true when it lost such a call.
     bool RearmAfterCallerWent();
-    // Logs how many calls were closed so since the last such line, if any.
+    // Logs how many calls were closed so since the last such line, if any:
+    // at most one line a housekeeping period, however long a burst lasts.
     void LogCallersGone();
     // What the first pass could not make.
     std::string StartFailureText(DWORD systemPortError) const;
