@@ -5,6 +5,7 @@
 #include "PLATFORM/net/SocketOption.h"
 #include "PLATFORM/sync/Event.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -122,7 +123,9 @@ protected:
     void Adopt(int fd);
 
 private:
-    int m_Socket = -1;
+    // Read by other threads (a connection made on the port) while the port
+    // thread may close it.
+    std::atomic<int> m_Socket{-1};
     CEvent* m_pEvent = nullptr;
     long m_Mask = 0;
     bool m_Connecting = false;

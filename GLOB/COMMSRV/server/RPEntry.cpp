@@ -158,8 +158,10 @@ DWORD CRPEntry::AcceptCall(bool& accepted)
             conn->StopDataTransfer();
             conn->Destroy();
         }
-        zebutil::LogErr("ZebCommSrv - failed to set up redirector connection at server port %s - ErrCode: %i (%s).",
-                        m_Text.c_str(), int(result), zebutil::GetErrText(result, zebutil::LangDefault).c_str());
+        // A caller that went first is counted by the server thread, not logged per call.
+        if (!CallerWentFirst(result))
+            zebutil::LogErr("ZebCommSrv - failed to set up redirector connection at server port %s - ErrCode: %i (%s).",
+                            m_Text.c_str(), int(result), zebutil::GetErrText(result, zebutil::LangDefault).c_str());
         m_LostCall = result;
         CloseLine();
         m_CallRefused = true;

@@ -17,4 +17,11 @@ constexpr DWORD kNoSuchConnectionId = 0x1000C;
 constexpr DWORD kBadCopyDataRequest = 0xF1005;
 constexpr DWORD kNoSuchJob = comm::kCannotCancel;               // 0x10014
 
+// A call whose caller went before the server set it up (a reset while it
+// waited in the listening queue): its line failed, not the server.
+constexpr bool CallerWentFirst(DWORD code)
+{
+    return code == comm::kPortNotOpen || code == comm::kLineBroken;
+}
+
 }  // namespace commsrv

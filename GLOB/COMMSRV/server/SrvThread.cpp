@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <new>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -41,6 +42,9 @@ constexpr size_t kDescriptorReserve = 32;
 // up the descriptors is a scan, done again only once the calls since may
 // have used up the room it found.
 constexpr size_t kDescriptorsPerCall = 16;
+// Calls taken in one pass at most: a flood of calls leaves the clients
+// already connected their turn.
+constexpr size_t kCallsPerPass = 64;
 constexpr const char* kSystemPortText = "CRedirPort()";
 constexpr const char* kSystemPortClass = "CRedirPort";
 
@@ -150,6 +154,7 @@ void CSrvThread::InitInstance()
 
 void CSrvThread::ExitInstance()
 {
+    LogCallersGone();
     m_pWnd.reset();
     m_pObjects->CloseAll();
     m_pPorts->RemoveAll();
@@ -167,6 +172,7 @@ bool CSrvThread::OnIdle()
         RemoveIdleEntry();
         RemoveOrphanEntries();
         RearmFailedWaits();
+        LogCallersGone();
         plat::ReleaseFreeMemory();
         m_NextHousekeeping = StoredTick(Now() + kHousekeepingMs);
     }
@@ -184,12 +190,19 @@ bool CSrvThread::OnIdle()
 void CSrvThread::AcceptPendingCalls()
 {
     size_t callsCame = 0;
-    for (;;) {
+    for (size_t taken = 0;; ++taken) {
+        if (taken == kCallsPerPass) {
+            m_Wake.SetEvent();  // the rest in the next pass
+            break;
+        }
         if (!m_pSystemPort && !m_SystemPortPause.Paused())
             CreateSystemPort();
         CRPEntry* accepted = m_pPorts->AcceptCalls();
-        if (!accepted)
+        if (!accepted) {
+            if (RearmAfterCallerWent())
+                continue;
             break;
+        }
         m_HadConnection = true;
         ++callsCame;
         // The system port always waits for the next caller.
@@ -210,8 +223,8 @@ void CSrvThread::AcceptPendingCalls()
 bool CSrvThread::MakeRoomForCalls()
 {
     bool madeRoom = false;
-    size_t free = plat::FreeDescriptors();
-    while (free < kDescriptorReserve) {
+    std::optional<size_t> free = plat::FreeDescriptors();
+    while (free && *free < kDescriptorReserve) {
         CRPEntry* silent = LongestSilentCall(*m_pPorts);
         if (!silent)
             break;
@@ -219,7 +232,12 @@ bool CSrvThread::MakeRoomForCalls()
         madeRoom = true;
         free = plat::FreeDescriptors();
     }
-    m_CallsBeforeDescriptorLook = free > kDescriptorReserve ? (free - kDescriptorReserve) / kDescriptorsPerCall : 0;
+    // A count that failed is no shortage: no call is closed on it.
+    if (!free && !m_DescriptorsUncounted)
+        zebutil::LogErr("ZebCommSrv - cannot count the free descriptors; no call is closed to make room.");
+    m_DescriptorsUncounted = !free;
+    const size_t room = free.value_or(0);
+    m_CallsBeforeDescriptorLook = room > kDescriptorReserve ? (room - kDescriptorReserve) / kDescriptorsPerCall : 0;
     return madeRoom;
 }
 
@@ -275,6 +293,29 @@ void CSrvThread::DropLostSystemPort()
     m_pSystemPort = nullptr;
 }
 
+bool CSrvThread::RearmAfterCallerWent()
+{
+    // Its line is closed already; the port itself is fine.
+    if (!m_pSystemPort || !CallerWentFirst(m_pSystemPort->LostCall()))
+        return false;
+    ++m_CallersGone;
+    // A port still closing the line cannot wait yet: a new one takes its place.
+    if (m_pSystemPort->InitiateWaitForCall() != kOk) {
+        m_pPorts->Remove(m_pSystemPort);
+        m_pSystemPort = nullptr;
+    }
+    return true;
+}
+
+void CSrvThread::LogCallersGone()
+{
+    if (m_CallersGone == 0)
+        return;
+    zebutil::LogErr("ZebCommSrv - closed %zu calls at the system port whose caller went before they were set up.",
+                    m_CallersGone);
+    m_CallersGone = 0;
+}
+
 uint32_t CSrvThread::WaitForWork()
 {
     // The stop event first: a busy wake event must not hide it.
@@ -294,7 +335,8 @@ void CSrvThread::ServeEntries()
 {
     // One turn: each connection in turn gets one request served (the polls
     // go round), then the loop accepts and serves the other clients again.
-    for (size_t turn = m_pPorts->Entries().size(); turn > 0; --turn) {
+    const size_t count = m_pPorts->Entries().size();
+    for (size_t turn = count; turn > 0; --turn) {
         DWORD lineCode = kOk;
         WORD id = 0;
         std::unique_ptr<CGlbMem> request;
@@ -311,7 +353,9 @@ void CSrvThread::ServeEntries()
         if (result != kReplyWhenArmed)
             conn->SendReply(id, result, std::move(reply));
     }
-    m_Wake.SetEvent();  // the turn ended with work left: the next one comes at once
+    // A full turn may have left work: the next one comes at once.
+    if (count != 0)
+        m_Wake.SetEvent();
 }
 
 void CSrvThread::LineBroken(CRPEntry* entry)

@@ -78,6 +78,12 @@ private:
     // A system port that lost its call goes (its caller is refused); a new
     // one is made after a pause.
     void DropLostSystemPort();
+    // A system port whose caller went before the call was set up waits for
+    // the next caller at once (or a new one does); true when it lost such a call.
+    bool RearmAfterCallerWent();
+    // Logs how many calls were closed so since the last such line, if any:
+    // at most one line a housekeeping period, however long a burst lasts.
+    void LogCallersGone();
     // What the first pass could not make.
     std::string StartFailureText(DWORD systemPortError) const;
     uint32_t WaitForWork();
@@ -112,12 +118,16 @@ private:
     std::vector<plat::WaitFd> m_Waited;
     DWORD m_SystemPortError = 0;  // of the last failed creation
     CFailurePause m_SystemPortPause{std::chrono::milliseconds(100)};
+    // Calls closed because their caller went first, not logged yet.
+    size_t m_CallersGone = 0;
     std::string m_StartFailure;
     bool m_HadConnection = false;
     DWORD m_NextHousekeeping = 0;
     DWORD m_NextSilenceCheck = 0;
     // Calls that may come before the free descriptors are looked at again.
     size_t m_CallsBeforeDescriptorLook = 0;
+    // The last look could not count them (logged once until one can).
+    bool m_DescriptorsUncounted = false;
     std::atomic<unsigned> m_LoopRounds{0};
 };
 

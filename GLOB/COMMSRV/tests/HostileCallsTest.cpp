@@ -10,11 +10,14 @@
 #include "COMM/redirector/RedirTiming.h"
 #include "COMMSRV/server/SilentCalls.h"
 #include "COMMSRV/server/SrvThread.h"
+#include "PLATFORM/testing/TempDir.h"
+#include "WVS/log/Log.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -22,6 +25,29 @@ using namespace comm;
 using namespace srvtest;
 
 using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// This process's log in a file of a temporary folder while the object lives.
+class LogToFile {
+public:
+    LogToFile() { zebutil::EnableLogOutput(Path().c_str()); }
+    ~LogToFile() { zebutil::DisableLogOutput(); }
+    std::string Path() const { return m_folder.File("server.log"); }
+    size_t Lines() const
+    {
+        std::ifstream file(Path());
+        size_t lines = 0;
+        for (std::string line; std::getline(file, line);)
+            ++lines;
+        return lines;
+    }
+
+private:
+    plat::testing::TempDir m_folder;
+};
+
+}  // namespace
 
 class HostileCallsTest : public ServerEnvTest {
 protected:
@@ -124,4 +150,26 @@ TEST_F(HostileCallsTest, SilentCallsAreClosedOnlyUntilTheirFirstWholePacket)
     EXPECT_TRUE(silent.ClosedByServer(15000)) << "a call that never sends a packet stays";
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(3000));
     EXPECT_FALSE(served.ClosedByServer(1000)) << "a call that sent a whole packet was closed";
+}
+
+// Callers that reset their call while it waits in the listening queue: the
+// server closes each as it takes it and takes the next at once, so a client
+// that comes after the burst is answered in time, and the log tells of the
+// burst in a few lines, not one per call.
+TEST_F(HostileCallsTest, ABurstOfResetCallsLocksNoClientOut)
+{
+    constexpr int kResets = 300;
+    const LogToFile log;
+    const size_t linesBefore = log.Lines();
+    for (int k = 0; k < kResets; ++k) {
+        RawCall call(CRedirPort::RedirServiceID());
+        ASSERT_TRUE(call.Connected()) << "call " << k;
+        call.Reset();
+    }
+    Client later;
+    ASSERT_NE(later.conn, nullptr);
+    DWORD result = 0;
+    EXPECT_LT(TimedKeepAlive(later, result), std::chrono::seconds(2));
+    EXPECT_EQ(result, kOk);
+    EXPECT_LT(log.Lines() - linesBefore, 10u) << plat::testing::TempDir::Read(log.Path());
 }

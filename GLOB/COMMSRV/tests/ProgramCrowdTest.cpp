@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <poll.h>
+#include <signal.h>
 
 using namespace comm;
 using namespace srvtest;
@@ -126,6 +127,30 @@ TEST_F(ProgramCrowdTest, SilentCallsAndAClientThatNeverReadsLeaveAnHonestClientS
     EXPECT_GT(closed, 0u) << "no silent call made room";
     EXPECT_FALSE(flooder.Call().ResetByServer(0)) << "a client that sent whole packets made room";
     EXPECT_TRUE(server.Running());
+    EXPECT_EQ(server.Kill(SIGTERM), 0);
+}
+
+// Calls reset while they wait in the listening queue (queued while the
+// server was stopped, so that none is taken before its reset): the server
+// closes them one after the other at once and answers the next client in time.
+TEST_F(ProgramCrowdTest, AQueueOfResetCallsLocksNoClientOut)
+{
+    constexpr int kResets = 300;
+    plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"});
+    ASSERT_TRUE(Eventually(ServerListens));
+    Client(20000).Barrier();  // its system port waits for callers
+    ASSERT_EQ(::kill(server.Pid(), SIGSTOP), 0);
+    for (int k = 0; k < kResets; ++k) {
+        RawCall call(CRedirPort::RedirServiceID());
+        ASSERT_TRUE(call.Connected()) << "call " << k;
+        call.Reset();
+    }
+    ASSERT_EQ(::kill(server.Pid(), SIGCONT), 0);
+    Client later;
+    ASSERT_NE(later.conn, nullptr);
+    DWORD result = 0;
+    EXPECT_LT(TimedKeepAlive(later, result), std::chrono::seconds(2));
+    EXPECT_EQ(result, kOk);
     EXPECT_EQ(server.Kill(SIGTERM), 0);
 }
 

@@ -33,6 +33,7 @@
 
 using namespace comm;
 using namespace srvtest;
+using plat::testing::ProcessCpuMsOver;
 using plat::testing::UniqueFd;
 
 namespace {
@@ -53,14 +54,6 @@ UniqueFd ConnectWithin(uint16_t port, int ms)
     if (::poll(&p, 1, ms) != 1 || ::getsockopt(fd.Get(), SOL_SOCKET, SO_ERROR, &error, &size) != 0 || error != 0)
         return UniqueFd();
     return fd;
-}
-
-uint64_t ProcessCpuMs(int pid)
-{
-    uint64_t sum = 0;
-    for (const auto& [tid, ms] : plat::testing::ThreadCpuMs(pid))
-        sum += ms;
-    return sum;
 }
 
 // A count once it has stayed the same for half a second (at most 20 s).
@@ -235,11 +228,7 @@ TEST_F(ProgramLimitsTest, RunningOutOfDescriptorsRefusesCallsAndRecovers)
     // A 16-bit client waits in the socket's queue while accept fails.
     const int waiting = plat::net::LocalConnect(CommServerSocketPath());
     ASSERT_GE(waiting, 0);
-    const uint64_t before = ProcessCpuMs(pid);
-    const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(2))
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_LT(ProcessCpuMs(pid) - before, 600u) << "the server spins while out of descriptors";
+    EXPECT_LT(ProcessCpuMsOver(pid, std::chrono::seconds(2)), 600u) << "the server spins while out of descriptors";
     EXPECT_TRUE(server.Running());
 
     calls.clear();
@@ -258,6 +247,32 @@ TEST_F(ProgramLimitsTest, RunningOutOfDescriptorsRefusesCallsAndRecovers)
     }, 20000)) << plat::testing::OpenDescriptorCount(pid) << " descriptors, base " << baseFds << "; "
                << plat::testing::ThreadCpuMs(pid).size() << " threads, base " << baseThreads;
     EXPECT_EQ(server.Kill(SIGTERM), 0);
+}
+
+// Out of descriptors, held by 16-bit clients that never send, the server
+// cannot make its TCP port: it waits for its timers instead of spinning.
+TEST_F(ProgramLimitsTest, OutOfDescriptorsTheServerRests)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "out of descriptors the sanitizer runtime fails, not the server";
+#endif
+    constexpr int kLimit = 64;
+    plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"}, kLimit);
+    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
+    const int pid = server.Pid();
+    // More clients than it can take, until its listening queue is full too.
+    const auto nearLimit = [&] { return plat::testing::OpenDescriptorCount(pid) + 2 >= size_t(kLimit); };
+    std::vector<UniqueFd> silent;
+    ASSERT_TRUE(Eventually([&] {
+        UniqueFd fd(plat::net::LocalConnectNonBlocking(CommServerSocketPath()));
+        const bool refused = fd.Get() < 0;
+        if (!refused)
+            silent.push_back(std::move(fd));
+        return refused && nearLimit();
+    })) << plat::testing::OpenDescriptorCount(pid) << " descriptors, " << silent.size() << " clients";
+    // A fifth of a core over 5 s.
+    EXPECT_LT(ProcessCpuMsOver(pid, std::chrono::seconds(5)), 1000u) << "the server spins out of descriptors";
+    EXPECT_TRUE(server.Running());
 }
 
 // A server that ends lets go of its instance lock last: whoever gets the lock

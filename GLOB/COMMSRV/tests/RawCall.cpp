@@ -128,6 +128,13 @@ std::chrono::milliseconds TimedKeepAlive(Client& client, DWORD& result)
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start);
 }
 
+void RawCall::Reset()
+{
+    const linger abort{1, 0};
+    ::setsockopt(m_fd.Get(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    m_fd = plat::testing::UniqueFd();
+}
+
 bool RawCall::ResetByServer(int ms)
 {
     pollfd p{m_fd.Get(), 0, 0};

@@ -43,6 +43,8 @@ public:
     bool ClosedByServer(int ms);
     // The same without reading: the server reset a call it left unread.
     bool ResetByServer(int ms);
+    // Ends the call with a reset (SO_LINGER {1, 0}), as a peer that gave up.
+    void Reset();
 
 private:
     plat::testing::UniqueFd m_fd;

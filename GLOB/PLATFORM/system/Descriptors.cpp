@@ -18,14 +18,17 @@ int RaiseDescriptorLimit()
     return ::setrlimit(RLIMIT_NOFILE, &limit) == 0 ? 0 : errno;
 }
 
-size_t FreeDescriptors()
+std::optional<size_t> FreeDescriptors()
 {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
-        return 0;
+        return std::nullopt;
     DIR* folder = ::opendir("/proc/self/fd");
-    if (!folder)
-        return 0;  // out of descriptors, most likely
+    if (!folder) {
+        if (errno == EMFILE || errno == ENFILE)
+            return 0;
+        return std::nullopt;
+    }
     // The listing's own descriptor counts: it is what the next open gets.
     size_t open = 0;
     while (const dirent* entry = ::readdir(folder))

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 namespace plat::testing {
 
@@ -37,6 +38,23 @@ std::map<int, uint64_t> ThreadCpuMs(int pid)
         times[std::stoi(entry.path().filename().string())] = (utime + stime) * 1000 / uint64_t(ticksPerSecond);
     }
     return times;
+}
+
+uint64_t ProcessCpuMs(int pid)
+{
+    uint64_t sum = 0;
+    for (const auto& [tid, ms] : ThreadCpuMs(pid))
+        sum += ms;
+    return sum;
+}
+
+uint64_t ProcessCpuMsOver(int pid, std::chrono::milliseconds window)
+{
+    const uint64_t before = ProcessCpuMs(pid);
+    const auto end = std::chrono::steady_clock::now() + window;
+    while (std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the window, not a wait for a condition
+    return ProcessCpuMs(pid) - before;
 }
 
 uint64_t BusiestThreadMs(const std::map<int, uint64_t>& before, const std::map<int, uint64_t>& after)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 
@@ -8,6 +9,11 @@ namespace plat::testing {
 // CPU time (user and system, milliseconds) of every thread of a process
 // (pid 0: this one), by thread id.
 std::map<int, uint64_t> ThreadCpuMs(int pid = 0);
+
+// The CPU time of all threads of a process together (pid 0: this one).
+uint64_t ProcessCpuMs(int pid = 0);
+// The CPU time a process uses over the next window (waited out here).
+uint64_t ProcessCpuMsOver(int pid, std::chrono::milliseconds window);
 
 // The most CPU time any one thread used between two samples (threads present
 // in both).
