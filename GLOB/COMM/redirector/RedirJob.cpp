@@ -690,6 +690,9 @@ void CRedirJob::Do_ReceivingReply()
     SendAck();
     if (GetState() != ReceivingReply || m_LineBroken)
         return;
+    // Writes that completed meanwhile free their slots: on a stream no
+    // acknowledgement comes that would collect them.
+    CollectSends(0);
     if (!SlotsBlocked())
         SetState(SendingRequest);
 }

@@ -24,6 +24,9 @@ public:
     explicit RawCall(uint16_t port, int receiveBuffer = 0);
     bool Connected() const { return m_fd.Get() >= 0; }
 
+    // A whole request for a target (an application's negative id), as one
+    // unsplit packet.
+    static std::string RequestPacket(WORD id, int target, const std::string& data);
     // A whole keep-alive request for the server, as one unsplit packet.
     static std::string KeepAlivePacket(WORD id);
     // Writes what the socket takes now, without waiting; the count written.
@@ -43,6 +46,10 @@ public:
     bool ClosedByServer(int ms);
     // The same without reading: the server reset a call it left unread.
     bool ResetByServer(int ms);
+    // Reads the parts of one reply as they come, at most bytesPerSecond (0:
+    // as fast as they come), until its data is whole, the line ends, or ms
+    // passed; the count of its data bytes that came.
+    uint64_t ReadReply(int ms, size_t bytesPerSecond = 0);
 
 private:
     plat::testing::UniqueFd m_fd;
