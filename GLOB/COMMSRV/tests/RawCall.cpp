@@ -141,7 +141,7 @@ bool RawCall::ResetByServer(int ms)
     return ::poll(&p, 1, ms) == 1 && (p.revents & (POLLERR | POLLHUP));
 }
 
-uint64_t RawCall::ReadReply(int ms, size_t bytesPerSecond)
+uint64_t RawCall::ReadReply(int ms, ReadPace pace)
 {
     constexpr size_t kExtension = CRPCPacket::kReplyHeadSize - RPCPacketTp::kSize;  // result, id, length
     constexpr int kPaceMs = 100;
@@ -155,9 +155,9 @@ uint64_t RawCall::ReadReply(int ms, size_t bytesPerSecond)
     std::vector<char> buffer(65536);
     while (announced == 0 || body < kExtension + announced) {
         size_t allowed = buffer.size();
-        if (bytesPerSecond != 0) {
-            const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
-            const uint64_t due = bytesPerSecond * uint64_t(passed + kPaceMs) / 1000;
+        const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        if (passed < pace.forMs) {
+            const uint64_t due = pace.bytesPerSecond * uint64_t(passed + kPaceMs) / 1000;
             allowed = size_t(std::min<uint64_t>(allowed, due > taken ? due - taken : 0));
         }
         pollfd p{m_fd.Get(), short(allowed != 0 ? POLLIN : 0), 0};

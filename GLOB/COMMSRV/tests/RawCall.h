@@ -15,6 +15,13 @@ namespace srvtest {
 // A receive buffer that a few thousand replies fill.
 constexpr int kSmallReceiveBuffer = 4096;
 
+// A reader's pace: at most bytesPerSecond for its first forMs, then as fast
+// as the bytes come.
+struct ReadPace {
+    size_t bytesPerSecond = 0;
+    int forMs = 0;
+};
+
 // A caller of the server's TCP port that writes its bytes itself, as a
 // hostile peer would: it may never read, stay silent, or stop in a packet.
 class RawCall {
@@ -46,10 +53,9 @@ public:
     bool ClosedByServer(int ms);
     // The same without reading: the server reset a call it left unread.
     bool ResetByServer(int ms);
-    // Reads the parts of one reply as they come, at most bytesPerSecond (0:
-    // as fast as they come), until its data is whole, the line ends, or ms
-    // passed; the count of its data bytes that came.
-    uint64_t ReadReply(int ms, size_t bytesPerSecond = 0);
+    // Reads the parts of one reply at that pace until its data is whole, the
+    // line ends, or ms passed; the count of its data bytes that came.
+    uint64_t ReadReply(int ms, ReadPace pace = {});
 
 private:
     plat::testing::UniqueFd m_fd;

@@ -7,7 +7,7 @@
 
 namespace srvtest {
 
-SharedApp::SharedApp(size_t replySize, Answers answers) : m_replySize(replySize), m_answers(answers)
+SharedApp::SharedApp(Answers answers) : m_answers(answers)
 {
     if (!m_client.conn)
         return;
@@ -42,8 +42,9 @@ void SharedApp::Serve()
             ++m_taken;
             if (m_answers == Answers::None)
                 continue;
+            const std::string asked(reinterpret_cast<const char*>(data->GetPtr()), data->GetSize());
             auto reply = std::make_unique<CGlbMem>();
-            reply->SetSize(DWORD(m_replySize));
+            reply->SetSize(DWORD(std::stoul(asked)));
             m_client.conn->SendReply(id, comm::kOk, std::move(reply));
         }
     }

@@ -5,20 +5,24 @@
 #include "PLATFORM/sync/Event.h"
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 namespace srvtest {
 
 // A client program that shares its application through the server: other
-// callers reach it as target kTarget. It answers each request with
-// replySize bytes, or takes requests and leaves them unanswered.
+// callers reach it as target kTarget. It answers each request with as many
+// bytes as the request's data asks (a decimal number), or takes requests and
+// leaves them unanswered.
 class SharedApp {
 public:
     static constexpr WORD kShareId = 0xFFF0;
     static constexpr int kTarget = -16;
 
     enum class Answers { All, None };
-    explicit SharedApp(size_t replySize, Answers answers = Answers::All);
+    explicit SharedApp(Answers answers = Answers::All);
+    // The data of a request for a reply of size bytes.
+    static std::string Asking(size_t size) { return std::to_string(size); }
     ~SharedApp();
     SharedApp(const SharedApp&) = delete;
     SharedApp& operator=(const SharedApp&) = delete;
@@ -33,7 +37,6 @@ private:
     void Serve();
 
     Client m_client;
-    const size_t m_replySize;
     const Answers m_answers;
     bool m_shared = false;
     CEvent m_event{false, false};
