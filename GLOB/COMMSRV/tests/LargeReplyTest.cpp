@@ -58,13 +58,19 @@ TEST_F(LargeReplyTest, ASlowReaderIsServedToItsEndAndOneThatReadsNothingIsClosed
     LoweredWait stall(redir::RedirWaits().replyStallMs, kStallMs);
     SharedApp app;
     ASSERT_TRUE(app.Shared());
+    const size_t callsBefore = server.EntryCount();
     RawCall slow(CRedirPort::RedirServiceID(), kSmallWindow);
     RawCall nonReader(CRedirPort::RedirServiceID(), kSmallWindow);
     ASSERT_TRUE(slow.Connected() && nonReader.Connected());
+    ASSERT_TRUE(Eventually([&] { return server.EntryCount() == callsBefore + 2; }));
     const std::string request = RawCall::RequestPacket(1, SharedApp::kTarget, SharedApp::Asking(kReplySize));
     ASSERT_EQ(slow.WriteSome(request), request.size());
     ASSERT_EQ(nonReader.WriteSome(request), request.size());
 
     EXPECT_EQ(slow.ReadReply(kSlowly.forMs + 20000, kSlowly), kReplySize);
-    EXPECT_TRUE(nonReader.ClosedByServer(20000)) << "a reader that takes nothing stays";
+    // Looked at from the server's side: a reader that looked would take what
+    // the kernel still holds for it.
+    EXPECT_TRUE(Eventually([&] { return server.EntryCount() == callsBefore + 1; }, 20000))
+        << "a reader that takes nothing stays";
+    EXPECT_FALSE(slow.ClosedByServer(0)) << "the slow reader was closed";
 }
