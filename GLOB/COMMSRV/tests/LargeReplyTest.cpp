@@ -11,11 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 using namespace srvtest;
-
-using Clock = std::chrono::steady_clock;
 
 namespace {
 

@@ -153,7 +153,7 @@ uint64_t RawCall::ReadReply(int ms, ReadPace pace)
     uint64_t announced = 0;  // the reply's data length, once its extension came
     uint64_t taken = 0;
     std::vector<char> buffer(65536);
-    while (announced == 0 || body < kExtension + announced) {
+    while (body < kExtension + announced) {
         size_t allowed = buffer.size();
         const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         if (passed < pace.forMs) {
