@@ -345,6 +345,8 @@ int CDLSocket::EnumNetworkEvents(WSANETWORKEVENTS& events, short ready)
 
 int CDLSocket::PendingBytes(int& count) { return Track(net::PendingBytes(m_Socket, count)); }
 
+int CDLSocket::UnsentBytes(int& count) { return Track(net::UnsentBytes(m_Socket, count)); }
+
 int CDLSocket::setsockopt(int level, int name, const void* value, int len)
 {
     return Track(net::SetOption(m_Socket, level, name, value, len));

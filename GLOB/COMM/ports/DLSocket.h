@@ -85,6 +85,8 @@ public:
     // Poll conditions (plat::WaitFdFlag) that the selected events wait for.
     short WaitFlags() const;
     int PendingBytes(int& count);
+    // Sent bytes the peer has not acknowledged yet, and bytes not sent yet.
+    int UnsentBytes(int& count);
     // Levels, names and values as WinSock has them (plat::net::kSol*, kSo*).
     int setsockopt(int level, int name, const void* value, int len);
     // len: the buffer's size in, the value's size out.

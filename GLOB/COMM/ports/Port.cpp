@@ -61,6 +61,12 @@ DWORD CPort::Status(PortState& state, void*, int)
 
 int CPort::ConvertToHndl() { return -1; }
 
+bool CPort::UnsentOnLine(DWORD& bytes)
+{
+    bytes = 0;
+    return false;
+}
+
 void CPort::SetBufferSizes(int, int) {}
 
 // Cancelling I/O needs no system entry here, so there is nothing to release.

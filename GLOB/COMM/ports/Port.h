@@ -63,6 +63,9 @@ public:
     // Waits for the port event, the record's event (when given) or, with
     // dataReady given, data on the line; drains the write queue meanwhile.
     virtual DWORD WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady);
+    // Bytes written to the line that its peer has not taken yet (a socket's
+    // send queue); false when the line cannot tell.
+    virtual bool UnsentOnLine(DWORD& bytes);
 
     static void ReleaseAPI();
 

@@ -520,6 +520,18 @@ void CTCPPort::SetBufferSizes(int send, int receive)
     }
 }
 
+bool CTCPPort::UnsentOnLine(DWORD& bytes)
+{
+    // The port thread may close the socket meanwhile.
+    CStackCS lock(m_PortCS);
+    int count = 0;
+    bytes = 0;
+    if (!m_Socket.IsValid() || m_Socket.UnsentBytes(count) != 0)
+        return false;
+    bytes = DWORD(count);
+    return true;
+}
+
 DWORD CTCPPort::WriteBytesBlocking(const void* data, DWORD len, DWORD ms)
 {
     // The port thread closes the socket under the port lock; a caller's

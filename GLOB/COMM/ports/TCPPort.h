@@ -29,6 +29,7 @@ public:
     int ConvertToHndl() override { return m_Socket.Handle(); }
     void SetBufferSizes(int send, int receive) override;
     DWORD WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady) override;
+    bool UnsentOnLine(DWORD& bytes) override;
     virtual DWORD WriteBytesBlocking(const void* data, DWORD len, DWORD ms);
 
     // The port does nothing the process must release.

@@ -28,10 +28,29 @@ bool CRPCLinkInfoMap::RemoveKey(WORD key)
     return m_Routes.erase(key) != 0;
 }
 
+bool CRPCLinkInfoMap::Take(WORD key, RPCLinkInfoTp& info)
+{
+    LinkMapGuard guard(m_Lock);
+    auto it = m_Routes.find(key);
+    if (it == m_Routes.end())
+        return false;
+    info = it->second;
+    m_Routes.erase(it);
+    return true;
+}
+
 void CRPCLinkInfoMap::RemoveAll()
 {
     LinkMapGuard guard(m_Lock);
     m_Routes.clear();
+}
+
+std::map<WORD, RPCLinkInfoTp> CRPCLinkInfoMap::TakeAll()
+{
+    std::map<WORD, RPCLinkInfoTp> routes;
+    LinkMapGuard guard(m_Lock);
+    routes.swap(m_Routes);
+    return routes;
 }
 
 bool CRPCLinkInfoMap::FindByOther(WORD otherId, const CRedirConnection* conn, WORD& key) const

@@ -25,7 +25,11 @@ public:
     // Stores the route made now.
     void SetAt(WORD key, WORD otherId, CRedirConnection* conn);
     bool RemoveKey(WORD key);
+    // Looks the route up and removes it in one step.
+    bool Take(WORD key, RPCLinkInfoTp& info);
     void RemoveAll();
+    // Removes every route and returns them (by key).
+    std::map<WORD, RPCLinkInfoTp> TakeAll();
     // The key of the first route with that other id and connection.
     bool FindByOther(WORD otherId, const CRedirConnection* conn, WORD& key) const;
     // Drops routes made more than ageMs ago.

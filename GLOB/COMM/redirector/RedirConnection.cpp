@@ -71,9 +71,18 @@ void CRedirConnection::ReleaseAll(DWORD result)
     for (CRPCRefArray* list : {m_pSendQueue.get(), m_pAwaitingReply.get(), m_pReceived.get()})
         if (list)
             list->EndAll(result);
-    for (CRPCLinkInfoMap* map : {m_pReplyRoutes.get(), m_pForwardRoutes.get()})
-        if (map)
-            map->RemoveAll();
+    if (m_pReplyRoutes) {
+        // Requests other connections forwarded here end there too, at once:
+        // their callers would wait for them, and be held back, until the routes aged.
+        for (const auto& entry : m_pReplyRoutes->TakeAll()) {
+            CRedirConnection* source = entry.second.conn;
+            const WORD sourceId = entry.second.otherId;
+            if (source)
+                CConnection::UseIfValid(source, [&] { source->EndRouteTo(sourceId, this); });
+        }
+    }
+    if (m_pForwardRoutes)
+        m_pForwardRoutes->RemoveAll();
 }
 
 CRedirConnTable& CRedirConnection::RedirConnsGlb()

@@ -124,6 +124,9 @@ private:
     void SendCancelRPC(CRPCRequest& request, bool replyWanted, DWORD result);
     DWORD CancelAwaitedRPC(JobHndlTp h);
     void RemoveRoutes(WORD id);
+    // The connection a request was forwarded to under id ended: the request
+    // is answered 0x10018 and its routes go.
+    void EndRouteTo(WORD id, const CRedirConnection* gone);
     // Takes a transfer job out of the queue that never ran; true when there was one.
     bool TakeQueuedTransfer();
     void EndForwardedDevJobs();

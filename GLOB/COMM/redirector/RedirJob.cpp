@@ -393,9 +393,22 @@ DWORD CRedirJob::StallLeftMs()
     DWORD bytes = 0;
     if (!m_pRedir->PeerLimited() || !oldest || oldest->GetResult(bytes, 0) != kIoPending)
         return INFINITE;
-    const DWORD quiet = std::min(Elapsed(m_SendsSince), Elapsed(m_pPort->LastWriteTick()));
+    NoteLineProgress();
+    const DWORD quiet =
+        std::min({Elapsed(m_SendsSince), Elapsed(m_pPort->LastWriteTick()), Elapsed(m_LineTookTick)});
     const DWORD allowed = redir::RedirWaits().replyStallMs;
     return quiet >= allowed ? 0 : allowed - quiet;
+}
+
+void CRedirJob::NoteLineProgress()
+{
+    DWORD unsent = 0;
+    if (!m_pPort->UnsentOnLine(unsent))
+        return;
+    // It grows only with writes, which count on their own.
+    if (unsent < m_UnsentOnLine)
+        m_LineTookTick = Now();
+    m_UnsentOnLine = unsent;
 }
 
 bool CRedirJob::PeerRefused()
@@ -690,6 +703,9 @@ void CRedirJob::Do_ReceivingReply()
     SendAck();
     if (GetState() != ReceivingReply || m_LineBroken)
         return;
+    // Writes that completed meanwhile free their slots: on a stream no
+    // acknowledgement comes that would collect them.
+    CollectSends(0);
     if (!SlotsBlocked())
         SetState(SendingRequest);
 }

@@ -75,7 +75,12 @@ private:
 
     // A limited peer (see CRedirConnection::LimitPeer): the time left before
     // the oldest pending send counts as stalled (INFINITE: none pending).
+    // Neither this side's queue moved nor the line's peer took a byte for
+    // so long: a kernel wakes a writer only once a good part of its send
+    // buffer drained, which may take a slow reader minutes.
     DWORD StallLeftMs();
+    // Looks whether the line's peer took bytes since the last look.
+    void NoteLineProgress();
     // Drops a stalled peer, or waits without reading one that has too much
     // held; true when the line is not to be read now.
     bool PeerRefused();
@@ -114,6 +119,8 @@ private:
     DWORD m_RcvStart = 0;
     bool m_BytesCame = false;  // since the last NoteWhatCame
     DWORD m_SendsSince = 0;    // when the sends now outstanding began
+    DWORD m_UnsentOnLine = 0;  // what the line held unsent at the last look
+    DWORD m_LineTookTick = 0;  // when the line's peer was last seen taking bytes
     bool m_LineBroken = false;
     DWORD m_LastError = 0;
 

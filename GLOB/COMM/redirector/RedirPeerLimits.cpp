@@ -21,7 +21,8 @@ CRedirConnection::PeerActivity CRedirConnection::GetPeerActivity() const
     PeerActivity activity;
     activity.packetDone = m_PacketDone;
     activity.insidePacket = m_InsidePacket;
-    activity.quietMs = Elapsed(m_LastByteTick);
+    // A peer that is not read is not silent.
+    activity.quietMs = m_PeerHeld ? 0 : Elapsed(m_LastByteTick);
     return activity;
 }
 
@@ -29,7 +30,7 @@ bool CRedirConnection::HoldBackPeer()
 {
     // Raised before the count: a request the server takes after it wakes
     // the transfer, one it took before is not counted.
-    m_PeerHeld = true;
+    const bool wasHeld = m_PeerHeld.exchange(true);
     // Requests routed on to another connection or a device wait there for
     // their answers; their bytes are held elsewhere, so only they count.
     size_t packets = m_pForwardRoutes->GetCount();
@@ -45,6 +46,9 @@ bool CRedirConnection::HoldBackPeer()
         });
     }
     const bool held = packets > kHeldPacketLimit || bytes > kHeldByteLimit;
+    // Its silence counts again from the moment it is read again.
+    if (wasHeld && !held)
+        m_LastByteTick = Now();
     m_PeerHeld = held;
     return held;
 }

@@ -90,6 +90,10 @@ void CRedirConnection::ProcessRcvdRequest(std::unique_ptr<CRPCPacket> packet)
             code = kRedirDeviceNotShared;
         if (code == kOk) {
             m_pForwardRoutes->SetAt(x, y, AsRedir(target));
+            // Answered or ended meanwhile: nothing waits on the target any more.
+            RPCLinkInfoTp back;
+            if (!m_pReplyRoutes->Lookup(x, back))
+                m_pForwardRoutes->RemoveKey(x);
             return;
         }
         m_pReplyRoutes->RemoveKey(x);
@@ -163,9 +167,9 @@ DWORD CRedirConnection::ForwardRPCRequest(std::unique_ptr<CRPCPacket>& packet, C
 DWORD CRedirConnection::ForwardRPCReply(std::unique_ptr<CRPCPacket>& packet, WORD x)
 {
     RPCLinkInfoTp route;
-    if (!m_pReplyRoutes->Lookup(x, route))
+    if (!m_pReplyRoutes->Take(x, route))
         return kRedirMalformed;
-    RemoveRoutes(x);
+    m_pForwardRoutes->RemoveKey(x);
     std::unique_ptr<CRPCRequest> reply(new (std::nothrow) CRPCRequest);
     if (!reply)
         return kOutOfMemory;
@@ -177,6 +181,18 @@ void CRedirConnection::RemoveRoutes(WORD id)
 {
     m_pReplyRoutes->RemoveKey(id);
     m_pForwardRoutes->RemoveKey(id);
+}
+
+void CRedirConnection::EndRouteTo(WORD id, const CRedirConnection* gone)
+{
+    RPCLinkInfoTp forward;
+    if (m_pForwardRoutes->Lookup(id, forward) && forward.conn != gone)
+        return;  // the id was taken again since
+    RPCLinkInfoTp back;
+    if (!m_pReplyRoutes->Take(id, back))
+        return;  // answered already
+    m_pForwardRoutes->RemoveKey(id);
+    ReplyAtOnce(back.otherId, kJobCancelled);
 }
 
 void CRedirConnection::ProcessRcvdReply(std::unique_ptr<CRPCPacket> packet)

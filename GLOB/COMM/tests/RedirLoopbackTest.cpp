@@ -262,7 +262,9 @@ TEST_F(RedirLoopbackTest, TimedOutRequestEndsWith10022AndCancelsAtThePeer)
     EXPECT_TRUE(a.conn->CanBeDestroyed(reason));
 }
 
-TEST_F(RedirLoopbackTest, ServerGoneEndsRequestsWithTheLineCodeAndWakesTheApplication)
+// A's request ends with its line's code, or with 0x10018 when the server
+// ended B's connection, to which it was forwarded, before A's.
+TEST_F(RedirLoopbackTest, ServerGoneEndsRequestsAndWakesTheApplication)
 {
     Client a, b;
     ASSERT_TRUE(a.conn && b.conn);
@@ -283,7 +285,9 @@ TEST_F(RedirLoopbackTest, ServerGoneEndsRequestsWithTheLineCodeAndWakesTheApplic
     EXPECT_EQ(appEvent.Wait(10000), WAIT_OBJECT_0);
     WORD id = 1;
     std::unique_ptr<CGlbMem> none;
-    EXPECT_EQ(a.conn->GetRequestToProcess(id, none), res.m_EndResult);
+    const DWORD line = a.conn->GetRequestToProcess(id, none);
+    EXPECT_NE(line, kOk);
+    EXPECT_TRUE(res.m_EndResult == line || res.m_EndResult == kJobCancelled) << res.m_EndResult;
     EXPECT_EQ(id, 0);
 }
 

@@ -4,7 +4,9 @@
 #include "COMM/redirector/RedirConnection.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 #include <netinet/in.h>
 #include <poll.h>
@@ -50,19 +52,24 @@ RawCall::RawCall(uint16_t port, int receiveBuffer)
         m_fd = plat::testing::UniqueFd();
 }
 
-std::string RawCall::KeepAlivePacket(WORD id)
+std::string RawCall::RequestPacket(WORD id, int target, const std::string& data)
 {
-    const std::string command = {0, 0, 5, 0, 0, 0, 0, 0};  // {0, command 5, no data}
     std::string packet;
     packet.push_back(char(kRPCRequest));
     packet.push_back(char(RPCPacketTp::kFirstPart | (id % 127 + 1)));
-    PutLE(packet, CRPCPacket::kRequestHeadSize - RPCPacketTp::kSize + uint32_t(command.size()), 4);
-    PutLE(packet, uint32_t(CRedirConnection::kServerTarget), 4);
+    PutLE(packet, CRPCPacket::kRequestHeadSize - RPCPacketTp::kSize + uint32_t(data.size()), 4);
+    PutLE(packet, uint32_t(target), 4);
     PutLE(packet, 0, 4);           // key
     PutLE(packet, 0xFFFFFFFF, 4);  // job parameter
     PutLE(packet, id, 2);
-    PutLE(packet, uint32_t(command.size()), 4);
-    return packet + command;
+    PutLE(packet, uint32_t(data.size()), 4);
+    return packet + data;
+}
+
+std::string RawCall::KeepAlivePacket(WORD id)
+{
+    const std::string command = {0, 0, 5, 0, 0, 0, 0, 0};  // {0, command 5, no data}
+    return RequestPacket(id, CRedirConnection::kServerTarget, command);
 }
 
 size_t RawCall::WriteSome(const std::string& bytes)
@@ -139,6 +146,55 @@ bool RawCall::ResetByServer(int ms)
 {
     pollfd p{m_fd.Get(), 0, 0};
     return ::poll(&p, 1, ms) == 1 && (p.revents & (POLLERR | POLLHUP));
+}
+
+uint64_t RawCall::ReadReply(int ms, ReadPace pace)
+{
+    constexpr size_t kExtension = CRPCPacket::kReplyHeadSize - RPCPacketTp::kSize;  // result, id, length
+    constexpr int kPaceMs = 100;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point end = start + std::chrono::milliseconds(ms);
+    std::string head;        // of the part under way, or the reply's extension
+    uint64_t partLeft = 0;   // bytes of the part's body still to come
+    uint64_t body = 0;       // of all parts so far
+    uint64_t announced = 0;  // the reply's data length, once its extension came
+    uint64_t taken = 0;
+    std::vector<char> buffer(65536);
+    while (body < kExtension + announced) {
+        size_t allowed = buffer.size();
+        const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+        if (passed < pace.forMs) {
+            const uint64_t due = pace.bytesPerSecond * uint64_t(passed + kPaceMs) / 1000;
+            allowed = size_t(std::min<uint64_t>(allowed, due > taken ? due - taken : 0));
+        }
+        pollfd p{m_fd.Get(), short(allowed != 0 ? POLLIN : 0), 0};
+        if (MsLeft(end) == 0 || (::poll(&p, 1, std::min(MsLeft(end), kPaceMs)) == 1 && !(p.revents & POLLIN)))
+            break;  // out of time, or the line ended
+        if (allowed == 0 || !(p.revents & POLLIN))
+            continue;
+        const ssize_t n = ::recv(m_fd.Get(), buffer.data(), allowed, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN))
+            break;
+        for (ssize_t k = 0; k < n; ++k) {
+            ++taken;
+            if (partLeft == 0) {
+                head.push_back(buffer[size_t(k)]);
+                if (head.size() == RPCPacketTp::kSize) {
+                    partLeft = BYTE(head[2]) | BYTE(head[3]) << 8 | BYTE(head[4]) << 16 | uint64_t(BYTE(head[5])) << 24;
+                    head.clear();
+                }
+                continue;
+            }
+            --partLeft;
+            if (++body <= kExtension)
+                head.push_back(buffer[size_t(k)]);
+            if (body == kExtension) {
+                announced = BYTE(head[6]) | BYTE(head[7]) << 8 | BYTE(head[8]) << 16 | uint64_t(BYTE(head[9])) << 24;
+                head.clear();
+            }
+        }
+    }
+    return body > kExtension ? body - kExtension : 0;
 }
 
 }  // namespace srvtest

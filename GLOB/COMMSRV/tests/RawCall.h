@@ -15,6 +15,13 @@ namespace srvtest {
 // A receive buffer that a few thousand replies fill.
 constexpr int kSmallReceiveBuffer = 4096;
 
+// A reader's pace: at most bytesPerSecond for its first forMs, then as fast
+// as the bytes come.
+struct ReadPace {
+    size_t bytesPerSecond = 0;
+    int forMs = 0;
+};
+
 // A caller of the server's TCP port that writes its bytes itself, as a
 // hostile peer would: it may never read, stay silent, or stop in a packet.
 class RawCall {
@@ -24,6 +31,9 @@ public:
     explicit RawCall(uint16_t port, int receiveBuffer = 0);
     bool Connected() const { return m_fd.Get() >= 0; }
 
+    // A whole request for a target (an application's negative id), as one
+    // unsplit packet.
+    static std::string RequestPacket(WORD id, int target, const std::string& data);
     // A whole keep-alive request for the server, as one unsplit packet.
     static std::string KeepAlivePacket(WORD id);
     // Writes what the socket takes now, without waiting; the count written.
@@ -45,6 +55,9 @@ public:
     bool ResetByServer(int ms);
     // Ends the call with a reset (SO_LINGER {1, 0}), as a peer that gave up.
     void Reset();
+    // Reads the parts of one reply at that pace until its data is whole, the
+    // line ends, or ms passed; the count of its data bytes that came.
+    uint64_t ReadReply(int ms, ReadPace pace = {});
 
 private:
     plat::testing::UniqueFd m_fd;

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/ioctl.h>
@@ -171,6 +172,12 @@ int PendingBytes(int fd, int& count)
 {
     count = 0;
     return SocketCallResult(::ioctl(fd, FIONREAD, &count));
+}
+
+int UnsentBytes(int fd, int& count)
+{
+    count = 0;
+    return SocketCallResult(::ioctl(fd, SIOCOUTQ, &count));
 }
 
 int PendingError(int fd, int& wsaError)

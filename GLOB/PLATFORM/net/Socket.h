@@ -59,6 +59,8 @@ ZEB_EXPORT int Recv(int fd, void* buf, size_t max, size_t& got);
 // The peer closed (true) or data waits (false); result as Recv.
 ZEB_EXPORT int PeerClosed(int fd, bool& closed);
 ZEB_EXPORT int PendingBytes(int fd, int& count);
+// Bytes the socket's send queue holds that the peer has not acknowledged.
+ZEB_EXPORT int UnsentBytes(int fd, int& count);
 // The pending error of the socket (SO_ERROR), as a WinSock number.
 ZEB_EXPORT int PendingError(int fd, int& wsaError);
 ZEB_EXPORT int SetReuseAddress(int fd);

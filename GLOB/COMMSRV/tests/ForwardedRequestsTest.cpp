@@ -1,0 +1,96 @@
+// Requests of callers that the server forwards to a shared application,
+// against the server's core in this process: a caller held back while many
+// of them wait is neither closed as silent nor kept once the application
+// went.
+#include "CommSrvTestSupport.h"
+#include "RawCall.h"
+#include "SharedApp.h"
+
+#include "COMM/core/CommResults.h"
+#include "COMM/redirector/RedirPort.h"
+#include "COMM/redirector/RedirResults.h"
+#include "COMMSRV/server/SilentCalls.h"
+#include "COMMSRV/server/SrvThread.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <deque>
+
+using namespace comm;
+using namespace srvtest;
+
+namespace {
+
+// More requests than the server forwards before it stops reading a caller.
+constexpr int kManyRequests = 300;
+
+}  // namespace
+
+class ForwardedRequestsTest : public ServerEnvTest {
+protected:
+    void SetUp() override { server.Start(); }
+
+    commsrv::CSrvThread server{true};
+};
+
+// Once the application's program ended, the requests forwarded to it end
+// with 0x10018, and the rest find its line broken or no application; the
+// client's keep-alive behind them is answered at once.
+TEST_F(ForwardedRequestsTest, RequestsToAnApplicationThatEndsEndAndTheClientIsServedAgain)
+{
+    SharedApp app(SharedApp::Answers::None);
+    ASSERT_TRUE(app.Shared());
+    // The records outlive the client, whose end would end what still waits.
+    std::deque<DWORD> words(kManyRequests, kStatusNone);
+    std::deque<CommResTp> records;
+    Client client;
+    ASSERT_NE(client.conn, nullptr);
+    std::string data = SharedApp::Asking(1);
+    for (DWORD& word : words) {
+        CommResTp& res = records.emplace_back(nullptr, &word);
+        ASSERT_EQ(client.conn->StartSWDevJob(data.data(), DWORD(data.size()), res, 60000, nullptr,
+                                             SharedApp::kTarget, 0, -1),
+                  kOk);
+    }
+    ASSERT_TRUE(Eventually([&] { return app.Taken() > int(CRedirConnection::kHeldPacketLimit); }));
+
+    app.Leave();
+    DWORD result = 0;
+    EXPECT_LT(TimedKeepAlive(client, result), std::chrono::seconds(5));
+    EXPECT_EQ(result, kOk);
+    const auto ended = [](DWORD& word) { return std::atomic_ref<DWORD>(word).load() == kStatusNone; };
+    ASSERT_TRUE(Eventually([&] { return std::all_of(words.begin(), words.end(), ended); }, 5000));
+    int cancelled = 0;
+    for (const CommResTp& res : records) {
+        const DWORD end = res.m_EndResult;
+        EXPECT_TRUE(end == kJobCancelled || end == kLineBroken || end == kRedirAppNotShared) << std::hex << end;
+        cancelled += end == kJobCancelled ? 1 : 0;
+    }
+    EXPECT_GE(cancelled, app.Taken());
+}
+
+// The server stops reading the caller amid its requests, most likely inside
+// one (they do not divide its reads): that silence is the server's, not the
+// caller's, and outlasts the in-packet wait without a close.
+TEST_F(ForwardedRequestsTest, ACallerHeldBackIsNotClosedAsSilent)
+{
+    constexpr DWORD kInsidePacketMs = 1000;
+    LoweredWait insidePacket(commsrv::CallSilenceWaits().insidePacketMs, kInsidePacketMs);
+    SharedApp app(SharedApp::Answers::None);
+    ASSERT_TRUE(app.Shared());
+    RawCall caller(CRedirPort::RedirServiceID());
+    ASSERT_TRUE(caller.Connected());
+    std::string requests;
+    for (WORD id = 1; id <= kManyRequests; ++id)
+        requests += RawCall::RequestPacket(id, SharedApp::kTarget, std::string(1001, '1'));
+    size_t written = 0;
+    while (written < requests.size() && caller.Writable(5000))
+        written += caller.WriteSome(requests.substr(written));
+    ASSERT_EQ(written, requests.size());
+    ASSERT_TRUE(Eventually([&] { return app.Taken() > int(CRedirConnection::kHeldPacketLimit); }));
+
+    EXPECT_FALSE(caller.ClosedByServer(3 * kInsidePacketMs)) << "closed while the server did not read it";
+}
