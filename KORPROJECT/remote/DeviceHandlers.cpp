@@ -48,7 +48,7 @@ uint32_t IdentNumber(const CGlbMem& text)
 
 }  // namespace
 
-KorDevice* DeviceHandlers::FindDevice(const CGlbMem& request, uint32_t notFound, uint32_t& result)
+NvDevice* DeviceHandlers::FindDevice(const CGlbMem& request, uint32_t notFound, uint32_t& result)
 {
     NvMaster* master = CurrentMaster(m_documents);
     if (!master) {
@@ -56,34 +56,37 @@ KorDevice* DeviceHandlers::FindDevice(const CGlbMem& request, uint32_t notFound,
         return nullptr;
     }
     NvDevice* node = FindDeviceNode(*master, ReadU32(request.GetPtr()));
-    KorDevice* device = node ? node->GetDevice() : nullptr;
-    result = device ? 0 : notFound;
-    return device;
+    if (!node || !node->GetDevice())
+        node = nullptr;
+    result = node ? 0 : notFound;
+    return node;
 }
 
 void RunExchangeHere(KorDevice&, DeviceExchange exchange, ExchangeDone then) { then(exchange()); }
 
-void DeviceHandlers::Exchange(KorDevice& device, DeviceExchange work, ExchangeDone then)
+void DeviceHandlers::Exchange(NvDevice& node, DeviceExchange work, ExchangeDone then)
 {
-    m_exchanging.insert(&device);
-    m_runner(device, std::move(work), [this, &device, then = std::move(then)](uint32_t result) {
-        m_exchanging.erase(&device);
+    // Nothing removes the node meanwhile: its removal is grey and refused busy.
+    node.SetInRemoteExchange(true);
+    m_runner(*node.GetDevice(), std::move(work), [&node, then = std::move(then)](uint32_t result) {
+        node.SetInRemoteExchange(false);
         then(result);
     });
 }
 
-void DeviceHandlers::Run(KorDevice& device, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then)
+void DeviceHandlers::Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then)
 {
-    Exchange(device, [this, &device, code, text] { return m_command(device, code, true, text.get()); },
+    KorDevice& device = *node.GetDevice();
+    Exchange(node, [this, &device, code, text] { return m_command(device, code, true, text.get()); },
              std::move(then));
 }
 
-void DeviceHandlers::RunWithText(KorDevice& device, CommCmdTp code, const std::string& text, RequestDone done)
+void DeviceHandlers::RunWithText(NvDevice& node, CommCmdTp code, const std::string& text, RequestDone done)
 {
     auto block = std::make_shared<CGlbMem>();
     if (!block->AddTail(text.data(), uint32_t(text.size())))
         return done(kErrOutOfMemory);
-    Run(device, code, std::move(block), std::move(done));
+    Run(node, code, std::move(block), std::move(done));
 }
 
 uint32_t DeviceHandlers::F_GetDevices(CGlbMem&, CGlbMem& reply)
@@ -110,10 +113,10 @@ uint32_t DeviceHandlers::F_GetDevChannels(CGlbMem& request, CGlbMem& reply)
 {
     zebutil::LogMsgLn("F_GetDevChannels");
     uint32_t result = 0;
-    KorDevice* device = FindDevice(request, kNoDeviceWithId, result);
-    if (!device)
+    NvDevice* node = FindDevice(request, kNoDeviceWithId, result);
+    if (!node)
         return result;
-    const std::vector<VkChannel*>* channels = device->GetActiveChannelList();
+    const std::vector<VkChannel*>* channels = node->GetDevice()->GetActiveChannelList();
     if (!channels)
         return kNoActiveChannelList;
     for (const VkChannel* channel : *channels)
@@ -127,7 +130,7 @@ void DeviceHandlers::F_StartDevMeasurement(CGlbMem& request, CGlbMem&, RequestDo
 {
     zebutil::LogMsgLn("F_StartDevMeasurement");
     uint32_t result = 0;
-    KorDevice* device = FindDevice(request, kErrWrongState, result);
+    NvDevice* device = FindDevice(request, kErrWrongState, result);
     if (!device)
         return done(result);
     const unsigned char* data = request.GetPtr();
@@ -155,7 +158,7 @@ void DeviceHandlers::F_StopDevMeasurement(CGlbMem& request, CGlbMem&, RequestDon
 {
     zebutil::LogMsgLn("F_StopDevMeasurement");
     uint32_t result = 0;
-    KorDevice* device = FindDevice(request, kErrWrongState, result);
+    NvDevice* device = FindDevice(request, kErrWrongState, result);
     if (!device)
         return done(result);
     Run(*device, ReadU16(request.GetPtr() + 4) != 0 ? cmdStopAndClear : cmdStopMeasuring, nullptr, std::move(done));
@@ -217,11 +220,11 @@ void DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply, RequestDone
     if (!device)
         return answer(KnownState{}, 0);
     // Another request's exchange talks to it now: what was read last.
-    if (InExchange(*device))
+    if (node->InRemoteExchange())
         return answer(m_known[id], 0);
     auto read = std::make_shared<KnownState>();
     Exchange(
-        *device,
+        *node,
         [this, device, read] {
             // States 0-4 as 1-5, any other as 1; 0 when the status cannot be had.
             if (const auto state = LastMeasState(*device))
@@ -238,7 +241,7 @@ void DeviceHandlers::F_DevRestart(CGlbMem& request, CGlbMem&, RequestDone done)
 {
     zebutil::LogMsgLn("F_DevRestart");
     uint32_t result = 0;
-    KorDevice* device = FindDevice(request, kErrWrongState, result);
+    NvDevice* device = FindDevice(request, kErrWrongState, result);
     if (!device)
         return done(result);
     Run(*device, cmdRestart, nullptr, std::move(done));
@@ -248,10 +251,10 @@ uint32_t DeviceHandlers::F_QueryDevCmd(CGlbMem& request, CGlbMem& reply)
 {
     zebutil::LogMsgLn("F_QueryDevCmd");
     uint32_t result = 0;
-    KorDevice* device = FindDevice(request, kNoDeviceWithId, result);
-    if (!device)
+    NvDevice* node = FindDevice(request, kNoDeviceWithId, result);
+    if (!node)
         return result;
-    const bool can = device->CanExecuteCommand(CommCmdTp(ReadU32(request.GetPtr() + 4)));
+    const bool can = node->GetDevice()->CanExecuteCommand(CommCmdTp(ReadU32(request.GetPtr() + 4)));
     if (!AppendU32(reply, ReadU32(request.GetPtr())) || !AppendU16(reply, can ? 1 : 0))
         return kErrOutOfMemory;
     zebutil::LogMsgLn("F_QueryDevCmd return");
@@ -262,7 +265,7 @@ void DeviceHandlers::F_ExecDevCmd(CGlbMem& request, CGlbMem& reply, RequestDone 
 {
     zebutil::LogMsgLn("F_ExecDevCmd");
     uint32_t result = 0;
-    KorDevice* device = FindDevice(request, kNoDeviceWithId, result);
+    NvDevice* device = FindDevice(request, kNoDeviceWithId, result);
     if (!device)
         return done(result);
     constexpr uint32_t kHead = 12;  // id, command, n (not checked against the bytes)

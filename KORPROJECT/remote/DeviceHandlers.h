@@ -8,11 +8,11 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <utility>
 
 class CGlbMem;
+class NvDevice;
 class DocumentService;
 
 namespace remote {
@@ -51,22 +51,21 @@ public:
     uint32_t F_QueryDevCmd(CGlbMem& request, CGlbMem& reply);
     void F_ExecDevCmd(CGlbMem& request, CGlbMem& reply, RequestDone done);
 
-    // Whether a request's exchange talks to the device now.
-    bool InExchange(const KorDevice& device) const { return m_exchanging.count(&device) != 0; }
 
     // The handlers keep a reference to this object.
     void Register(RequestDispatcher& dispatcher);
 
 private:
-    // The device of the component id that leads the request data; null
-    // with `result` set to 3 without a document, else to `notFound`.
-    KorDevice* FindDevice(const CGlbMem& request, uint32_t notFound, uint32_t& result);
-    // The work with the device through the runner; the device counts as in
-    // exchange until `then` has run.
-    void Exchange(KorDevice& device, DeviceExchange work, ExchangeDone then);
+    // The node of the component id that leads the request data, which has
+    // a device; null with `result` set to 3 without a document, else to
+    // `notFound`.
+    NvDevice* FindDevice(const CGlbMem& request, uint32_t notFound, uint32_t& result);
+    // The work with the node's device through the runner; the device counts
+    // as in exchange until `then` has run.
+    void Exchange(NvDevice& node, DeviceExchange work, ExchangeDone then);
     // A silent device command; `text` lives until `then` has run.
-    void Run(KorDevice& device, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then);
-    void RunWithText(KorDevice& device, CommCmdTp code, const std::string& text, RequestDone done);
+    void Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then);
+    void RunWithText(NvDevice& node, CommCmdTp code, const std::string& text, RequestDone done);
     // 522's identification number: 0 or the command's result. Inside an exchange.
     uint32_t ReadIdentNumber(KorDevice& device, uint32_t& number);
     // 522's state byte and number, as read last from the device.
@@ -78,7 +77,6 @@ private:
     DocumentService& m_documents;
     NvMaster::DeviceCommand m_command;
     DeviceExchangeRunner m_runner;
-    std::set<const KorDevice*> m_exchanging;  // an exchange of a request runs with them
     std::map<uint32_t, KnownState> m_known;   // by component id
 };
 

@@ -7,6 +7,7 @@
 #include "KORPROJECT/measdata/MeasDataCommands.h"
 #include "KORPROJECT/project/DataFolders.h"
 #include "KORPROJECT/project/ErrorMessages.h"
+#include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/project/ProjectFile.h"
 #include "KORPROJECT/project/ProjectStrings.h"
@@ -61,7 +62,10 @@ CKorProjectDoc::~CKorProjectDoc() = default;
 
 void CKorProjectDoc::EnableWhileIdle(uint32_t id)
 {
-    OnUpdateCommandUI(id, [this](CCmdUI* item) { item->Enable(!IsTransferRunning()); });
+    OnUpdateCommandUI(id, [this](CCmdUI* item) {
+        NvMaster* master = GetMaster();
+        item->Enable(!IsTransferRunning() && !(master && AnyInRemoteExchange(*master)));
+    });
 }
 
 bool CKorProjectDoc::OnNewDocument()

@@ -566,6 +566,7 @@ void CKorProjectApp::WatchAutomationEnd()
         LogMsgLn(replaced ? "Another program took the automation object: this one ends."
                           : "No automation client any more: the program ends.");
         m_automationEnd->stop();
+        StopExchanges();  // their callers are answered now, not after the devices' time-outs
         if (m_frame->close()) QCoreApplication::exit(0);
     });
     m_automationEnd->start();

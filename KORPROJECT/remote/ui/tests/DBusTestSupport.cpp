@@ -112,7 +112,10 @@ ThreadCaller::ThreadCaller(QDBusConnection bus, std::vector<QByteArray> parts)
               clock.start();
               QDBusPendingCall pending = bus.asyncCall(call, 30000);
               pending.waitForFinished();
-              m_answers.push_back({pending.reply().arguments().value(0, -1).toInt(), clock.elapsed()});
+              // A D-Bus error carries its text where the result would stand.
+              const QDBusMessage reply = pending.reply();
+              const int result = reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0, -1).toInt() : -1;
+              m_answers.push_back({result, clock.elapsed()});
           }
           m_done = true;
       })

@@ -52,7 +52,7 @@ QDBusMessage CallService(QDBusConnection& bus, const char* method, const QList<Q
 class ThreadCaller {
 public:
     struct Answer {
-        int result = -1;
+        int result = -1;  // also for a D-Bus error
         qint64 ms = -1;
     };
 
