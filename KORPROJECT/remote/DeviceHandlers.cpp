@@ -219,8 +219,9 @@ void DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply, RequestDone
     }
     if (!device)
         return answer(KnownState{}, 0);
-    // Another request's exchange talks to it now: what was read last.
-    if (node->InRemoteExchange())
+    // Another exchange talks to it now (a request's, a command of the
+    // user's): what was read last.
+    if (node->InRemoteExchange() || device->CommandRunning())
         return answer(m_known[id], 0);
     auto read = std::make_shared<KnownState>();
     Exchange(

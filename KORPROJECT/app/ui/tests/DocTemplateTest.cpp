@@ -646,9 +646,10 @@ protected:
 
 // A remote 522 to a recorder that stopped answering waits for its device
 // exchange beside the program's loop and is answered once that has ended:
-// meanwhile the window takes input and another device's command runs, the
-// device's commands are grey, other callers are answered within 2 s (changes
-// busy, a 522 for the same device from what was read last).
+// meanwhile the window takes input and another device's command runs, what
+// would talk to the device or close its project is grey, other callers are
+// answered within 2 s (changes busy, a 522 for the same device from what was
+// read last).
 TEST_F(SilentRecorderTest, ARemoteExchangeWithASilentRecorderLeavesTheProgramServing)
 {
     auto app = Start({});
@@ -659,6 +660,13 @@ TEST_F(SilentRecorderTest, ARemoteExchangeWithASilentRecorderLeavesTheProgramSer
     remotetest::ThreadCaller silent(bus.Connect("caller"), {state});
     ASSERT_TRUE(remotetest::PumpUntil([&] { return node.InRemoteExchange(); }, 10000));
     EXPECT_TRUE(app->Frame()->isEnabled());
+    // Nothing that would talk to the device or close its project.
+    const auto toolBarEnabled = [&](uint32_t id) {
+        app->Frame()->OnIdleUpdate();
+        return app->Frame()->Action(id)->isEnabled();
+    };
+    for (const uint32_t id : {CKorProjectApp::ID_FILE_NEW, CKorProjectApp::ID_FILE_OPEN, CKorProjectApp::kIdStartTransfer})
+        EXPECT_FALSE(toolBarEnabled(id)) << id;
     remotetest::ThreadCaller other(bus.Connect("other"),
                                    {RequestPart(511), RequestPart(645), RequestPart(642), state});
     ASSERT_TRUE(remotetest::PumpUntil([&] { return other.Done(); }, 60000));
@@ -677,6 +685,8 @@ TEST_F(SilentRecorderTest, ARemoteExchangeWithASilentRecorderLeavesTheProgramSer
     ASSERT_TRUE(remotetest::PumpUntil([&] { return silent.Done(); }, 60000));
     EXPECT_EQ(silent.Join()[0].result, 0);
     EXPECT_FALSE(node.InRemoteExchange());
+    for (const uint32_t id : {CKorProjectApp::ID_FILE_NEW, CKorProjectApp::ID_FILE_OPEN, CKorProjectApp::kIdStartTransfer})
+        EXPECT_TRUE(toolBarEnabled(id)) << id;
     const std::vector<int> expected = {0, 0, int(remote::kProgramBusy), 0};
     const auto& answers = other.Join();
     ASSERT_EQ(answers.size(), expected.size());
