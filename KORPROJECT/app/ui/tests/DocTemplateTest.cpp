@@ -642,22 +642,6 @@ protected:
     bool stopped = false;
 };
 
-// The program in this test's own process.
-class SilentRecorderHereTest : public SilentRecorderTest {
-protected:
-    void SetUp() override
-    {
-#if defined(__SANITIZE_THREAD__)
-        // ThreadSanitizer misses the GUI thread's acquisitions of a lock that
-        // a worker takes too (the hand-over's queue, the port's connection
-        // list): it reports their accesses as unlocked though the thread
-        // holds the lock (its owner checked); not yet explained.
-        GTEST_SKIP() << "this sanitizer misses the GUI thread's locks here";
-#endif
-        SilentRecorderTest::SetUp();
-    }
-};
-
 }  // namespace
 
 // A remote 522 to a recorder that stopped answering waits for its device
@@ -666,7 +650,7 @@ protected:
 // would talk to the device or close its project is grey, other callers are
 // answered within 2 s (changes busy, a 522 for the same device from what was
 // read last).
-TEST_F(SilentRecorderHereTest, ARemoteExchangeWithASilentRecorderLeavesTheProgramServing)
+TEST_F(SilentRecorderTest, ARemoteExchangeWithASilentRecorderLeavesTheProgramServing)
 {
     auto app = Start({});
     NvDevice& node = AddDevices(*app);
@@ -718,7 +702,7 @@ TEST_F(SilentRecorderHereTest, ARemoteExchangeWithASilentRecorderLeavesTheProgra
 // A caller that leaves the bus while its 522 waits on a silent recorder: its
 // state stays until the exchange has ended, its answer is dropped, and the
 // program goes on answering the next callers.
-TEST_F(SilentRecorderHereTest, ACallerThatLeavesDuringAnExchangeLeavesTheProgramServing)
+TEST_F(SilentRecorderTest, ACallerThatLeavesDuringAnExchangeLeavesTheProgramServing)
 {
     auto app = Start({});
     NvDevice& node = AddDevices(*app);
