@@ -655,7 +655,7 @@ TEST_F(SilentRecorderTest, ARemoteExchangeWithASilentRecorderLeavesTheProgramSer
     auto app = Start({});
     NvDevice& node = AddDevices(*app);
     const QByteArray state = StateRequest(node);
-    AnswerOnceThenStop(state);
+    ASSERT_NO_FATAL_FAILURE(AnswerOnceThenStop(state));
 
     remotetest::ThreadCaller silent(bus.Connect("caller"), {state});
     ASSERT_TRUE(remotetest::PumpUntil([&] { return node.InRemoteExchange(); }, 10000));
@@ -707,7 +707,7 @@ TEST_F(SilentRecorderTest, ACallerThatLeavesDuringAnExchangeLeavesTheProgramServ
     auto app = Start({});
     NvDevice& node = AddDevices(*app);
     const QByteArray state = StateRequest(node);
-    AnswerOnceThenStop(state);
+    ASSERT_NO_FATAL_FAILURE(AnswerOnceThenStop(state));
 
     {
         QDBusConnection leaving = bus.Connect("leaving");
@@ -754,7 +754,7 @@ TEST_F(SilentRecorderTest, AStopDuringAnExchangeEndsTheProgramAtOnce)
         return answer.type() == QDBusMessage::ReplyMessage && answer.arguments().value(0, -1).toInt() == result;
     };
     ASSERT_TRUE(remotetest::PumpUntil([&] { return answers(RequestPart(632), 0); }, 60000));
-    AnswerOnceThenStop(state);
+    ASSERT_NO_FATAL_FAILURE(AnswerOnceThenStop(state));
     remotetest::ThreadCaller silent(bus.Connect("caller"), {state});
     // 646 without a path changes nothing; busy once the exchange holds the program.
     ASSERT_TRUE(remotetest::PumpUntil(
