@@ -20,6 +20,7 @@ inline constexpr uint32_t kIdEditParameters = 32784;
 inline constexpr uint32_t kIdSaveParameterFile = 32785;
 inline constexpr uint32_t kIdSaveParameterFileAs = 32786;
 inline constexpr uint32_t kIdDelete = 32790;
+inline constexpr uint32_t kIdDeleteNode = 32791;
 inline constexpr uint32_t kIdOpenParameterFile = 32792;
 inline constexpr uint32_t kIdShowValues = 32807;
 inline constexpr uint32_t kIdConfigureConnection = 32824;

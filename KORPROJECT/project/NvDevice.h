@@ -85,13 +85,19 @@ public:
     // The system's text of the failure that kept the last delivery's values
     // out of the running recording; empty when they went in.
     std::string GetStoreFailure() const;
+    // A remote request's exchange talks to the device: its commands are grey
+    // and nothing may remove it, nor close its project, until that has ended.
+    void SetInRemoteExchange(bool running) { m_inRemoteExchange = running; }
+    bool InRemoteExchange() const { return m_inRemoteExchange; }
 
 private:
     struct PairRelease {
         void operator()(MeasDataFilePair* pair) const;
     };
 
-    static bool UpdatesItem(uint32_t id);
+    bool m_inRemoteExchange = false;
+
+    bool UpdatesItem(uint32_t id) const;
     void UpdateItem(CCmdUI& item);
     bool IsTransferRunning();
     void MarkModified();
@@ -112,3 +118,6 @@ private:
 
 // The devices below a component, in the order the tree shows them.
 std::vector<NvDevice*> CollectDevices(NvComponent& top);
+
+// Whether a remote request's exchange talks to a device in the subtree.
+bool AnyInRemoteExchange(NvComponent& subtree);

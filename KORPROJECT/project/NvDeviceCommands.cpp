@@ -113,15 +113,19 @@ bool NvDevice::OnCmdMsg(uint32_t id, int code, void* extra, CCmdHandlerInfo* inf
     return NvComponent::OnCmdMsg(id, code, extra, info);
 }
 
-bool NvDevice::UpdatesItem(uint32_t id)
+bool NvDevice::UpdatesItem(uint32_t id) const
 {
+    const auto isLibraryCommand = [id](const LibraryCommand& command) { return command.id == id; };
+    // A remote exchange greys every command of the device.
     return id == kIdEditParameters || id == kIdDeviceState || id == kIdIdentification ||
-           std::find(kIdleOnly.begin(), kIdleOnly.end(), id) != kIdleOnly.end();
+           std::find(kIdleOnly.begin(), kIdleOnly.end(), id) != kIdleOnly.end() ||
+           (m_inRemoteExchange && (id == kIdShowValues || std::any_of(kLibraryCommands.begin(), kLibraryCommands.end(),
+                                                                      isLibraryCommand)));
 }
 
 void NvDevice::UpdateItem(CCmdUI& item)
 {
-    const bool idle = !IsTransferRunning();
+    const bool idle = !IsTransferRunning() && !m_inRemoteExchange;
     if (item.m_nID == kIdEditParameters) {
         if (!item.EnablePopup(idle))
             item.Enable(idle);
@@ -138,10 +142,19 @@ CMenu* NvDevice::GetContextMenu()
 {
     CMenu* menu = NvComponent::GetContextMenu();
     if (CMenu* items = menu ? menu->GetSubMenu(0) : nullptr) {
-        items->EnableMenuItem(kConnectionItem, MF_BYPOSITION | (IsTransferRunning() ? MF_GRAYED : MF_ENABLED));
-        items->EnableMenuItem(kIdentificationItem, MF_BYPOSITION | MF_ENABLED);
+        items->EnableMenuItem(kConnectionItem,
+                              MF_BYPOSITION | (IsTransferRunning() || m_inRemoteExchange ? MF_GRAYED : MF_ENABLED));
+        items->EnableMenuItem(kIdentificationItem, MF_BYPOSITION | (m_inRemoteExchange ? MF_GRAYED : MF_ENABLED));
     }
     return menu;
+}
+
+bool AnyInRemoteExchange(NvComponent& subtree)
+{
+    std::vector<NvComponent*> devices;
+    subtree.CollectByClass(&NvDevice::runtimeClass, devices);
+    return std::any_of(devices.begin(), devices.end(),
+                       [](NvComponent* device) { return static_cast<NvDevice*>(device)->InRemoteExchange(); });
 }
 
 bool NvDevice::IsTransferRunning()

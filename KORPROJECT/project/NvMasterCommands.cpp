@@ -77,7 +77,7 @@ bool NvMaster::OnCmdMsg(uint32_t id, int code, void* extra, CCmdHandlerInfo* inf
     } else if (code == CN_UPDATE_COMMAND_UI && id == kIdSetAllClocks) {
         // Only the "Befehle" popup as a whole; the item keeps its state.
         if (!info)
-            static_cast<CCmdUI*>(extra)->EnablePopup(!IsTransferRunning());
+            static_cast<CCmdUI*>(extra)->EnablePopup(!IsTransferRunning() && !AnyInRemoteExchange(*this));
         return true;
     }
     return NvRoot::OnCmdMsg(id, code, extra, info);

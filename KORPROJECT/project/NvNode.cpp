@@ -1,6 +1,9 @@
 #include "KORPROJECT/project/NvNode.h"
 
+#include "KORPROJECT/project/CommandIds.h"
+#include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/ProjectMenus.h"
+#include "PLATFORM/command/CmdUI.h"
 
 ZEB_IMPLEMENT_SERIAL(NvNode, NvContainer, 1)
 
@@ -17,3 +20,12 @@ const struct NodeImageRegistrar {
 _BMPIDS* NvNode::GetImage() { return &s_bmpIds; }
 
 CMenu* NvNode::CreateContextMenu() { return LoadContextMenu(kMenuNode); }
+
+bool NvNode::OnCmdMsg(uint32_t id, int code, void* extra, CCmdHandlerInfo* info)
+{
+    if (code != CN_UPDATE_COMMAND_UI || id != nvproject::kIdDeleteNode || !AnyInRemoteExchange(*this))
+        return NvContainer::OnCmdMsg(id, code, extra, info);
+    if (!info)
+        static_cast<CCmdUI*>(extra)->Enable(false);
+    return true;
+}

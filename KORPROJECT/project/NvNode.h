@@ -10,6 +10,8 @@ public:
 
     _BMPIDS* GetImage() override;
     CMenu* CreateContextMenu() override;
+    // Its deletion is grey while a remote request's exchange talks to a device under it.
+    bool OnCmdMsg(uint32_t id, int code, void* extra, CCmdHandlerInfo* info) override;
 
     static _BMPIDS s_bmpIds;
 };

@@ -15,6 +15,7 @@
 #include "WVS/memory/GlbMem.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -47,7 +48,7 @@ uint32_t IdentNumber(const CGlbMem& text)
 
 }  // namespace
 
-KorDevice* DeviceHandlers::FindDevice(const CGlbMem& request, uint32_t notFound, uint32_t& result)
+NvDevice* DeviceHandlers::FindDevice(const CGlbMem& request, uint32_t notFound, uint32_t& result)
 {
     NvMaster* master = CurrentMaster(m_documents);
     if (!master) {
@@ -55,35 +56,37 @@ KorDevice* DeviceHandlers::FindDevice(const CGlbMem& request, uint32_t notFound,
         return nullptr;
     }
     NvDevice* node = FindDeviceNode(*master, ReadU32(request.GetPtr()));
-    KorDevice* device = node ? node->GetDevice() : nullptr;
-    result = device ? 0 : notFound;
-    return device;
+    if (!node || !node->GetDevice())
+        node = nullptr;
+    result = node ? 0 : notFound;
+    return node;
 }
 
-uint32_t RunExchangeHere(const std::function<uint32_t()>& exchange) { return exchange(); }
+void RunExchangeHere(KorDevice&, DeviceExchange exchange, ExchangeDone then) { then(exchange()); }
 
-uint32_t DeviceHandlers::Exchange(KorDevice& device, const std::function<uint32_t()>& work)
+void DeviceHandlers::Exchange(NvDevice& node, DeviceExchange work, ExchangeDone then)
 {
-    struct Exchanging {
-        std::set<const KorDevice*>& devices;
-        const KorDevice* device;
-        ~Exchanging() { devices.erase(device); }
-    } exchanging{m_exchanging, &device};
-    m_exchanging.insert(&device);
-    return m_runner(work);
+    // Nothing removes the node meanwhile: its removal is grey and refused busy.
+    node.SetInRemoteExchange(true);
+    m_runner(*node.GetDevice(), std::move(work), [&node, then = std::move(then)](uint32_t result) {
+        node.SetInRemoteExchange(false);
+        then(result);
+    });
 }
 
-uint32_t DeviceHandlers::Run(KorDevice& device, CommCmdTp code, CGlbMem* text)
+void DeviceHandlers::Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then)
 {
-    return Exchange(device, [&] { return m_command(device, code, true, text); });
+    KorDevice& device = *node.GetDevice();
+    Exchange(node, [this, &device, code, text] { return m_command(device, code, true, text.get()); },
+             std::move(then));
 }
 
-uint32_t DeviceHandlers::RunWithText(KorDevice& device, CommCmdTp code, const std::string& text)
+void DeviceHandlers::RunWithText(NvDevice& node, CommCmdTp code, const std::string& text, RequestDone done)
 {
-    CGlbMem block;
-    if (!block.AddTail(text.data(), uint32_t(text.size())))
-        return kErrOutOfMemory;
-    return Run(device, code, &block);
+    auto block = std::make_shared<CGlbMem>();
+    if (!block->AddTail(text.data(), uint32_t(text.size())))
+        return done(kErrOutOfMemory);
+    Run(node, code, std::move(block), std::move(done));
 }
 
 uint32_t DeviceHandlers::F_GetDevices(CGlbMem&, CGlbMem& reply)
@@ -110,10 +113,10 @@ uint32_t DeviceHandlers::F_GetDevChannels(CGlbMem& request, CGlbMem& reply)
 {
     zebutil::LogMsgLn("F_GetDevChannels");
     uint32_t result = 0;
-    KorDevice* device = FindDevice(request, kNoDeviceWithId, result);
-    if (!device)
+    NvDevice* node = FindDevice(request, kNoDeviceWithId, result);
+    if (!node)
         return result;
-    const std::vector<VkChannel*>* channels = device->GetActiveChannelList();
+    const std::vector<VkChannel*>* channels = node->GetDevice()->GetActiveChannelList();
     if (!channels)
         return kNoActiveChannelList;
     for (const VkChannel* channel : *channels)
@@ -123,13 +126,13 @@ uint32_t DeviceHandlers::F_GetDevChannels(CGlbMem& request, CGlbMem& reply)
     return 0;
 }
 
-uint32_t DeviceHandlers::F_StartDevMeasurement(CGlbMem& request, CGlbMem&)
+void DeviceHandlers::F_StartDevMeasurement(CGlbMem& request, CGlbMem&, RequestDone done)
 {
     zebutil::LogMsgLn("F_StartDevMeasurement");
     uint32_t result = 0;
-    KorDevice* device = FindDevice(request, kErrWrongState, result);
+    NvDevice* device = FindDevice(request, kErrWrongState, result);
     if (!device)
-        return result;
+        return done(result);
     const unsigned char* data = request.GetPtr();
     const auto timeText = [data](const char* label, uint32_t at) {
         return korqdev::TimeText(label, std::time_t(ReadU32(data + at)));
@@ -137,27 +140,28 @@ uint32_t DeviceHandlers::F_StartDevMeasurement(CGlbMem& request, CGlbMem&)
     const uint16_t mode = ReadU16(data + 4);
     switch (mode) {
     case kStartNow:
-        return Run(*device, cmdStartMeasuring);
+        return Run(*device, cmdStartMeasuring, nullptr, std::move(done));
     case kStartAt:
-        return RunWithText(*device, cmdStartMeasuring, timeText(korqdev::kTimeToStartInterval, 6));
+        return RunWithText(*device, cmdStartMeasuring, timeText(korqdev::kTimeToStartInterval, 6), std::move(done));
     case kStartInInterval:
         // Start and stop text back to back, without a separator or a zero.
         return RunWithText(*device, cmdStartInInterval,
-                           timeText(korqdev::kTimeToStartInterval, 6) + timeText(korqdev::kTimeToStopInterval, 10));
+                           timeText(korqdev::kTimeToStartInterval, 6) + timeText(korqdev::kTimeToStopInterval, 10),
+                           std::move(done));
     default:
         zebutil::LogMsgLn("Illegaler Anfragemodus %d", int(mode));
-        return kErrWrongState;
+        return done(kErrWrongState);
     }
 }
 
-uint32_t DeviceHandlers::F_StopDevMeasurement(CGlbMem& request, CGlbMem&)
+void DeviceHandlers::F_StopDevMeasurement(CGlbMem& request, CGlbMem&, RequestDone done)
 {
     zebutil::LogMsgLn("F_StopDevMeasurement");
     uint32_t result = 0;
-    KorDevice* device = FindDevice(request, kErrWrongState, result);
+    NvDevice* device = FindDevice(request, kErrWrongState, result);
     if (!device)
-        return result;
-    return Run(*device, ReadU16(request.GetPtr() + 4) != 0 ? cmdStopAndClear : cmdStopMeasuring);
+        return done(result);
+    Run(*device, ReadU16(request.GetPtr() + 4) != 0 ? cmdStopAndClear : cmdStopMeasuring, nullptr, std::move(done));
 }
 
 uint32_t DeviceHandlers::ReadIdentNumber(KorDevice& device, uint32_t& number)
@@ -178,21 +182,28 @@ uint32_t DeviceHandlers::ReadIdentNumber(KorDevice& device, uint32_t& number)
     return 0;
 }
 
-uint32_t DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply)
+void DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply, RequestDone done)
 {
     zebutil::LogMsgLn("F_GetDevState");
     NvMaster* master = CurrentMaster(m_documents);
     if (!master)
-        return kErrWrongState;
+        return done(kErrWrongState);
     const uint32_t id = ReadU32(request.GetPtr());
     NvDevice* node = FindDeviceNode(*master, id);
     if (!node)
-        return kErrWrongState;
-    unsigned char record[kStateRecordSize] = {};
-    WriteU32(record, id);
-    std::memcpy(record + 4, node->GetName().data(), std::min<size_t>(node->GetName().size(), kNameField - 1));
-    uint32_t number = 0;
-    uint32_t result = 0;
+        return done(kErrWrongState);
+    auto record = std::make_shared<std::array<unsigned char, kStateRecordSize>>();
+    record->fill(0);
+    WriteU32(record->data(), id);
+    std::memcpy(record->data() + 4, node->GetName().data(), std::min<size_t>(node->GetName().size(), kNameField - 1));
+    const auto answer = [record, &reply, done](const KnownState& state, uint32_t result) {
+        (*record)[4 + kNameField + 4] = state.state;
+        WriteU32(record->data() + 4 + kNameField, state.number);
+        if (!reply.AddTail(record->data(), uint32_t(record->size())))
+            return done(kErrOutOfMemory);
+        zebutil::LogMsgLn("F_GetDevState return");
+        done(result);
+    };
     KorDevice* device = node->GetDevice();
     // A device the running transfer has lost is not asked: its state stays 0
     // and the transfer's failure is the answer, whether its run has ended or
@@ -203,73 +214,74 @@ uint32_t DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply)
         if (lost == 0) lost = master->ReportedTransferFailure(id);
     }
     if (lost != 0) {
-        result = lost;
         zebutil::LogMsgLn("Device %u lost by the data transfer: 0x%X", id, lost);
-    } else if (device && m_exchanging.count(device) != 0) {
-        // Another request's exchange talks to it now: what was read last.
-        const KnownState known = m_known[id];
-        record[4 + kNameField + 4] = known.state;
-        number = known.number;
-    } else if (device) {
-        KnownState read;
-        result = Exchange(*device, [&] {
+        return answer(KnownState{}, lost);
+    }
+    if (!device)
+        return answer(KnownState{}, 0);
+    // Another exchange talks to it now (a request's, a command of the
+    // user's): what was read last.
+    if (node->InRemoteExchange() || device->CommandRunning())
+        return answer(m_known[id], 0);
+    auto read = std::make_shared<KnownState>();
+    Exchange(
+        *node,
+        [this, device, read] {
             // States 0-4 as 1-5, any other as 1; 0 when the status cannot be had.
             if (const auto state = LastMeasState(*device))
-                read.state = *state >= msUnknown && *state <= msStopped ? uint8_t(*state + 1) : 1;
-            return ReadIdentNumber(*device, read.number);
+                read->state = *state >= msUnknown && *state <= msStopped ? uint8_t(*state + 1) : 1;
+            return ReadIdentNumber(*device, read->number);
+        },
+        [this, id, read, answer](uint32_t result) {
+            if (result == 0) m_known[id] = *read;
+            answer(*read, result);
         });
-        record[4 + kNameField + 4] = read.state;
-        number = read.number;
-        if (result == 0) m_known[id] = read;
-    }
-    WriteU32(record + 4 + kNameField, number);
-    if (!reply.AddTail(record, sizeof record))
-        return kErrOutOfMemory;
-    zebutil::LogMsgLn("F_GetDevState return");
-    return result;
 }
 
-uint32_t DeviceHandlers::F_DevRestart(CGlbMem& request, CGlbMem&)
+void DeviceHandlers::F_DevRestart(CGlbMem& request, CGlbMem&, RequestDone done)
 {
     zebutil::LogMsgLn("F_DevRestart");
     uint32_t result = 0;
-    KorDevice* device = FindDevice(request, kErrWrongState, result);
-    return device ? Run(*device, cmdRestart) : result;
+    NvDevice* device = FindDevice(request, kErrWrongState, result);
+    if (!device)
+        return done(result);
+    Run(*device, cmdRestart, nullptr, std::move(done));
 }
 
 uint32_t DeviceHandlers::F_QueryDevCmd(CGlbMem& request, CGlbMem& reply)
 {
     zebutil::LogMsgLn("F_QueryDevCmd");
     uint32_t result = 0;
-    KorDevice* device = FindDevice(request, kNoDeviceWithId, result);
-    if (!device)
+    NvDevice* node = FindDevice(request, kNoDeviceWithId, result);
+    if (!node)
         return result;
-    const bool can = device->CanExecuteCommand(CommCmdTp(ReadU32(request.GetPtr() + 4)));
+    const bool can = node->GetDevice()->CanExecuteCommand(CommCmdTp(ReadU32(request.GetPtr() + 4)));
     if (!AppendU32(reply, ReadU32(request.GetPtr())) || !AppendU16(reply, can ? 1 : 0))
         return kErrOutOfMemory;
     zebutil::LogMsgLn("F_QueryDevCmd return");
     return 0;
 }
 
-uint32_t DeviceHandlers::F_ExecDevCmd(CGlbMem& request, CGlbMem& reply)
+void DeviceHandlers::F_ExecDevCmd(CGlbMem& request, CGlbMem& reply, RequestDone done)
 {
     zebutil::LogMsgLn("F_ExecDevCmd");
     uint32_t result = 0;
-    KorDevice* device = FindDevice(request, kNoDeviceWithId, result);
+    NvDevice* device = FindDevice(request, kNoDeviceWithId, result);
     if (!device)
-        return result;
+        return done(result);
     constexpr uint32_t kHead = 12;  // id, command, n (not checked against the bytes)
     const uint32_t id = ReadU32(request.GetPtr());
     const auto code = CommCmdTp(ReadU32(request.GetPtr() + 4));
-    CGlbMem text;
-    if (!text.AddTail(request.GetPtr() + kHead, request.GetSize() - kHead))
-        return kErrOutOfMemory;
-    const uint32_t commandResult = Run(*device, code, &text);
-    if (!AppendU32(reply, id) || !AppendU32(reply, commandResult) || !AppendU32(reply, text.GetSize()) ||
-        !reply.AddTail(&text))
-        return kErrOutOfMemory;
-    zebutil::LogMsgLn("F_ExecDevCmd return");
-    return 0;
+    auto text = std::make_shared<CGlbMem>();
+    if (!text->AddTail(request.GetPtr() + kHead, request.GetSize() - kHead))
+        return done(kErrOutOfMemory);
+    Run(*device, code, text, [id, text, &reply, done](uint32_t commandResult) {
+        if (!AppendU32(reply, id) || !AppendU32(reply, commandResult) || !AppendU32(reply, text->GetSize()) ||
+            !reply.AddTail(text.get()))
+            return done(kErrOutOfMemory);
+        zebutil::LogMsgLn("F_ExecDevCmd return");
+        done(0);
+    });
 }
 
 void DeviceHandlers::Register(RequestDispatcher& dispatcher)
@@ -277,12 +289,12 @@ void DeviceHandlers::Register(RequestDispatcher& dispatcher)
     using namespace std::placeholders;
     dispatcher.Register(511, 0, std::bind(&DeviceHandlers::F_GetDevices, this, _1, _2));
     dispatcher.Register(512, 4, std::bind(&DeviceHandlers::F_GetDevChannels, this, _1, _2));
-    dispatcher.Register(513, 14, std::bind(&DeviceHandlers::F_StartDevMeasurement, this, _1, _2));
-    dispatcher.Register(514, 6, std::bind(&DeviceHandlers::F_StopDevMeasurement, this, _1, _2));
-    dispatcher.Register(522, 4, std::bind(&DeviceHandlers::F_GetDevState, this, _1, _2));
-    dispatcher.Register(523, 4, std::bind(&DeviceHandlers::F_DevRestart, this, _1, _2));
+    dispatcher.RegisterDeferred(513, 14, std::bind(&DeviceHandlers::F_StartDevMeasurement, this, _1, _2, _3));
+    dispatcher.RegisterDeferred(514, 6, std::bind(&DeviceHandlers::F_StopDevMeasurement, this, _1, _2, _3));
+    dispatcher.RegisterDeferred(522, 4, std::bind(&DeviceHandlers::F_GetDevState, this, _1, _2, _3));
+    dispatcher.RegisterDeferred(523, 4, std::bind(&DeviceHandlers::F_DevRestart, this, _1, _2, _3));
     dispatcher.Register(550, 8, std::bind(&DeviceHandlers::F_QueryDevCmd, this, _1, _2));
-    dispatcher.Register(551, 12, std::bind(&DeviceHandlers::F_ExecDevCmd, this, _1, _2));
+    dispatcher.RegisterDeferred(551, 12, std::bind(&DeviceHandlers::F_ExecDevCmd, this, _1, _2, _3));
 }
 
 }  // namespace remote

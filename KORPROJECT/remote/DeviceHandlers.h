@@ -1,32 +1,36 @@
 #pragma once
 
 #include "KORPROJECT/project/NvMaster.h"
+#include "KORPROJECT/remote/RequestDispatcher.h"
 #include "Lib/device/KorDevice.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
+#include <memory>
 #include <string>
 #include <utility>
 
 class CGlbMem;
+class NvDevice;
 class DocumentService;
 
 namespace remote {
 
-class RequestDispatcher;
-
-// Runs a piece of work that talks to a device and returns its result: here
-// and now by default; the program runs it beside its event loop.
-using DeviceExchangeRunner = std::function<uint32_t(const std::function<uint32_t()>& exchange)>;
-uint32_t RunExchangeHere(const std::function<uint32_t()>& exchange);
+// Runs a piece of work that talks to the device and hands its result to
+// `then`: here and now by default; the program runs the work beside its
+// event loop and calls `then` from that loop once the work has ended.
+using DeviceExchange = std::function<uint32_t()>;
+using ExchangeDone = std::function<void(uint32_t result)>;
+using DeviceExchangeRunner = std::function<void(KorDevice& device, DeviceExchange exchange, ExchangeDone then)>;
+void RunExchangeHere(KorDevice& device, DeviceExchange exchange, ExchangeDone then);
 
 // The requests on the devices of the current project (511-514, 522, 523,
 // 550, 551). A device is known by the component id that 511 reports; its
-// node gives the device manager's device. A request that arrives while a
-// device command of another request runs (the command pumps events) never
-// starts a second exchange with that device.
+// node gives the device manager's device. The requests that talk to a
+// device (513, 514, 522, 523, 551) are answered once their exchange has
+// ended; a 522 that arrives meanwhile answers from what was read last
+// instead of starting a second exchange with that device.
 class DeviceHandlers {
 public:
     // Device commands run through `command` (the device's own by default),
@@ -40,24 +44,28 @@ public:
 
     uint32_t F_GetDevices(CGlbMem& request, CGlbMem& reply);
     uint32_t F_GetDevChannels(CGlbMem& request, CGlbMem& reply);
-    uint32_t F_StartDevMeasurement(CGlbMem& request, CGlbMem& reply);
-    uint32_t F_StopDevMeasurement(CGlbMem& request, CGlbMem& reply);
-    uint32_t F_GetDevState(CGlbMem& request, CGlbMem& reply);
-    uint32_t F_DevRestart(CGlbMem& request, CGlbMem& reply);
+    void F_StartDevMeasurement(CGlbMem& request, CGlbMem& reply, RequestDone done);
+    void F_StopDevMeasurement(CGlbMem& request, CGlbMem& reply, RequestDone done);
+    void F_GetDevState(CGlbMem& request, CGlbMem& reply, RequestDone done);
+    void F_DevRestart(CGlbMem& request, CGlbMem& reply, RequestDone done);
     uint32_t F_QueryDevCmd(CGlbMem& request, CGlbMem& reply);
-    uint32_t F_ExecDevCmd(CGlbMem& request, CGlbMem& reply);
+    void F_ExecDevCmd(CGlbMem& request, CGlbMem& reply, RequestDone done);
+
 
     // The handlers keep a reference to this object.
     void Register(RequestDispatcher& dispatcher);
 
 private:
-    // The device of the component id that leads the request data; null
-    // with `result` set to 3 without a document, else to `notFound`.
-    KorDevice* FindDevice(const CGlbMem& request, uint32_t notFound, uint32_t& result);
-    // The work with the device through the runner; the device counts as in exchange meanwhile.
-    uint32_t Exchange(KorDevice& device, const std::function<uint32_t()>& work);
-    uint32_t Run(KorDevice& device, CommCmdTp code, CGlbMem* text = nullptr);
-    uint32_t RunWithText(KorDevice& device, CommCmdTp code, const std::string& text);
+    // The node of the component id that leads the request data, which has
+    // a device; null with `result` set to 3 without a document, else to
+    // `notFound`.
+    NvDevice* FindDevice(const CGlbMem& request, uint32_t notFound, uint32_t& result);
+    // The work with the node's device through the runner; the device counts
+    // as in exchange until `then` has run.
+    void Exchange(NvDevice& node, DeviceExchange work, ExchangeDone then);
+    // A silent device command; `text` lives until `then` has run.
+    void Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then);
+    void RunWithText(NvDevice& node, CommCmdTp code, const std::string& text, RequestDone done);
     // 522's identification number: 0 or the command's result. Inside an exchange.
     uint32_t ReadIdentNumber(KorDevice& device, uint32_t& number);
     // 522's state byte and number, as read last from the device.
@@ -69,7 +77,6 @@ private:
     DocumentService& m_documents;
     NvMaster::DeviceCommand m_command;
     DeviceExchangeRunner m_runner;
-    std::set<const KorDevice*> m_exchanging;  // an exchange of a request runs with them
     std::map<uint32_t, KnownState> m_known;   // by component id
 };
 

@@ -5,6 +5,8 @@
 #include "KORPROJECT/remote/RequestPacket.h"
 #include "WVS/memory/GlbMem.h"
 
+#include <cstdlib>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -30,21 +32,16 @@ bool ServedWhileBusy(uint16_t requestCode)
     return kServed.count(requestCode) != 0;
 }
 
-namespace {
-
-uint32_t HeldRun(ChangeGate& gate, const RequestHandler& handler, CGlbMem& request, CGlbMem& reply)
+bool RequestDispatcher::Register(uint16_t requestCode, uint32_t minDataSize, RequestHandler handler)
 {
-    struct Held {
-        ChangeGate& gate;
-        explicit Held(ChangeGate& g) : gate(g) { gate.Hold(); }
-        ~Held() { gate.Release(); }
-    } held(gate);
-    return handler(request, reply);
+    if (!handler)
+        return false;
+    return RegisterDeferred(requestCode, minDataSize,
+                    DeferredHandler([handler = std::move(handler)](CGlbMem& request, CGlbMem& reply,
+                                                                   RequestDone done) { done(handler(request, reply)); }));
 }
 
-}  // namespace
-
-bool RequestDispatcher::Register(uint16_t requestCode, uint32_t minDataSize, RequestHandler handler)
+bool RequestDispatcher::RegisterDeferred(uint16_t requestCode, uint32_t minDataSize, DeferredHandler handler)
 {
     if (ReplyCodeOf(requestCode) == 0 || !handler)
         return false;
@@ -52,32 +49,44 @@ bool RequestDispatcher::Register(uint16_t requestCode, uint32_t minDataSize, Req
     return true;
 }
 
-uint32_t RequestDispatcher::DispatchRequest(CGlbMem& request, CGlbMem& reply) const
+void RequestDispatcher::DispatchRequest(CGlbMem& request, CGlbMem& reply, RequestDone done) const
 {
     reply.SetSize(0);
     const auto head = ReadRequestHead(request);
     if (!head || uint64_t(request.GetSize()) != uint64_t(head->length) + kRequestHeadSize)
-        return kBadRequest;
+        return done(kBadRequest);
     request.DeleteHead(kRequestHeadSize);
     const auto found = m_handlers.find(head->code);
     if (found == m_handlers.end() || request.GetSize() < found->second.minDataSize)
-        return kBadRequest;
-    const bool changes = m_gate && !ServedWhileBusy(head->code);
-    if (changes && !m_gate->MayChange())
-        return kProgramBusy;
+        return done(kBadRequest);
+    ChangeGate* const held = m_gate && !ServedWhileBusy(head->code) ? m_gate : nullptr;
+    if (held && !held->MayChange())
+        return done(kProgramBusy);
 
-    const uint32_t result = changes ? HeldRun(*m_gate, found->second.handler, request, reply)
-                                    : found->second.handler(request, reply);
-    if (result != 0)
-        return result;
-    unsigned char replyHead[kReplyHeadSize] = {};
-    WriteU16(replyHead, ReplyCodeOf(head->code));
-    WriteU32(replyHead + 4, reply.GetSize());
-    if (!reply.InsertHead(replyHead, sizeof replyHead)) {
-        reply.SetSize(0);
-        return kErrOutOfMemory;
-    }
-    return 0;
+    if (held) held->Hold();
+    const uint16_t replyCode = ReplyCodeOf(head->code);
+    found->second.handler(request, reply, [held, replyCode, &reply, done = std::move(done)](uint32_t result) {
+        if (held) held->Release();
+        if (result != 0)
+            return done(result);
+        unsigned char replyHead[kReplyHeadSize] = {};
+        WriteU16(replyHead, replyCode);
+        WriteU32(replyHead + 4, reply.GetSize());
+        if (!reply.InsertHead(replyHead, sizeof replyHead)) {
+            reply.SetSize(0);
+            return done(kErrOutOfMemory);
+        }
+        done(0);
+    });
+}
+
+uint32_t RequestDispatcher::DispatchRequest(CGlbMem& request, CGlbMem& reply) const
+{
+    std::optional<uint32_t> answered;
+    DispatchRequest(request, reply, [&answered](uint32_t result) { answered = result; });
+    // A handler that had to wait would write into blocks gone by then.
+    if (!answered) std::abort();
+    return *answered;
 }
 
 }  // namespace remote

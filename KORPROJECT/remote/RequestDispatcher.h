@@ -12,6 +12,12 @@ namespace remote {
 // A request handler reads the request data (without head) and appends its
 // reply data to the empty reply block; 0 or a result code.
 using RequestHandler = std::function<uint32_t(CGlbMem& request, CGlbMem& reply)>;
+// Takes a request's result once: at once, or once a device exchange has
+// ended, on the thread that dispatched the request.
+using RequestDone = std::function<void(uint32_t result)>;
+// A handler whose answer may come later: it reads the request data at once
+// and appends to the reply block before it calls `done`.
+using DeferredHandler = std::function<void(CGlbMem& request, CGlbMem& reply, RequestDone done)>;
 
 // The reply code of a request code of the protocol, 0 for a code outside it.
 uint16_t ReplyCodeOf(uint16_t requestCode);
@@ -32,6 +38,7 @@ public:
     // handler reads fixed fields past short data. False for a code outside
     // the protocol.
     bool Register(uint16_t requestCode, uint32_t minDataSize, RequestHandler handler);
+    bool RegisterDeferred(uint16_t requestCode, uint32_t minDataSize, DeferredHandler handler);
     // A request that would change the project or the transfer runs only when
     // the gate lets it, and holds the gate while it runs; otherwise it is
     // refused with kProgramBusy before its handler runs. Set once at
@@ -41,12 +48,17 @@ public:
     // Consumes the request block's head; the reply block is emptied first and
     // holds the reply packet on success. A failing handler's result comes
     // back unchanged, with whatever reply data it appended and no head.
+    // Both blocks must live until `done` has been called; a change holds the
+    // gate until then.
+    void DispatchRequest(CGlbMem& request, CGlbMem& reply, RequestDone done) const;
+    // The same where every handler answers at once (device exchanges run
+    // here): the result.
     uint32_t DispatchRequest(CGlbMem& request, CGlbMem& reply) const;
 
 private:
     struct Entry {
         uint32_t minDataSize = 0;
-        RequestHandler handler;
+        DeferredHandler handler;
     };
     std::map<uint16_t, Entry> m_handlers;
     ChangeGate* m_gate = nullptr;

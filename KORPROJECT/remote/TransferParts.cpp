@@ -7,6 +7,9 @@
 #include "WVS/log/Log.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 
 namespace remote {
 
@@ -90,32 +93,72 @@ uint32_t ITirOLEDataTransferSrv::Fail(uint32_t code)
     return code;
 }
 
-uint32_t ITirOLEDataTransferSrv::ProcessRequest(std::span<const uint8_t> bytes, std::vector<uint8_t>& replyPart)
+void ITirOLEDataTransferSrv::ProcessRequest(std::span<const uint8_t> bytes, Answer answer)
 {
+    if (m_running)
+        return answer(Busy(), {});
     m_reply.SetSize(0);
-    replyPart.clear();
     Part part;
     if (const uint32_t bad = ReadPart(bytes, part))
-        return Fail(bad);
+        return answer(Fail(bad), {});
     if (WasDropped(part.transaction))
-        return Fail(kErrWrongState);
+        return answer(Fail(kErrWrongState), {});
     StartTransaction(part.transaction);
     if (!part.last) {
         zebutil::LogMsgLn("Korven Q Project - internal Error 1 in ITirOLEDataTransferSrv::ProcessRequest");
-        return Fail(kPartOutOfOrder);
+        return answer(Fail(kPartOutOfOrder), {});
     }
     if (const uint32_t refused = Collect(part.data))
-        return Fail(refused);
-    const uint32_t result = m_dispatcher.DispatchRequest(m_request, m_reply);
+        return answer(Fail(refused), {});
+    // The request and its reply stay with the dispatch, which may end later;
+    // the budget may drop what this object collects meanwhile.
+    struct Blocks {
+        CGlbMem request, reply;
+    };
+    auto blocks = std::make_shared<Blocks>();
+    if (!blocks->request.AddTail(&m_request)) return answer(Fail(kErrOutOfMemory), {});
     m_request.SetSize(0);
+    m_running = true;
+    m_dispatcher.DispatchRequest(blocks->request, blocks->reply,
+                                 [this, blocks, answer = std::move(answer)](uint32_t result) {
+                                     m_running = false;
+                                     Finish(result, blocks->reply, answer);
+                                 });
+}
+
+void ITirOLEDataTransferSrv::Finish(uint32_t result, const CGlbMem& reply, const Answer& answer)
+{
     if (result != 0)
-        return Fail(result);
+        return answer(Fail(result), {});
+    if (!m_reply.AddTail(&reply))
+        return answer(Fail(kErrOutOfMemory), {});
+    std::vector<uint8_t> replyPart;
     MakeReplyPart(replyPart);
-    return 0;
+    answer(0, std::move(replyPart));
+}
+
+uint32_t ITirOLEDataTransferSrv::ProcessRequest(std::span<const uint8_t> bytes, std::vector<uint8_t>& replyPart)
+{
+    std::optional<uint32_t> answered;
+    ProcessRequest(bytes, [&](uint32_t result, std::vector<uint8_t> part) {
+        answered = result;
+        replyPart = std::move(part);
+    });
+    // A request that had to wait would answer into a call gone by then.
+    if (!answered) std::abort();
+    return *answered;
+}
+
+uint32_t ITirOLEDataTransferSrv::Busy()
+{
+    zebutil::LogMsgLn("Korven Q Project - internal Error 1: a call while the caller's request runs");
+    return kPartOutOfOrder;
 }
 
 uint32_t ITirOLEDataTransferSrv::PutRequestPart(std::span<const uint8_t> bytes)
 {
+    if (m_running)
+        return Busy();
     m_reply.SetSize(0);
     Part part;
     uint32_t result = ReadPart(bytes, part);
@@ -139,8 +182,10 @@ uint32_t ITirOLEDataTransferSrv::PutRequestPart(std::span<const uint8_t> bytes)
 
 uint32_t ITirOLEDataTransferSrv::GetReplyPart(std::vector<uint8_t>& replyPart)
 {
-    m_request.SetSize(0);
     replyPart.clear();
+    if (m_running)
+        return Busy();
+    m_request.SetSize(0);
     if (m_reply.GetSize() == 0) {
         zebutil::LogMsgLn("Korven Q Project - internal Error 1 in ITirOLEDataTransferSrv::GetReplyPart");
         return Fail(kPartOutOfOrder);

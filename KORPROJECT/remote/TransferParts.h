@@ -3,6 +3,7 @@
 #include "WVS/memory/GlbMem.h"
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -30,8 +31,16 @@ public:
     ITirOLEDataTransferSrv(const ITirOLEDataTransferSrv&) = delete;
     ITirOLEDataTransferSrv& operator=(const ITirOLEDataTransferSrv&) = delete;
 
-    // The last part of a request: runs it and gives the first reply part.
+    // The last part of a request: runs it and gives its result and the first
+    // reply part to `answer`, at once or once the request's device exchange
+    // has ended. The object must stay until then (Running).
+    using Answer = std::function<void(uint32_t result, std::vector<uint8_t> replyPart)>;
+    void ProcessRequest(std::span<const uint8_t> part, Answer answer);
+    // The same where the dispatcher answers at once.
     uint32_t ProcessRequest(std::span<const uint8_t> part, std::vector<uint8_t>& replyPart);
+    // Whether a request of this caller runs: its other calls are refused
+    // with 0x50001 meanwhile, and nothing of its state changes.
+    bool Running() const { return m_running; }
     // A part of a request that is not the last.
     uint32_t PutRequestPart(std::span<const uint8_t> part);
     // The next part of the reply.
@@ -62,12 +71,16 @@ private:
     void StartTransaction(uint8_t id);
     // Logs the refusal of a request past the largest; its result code.
     static uint32_t TooLarge();
+    // Logs the refusal of a call while the caller's request runs; its result code.
+    static uint32_t Busy();
     // Appends a part's data to the collected request; 0 or the refusal.
     uint32_t Collect(std::span<const uint8_t> data);
     // Whether the collection of that transaction was dropped (once).
     bool WasDropped(uint8_t transaction);
     void MakeReplyPart(std::vector<uint8_t>& replyPart);
     uint32_t Fail(uint32_t code);
+    // A request's end: its reply to collect, or its failure.
+    void Finish(uint32_t result, const CGlbMem& reply, const Answer& answer);
 
     const RequestDispatcher& m_dispatcher;
     RequestBudget& m_budget;
@@ -75,6 +88,7 @@ private:
     uint16_t m_droppedTransaction = kNoTransaction;
     CGlbMem m_request;
     CGlbMem m_reply;
+    bool m_running = false;
 };
 
 }  // namespace remote

@@ -39,6 +39,17 @@ DWORD CKorQDevConnection::Destroy()
     return CConnection::Destroy();
 }
 
+void CKorQDevConnection::CancelForEnd()
+{
+    {
+        std::lock_guard guard(m_RunningLock);
+        m_Closing = true;
+        if (m_HasRunningJob)
+            CConnection::CancelJob(m_RunningJob);
+    }
+    m_CancelEvent.SetEvent();
+}
+
 DWORD CKorQDevConnection::DoDeviceJob(void* request, DWORD length, CommResTp& res, DWORD timeoutMs)
 {
     CEvent done(false, true);

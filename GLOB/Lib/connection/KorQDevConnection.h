@@ -65,6 +65,9 @@ public:
     // A job of this connection that Destroy can cancel while it runs;
     // 0x10018 once the connection is going.
     DWORD DoDeviceJob(void* request, DWORD length, CommResTp& res, DWORD timeoutMs);
+    // The program ends: the running job ends with 0x10018 and every later
+    // one is refused so, as once Destroy has begun. Any thread.
+    void CancelForEnd();
     CEvent& CancelEvent() { return m_CancelEvent; }
     CCriticalSection& BufferLock() { return m_BufferCS; }
     CGlbMem& MeasValBuffer() { return m_MeasValBuffer; }

@@ -147,7 +147,14 @@ bool KorDevice::CanExecuteCommand(CommCmdTp command)
 
 uint32_t KorDevice::ExecuteCommand(CommCmdTp command, bool silent, CGlbMem* text)
 {
-    return m_pCommCmdInterface ? m_pCommCmdInterface->ExecuteCommand(command, silent, text) : kNotSupported;
+    if (!m_pCommCmdInterface)
+        return kNotSupported;
+    struct Counted {
+        std::atomic<int>& count;
+        explicit Counted(std::atomic<int>& c) : count(c) { ++count; }
+        ~Counted() { --count; }
+    } running(m_commandsRunning);
+    return m_pCommCmdInterface->ExecuteCommand(command, silent, text);
 }
 
 uint32_t KorDevice::GetLastStatus(KorQStatus** status)

@@ -7,6 +7,7 @@
 #include "KORPROJECT/measdata/MeasDataCommands.h"
 #include "KORPROJECT/project/DataFolders.h"
 #include "KORPROJECT/project/ErrorMessages.h"
+#include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/project/ProjectFile.h"
 #include "KORPROJECT/project/ProjectStrings.h"
@@ -39,6 +40,8 @@ std::string Replace(std::string text, const std::string& mark, const std::string
 CKorProjectDoc::CKorProjectDoc(DocumentUi& ui) : m_ui(ui)
 {
     OnCommand(kIdStartTransfer, [this] { OnStartTransfer(); });
+    // The transfer's runs would talk to a device that a remote exchange talks to.
+    OnUpdateCommandUI(kIdStartTransfer, [this](CCmdUI* item) { item->Enable(!RemoteExchangeRuns()); });
     OnCommand(kIdStopTransfer, [this] { OnStopTransfer(); });
     OnCommand(kIdIconSize, [this] { OnIconSize(); });
     OnUpdateCommandUI(kIdIconSize, [this](CCmdUI* item) { OnUpdateIconSize(item); });
@@ -61,7 +64,13 @@ CKorProjectDoc::~CKorProjectDoc() = default;
 
 void CKorProjectDoc::EnableWhileIdle(uint32_t id)
 {
-    OnUpdateCommandUI(id, [this](CCmdUI* item) { item->Enable(!IsTransferRunning()); });
+    OnUpdateCommandUI(id, [this](CCmdUI* item) { item->Enable(!IsTransferRunning() && !RemoteExchangeRuns()); });
+}
+
+bool CKorProjectDoc::RemoteExchangeRuns()
+{
+    NvMaster* master = GetMaster();
+    return master && AnyInRemoteExchange(*master);
 }
 
 bool CKorProjectDoc::OnNewDocument()

@@ -81,6 +81,8 @@ private:
     void OnFileClose();
     void OnUpdateIconSize(CCmdUI* item);
     void EnableWhileIdle(uint32_t id);
+    // A remote request's exchange talks to a device of the project.
+    bool RemoteExchangeRuns();
     std::string MeasDataFolder();
 
     DocumentUi& m_ui;

@@ -6,6 +6,7 @@
 #include "RecorderProject.h"
 
 #include "KORPROJECT/project/CommandIds.h"
+#include "KORPROJECT/project/NvNode.h"
 #include "KORPROJECT/project/ProjectStrings.h"
 #include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/dialogs/StartTimeDlg.h"
@@ -417,6 +418,33 @@ TEST_F(MenuEnablingTest, TheUpdatePassGreysTheContextMenuDuringATransfer)
             EXPECT_EQ((items->GetMenuState(position) & MF_GRAYED) != 0, running) << position;
         for (int position : alwaysEnabled)
             EXPECT_EQ(items->GetMenuState(position) & MF_GRAYED, 0u) << position;
+    }
+}
+
+// While a remote request's exchange talks to a device, every command of that
+// device is grey, and so is the deletion of the node above it; another
+// device's commands stay as they were.
+TEST_F(MenuEnablingTest, ARemoteExchangeGreysEveryCommandOfItsDevice)
+{
+    auto* group = new NvNode;
+    master->AddChild(group);
+    NvDevice& talking = AddPlainDevice(*group, "A");
+    NvDevice& other = AddPlainDevice(*master, "B");
+    const uint32_t commands[] = {kIdDelete,          kIdOpenParameterFile, kIdReceiveParameters, kIdSaveParameterFile,
+                                 kIdSaveParameterFileAs, kIdSendParameters, kIdTransferProperties,
+                                 kIdConfigureConnection, kIdEditParameters, kIdDeviceState, kIdIdentification,
+                                 kIdSendTime,        kIdStartRecording,    kIdStartAtTime,       kIdStartInInterval,
+                                 kIdStopRecording,   kIdStopAndClear,      kIdRestart,           kIdShowValues};
+    for (const bool exchanging : {true, false}) {
+        talking.SetInRemoteExchange(exchanging);
+        for (uint32_t id : commands) {
+            EXPECT_EQ(Enabled(talking, id).value_or(true), !exchanging) << id << " exchanging " << exchanging;
+            EXPECT_EQ(Enabled(other, id).value_or(true), true) << id << " exchanging " << exchanging;
+        }
+        // Otherwise the tree decides, which handles the command.
+        RecordedCmdUI deletion(kIdDeleteNode);
+        EXPECT_EQ(group->OnCmdMsg(kIdDeleteNode, CN_UPDATE_COMMAND_UI, &deletion, nullptr), exchanging);
+        EXPECT_EQ(deletion.enabled, exchanging ? std::optional<bool>(false) : std::nullopt);
     }
 }
 

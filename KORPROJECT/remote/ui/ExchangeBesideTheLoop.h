@@ -2,15 +2,49 @@
 
 #include "KORPROJECT/remote/DeviceHandlers.h"
 
+#include <cstdint>
+#include <map>
+#include <memory>
+
 namespace remote {
 
-class IdleRule;
+class GuiHandOver;
 
-// Runs a remote caller's exchange with a device on a thread of its own while
-// the GUI thread's loop goes on: the window repaints and other callers are
-// answered, while user input waits and the main window is disabled, as during
-// a local device command with its progress window. The program is busy
-// meanwhile. Called on the GUI thread.
-DeviceExchangeRunner ExchangeBesideTheLoop(IdleRule& idle);
+// Runs remote callers' exchanges with devices, each on a thread of its own,
+// while the GUI thread's own loop goes on untouched: the window stays usable
+// and other callers are answered. An exchange's end comes back through the
+// hand-over, so its caller is answered from the program's loop, never from a
+// loop nested for it. The program is busy while one runs. GUI thread only.
+class ExchangesBesideTheLoop {
+public:
+    // How long a stop waits for the cancelled exchanges.
+    static constexpr uint32_t kStopMs = 3000;
+
+    explicit ExchangesBesideTheLoop(GuiHandOver& handOver);
+    // Stops what still runs.
+    ~ExchangesBesideTheLoop();
+    ExchangesBesideTheLoop(const ExchangesBesideTheLoop&) = delete;
+    ExchangesBesideTheLoop& operator=(const ExchangesBesideTheLoop&) = delete;
+
+    DeviceExchangeRunner Runner();
+    bool AnyRunning() const { return !m_running.empty(); }
+
+    // The program ends: the running exchanges' device jobs are cancelled,
+    // their ends awaited within ms, and every caller is answered now: with
+    // the exchange's result, or busy for one that has not ended. Later
+    // exchanges are refused busy.
+    void Stop(uint32_t ms = kStopMs);
+
+private:
+    struct Exchange;
+    void Start(KorDevice& device, DeviceExchange work, ExchangeDone then);
+    // On the GUI thread once the exchange's thread has ended.
+    void Finish(uint64_t id);
+
+    GuiHandOver& m_handOver;
+    bool m_stopped = false;
+    uint64_t m_lastId = 0;
+    std::map<uint64_t, std::unique_ptr<Exchange>> m_running;
+};
 
 }  // namespace remote

@@ -55,11 +55,14 @@ uint32_t GuiHandOver::Dispatch(CGlbMem& request, CGlbMem& reply)
     CEvent done(false, true);
     uint32_t result = 0;
     Post([&] {
-        result = m_dispatcher.DispatchRequest(request, reply);
-        done.SetEvent();
+        m_dispatcher.DispatchRequest(request, reply, [&](uint32_t answered) {
+            result = answered;
+            done.SetEvent();
+        });
     });
     // The GUI thread runs it in whatever loop it pumps, or in ServePending
-    // while it stops the transport; nothing else ends this wait.
+    // while it stops the transport; a device exchange answers once it has
+    // ended, or at once when the program stops it. Nothing else ends this wait.
     done.Wait(INFINITE);
     return result;
 }

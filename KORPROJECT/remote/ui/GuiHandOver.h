@@ -19,8 +19,8 @@ namespace remote {
 class RequestDispatcher;
 
 // Hands remote requests over to the GUI thread, in whatever loop it runs, so
-// no caller waits on a window: a request that arrives while another one
-// pumps events (a device exchange) runs inside it. The dispatcher runs a
+// no caller waits on a window: a request that arrives while a dialog's loop
+// runs is served there. The dispatcher runs a
 // request that would change the project or the transfer only when the idle
 // rule lets it, and refuses it busy otherwise. Lives on the GUI thread; it
 // must outlive every transport thread that hands over to it, and the

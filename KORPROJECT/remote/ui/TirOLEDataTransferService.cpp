@@ -41,7 +41,9 @@ TirOLEDataTransferService::TirOLEDataTransferService(GuiHandOver& handOver, QDBu
 {
     QObject::connect(m_watcher.get(), &QDBusServiceWatcher::serviceUnregistered, this, [this](const QString& name) {
         m_watcher->removeWatchedService(name);
-        m_clients.erase(name);
+        if (m_clients.count(name) == 0) return;
+        m_left.insert(name);
+        DropIfLeft(name);
     });
 }
 
@@ -127,53 +129,66 @@ bool TirOLEDataTransferService::RefusedBySize(const QDBusMessage& call)
     if ((member != "ProcessRequest" && member != "PutRequestPart") ||
         ITirOLEDataTransferSrv::MayFit(size_t(call.arguments().value(0).toByteArray().size())))
         return false;
-    std::unique_ptr<ITirOLEDataTransferSrv> gone;
-    const int result = int(ClientOf(call.service(), gone).Refuse());
+    const int result = int(ClientOf(call.service()).Refuse());
     m_bus.send(call.createReply(member == "ProcessRequest" ? QList<QVariant>{result, QByteArray()}
                                                            : QList<QVariant>{result}));
+    DropIfLeft(call.service());
     return true;
 }
 
-ITirOLEDataTransferSrv& TirOLEDataTransferService::ClientOf(const QString& name,
-                                                            std::unique_ptr<ITirOLEDataTransferSrv>& gone)
+ITirOLEDataTransferSrv& TirOLEDataTransferService::ClientOf(const QString& name)
 {
     if (const auto found = m_clients.find(name); found != m_clients.end())
         return *found->second;
-    auto client = std::make_unique<ITirOLEDataTransferSrv>(m_handOver.Dispatcher(), m_budget);
+    auto& client = m_clients[name] = std::make_unique<ITirOLEDataTransferSrv>(m_handOver.Dispatcher(), m_budget);
     m_watcher->addWatchedService(name);
-    // A caller that left before its call ran keeps no object.
+    // A caller that left before its call ran keeps no object after it.
     if (!m_bus.interface()->isServiceRegistered(name)) {
         m_watcher->removeWatchedService(name);
-        gone = std::move(client);
-        return *gone;
+        m_left.insert(name);
     }
-    return *(m_clients[name] = std::move(client));
+    return *client;
+}
+
+void TirOLEDataTransferService::DropIfLeft(const QString& name)
+{
+    const auto found = m_clients.find(name);
+    if (m_left.count(name) == 0 || found == m_clients.end() || found->second->Running()) return;
+    m_clients.erase(found);
+    m_left.erase(name);
+}
+
+void TirOLEDataTransferService::Reply(const QDBusMessage& call, const QList<QVariant>& out)
+{
+    // Nobody waits for the answer of a caller that left.
+    const QString name = call.service();
+    if (m_left.count(name) == 0) m_bus.send(call.createReply(out));
+    // From the program's loop: the caller's object may still be on the stack here.
+    QMetaObject::invokeMethod(this, [this, name] { DropIfLeft(name); }, Qt::QueuedConnection);
 }
 
 void TirOLEDataTransferService::Answer(const QDBusMessage& call)
 {
     const QList<QVariant> args = call.arguments();
-    QList<QVariant> out;
     std::vector<uint8_t> reply;
     QByteArray holder;
     const QString& member = call.member();
     if (member == "GetErrText") {
         const QString text = plat::Cp1252ToQString(ErrTextForIndex(uint32_t(args[0].toInt()), args[1].toInt()));
-        out = {text};
-    } else {
-        std::unique_ptr<ITirOLEDataTransferSrv> gone;
-        ITirOLEDataTransferSrv& client = ClientOf(call.service(), gone);
-        if (member == "ProcessRequest") {
-            const int result = int(client.ProcessRequest(BytesOf(args[0], holder), reply));
-            out = {result, ToByteArray(reply)};
-        } else if (member == "PutRequestPart") {
-            out = {int(client.PutRequestPart(BytesOf(args[0], holder)))};
-        } else {
-            const int result = int(client.GetReplyPart(reply));
-            out = {result, ToByteArray(reply)};
-        }
+        m_bus.send(call.createReply(QList<QVariant>{text}));
+        return;
     }
-    m_bus.send(call.createReply(out));
+    ITirOLEDataTransferSrv& client = ClientOf(call.service());
+    if (member == "ProcessRequest") {
+        client.ProcessRequest(BytesOf(args[0], holder), [this, call](uint32_t result, std::vector<uint8_t> part) {
+            Reply(call, {int(result), ToByteArray(part)});
+        });
+    } else if (member == "PutRequestPart") {
+        Reply(call, {int(client.PutRequestPart(BytesOf(args[0], holder)))});
+    } else {
+        const int result = int(client.GetReplyPart(reply));
+        Reply(call, {result, ToByteArray(reply)});
+    }
 }
 
 }  // namespace remote

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 class QDBusServiceWatcher;
 
@@ -19,7 +20,9 @@ class GuiHandOver;
 class ITirOLEDataTransferSrv;
 
 // The automation object on D-Bus: each caller's unique bus name gets its own
-// transfer state on its first call, dropped when that name leaves the bus.
+// transfer state on its first call, dropped when that name leaves the bus,
+// or, when a request of that caller still runs, once it has ended (its
+// answer is dropped then).
 // Every call runs through the GUI hand-over (the caller gets a delayed reply),
 // also while a modal dialog is open. Results are return values, never D-Bus
 // errors.
@@ -51,10 +54,13 @@ public:
 private:
     // A request part too large for any request: answered here and now.
     bool RefusedBySize(const QDBusMessage& call);
-    // On the GUI thread: the call's answer.
+    // On the GUI thread: the call's answer, at once or once its request has ended.
     void Answer(const QDBusMessage& call);
-    // The caller's object; one kept in `gone` when the caller has left the bus.
-    ITirOLEDataTransferSrv& ClientOf(const QString& name, std::unique_ptr<ITirOLEDataTransferSrv>& gone);
+    void Reply(const QDBusMessage& call, const QList<QVariant>& out);
+    // The caller's object, made on its first call.
+    ITirOLEDataTransferSrv& ClientOf(const QString& name);
+    // The object of a caller that left the bus goes once no request of it runs.
+    void DropIfLeft(const QString& name);
 
     GuiHandOver& m_handOver;
     QDBusConnection m_bus;
@@ -64,6 +70,7 @@ private:
     std::unique_ptr<QDBusServiceWatcher> m_nameWatcher;
     bool m_replaced = false;
     std::map<QString, std::unique_ptr<ITirOLEDataTransferSrv>> m_clients;  // GUI thread only
+    std::set<QString> m_left;  // callers in m_clients that left the bus
 };
 
 }  // namespace remote

@@ -94,6 +94,7 @@ CKorProjectApp::CKorProjectApp(int& argc, char** argv, Options options) : m_opti
     m_runAutomated = m_cmdInfo.m_nShellCommand == korproject::CCommandLineInfo::Automation;
     RegisterBasicHandlers(m_dispatcher);
     m_handOver = std::make_unique<remote::GuiHandOver>(m_dispatcher);
+    m_exchanges = std::make_unique<remote::ExchangesBesideTheLoop>(*m_handOver);
     m_redirProxy = std::make_unique<remote::RedirSrvProxy>(*m_handOver, m_options.proxyWaits);
     OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
@@ -106,6 +107,7 @@ CKorProjectApp::CKorProjectApp(int& argc, char** argv, Options options) : m_opti
 // document, then the device library's managers, the QApplication last.
 CKorProjectApp::~CKorProjectApp()
 {
+    StopExchanges();
     m_handOverRetry.reset();
     m_handOvers.reset();
     m_stopNotifier.reset();
@@ -129,6 +131,7 @@ int CKorProjectApp::Run()
         // A stop signal during the start ends the program before its loop runs.
         if (!m_stopRequested) m_exitCode = QApplication::exec();
         m_loopRuns = false;
+        StopExchanges();
         if (m_stopRequested) EndOnStopSignal();
     }
     return ExitInstance();
@@ -287,7 +290,7 @@ void CKorProjectApp::CreateFrameAndTemplate()
         LogMsgLn("Help \"%s\", topic %u: no help ships with the program.", file.c_str(), id);
     });
     plat::SetWaitCursorHandler([](bool shown) {
-        // A device exchange for a remote caller runs on a thread of its own; its waiter shows the cursor.
+        // A device exchange for a remote caller runs on a thread of its own and shows no cursor.
         if (QThread::currentThread() != QCoreApplication::instance()->thread()) return;
         if (shown)
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -353,6 +356,7 @@ void CKorProjectApp::OnStopSignal()
     LogMsgLn("Signal %d: the program ends.", number);
     m_stopRequested = true;
     ShowNoMoreBoxes();
+    StopExchanges();
     constexpr int kMostNestedDialogs = 16;
     for (int k = 0; k < kMostNestedDialogs; ++k) {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -361,6 +365,11 @@ void CKorProjectApp::OnStopSignal()
     }
     // Every loop returns; one that a command opens from now on returns at once.
     if (m_loopRuns) QCoreApplication::exit(0);
+}
+
+void CKorProjectApp::StopExchanges()
+{
+    if (m_exchanges) m_exchanges->Stop();
 }
 
 // Out of every loop, so no command is half done: the transfer stops as its
@@ -457,7 +466,7 @@ void CKorProjectApp::RegisterRequestHandlers()
         remote::ProgramVersion{kApplication, korproject::GetVersionStrings(), korproject::GetFileVersionWord()});
     m_softwareState->Register(m_dispatcher);
     m_deviceHandlers = std::make_unique<remote::DeviceHandlers>(
-        m_template->Documents(), &KorDevice::ExecuteCommand, remote::ExchangeBesideTheLoop(m_handOver->Idle()));
+        m_template->Documents(), &KorDevice::ExecuteCommand, m_exchanges->Runner());
     m_deviceHandlers->Register(m_dispatcher);
     m_transferHandlers = std::make_unique<remote::TransferHandlers>(m_template->Documents());
     m_transferHandlers->Register(m_dispatcher);
@@ -489,13 +498,23 @@ uint32_t CKorProjectApp::RunRequestHandler(korproject::RequestHandlerId handler,
     case Id::kSaveActualProject:
         return projects.F_SaveActualProject(request, reply);
     case Id::kStartDevMeasurement:
-        return devices.F_StartDevMeasurement(request, reply);
+        return RunDeviceHandler(&remote::DeviceHandlers::F_StartDevMeasurement, request);
     case Id::kGetDevState:
-        return devices.F_GetDevState(request, reply);
+        return RunDeviceHandler(&remote::DeviceHandlers::F_GetDevState, request);
     case Id::kRemoveProject:
         return projects.F_RemoveProject(request, reply);
     }
     return remote::kBadRequest;
+}
+
+// The frame drops the reply: the result is logged once the device exchange has ended.
+uint32_t CKorProjectApp::RunDeviceHandler(DeviceHandler handler, CGlbMem& request)
+{
+    auto reply = std::make_shared<CGlbMem>();
+    (m_deviceHandlers.get()->*handler)(request, *reply, [reply](uint32_t result) {
+        LogMsgLn("Diagnostic device request: 0x%X", unsigned(result));
+    });
+    return 0;
 }
 
 void CKorProjectApp::StartRedirector()
@@ -551,6 +570,7 @@ void CKorProjectApp::WatchAutomationEnd()
         LogMsgLn(replaced ? "Another program took the automation object: this one ends."
                           : "No automation client any more: the program ends.");
         m_automationEnd->stop();
+        StopExchanges();  // their callers are answered now, not after the devices' time-outs
         if (m_frame->close()) QCoreApplication::exit(0);
     });
     m_automationEnd->start();
@@ -573,7 +593,8 @@ bool CKorProjectApp::ProcessShellCommand()
 
 bool CKorProjectApp::CanCloseFrame() const
 {
-    return m_template->CanCloseFrame(m_automation && !m_automation->Replaced() && m_automation->ClientObjects() > 0);
+    const bool callersHold = m_automation && !m_automation->Replaced() && m_automation->ClientObjects() > 0;
+    return m_template->CanCloseFrame(callersHold || m_exchanges->AnyRunning());
 }
 
 void CKorProjectApp::AddToRecentFileList(const std::string& path)

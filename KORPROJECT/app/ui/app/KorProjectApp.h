@@ -36,6 +36,7 @@ namespace plat {
 class StopSignals;
 }
 namespace remote {
+class ExchangesBesideTheLoop;
 class GuiHandOver;
 class TirOLEDataTransferService;
 }  // namespace remote
@@ -115,11 +116,15 @@ private:
     void RegisterRequestHandlers();
     // The frame's diagnostic commands call the remote request handlers directly.
     uint32_t RunRequestHandler(korproject::RequestHandlerId handler, CGlbMem& request, CGlbMem& reply);
+    using DeviceHandler = void (remote::DeviceHandlers::*)(CGlbMem&, CGlbMem&, remote::RequestDone);
+    uint32_t RunDeviceHandler(DeviceHandler handler, CGlbMem& request);
     void StartRedirector();
     bool RegisterAutomationObject();
     void WatchAutomationEnd();
     bool ProcessShellCommand();
     bool CanCloseFrame() const;
+    // Ends the remote callers' device exchanges and answers them: the program ends.
+    void StopExchanges();
     void OnStopSignal();
     void EndOnStopSignal();
     static void ShowNoMoreBoxes();
@@ -147,6 +152,7 @@ private:
     korproject::CRecentFileList m_recentFiles;
     remote::RequestDispatcher m_dispatcher;
     std::unique_ptr<remote::GuiHandOver> m_handOver;
+    std::unique_ptr<remote::ExchangesBesideTheLoop> m_exchanges;
     std::unique_ptr<remote::ProjectHandlers> m_projectHandlers;
     std::unique_ptr<remote::SoftwareStateHandler> m_softwareState;
     std::unique_ptr<remote::DeviceHandlers> m_deviceHandlers;

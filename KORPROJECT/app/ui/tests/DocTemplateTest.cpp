@@ -13,6 +13,7 @@
 #include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/project/TransferTiming.h"
+#include "KORPROJECT/remote/AutomationNames.h"
 #include "KORPROJECT/remote/ProjectHandlers.h"
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
@@ -31,6 +32,7 @@
 #include "WVS/memory/GlbMem.h"
 
 #include <QApplication>
+#include <QDBusPendingCall>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -698,95 +700,206 @@ TEST_F(DocTemplateTest, ReadsAreAnsweredThroughoutALargeSave)
 
     QDBusConnection callerBus = bus.Connect("caller");
     std::unique_ptr<remotetest::ThreadCaller> caller;
+    std::chrono::steady_clock::time_point saveEnded;
     remotetest::InEventLoop([&] {
         // The first request waits for the save's first chance to serve it.
         caller = std::make_unique<remotetest::ThreadCaller>(callerBus, parts);
         app->Frame()->ExecuteCommand(CKorProjectDoc::ID_FILE_SAVE);
+        saveEnded = std::chrono::steady_clock::now();
     });
     EXPECT_FALSE(document.IsModified());
     ASSERT_TRUE(remotetest::PumpUntil([&] { return caller->Done(); }, 60000));
     const auto& answers = caller->Join();
     ASSERT_EQ(answers.size(), parts.size());
-    for (size_t k = 0; k < answers.size(); ++k) {
+    // Only what the save answered counts: a loaded machine may end it before the last round.
+    size_t duringSave = 0;
+    for (size_t k = 0; k < answers.size() && answers[k].at < saveEnded; ++k, ++duringSave) {
         EXPECT_EQ(answers[k].result, round[k % round.size()].second) << k;
         EXPECT_LT(answers[k].ms, kAnsweredWithinMs) << k;
     }
+    EXPECT_GE(duringSave, 2 * round.size()) << "the save answered too few requests to judge it";
     Stop(app);
 }
 
-// A remote 522 to a recorder that stopped answering waits for its device
-// exchange beside the program's loop: meanwhile the main window takes no
-// input, other callers are answered within 2 s (changes busy), and a 522 for
-// the same device answers from what was read last instead of starting a
-// second exchange with it. Afterwards the window takes input again and
-// changes run.
-TEST_F(DocTemplateTest, ARemoteExchangeWithASilentRecorderLeavesTheProgramServing)
-{
-#if defined(__SANITIZE_THREAD__)
-    // ThreadSanitizer sees the port thread read the port's connection list
-    // against the close's erase as unlocked on the closing side, though that
-    // side holds the port's lock then (its owner checked); not yet explained.
-    GTEST_SKIP() << "the close's lock on the port is not seen by this sanitizer";
-#endif
-    // The recorder program prints its terminal's path first.
-    plat::testing::ChildProcess recorder(plat::testing::BesideTestProgram("zeb-simrecorder"),
-                                         {"--pty", "--address", "3"});
-    const std::string line = recorder.NextLine(10000);
-    ASSERT_FALSE(line.empty());
-    ASSERT_TRUE(plat::RegWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Veltrax\\Zeb\\SerialPorts", "COM1", line));
-    auto app = Start({});
-    CXTreeCtrl& tree = *View(*app).GetTreeCtrl();
-    tree.setCurrentItem(tree.topLevelItem(0));
-    app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterDevice);
-    std::vector<NvComponent*> nodes;
-    Document(*app).GetMaster()->CollectByClass(&NvDevice::runtimeClass, nodes);
-    ASSERT_EQ(nodes.size(), 1u);
-    auto& node = static_cast<NvDevice&>(*nodes[0]);
-    KorDevice& device = *node.GetDevice();
-    const std::string settings = tmp.File("line.kqd");
-    ASSERT_NE(device.Export(settings), 0);
-    for (const auto& [key, value] : {std::pair<const char*, const char*>{"Connection", "2"}, {"PortNr", "1"},
-                                     {"BaudRate", "115200"}})
-        ASSERT_TRUE(plat::WritePrivateProfileString(CConnectionCfg::kSection, key, value, settings));
-    device.Import(settings);
-    const QByteArray state = RequestPart(522, U32(node.GetId()));
+namespace {
 
-    QDBusConnection callerBus = bus.Connect("caller");
-    remotetest::ThreadCaller answering(callerBus, {state});
-    ASSERT_TRUE(remotetest::PumpUntil([&] { return answering.Done(); }, 60000));
-    ASSERT_EQ(answering.Join()[0].result, 0);
-
-    ASSERT_EQ(::kill(recorder.Pid(), SIGSTOP), 0);
-    remotetest::ThreadCaller silent(callerBus, {state});
-    // The exchange runs in a loop nested in the test's: the other caller is
-    // started and heard from there.
-    QDBusConnection otherBus = bus.Connect("other");
-    std::unique_ptr<remotetest::ThreadCaller> other;
-    bool exchangeRanThrough = false;
-    bool stopped = true;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!other && !app->Frame()->isEnabled())
-            other = std::make_unique<remotetest::ThreadCaller>(
-                otherBus, std::vector<QByteArray>{RequestPart(511), RequestPart(645), RequestPart(642), state});
-        if (other && other->Done() && stopped) {
-            exchangeRanThrough = !silent.Done();
-            stopped = ::kill(recorder.Pid(), SIGCONT) != 0;  // answers again: the exchange ends
+// A project of two devices whose first one talks to a simulated recorder on
+// COM1, a terminal; the recorder stops answering on Stop().
+class SilentRecorderTest : public DocTemplateTest {
+protected:
+    void SetUp() override
+    {
+        // The recorder program prints its terminal's path first.
+        const std::string line = recorder.NextLine(10000);
+        ASSERT_FALSE(line.empty());
+        ASSERT_TRUE(plat::RegWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Veltrax\\Zeb\\SerialPorts", "COM1", line));
+    }
+    // Gerät 1 on the recorder's line, Gerät 2 on none.
+    NvDevice& AddDevices(CKorProjectApp& app)
+    {
+        CXTreeCtrl& tree = *View(app).GetTreeCtrl();
+        for (int k = 0; k < 2; ++k) {
+            tree.setCurrentItem(tree.topLevelItem(0));
+            app.Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterDevice);
         }
-    });
-    poll.start(10);
-    ASSERT_TRUE(remotetest::PumpUntil([&] { return silent.Done() && other && other->Done(); }, 120000));
-    poll.stop();
-    EXPECT_TRUE(exchangeRanThrough) << "the exchange had ended before the other caller was answered";
+        std::vector<NvComponent*> nodes;
+        Document(app).GetMaster()->CollectByClass(&NvDevice::runtimeClass, nodes);
+        EXPECT_EQ(nodes.size(), 2u);
+        auto& node = static_cast<NvDevice&>(*nodes[0]);
+        KorDevice& device = *node.GetDevice();
+        const std::string settings = tmp.File("line.kqd");
+        EXPECT_NE(device.Export(settings), 0);
+        for (const auto& [key, value] : {std::pair<const char*, const char*>{"Connection", "2"}, {"PortNr", "1"},
+                                         {"BaudRate", "115200"}})
+            EXPECT_TRUE(plat::WritePrivateProfileString(CConnectionCfg::kSection, key, value, settings));
+        device.Import(settings);
+        return node;
+    }
+    static QByteArray StateRequest(NvDevice& node) { return RequestPart(522, U32(node.GetId())); }
+    // A 522 answered while the recorder still answers, then the recorder stops.
+    void AnswerOnceThenStop(const QByteArray& state)
+    {
+        remotetest::ThreadCaller answering(bus.Connect("answering"), {state});
+        ASSERT_TRUE(remotetest::PumpUntil([&] { return answering.Done(); }, 60000));
+        ASSERT_EQ(answering.Join()[0].result, 0);
+        ASSERT_EQ(::kill(recorder.Pid(), SIGSTOP), 0);
+        stopped = true;
+    }
+    void TearDown() override
+    {
+        if (stopped) ::kill(recorder.Pid(), SIGCONT);
+    }
+
+    plat::testing::ChildProcess recorder{plat::testing::BesideTestProgram("zeb-simrecorder"),
+                                         {"--pty", "--address", "3"}};
+    bool stopped = false;
+};
+
+}  // namespace
+
+// A remote 522 to a recorder that stopped answering waits for its device
+// exchange beside the program's loop and is answered once that has ended:
+// meanwhile the window takes input and another device's command runs, what
+// would talk to the device or close its project is grey, other callers are
+// answered within 2 s (changes busy, a 522 for the same device from what was
+// read last).
+TEST_F(SilentRecorderTest, ARemoteExchangeWithASilentRecorderLeavesTheProgramServing)
+{
+    auto app = Start({});
+    NvDevice& node = AddDevices(*app);
+    const QByteArray state = StateRequest(node);
+    ASSERT_NO_FATAL_FAILURE(AnswerOnceThenStop(state));
+
+    remotetest::ThreadCaller silent(bus.Connect("caller"), {state});
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return node.InRemoteExchange(); }, 10000));
+    EXPECT_TRUE(app->Frame()->isEnabled());
+    // Nothing that would talk to the device or close its project.
+    const auto toolBarEnabled = [&](uint32_t id) {
+        app->Frame()->OnIdleUpdate();
+        return app->Frame()->Action(id)->isEnabled();
+    };
+    for (const uint32_t id : {CKorProjectApp::ID_FILE_NEW, CKorProjectApp::ID_FILE_OPEN, CKorProjectApp::kIdStartTransfer})
+        EXPECT_FALSE(toolBarEnabled(id)) << id;
+    remotetest::ThreadCaller other(bus.Connect("other"),
+                                   {RequestPart(511), RequestPart(645), RequestPart(642), state});
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return other.Done(); }, 60000));
+    // The other device's settings frame opens and closes while the exchange runs.
+    CXTreeCtrl& tree = *View(*app).GetTreeCtrl();
+    tree.setCurrentItem(tree.topLevelItem(0)->child(1));
+    remotetest::InEventLoop([&] { app->Frame()->ExecuteCommand(nvproject::kIdEditParameters); });
+    QWidget* frame = TopLevel<XCfgFrameDlg>();
+    ASSERT_NE(frame, nullptr);
+    korproject::testing::Click(*static_cast<XCfgFrameDlg*>(frame), XCfgFrameDlg::kCancelId);
+    EXPECT_TRUE(remotetest::PumpUntil([] { return !TopLevel<XCfgFrameDlg>(); }));
+    EXPECT_FALSE(silent.Done()) << "the exchange had ended before the window and the other caller were served";
+
+    ASSERT_EQ(::kill(recorder.Pid(), SIGCONT), 0);
+    stopped = false;
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return silent.Done(); }, 60000));
+    EXPECT_EQ(silent.Join()[0].result, 0);
+    EXPECT_FALSE(node.InRemoteExchange());
+    for (const uint32_t id : {CKorProjectApp::ID_FILE_NEW, CKorProjectApp::ID_FILE_OPEN, CKorProjectApp::kIdStartTransfer})
+        EXPECT_TRUE(toolBarEnabled(id)) << id;
     const std::vector<int> expected = {0, 0, int(remote::kProgramBusy), 0};
-    const auto& answers = other->Join();
+    const auto& answers = other.Join();
     ASSERT_EQ(answers.size(), expected.size());
     for (size_t k = 0; k < answers.size(); ++k) {
         EXPECT_EQ(answers[k].result, expected[k]) << k;
         EXPECT_LT(answers[k].ms, 2000) << k;
     }
-    EXPECT_TRUE(app->Frame()->isEnabled());
     CGlbMem reply;
     EXPECT_NE(DispatchHere(*app, RequestPart(516), reply), remote::kProgramBusy);
     Stop(app);
+}
+
+// A caller that leaves the bus while its 522 waits on a silent recorder: its
+// state stays until the exchange has ended, its answer is dropped, and the
+// program goes on answering the next callers.
+TEST_F(SilentRecorderTest, ACallerThatLeavesDuringAnExchangeLeavesTheProgramServing)
+{
+    auto app = Start({});
+    NvDevice& node = AddDevices(*app);
+    const QByteArray state = StateRequest(node);
+    ASSERT_NO_FATAL_FAILURE(AnswerOnceThenStop(state));
+
+    {
+        QDBusConnection leaving = bus.Connect("leaving");
+        QDBusMessage call = QDBusMessage::createMethodCall(remote::kAutomationService, remote::kAutomationPath,
+                                                           remote::kAutomationInterface, "ProcessRequest");
+        call.setArguments({state});
+        leaving.asyncCall(call, 60000);
+        ASSERT_TRUE(remotetest::PumpUntil([&] { return node.InRemoteExchange(); }, 10000));
+    }
+    QDBusConnection::disconnectFromBus("leaving");
+    // Heard after the caller's leave: the bus tells the program of it first.
+    remotetest::ThreadCaller next(bus.Connect("next"), {RequestPart(511)});
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return next.Done(); }, 10000));
+    EXPECT_EQ(next.Join()[0].result, 0);
+
+    ASSERT_EQ(::kill(recorder.Pid(), SIGCONT), 0);
+    stopped = false;
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return !node.InRemoteExchange(); }, 60000));
+    remotetest::ThreadCaller later(bus.Connect("later"), {RequestPart(511), state});
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return later.Done(); }, 60000));
+    for (const auto& answer : later.Join()) EXPECT_EQ(answer.result, 0);
+    Stop(app);
+}
+
+// The system's stop while a caller's 522 waits on a silent recorder: the
+// exchange is cancelled, its caller answered, another caller is answered or
+// refused within 2 s, and the program ends 0 within 5 s.
+TEST_F(SilentRecorderTest, AStopDuringAnExchangeEndsTheProgramAtOnce)
+{
+    const std::string path = tmp.File("Leise.prj");
+    QByteArray state;
+    {
+        auto app = Start({});
+        state = StateRequest(AddDevices(*app));
+        ASSERT_EQ(Document(*app).SaveAs(path), 0u);
+        Stop(app);
+    }
+    plat::testing::ScopedEnv session{"DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString()};
+    plat::testing::ScopedEnv platform{"QT_QPA_PLATFORM", "offscreen"};
+    plat::testing::ChildProcess program(plat::testing::BesideTestProgram("KorQProject"), {path});
+    QDBusConnection probe = bus.Connect("probe");
+    const auto answers = [&](const QByteArray& part, int result) {
+        const QDBusMessage answer = remotetest::CallService(probe, "ProcessRequest", {part});
+        return answer.type() == QDBusMessage::ReplyMessage && answer.arguments().value(0, -1).toInt() == result;
+    };
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return answers(RequestPart(632), 0); }, 60000));
+    ASSERT_NO_FATAL_FAILURE(AnswerOnceThenStop(state));
+    remotetest::ThreadCaller silent(bus.Connect("caller"), {state});
+    // 646 without a path changes nothing; busy once the exchange holds the program.
+    ASSERT_TRUE(remotetest::PumpUntil(
+        [&] { return answers(RequestPart(646, QByteArray(1, '\0')), int(remote::kProgramBusy)); }, 10000));
+
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+    remotetest::ThreadCaller other(bus.Connect("other"), {RequestPart(511)});
+    EXPECT_EQ(program.Kill(SIGTERM), 0);
+    EXPECT_LT(clock.elapsed(), 5000);
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return silent.Done() && other.Done(); }, 10000));
+    EXPECT_NE(silent.Join()[0].result, -1) << "the program ended without answering its caller";
+    EXPECT_LT(other.Join()[0].ms, 2000);
 }

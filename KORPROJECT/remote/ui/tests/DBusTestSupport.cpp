@@ -1,6 +1,7 @@
 #include "DBusTestSupport.h"
 
 #include "KORPROJECT/remote/AutomationNames.h"
+#include "PLATFORM/testing/ChildProcess.h"
 
 #include <QCoreApplication>
 #include <QDBusPendingCall>
@@ -36,25 +37,19 @@ QString ConfigWithServices(const QString& configDir, const QString& serviceDir)
 
 PrivateBus::PrivateBus(const QString& serviceDir)
 {
-    QStringList args{"--session", "--nofork", "--print-address"};
+    std::vector<std::string> args{"--session", "--nofork", "--print-address"};
     if (!serviceDir.isEmpty())
-        args[0] = "--config-file=" + ConfigWithServices(m_configDir.path(), serviceDir);
-    m_daemon.start("dbus-daemon", args);
-    if (!m_daemon.waitForStarted(10000))
-        return;
-    while (!m_daemon.canReadLine() && m_daemon.waitForReadyRead(10000)) {
-    }
-    m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
+        args[0] = ("--config-file=" + ConfigWithServices(m_configDir.path(), serviceDir)).toStdString();
+    m_daemon = std::make_unique<plat::testing::ChildProcess>("dbus-daemon", std::move(args));
+    if (m_daemon->Started())
+        m_address = QString::fromStdString(m_daemon->NextLine(10000)).trimmed();
 }
 
 PrivateBus::~PrivateBus()
 {
     for (const auto& name : m_connections)
         QDBusConnection::disconnectFromBus(name);
-    m_daemon.terminate();
-    if (!m_daemon.waitForFinished(10000))
-        m_daemon.kill();
-    m_daemon.waitForFinished(10000);
+    m_daemon.reset();  // ends it with SIGTERM and waits for it
 }
 
 QDBusConnection PrivateBus::Connect(const QString& name)
@@ -112,7 +107,10 @@ ThreadCaller::ThreadCaller(QDBusConnection bus, std::vector<QByteArray> parts)
               clock.start();
               QDBusPendingCall pending = bus.asyncCall(call, 30000);
               pending.waitForFinished();
-              m_answers.push_back({pending.reply().arguments().value(0, -1).toInt(), clock.elapsed()});
+              // A D-Bus error carries its text where the result would stand.
+              const QDBusMessage reply = pending.reply();
+              const int result = reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0, -1).toInt() : -1;
+              m_answers.push_back({result, clock.elapsed()});
           }
           m_done = true;
       })

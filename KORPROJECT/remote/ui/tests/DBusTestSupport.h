@@ -3,19 +3,26 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDir>
-#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
+
+namespace plat::testing {
+class ChildProcess;
+}
 
 namespace remotetest {
 
 // A session bus of this test alone: cases run in parallel, each with its own
-// dbus-daemon, so bus names never meet.
+// dbus-daemon, so bus names never meet. The daemon is started by a plain
+// fork and exec: a QProcess's child shares the GUI thread's memory until its
+// exec, and leaves ThreadSanitizer's state of that thread so that it misses
+// the thread's later lock acquisitions.
 class PrivateBus {
 public:
     // With a service folder, the bus starts the services its activation files name.
@@ -29,7 +36,7 @@ public:
 private:
     // Not named after the application: its name may hold blanks, which a bus address cannot.
     QTemporaryDir m_configDir{QDir::tempPath() + "/zeb-bus-XXXXXX"};
-    QProcess m_daemon;
+    std::unique_ptr<plat::testing::ChildProcess> m_daemon;
     QString m_address;
     QStringList m_connections;
 };
@@ -52,7 +59,7 @@ QDBusMessage CallService(QDBusConnection& bus, const char* method, const QList<Q
 class ThreadCaller {
 public:
     struct Answer {
-        int result = -1;
+        int result = -1;  // also for a D-Bus error
         qint64 ms = -1;
     };
 
