@@ -314,6 +314,7 @@ TEST_F(ModemCallTest, HangingUpAtASilentModemHoldsNoOtherClient)
     ASSERT_NE(other.conn, nullptr);
     DWORD id = 0;
     ASSERT_EQ(owner.conn->RedirSrv_WaitForCall("CTAPIPORT", "Linename=Modem 1", id), kOk);
+    ASSERT_EQ(other.conn->RedirSrv_ReportAliveState(), kOk);  // its call is taken: it counts
     const size_t entries = server.EntryCount();
     Caller caller;
     ASSERT_NO_FATAL_FAILURE(caller.Call("Linename=Modem 2", "42"));
@@ -325,7 +326,8 @@ TEST_F(ModemCallTest, HangingUpAtASilentModemHoldsNoOtherClient)
         DWORD unused = 0;
         caller.conn->RedirSrv_WaitForCall("CTAPIPORT", "Linename=Modem 4", unused);
     });
-    const bool arming = Eventually([&] { return server.EntryCount() == entries + 1; });
+    // The server took the request once it sets up the line asked for.
+    const bool arming = Arrives(unanswered.Master(), "\r", 10000);
     answering.Silence();
     // The hang-up's last command comes unanswered; then the modem is back.
     const bool hangingUp = arming && Arrives(answering.Master(), "ATH", 60000);
