@@ -15,6 +15,8 @@ public:
 
     SimModem& Modem() { return m_modem; }
     const std::string& SlavePath() const { return m_pty.SlavePath(); }
+    // What the line sent while the modem is silent waits here.
+    int Master() const { return m_pty.Master(); }
     // The carrier goes: the call ends and the line hangs up (the slave sees POLLHUP).
     void DropCarrier()
     {
@@ -22,6 +24,11 @@ public:
         m_modem.HangUpQuietly();
         m_pty.CloseMaster();
     }
+    // The modem falls silent and stays on the line: its call ends without a
+    // word, and nothing the line sends is read or answered.
+    void Silence() { m_modem.Stop(); }
+    // It serves its line again.
+    void Resume() { m_modem.Start(m_pty.Master()); }
 
 private:
     plat::testing::PtyPair m_pty;

@@ -66,25 +66,6 @@ DWORD CRPEntry::JobEndResult() const
     return m_Res.JobHndl().IsEmpty() ? m_Res.m_EndResult : kStatusBusy;
 }
 
-template <class Done>
-bool CRPEntry::WaitUntil(Done done, Clock::time_point start, DWORD ms)
-{
-    // Real time, not the library's clock: tests replace that one.
-    const Clock::time_point end = start + std::chrono::milliseconds(ms);
-    bool consumed = false;
-    bool ok = done();
-    for (Clock::time_point now = Clock::now(); !ok && now < end; now = Clock::now()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now).count();
-        consumed = m_pEvent->Wait(DWORD(left)) == WAIT_OBJECT_0 || consumed;
-        ok = done();
-    }
-    // The event is shared with the other entries: a signal taken here may
-    // have been theirs.
-    if (consumed)
-        m_pEvent->SetEvent();
-    return ok;
-}
-
 DWORD CRPEntry::InitiateWaitForCall()
 {
     DestroyConnection();
@@ -99,10 +80,15 @@ DWORD CRPEntry::InitiateWaitForCall()
     return kOk;
 }
 
+// Real time, not the library's clock: tests replace that one.
 CRPEntry::Clock::time_point CRPEntry::ArmDeadline() const
 {
-    // Real time, not the library's clock: tests replace that one.
     return m_ArmStart + std::chrono::milliseconds(kArmMs);
+}
+
+CRPEntry::Clock::time_point CRPEntry::CloseDeadline() const
+{
+    return m_CloseStart + std::chrono::milliseconds(kCloseMs);
 }
 
 bool CRPEntry::ArmEnded(DWORD& result)
@@ -127,16 +113,17 @@ bool CRPEntry::ArmEnded(DWORD& result)
 
 DWORD CRPEntry::ArmWaitMs(DWORD cap) const
 {
-    if (!m_Arming)
+    if (!m_Arming && !m_Closing)
         return cap;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(ArmDeadline() - Clock::now()).count();
+    const Clock::time_point deadline = m_Arming ? ArmDeadline() : CloseDeadline();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left <= 0 ? 0 : DWORD(std::min<long long>(left, cap));
 }
 
 DWORD CRPEntry::AcceptCall(bool& accepted)
 {
     accepted = false;
-    if (m_pConn || m_Arming || Waiting())
+    if (m_pConn || m_Arming || m_Closing || Waiting())
         return kOk;
     if (DWORD end = JobEndResult()) {
         m_LostCall = end;
@@ -186,13 +173,29 @@ void CRPEntry::CloseLine()
 {
     DestroyConnection();
     m_Res.Recycle();
-    if (m_pPort->StartCloseJob(m_Res) == kOk)
-        WaitUntil([&] { return JobEndResult() != kStatusBusy; }, Clock::now(), kCloseMs);
+    if (m_pPort->StartCloseJob(m_Res) != kOk)
+        return;
+    m_Closing = true;
+    m_CloseStart = Clock::now();
+}
+
+bool CRPEntry::CloseEnded()
+{
+    if (!m_Closing)
+        return false;
+    if (JobEndResult() == kStatusBusy) {
+        if (Clock::now() < CloseDeadline())
+            return false;
+        zebutil::LogErr("ZebCommSrv - the line of server port %s did not close within %u ms.", m_Text.c_str(),
+                        unsigned(kCloseMs));
+    }
+    m_Closing = false;
+    return true;
 }
 
 bool CRPEntry::WaitFailed() const
 {
-    if (m_pConn || m_Arming || Waiting())
+    if (m_pConn || m_Arming || m_Closing || Waiting())
         return false;
     const DWORD end = JobEndResult();
     return end != kStatusBusy && end != kOk;

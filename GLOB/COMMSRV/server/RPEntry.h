@@ -34,7 +34,8 @@ public:
     // 0xE00C9 when 20000 ms passed without either. True once per arm.
     bool ArmEnded(DWORD& result);
     bool Arming() const { return m_Arming; }
-    // Milliseconds until an arm in progress times out, at most cap.
+    // Milliseconds until an arm, or the close of a line before its re-arm,
+    // times out, at most cap.
     DWORD ArmWaitMs(DWORD cap) const;
     // Never armed yet: a port a client asked for that is not there yet.
     bool NeverArmed() const { return m_NeverArmed; }
@@ -49,11 +50,17 @@ public:
     // by a new wait.
     DWORD LostCall() const { return m_LostCall; }
     // The last AcceptCall took a call but could not set up its connection:
-    // it closed the line, so no caller is left on it. Cleared by a new wait.
+    // it started closing the line, so no caller is left on it. Cleared by a
+    // new wait.
     bool CallRefused() const { return m_CallRefused; }
-    // Only when the port's line broke: destroys the connection and closes the
-    // port; true when it did.
+    // Only when the port's line broke: destroys the connection and starts
+    // closing the port; true when it did.
     bool CloseAfterLineBreak();
+    // A close started here runs (a modem hangs up in seconds, or never).
+    bool Closing() const { return m_Closing; }
+    // The close has its outcome, or 10000 ms passed without: the line may be
+    // armed again. True once per close.
+    bool CloseEnded();
     // The wait failed and is not running (status outside the waiting range,
     // end result neither busy nor 0).
     bool WaitFailed() const;
@@ -77,12 +84,12 @@ private:
     bool Waiting() const;
     // The end result of the port's job; busy while it runs.
     DWORD JobEndResult() const;
-    // Waits on the job record's event until done() or ms passed since start; true when done.
     using Clock = std::chrono::steady_clock;
-    template <class Done> bool WaitUntil(Done done, Clock::time_point start, DWORD ms);
     Clock::time_point ArmDeadline() const;
+    Clock::time_point CloseDeadline() const;
     void DestroyConnection();
-    // Destroys the connection and closes the port, waiting a bounded time.
+    // Destroys the connection and starts closing the port; CloseEnded tells
+    // when it is done.
     void CloseLine();
 
     std::string m_Text;
@@ -100,6 +107,8 @@ private:
     bool m_CallRefused = false;
     bool m_Arming = false;
     Clock::time_point m_ArmStart{};
+    bool m_Closing = false;
+    Clock::time_point m_CloseStart{};
     bool m_NeverArmed = true;
     WORD m_ReplyId = 0;
     DWORD m_Id = 0;

@@ -106,7 +106,7 @@ CRPEntry* CRedirPorts::AcceptCalls()
         entry->AcceptCall(accepted);
         if (accepted)
             return entry.get();
-        if (entry->GetKind() == CRPEntry::kClientPort && entry->CallRefused())
+        if (entry->GetKind() == CRPEntry::kClientPort && entry->CallRefused() && !entry->Closing())
             Rearm(entry.get());
     }
     return nullptr;
@@ -135,9 +135,12 @@ CRPEntry* CRedirPorts::PollEntries(DWORD& lineCode, WORD& id, std::unique_ptr<CG
 
 CRPEntry* CRedirPorts::NextEndedArm(DWORD& result)
 {
-    for (auto& entry : m_Entries)
+    for (auto& entry : m_Entries) {
+        if (entry->CloseEnded())
+            Rearm(entry.get());
         if (entry->ArmEnded(result))
             return entry.get();
+    }
     return nullptr;
 }
 
@@ -168,7 +171,8 @@ void CRedirPorts::ResetEntry(CRPEntry* entry)
     ForgetRepliesTo(entry->Connection());
     if (entry->CloseAfterLineBreak())
         ClearMark(entry);
-    Rearm(entry);
+    if (!entry->Closing())
+        Rearm(entry);
 }
 
 void CRedirPorts::Rearm(CRPEntry* entry)

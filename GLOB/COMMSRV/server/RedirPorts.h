@@ -44,14 +44,16 @@ public:
     // The next entry, after the one polled last, whose connection has a
     // request (id != 0) or reports its line broken (lineCode != 0); null when none.
     CRPEntry* PollEntries(DWORD& lineCode, WORD& id, std::unique_ptr<CGlbMem>& request);
-    // The next entry whose arm has its outcome (result), or null.
+    // The next entry whose arm has its outcome (result), or null. A line
+    // whose close ended is armed again on the way.
     CRPEntry* NextEndedArm(DWORD& result);
-    // Milliseconds until the first arm in progress times out, at most cap.
+    // Milliseconds until the first arm or close in progress times out, at most cap.
     DWORD ArmWaitMs(DWORD cap) const;
     // The first entry whose owner is the connection of no other entry.
     CRPEntry* FindOrphanEntry();
-    // Closes an entry after a broken line and arms its wait again; a failure
-    // notes the retry time.
+    // Closes an entry after a broken line; its wait is armed again once the
+    // line is closed, at once when it needs no close. A failure notes the
+    // retry time.
     void ResetEntry(CRPEntry* entry);
     void IncreaseShutdownTimeout(CRedirConnection* conn);
     void Set16BitClient(CRedirConnection* conn);

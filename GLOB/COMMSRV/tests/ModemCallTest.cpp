@@ -6,6 +6,7 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/core/Timing.h"
 #include "COMM/ports/TAPIPort.h"
+#include "COMM/redirector/RedirTiming.h"
 #include "COMM/tapi/ModemWaits.h"
 #include "COMM/tapi/TAPIResults.h"
 #include "COMMSRV/server/SrvThread.h"
@@ -14,6 +15,7 @@
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/DescriptorsTaken.h"
 #include "PLATFORM/testing/FdIo.h"
+#include "PLATFORM/testing/PtyPair.h"
 #include "PLATFORM/testing/UniqueFd.h"
 #include "SIM/modem/ModemOnPty.h"
 
@@ -70,6 +72,57 @@ struct LoweredWaits {
         w.hangUpReplyMs = 1000;
         w.guardMs = 1000;
     }
+};
+
+// A line that falls silent is found out sooner: a reply is sent again after
+// 1.3 s, a modem's set-up is given 3 s. The hang-up takes its usual seconds.
+struct QuickLineFailures {
+    QuickLineFailures()
+    {
+        redir::RedirWaits().sendExtraMs = 300;
+        ModemWaits().initReplyMs = 3000;
+        ModemWaits().hangUpReplyMs = 1000;
+    }
+    ~QuickLineFailures()
+    {
+        redir::RedirWaits().sendExtraMs = 30000;
+        ModemWaits().initReplyMs = 5000;
+    }
+};
+
+// Another client asks for a keep-alive every 50 ms, each answer timed, until Stop.
+class KeepAlives {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    explicit KeepAlives(CRedirConnection* conn) : m_thread([this, conn] { Ask(conn); }) {}
+    ~KeepAlives() { Stop(); }
+    void Stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    // After Stop.
+    Clock::duration Longest() const { return m_longest; }
+    size_t Asked() const { return m_asked; }
+
+private:
+    void Ask(CRedirConnection* conn)
+    {
+        while (!m_stop) {
+            const Clock::time_point start = Clock::now();
+            EXPECT_EQ(conn->RedirSrv_ReportAliveState(), kOk);
+            m_longest = std::max(m_longest, Clock::now() - start);
+            ++m_asked;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    }
+
+    std::atomic<bool> m_stop{false};
+    Clock::duration m_longest{};
+    size_t m_asked = 0;
+    std::thread m_thread;
 };
 
 // A caller's program: dials through its modem and talks over a framed link.
@@ -232,27 +285,64 @@ TEST_F(ModemCallTest, AModemThatDoesNotAnswerHoldsNoOtherClient)
     Client owner, other;
     ASSERT_NE(owner.conn, nullptr);
     ASSERT_NE(other.conn, nullptr);
-    std::atomic<bool> answered{false};
     DWORD result = kOk;
+    KeepAlives alive(other.conn);
     std::thread asking([&] {
         DWORD id = 0;
         result = owner.conn->RedirSrv_WaitForCall("CTAPIPORT", "Linename=Modem 4", id);
-        answered = true;
     });
-    using Clock = std::chrono::steady_clock;
-    Clock::duration longest{};
-    size_t asked = 0;
-    while (!answered) {
-        const Clock::time_point start = Clock::now();
-        EXPECT_EQ(other.conn->RedirSrv_ReportAliveState(), kOk);
-        longest = std::max(longest, Clock::now() - start);
-        ++asked;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
     asking.join();
+    alive.Stop();
     modem.Kill(SIGKILL);
-    EXPECT_GT(asked, 10u) << "the line's set-up took its time";
-    EXPECT_LT(longest, std::chrono::seconds(1));
+    EXPECT_GT(alive.Asked(), 10u) << "the line's set-up took its time";
+    EXPECT_LT(alive.Longest(), std::chrono::seconds(1));
     EXPECT_EQ(result, kTapiOperationFailed);
     EXPECT_TRUE(Eventually([&] { return server.EntryCount() == 3; })) << "the line that never waited is not kept";
+}
+
+// A call whose reply the server cannot deliver any more breaks its line, and
+// the line is hung up. A modem that no longer answers holds nobody while it
+// is: the line waits for calls again once the modem answers again.
+TEST_F(ModemCallTest, HangingUpAtASilentModemHoldsNoOtherClient)
+{
+    QuickLineFailures quick;
+    second.Modem().AddNumber("43", {sim::CallOutcome::Modem, 0, nullptr, &answering.Modem()});
+    plat::testing::PtyPair unanswered;  // a modem that takes no set-up
+    ModemLink(3, unanswered.SlavePath());
+    Client owner, other;
+    ASSERT_NE(owner.conn, nullptr);
+    ASSERT_NE(other.conn, nullptr);
+    DWORD id = 0;
+    ASSERT_EQ(owner.conn->RedirSrv_WaitForCall("CTAPIPORT", "Linename=Modem 1", id), kOk);
+    ASSERT_EQ(other.conn->RedirSrv_ReportAliveState(), kOk);  // its call is taken: it counts
+    const size_t entries = server.EntryCount();
+    Caller caller;
+    ASSERT_NO_FATAL_FAILURE(caller.Call("Linename=Modem 2", "42"));
+
+    // The caller asks for a line that never arms: the server answers once
+    // that arm failed, by when the modem of the call has fallen silent.
+    KeepAlives alive(other.conn);
+    std::thread asking([&] {
+        DWORD unused = 0;
+        caller.conn->RedirSrv_WaitForCall("CTAPIPORT", "Linename=Modem 4", unused);
+    });
+    // The server took the request once it sets up the line asked for.
+    const bool arming = Arrives(unanswered.Master(), "\r", 10000);
+    answering.Silence();
+    // The hang-up's last command comes unanswered; then the modem is back.
+    const bool hangingUp = arming && Arrives(answering.Master(), "ATH", 60000);
+    answering.Resume();
+    const bool waitsAgain = hangingUp && Eventually([&] { return SetUps(answering) > 1; }, 30000);
+    alive.Stop();
+    first.DropCarrier();  // the caller's request ends with its line
+    asking.join();
+    ASSERT_TRUE(arming);
+    ASSERT_TRUE(hangingUp) << "the line was never hung up";
+    ASSERT_TRUE(waitsAgain) << "the line was not armed again";
+    EXPECT_LT(alive.Longest(), std::chrono::seconds(1));
+
+    Caller next;
+    ASSERT_NO_FATAL_FAILURE(next.Call("Linename=Modem 3", "43"));
+    EXPECT_EQ(next.conn->RedirSrv_ReportAliveState(), kOk);
+    EXPECT_TRUE(Eventually([&] { return server.EntryCount() == entries; }));
 }
