@@ -11,7 +11,7 @@ namespace {
 const char* const kPrograms[] = {
     "zeb-simrecorder",    "zeb-logctl",          "zeb-serialports", "bench_regexp",      "bench_measdata",
     "bench_project",      "bench_device_model",  "bench_commsrv",   "bench_device_link", "bench_redirector",
-    "bench_status_window",
+    "bench_status_window", "soak_commsrv",
 };
 
 TEST(InfoSwitches, HelpAndVersionAnswerOnStandardOutput)

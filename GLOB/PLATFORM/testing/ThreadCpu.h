@@ -13,4 +13,8 @@ std::map<int, uint64_t> ThreadCpuMs(int pid = 0);
 // in both).
 uint64_t BusiestThreadMs(const std::map<int, uint64_t>& before, const std::map<int, uint64_t>& after);
 
+// CPU time (user and system, milliseconds) of a whole process, threads that
+// ended included; 0 when it cannot be read.
+uint64_t ProcessCpuMs(int pid);
+
 }  // namespace plat::testing
