@@ -27,6 +27,7 @@ constexpr size_t kHalfPacketBytes = 10;  // the packet head and a little of what
 constexpr Period kNeverReaders{8s, 20s};
 constexpr int kNeverReaderCalls = 2;
 constexpr int kNeverReaderBuffer = 4096;  // a receive buffer that a few replies fill
+constexpr size_t kWrittenPerLook = 1 << 20;  // requests as fast as the line takes them, within a bound
 constexpr Period kGarbage{1s, 5s};
 constexpr int kGarbageCalls = 5;
 constexpr size_t kGarbageBytes = 4096;
@@ -193,8 +194,10 @@ void HostileLoad::NeverReaders()
                 }
             }
         }
-        for (HeldCall& h : held)
-            h.call.WriteRepeated(m_burst);
+        for (HeldCall& h : held) {
+            for (size_t written = 0, n = 1; n != 0 && written < kWrittenPerLook; written += n)
+                n = h.call.WriteRepeated(m_burst);
+        }
         const long closed = Release(held);
         std::lock_guard<std::mutex> guard(m_lock);
         m_counts.neverReaders += opened;
