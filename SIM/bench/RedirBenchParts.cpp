@@ -1,6 +1,9 @@
 #include "SIM/bench/RedirBenchParts.h"
 
+#include "COMM/jobs/CommRes.h"
+
 #include <chrono>
+#include <cstring>
 
 namespace sim {
 
@@ -21,6 +24,18 @@ RedirLink::~RedirLink()
 {
     if (conn)
         conn->StopDataTransfer();
+}
+
+DWORD AskEcho(CRedirConnection& conn, const std::string& data, DWORD timeoutMs)
+{
+    std::string bytes = data;
+    CommResTp res;
+    if (const DWORD result =
+            conn.DoSWDevJob(bytes.data(), DWORD(bytes.size()), res, timeoutMs, nullptr, int16_t(kEchoShare), 0, -1))
+        return result;
+    const bool same = res.m_Reply.GetSize() == data.size() &&
+                      (data.empty() || std::memcmp(res.m_Reply.GetPtr(), data.data(), data.size()) == 0);
+    return same ? 0 : kEchoDiffers;
 }
 
 RedirEcho::RedirEcho(CRedirConnection* conn) : m_conn(conn)

@@ -28,6 +28,11 @@ struct RedirLink {
     CRedirConnection* conn = nullptr;
 };
 
+// A request to the application that shares kEchoShare: the request's result,
+// or kEchoDiffers when the reply is not the data sent.
+constexpr DWORD kEchoDiffers = 0xFFFFFFFF;
+DWORD AskEcho(CRedirConnection& conn, const std::string& data, DWORD timeoutMs);
+
 // Shares kEchoShare on conn and answers each request with its own data.
 class RedirEcho {
 public:

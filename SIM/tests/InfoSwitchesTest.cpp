@@ -42,6 +42,7 @@ const Program kPrograms[] = {
     Tool("bench_device_link"),
     Tool("bench_redirector"),
     Tool("bench_status_window"),
+    Tool("soak_commsrv"),
 };
 
 TEST(InfoSwitches, HelpAndVersionAnswerOnStandardOutput)

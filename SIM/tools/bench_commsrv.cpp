@@ -4,24 +4,16 @@
 // application that client B shares and echoes; then a plain TCP echo of the
 // same sizes and concurrency as the baseline, and the ratios; last the
 // keep-alive with many clients at once, and what the server then holds.
-#include "COMM/jobs/CommRes.h"
-#include "COMM/ports/Port.h"
 #include "COMM/redirector/RedirConnection.h"
-#include "COMM/redirector/RedirPort.h"
 #include "PLATFORM/system/InfoSwitches.h"
-#include "PLATFORM/testing/ChildProcess.h"
-#include "PLATFORM/testing/LoopbackListener.h"
-#include "PLATFORM/testing/ScopedEnv.h"
-#include "PLATFORM/testing/TempDir.h"
+#include "SIM/bench/CommServerProgram.h"
 #include "SIM/bench/RedirBenchParts.h"
 #include "SIM/bench/TcpEcho.h"
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -32,12 +24,9 @@
 
 namespace {
 
-using sim::kEchoShare;
+using sim::CommServerProgram;
 using sim::RedirEcho;
 using sim::RedirLink;
-
-// The server makes its socket before its service port listens.
-constexpr unsigned kServerStartMs = 10000;
 
 using Clock = std::chrono::steady_clock;
 
@@ -149,7 +138,7 @@ std::vector<std::unique_ptr<RedirLink>> Links(int clients)
 {
     std::vector<std::unique_ptr<RedirLink>> links;
     for (int c = 0; c < clients; ++c)
-        links.push_back(std::make_unique<RedirLink>("CREDIRPORT", "UseRemoteRedirSrv=1", "127.0.0.1", kServerStartMs));
+        links.push_back(CommServerProgram::Link());
     return links;
 }
 
@@ -207,13 +196,7 @@ int main(int argc, char** argv)
         std::fputs(kHelp, stderr);
         return 2;
     }
-    plat::testing::TempDir runtime, registry;
-    plat::testing::ScopedEnv runtimeDir("XDG_RUNTIME_DIR", runtime.Path());
-    plat::testing::ScopedEnv registryDir("ZEB_REGISTRY_DIR", registry.Path());
-    const WORD service = plat::testing::LoopbackListener().Port();
-    CRedirPort::SetRedirServiceID(service);
-    plat::testing::ScopedEnv port("ZEB_REDIR_PORT", std::to_string(service));
-    plat::testing::ChildProcess server(plat::testing::BesideTestProgram("Zeb_CommSrv"), {"-DONTDESTROYONPARENTCLOSE"});
+    CommServerProgram server;
 
     struct Row {
         const char* name;
@@ -222,14 +205,14 @@ int main(int argc, char** argv)
     };
     const Row rows[] = {{"keep-alive", 0, kSmallRequests}, {"64 B to a shared app", 64, kSmallRequests},
                         {"64 KiB to a shared app", 65536, kLargeRequests}};
-    RedirLink b("CREDIRPORT", "UseRemoteRedirSrv=1", "127.0.0.1", kServerStartMs);
-    if (!b.conn) {
+    const auto b = CommServerProgram::Link();
+    if (!b->conn) {
         std::fprintf(stderr, "bench_commsrv: the server does not answer\n");
         return 1;
     }
     {
-        RedirEcho echo(b.conn);
-        b.conn->RedirSrv_ReportAliveState();  // the share is registered once this is answered
+        RedirEcho echo(b->conn);
+        b->conn->RedirSrv_ReportAliveState();  // the share is registered once this is answered
         for (const Row& row : rows) {
             for (int clients : {1, 8}) {
                 const auto links = Links(clients);
@@ -238,13 +221,7 @@ int main(int argc, char** argv)
                     if (row.size == 0)
                         return KeepAlive(links, c);
                     CRedirConnection* conn = links[size_t(c)]->conn;
-                    if (!conn)
-                        return false;
-                    std::string bytes = data;
-                    CommResTp res;
-                    return conn->DoSWDevJob(bytes.data(), DWORD(bytes.size()), res, 20000, nullptr,
-                                            int16_t(kEchoShare), 0, -1) == 0 &&
-                           res.m_Reply.GetSize() == bytes.size();
+                    return conn && sim::AskEcho(*conn, data, 20000) == 0;
                 });
                 // The echo's keep-alive is the command block the library sends.
                 const Figures tcp = TcpBaseline(clients, row.size ? row.size : kKeepAliveBlock, row.total);
@@ -257,6 +234,6 @@ int main(int argc, char** argv)
     }
     ScaleRun(server.Pid());
     AfterTheLoad(server.Pid());
-    server.Kill(SIGTERM);
+    server.Stop();
     return 0;
 }

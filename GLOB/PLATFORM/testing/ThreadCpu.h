@@ -10,7 +10,8 @@ namespace plat::testing {
 // (pid 0: this one), by thread id.
 std::map<int, uint64_t> ThreadCpuMs(int pid = 0);
 
-// The CPU time of all threads of a process together (pid 0: this one).
+// CPU time (user and system, milliseconds) of a whole process (pid 0: this
+// one), threads that ended included; 0 when it cannot be read.
 uint64_t ProcessCpuMs(int pid = 0);
 // The CPU time a process uses over the next window (waited out here).
 uint64_t ProcessCpuMsOver(int pid, std::chrono::milliseconds window);

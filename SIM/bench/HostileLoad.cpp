@@ -1,0 +1,250 @@
+#include "SIM/bench/HostileLoad.h"
+
+#include "COMM/redirector/RPCRequest.h"
+#include "COMM/redirector/RedirConnection.h"
+#include "SIM/bench/RawCaller.h"
+
+#include <algorithm>
+#include <memory>
+#include <random>
+
+namespace sim {
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = HostileLoad::Clock;
+
+struct Period {
+    Clock::duration first, every;
+};
+
+constexpr Period kResets{5s, 20s};
+constexpr auto kResetBurst = 2s;
+constexpr Period kHalfPackets{2s, 15s};
+constexpr int kHalfPacketCalls = 20;
+constexpr size_t kHalfPacketBytes = 10;  // the packet head and a little of what follows
+constexpr Period kNeverReaders{8s, 20s};
+constexpr int kNeverReaderCalls = 2;
+constexpr int kNeverReaderBuffer = 4096;  // a receive buffer that a few replies fill
+constexpr size_t kWrittenPerLook = 1 << 20;  // requests as fast as the line takes them, within a bound
+constexpr Period kGarbage{1s, 5s};
+constexpr int kGarbageCalls = 5;
+constexpr size_t kGarbageBytes = 4096;
+// Between the new-client checks of a soak (every 30 s from its start).
+constexpr Period kFloods{40s, 60s};
+constexpr auto kFloodHeld = 5s;
+// Past the server's 60 s waits for a call silent inside a packet and for one
+// that takes no reply byte: the server should have closed such a call by then.
+constexpr auto kHeld = 90s;
+constexpr unsigned kConnectMs = 1000;
+constexpr auto kLookEvery = 250ms;  // held calls are looked at and written to
+constexpr int kBurstRequests = 64;
+
+// Whole alive-report requests to the server as the library sends them, each
+// with an id and packet number of its own.
+std::string AliveRequests(int count)
+{
+    const BYTE block[] = {0, 0, 5, 0, 1, 0, 0, 0, 0};  // {0, command 5, 1 byte of data, 0}
+    std::string bytes;
+    for (int k = 0; k < count; ++k) {
+        CRPCRequest request;
+        std::unique_ptr<CRPCPacket> part;
+        bool last = false;
+        if (request.CreateRequest(kRPCRequest, block, sizeof block, nullptr, 0, nullptr,
+                                  CRedirConnection::kServerTarget, 0, -1) != 0)
+            return bytes;
+        request.GetPacket()->SetPacketNumber(BYTE(k % 127 + 1));
+        if (request.GetPart(0, CRPCPacket::kMaxPartSlice, part, last) != 0)
+            return bytes;
+        bytes.append(reinterpret_cast<const char*>(part->GetPtr()), part->GetSize());
+    }
+    return bytes;
+}
+
+struct HeldCall {
+    RawCaller call;
+    Clock::time_point until;
+};
+
+// Drops the calls the server closed and those held long enough; the count of
+// the first.
+long Release(std::vector<HeldCall>& held)
+{
+    long closed = 0;
+    std::erase_if(held, [&](const HeldCall& h) {
+        if (h.call.ClosedByServer()) {
+            ++closed;
+            return true;
+        }
+        return Clock::now() >= h.until;
+    });
+    return closed;
+}
+
+}  // namespace
+
+HostileLoad::HostileLoad(uint16_t port, int floodCalls)
+    : m_port(port), m_floodCalls(floodCalls), m_burst(AliveRequests(kBurstRequests))
+{
+}
+
+void HostileLoad::Start()
+{
+    m_start = Clock::now();
+    for (auto loop : {&HostileLoad::Resets, &HostileLoad::HalfPackets, &HostileLoad::NeverReaders,
+                      &HostileLoad::Garbage, &HostileLoad::Floods})
+        m_loops.emplace_back(loop, this);
+}
+
+HostileLoad::~HostileLoad()
+{
+    Stop();
+}
+
+void HostileLoad::Stop()
+{
+    m_stop.SetEvent();
+    for (auto& loop : m_loops) {
+        if (loop.joinable())
+            loop.join();
+    }
+}
+
+bool HostileLoad::DuringFlood(Clock::time_point from, Clock::time_point to) const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return std::any_of(m_floods.begin(), m_floods.end(), [&](const Window& w) { return w.from <= to && w.to >= from; });
+}
+
+HostileLoad::Counts HostileLoad::Done() const
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_counts;
+}
+
+const char* HostileLoad::Schedule()
+{
+    return "  from the start, every 20 s (first at 5 s) 2 s of connects closed with a reset;\n"
+           "  every 15 s (first at 2 s) 20 calls that send 10 bytes of a request, then nothing;\n"
+           "  every 20 s (first at 8 s) 2 calls with a 4 KiB receive buffer that send requests\n"
+           "  without end and read nothing (both kinds held 90 s unless the server closes them);\n"
+           "  every 5 s (first at 1 s) 5 calls of 4 KiB of random bytes; every 60 s (first at\n"
+           "  40 s) a descriptor flood: silent connects, as many as the server may hold, held\n"
+           "  open for 5 s.\n";
+}
+
+bool HostileLoad::WaitUntil(Clock::time_point at)
+{
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now()).count();
+    return m_stop.Wait(uint32_t(std::max<long long>(left, 0))) == WAIT_TIMEOUT;
+}
+
+void HostileLoad::Resets()
+{
+    for (auto at = m_start + kResets.first; WaitUntil(at); at += kResets.every) {
+        long resets = 0;
+        for (const auto end = Clock::now() + kResetBurst; Clock::now() < end && WaitUntil(Clock::now());) {
+            RawCaller call(m_port, kConnectMs);
+            if (call.Connected()) {
+                call.Reset();
+                ++resets;
+            }
+        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_counts.resets += resets;
+    }
+}
+
+void HostileLoad::HalfPackets()
+{
+    const std::string head = m_burst.substr(0, kHalfPacketBytes);
+    std::vector<HeldCall> held;
+    auto next = m_start + kHalfPackets.first;
+    for (auto tick = m_start; WaitUntil(tick); tick += kLookEvery) {
+        long opened = 0;
+        for (; Clock::now() >= next; next += kHalfPackets.every) {
+            for (int k = 0; k < kHalfPacketCalls; ++k) {
+                RawCaller call(m_port, kConnectMs);
+                if (call.Connected() && call.WriteSome(head) == head.size()) {
+                    held.push_back({std::move(call), Clock::now() + kHeld});
+                    ++opened;
+                }
+            }
+        }
+        const long closed = Release(held);
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_counts.halfPackets += opened;
+        m_counts.halfPacketsClosed += closed;
+    }
+}
+
+void HostileLoad::NeverReaders()
+{
+    std::vector<HeldCall> held;
+    auto next = m_start + kNeverReaders.first;
+    for (auto tick = m_start; WaitUntil(tick); tick += kLookEvery) {
+        long opened = 0;
+        for (; Clock::now() >= next; next += kNeverReaders.every) {
+            for (int k = 0; k < kNeverReaderCalls; ++k) {
+                RawCaller call(m_port, kConnectMs, kNeverReaderBuffer);
+                if (call.Connected()) {
+                    held.push_back({std::move(call), Clock::now() + kHeld});
+                    ++opened;
+                }
+            }
+        }
+        for (HeldCall& h : held) {
+            for (size_t written = 0, n = 1; n != 0 && written < kWrittenPerLook; written += n)
+                n = h.call.WriteRepeated(m_burst);
+        }
+        const long closed = Release(held);
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_counts.neverReaders += opened;
+        m_counts.neverReadersClosed += closed;
+    }
+}
+
+void HostileLoad::Garbage()
+{
+    std::mt19937 random(54);
+    std::vector<RawCaller> calls;  // each held until the next round
+    for (auto at = m_start + kGarbage.first; WaitUntil(at); at += kGarbage.every) {
+        calls.clear();
+        for (int k = 0; k < kGarbageCalls; ++k) {
+            RawCaller call(m_port, kConnectMs);
+            std::string bytes(kGarbageBytes, '\0');
+            for (char& c : bytes)
+                c = char(random());
+            if (call.Connected() && call.WriteSome(bytes) != 0)
+                calls.push_back(std::move(call));
+        }
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_counts.garbage += long(calls.size());
+    }
+}
+
+void HostileLoad::Floods()
+{
+    for (auto at = m_start + kFloods.first; WaitUntil(at); at += kFloods.every) {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_floods.push_back({Clock::now(), Clock::time_point::max()});
+            ++m_counts.floods;
+        }
+        std::vector<RawCaller> calls;
+        for (int k = 0; k < m_floodCalls; ++k) {
+            RawCaller call(m_port, 0);
+            if (call.Connected())
+                calls.push_back(std::move(call));
+        }
+        WaitUntil(Clock::now() + kFloodHeld);
+        const long made = long(calls.size());
+        calls.clear();
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_floods.back().to = Clock::now();
+        m_counts.floodCalls += made;
+    }
+}
+
+}  // namespace sim
