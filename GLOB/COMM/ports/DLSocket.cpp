@@ -347,6 +347,8 @@ int CDLSocket::PendingBytes(int& count) { return Track(net::PendingBytes(m_Socke
 
 int CDLSocket::UnsentBytes(int& count) { return Track(net::UnsentBytes(m_Socket, count)); }
 
+int CDLSocket::PendingError(int& wsaError) { return Track(net::PendingError(m_Socket, wsaError)); }
+
 int CDLSocket::setsockopt(int level, int name, const void* value, int len)
 {
     return Track(net::SetOption(m_Socket, level, name, value, len));

@@ -233,6 +233,9 @@ void CTCPPort::Do_WaitingForCall()
     } else {
         switch (const int err = listener->accept(m_Socket, nullptr)) {
         case 0:
+            // The listener stays readable while more calls wait: the next look takes them.
+            if (DropCallGoneBeforeTaken())
+                return;
             break;
         case net::kWouldBlock:
             return;  // another port may have taken the call
@@ -251,6 +254,20 @@ void CTCPPort::Do_WaitingForCall()
     }
     ReleaseListener();
     EndOpenPhase(result);
+}
+
+bool CTCPPort::DropCallGoneBeforeTaken()
+{
+    int pending = 0;
+    if (m_Socket.PendingError(pending) == 0 && pending == 0) {
+        if (m_GoneCalls > 0)
+            zebutil::LogMsgLn("CTCPPort::Do_WaitingForCall - %u calls were reset before they were taken", m_GoneCalls);
+        m_GoneCalls = 0;
+        return false;
+    }
+    m_Socket.close(true);
+    ++m_GoneCalls;
+    return true;
 }
 
 DWORD CTCPPort::OnConnectionEstablished()

@@ -57,6 +57,9 @@ private:
     void ReleaseListener();
     // Stores a line failure; with leave, the port goes to closing.
     DWORD LineLost(DWORD code, bool leave);
+    // A call just accepted whose caller reset it while it waited in the
+    // listening queue: closed and counted, so it costs no set-up.
+    bool DropCallGoneBeforeTaken();
 
     static constexpr DWORD kDataArrived = 0x1;
     static constexpr DWORD kPeerClosed = 0x20;
@@ -69,6 +72,7 @@ private:
     // Arrival is reported once until the data is read, as the event would be.
     bool m_ReadArmed = true;
     int m_LastSendError = 0;  // WinSock number of the last failed write
+    unsigned m_GoneCalls = 0;  // calls dropped by this port before its own; logged once with it
     // The listening socket while the port waits for a call; its own reference.
     std::shared_ptr<CSrvSocket> m_pSrvSocket;
 

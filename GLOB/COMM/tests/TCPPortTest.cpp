@@ -184,6 +184,40 @@ TEST(TcpPort, PortsWaitingOnOnePortNumberShareAListener)
     EXPECT_TRUE(SendsWithoutDelay(*a));
 }
 
+// Calls reset while they waited in the listening queue are closed without a
+// set-up: the port waiting for a call takes the live one behind them.
+TEST(TcpPort, CallsResetInTheQueueAreSkippedForTheLiveOne)
+{
+    constexpr int kResetCalls = 50;
+    const uint16_t number = plat::testing::FreeLoopbackPort();
+    std::shared_ptr<CSrvSocket> listener;  // listens before any port waits
+    ASSERT_EQ(CDLSocket::GetSSM()->GetSrvSocket(number, listener, 0, false), kOk);
+    for (int k = 0; k < kResetCalls; ++k) {
+        UniqueFd call = plat::testing::ConnectLoopback(number);
+        ASSERT_TRUE(call.IsOpen());
+        linger hard{1, 0};
+        ASSERT_EQ(::setsockopt(call.Get(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard), 0);
+    }
+    UniqueFd live = plat::testing::ConnectLoopback(number);
+    ASSERT_TRUE(live.IsOpen());
+    sockaddr_in liveAddress{};
+    socklen_t size = sizeof liveAddress;
+    ASSERT_EQ(::getsockname(live.Get(), reinterpret_cast<sockaddr*>(&liveAddress), &size), 0);
+
+    auto port = MakeTcpPort(number);
+    CEvent event(false, true);
+    CommResTp res(&event);
+    ASSERT_EQ(port->StartOpenJob(res, nullptr), kOk);
+    ASSERT_EQ(event.Wait(5000), WAIT_OBJECT_0);
+    EXPECT_EQ(res.m_EndResult, kOk);
+    sockaddr_in peer{};
+    size = sizeof peer;
+    ASSERT_EQ(::getpeername(port->ConvertToHndl(), reinterpret_cast<sockaddr*>(&peer), &size), 0) << errno;
+    EXPECT_EQ(peer.sin_port, liveAddress.sin_port) << "the port took a call that was reset";
+    listener.reset();
+    CDLSocket::ReleaseAPI();
+}
+
 TEST(TcpPort, PeerClosingBreaksTheLineAfterItsData)
 {
     for (bool reset : {true, false}) {
