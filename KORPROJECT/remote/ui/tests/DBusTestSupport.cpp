@@ -110,7 +110,7 @@ ThreadCaller::ThreadCaller(QDBusConnection bus, std::vector<QByteArray> parts)
               // A D-Bus error carries its text where the result would stand.
               const QDBusMessage reply = pending.reply();
               const int result = reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0, -1).toInt() : -1;
-              m_answers.push_back({result, clock.elapsed()});
+              m_answers.push_back({result, clock.elapsed(), std::chrono::steady_clock::now()});
           }
           m_done = true;
       })

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -61,6 +62,7 @@ public:
     struct Answer {
         int result = -1;  // also for a D-Bus error
         qint64 ms = -1;
+        std::chrono::steady_clock::time_point at;  // when it came
     };
 
     ThreadCaller(QDBusConnection bus, std::vector<QByteArray> parts);
