@@ -532,8 +532,12 @@ void CTCPPort::SetBufferSizes(int send, int receive)
         int size = sizeof current;
         if (wanted <= 0 || m_Socket.getsockopt(net::kSolSocket, option, &current, size) != 0)
             continue;
-        const int chosen = std::max({current, wanted, kMinBufferSize});
-        m_Socket.setsockopt(net::kSolSocket, option, &chosen, sizeof chosen);
+        // The system reports twice the size it was given (its bookkeeping
+        // included): setting what it reports would double the buffer at each call.
+        const int given = current / 2;
+        const int chosen = std::max(wanted, kMinBufferSize);
+        if (chosen > given)
+            m_Socket.setsockopt(net::kSolSocket, option, &chosen, sizeof chosen);
     }
 }
 

@@ -218,6 +218,31 @@ TEST(TcpPort, CallsResetInTheQueueAreSkippedForTheLiveOne)
     CDLSocket::ReleaseAPI();
 }
 
+// Asking the same sizes again leaves the buffers as they are (every connection
+// of a redirector asks twice); a buffer is never made smaller.
+TEST(TcpPort, BufferSizesAskedAgainStayAsTheyAre)
+{
+    plat::testing::LoopbackListener listener;
+    auto port = MakeTcpPort(listener.Port());
+    ASSERT_EQ(port->Open("127.0.0.1"), kOk);
+    const auto sizes = [&] {
+        int send = 0, receive = 0;
+        socklen_t size = sizeof send;
+        ::getsockopt(port->ConvertToHndl(), SOL_SOCKET, SO_SNDBUF, &send, &size);
+        size = sizeof receive;
+        ::getsockopt(port->ConvertToHndl(), SOL_SOCKET, SO_RCVBUF, &receive, &size);
+        return std::pair{send, receive};
+    };
+    port->SetBufferSizes(256 * 1024, 256 * 1024);
+    const auto first = sizes();
+    EXPECT_GE(first.first, 256 * 1024);
+    EXPECT_GE(first.second, 256 * 1024);
+    port->SetBufferSizes(256 * 1024, 256 * 1024);
+    EXPECT_EQ(sizes(), first);
+    port->SetBufferSizes(4096, 4096);
+    EXPECT_EQ(sizes(), first);
+}
+
 TEST(TcpPort, PeerClosingBreaksTheLineAfterItsData)
 {
     for (bool reset : {true, false}) {
