@@ -347,7 +347,12 @@ int CDLSocket::PendingBytes(int& count) { return Track(net::PendingBytes(m_Socke
 
 int CDLSocket::UnsentBytes(int& count) { return Track(net::UnsentBytes(m_Socket, count)); }
 
-int CDLSocket::PendingError(int& wsaError) { return Track(net::PendingError(m_Socket, wsaError)); }
+bool CDLSocket::PeerGone()
+{
+    bool closed = false;
+    const int err = net::PeerClosed(m_Socket, closed);
+    return closed || (err != 0 && err != net::kWouldBlock);
+}
 
 int CDLSocket::setsockopt(int level, int name, const void* value, int len)
 {

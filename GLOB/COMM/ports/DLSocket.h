@@ -87,8 +87,8 @@ public:
     int PendingBytes(int& count);
     // Sent bytes the peer has not acknowledged yet, and bytes not sent yet.
     int UnsentBytes(int& count);
-    // The socket's pending error (a reset peer: 10054), as a WinSock number.
-    int PendingError(int& wsaError);
+    // The peer closed or reset the line and left nothing to read.
+    bool PeerGone();
     // Levels, names and values as WinSock has them (plat::net::kSol*, kSo*).
     int setsockopt(int level, int name, const void* value, int len);
     // len: the buffer's size in, the value's size out.

@@ -258,10 +258,9 @@ void CTCPPort::Do_WaitingForCall()
 
 bool CTCPPort::DropCallGoneBeforeTaken()
 {
-    int pending = 0;
-    if (m_Socket.PendingError(pending) == 0 && pending == 0) {
+    if (!m_Socket.PeerGone()) {
         if (m_GoneCalls > 0)
-            zebutil::LogMsgLn("CTCPPort::Do_WaitingForCall - %u calls were reset before they were taken", m_GoneCalls);
+            zebutil::LogMsgLn("CTCPPort::Do_WaitingForCall - %u calls had ended before they were taken", m_GoneCalls);
         m_GoneCalls = 0;
         return false;
     }

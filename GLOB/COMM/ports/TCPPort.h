@@ -57,8 +57,8 @@ private:
     void ReleaseListener();
     // Stores a line failure; with leave, the port goes to closing.
     DWORD LineLost(DWORD code, bool leave);
-    // A call just accepted whose caller reset it while it waited in the
-    // listening queue: closed and counted, so it costs no set-up.
+    // A call just accepted whose caller closed or reset it, unasked, while it
+    // waited in the listening queue: closed and counted, so it costs no set-up.
     bool DropCallGoneBeforeTaken();
 
     static constexpr DWORD kDataArrived = 0x1;

@@ -184,19 +184,20 @@ TEST(TcpPort, PortsWaitingOnOnePortNumberShareAListener)
     EXPECT_TRUE(SendsWithoutDelay(*a));
 }
 
-// Calls reset while they waited in the listening queue are closed without a
-// set-up: the port waiting for a call takes the live one behind them.
-TEST(TcpPort, CallsResetInTheQueueAreSkippedForTheLiveOne)
+// Calls closed or reset unasked while they waited in the listening queue are
+// closed without a set-up: the port waiting for a call takes the live one
+// behind them.
+TEST(TcpPort, CallsEndedInTheQueueAreSkippedForTheLiveOne)
 {
-    constexpr int kResetCalls = 50;
+    constexpr int kEndedCalls = 50;
     const uint16_t number = plat::testing::FreeLoopbackPort();
     std::shared_ptr<CSrvSocket> listener;  // listens before any port waits
     ASSERT_EQ(CDLSocket::GetSSM()->GetSrvSocket(number, listener, 0, false), kOk);
-    for (int k = 0; k < kResetCalls; ++k) {
+    for (int k = 0; k < kEndedCalls; ++k) {
         UniqueFd call = plat::testing::ConnectLoopback(number);
         ASSERT_TRUE(call.IsOpen());
-        linger hard{1, 0};
-        ASSERT_EQ(::setsockopt(call.Get(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard), 0);
+        linger hard{1, 0};  // every other one ends with a reset
+        if (k % 2) ASSERT_EQ(::setsockopt(call.Get(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard), 0);
     }
     UniqueFd live = plat::testing::ConnectLoopback(number);
     ASSERT_TRUE(live.IsOpen());
@@ -213,7 +214,7 @@ TEST(TcpPort, CallsResetInTheQueueAreSkippedForTheLiveOne)
     sockaddr_in peer{};
     size = sizeof peer;
     ASSERT_EQ(::getpeername(port->ConvertToHndl(), reinterpret_cast<sockaddr*>(&peer), &size), 0) << errno;
-    EXPECT_EQ(peer.sin_port, liveAddress.sin_port) << "the port took a call that was reset";
+    EXPECT_EQ(peer.sin_port, liveAddress.sin_port) << "the port took a call that had ended";
     listener.reset();
     CDLSocket::ReleaseAPI();
 }
