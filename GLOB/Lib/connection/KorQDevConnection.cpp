@@ -4,6 +4,8 @@
 #include "COMM/jobs/CommRes.h"
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/MeasValMem.h"
+#include "Lib/transfer/TransferProgress.h"
+#include "PLATFORM/sync/GuiWait.h"
 #include "VASKO32/update/RbUpdateSender.h"
 #include "WVS/sync/StackCS.h"
 
@@ -13,7 +15,7 @@ using namespace korqdev;
 
 namespace {
 
-// How often Destroy cancels the running job while it waits for the background job.
+// How often a cancel is repeated while the job it is meant for has not ended.
 constexpr uint32_t kCancelRepeatMs = 50;
 
 }  // namespace
@@ -27,11 +29,7 @@ DWORD CKorQDevConnection::Destroy()
     m_Closing = true;
     m_CancelEvent.SetEvent();
     while (m_JobRunning) {
-        {
-            std::lock_guard guard(m_RunningLock);
-            if (m_HasRunningJob)
-                CConnection::CancelJob(m_RunningJob);
-        }
+        CancelRunningJob();
         m_CancelEvent.SetEvent();
         CEvent(false, false).Wait(kCancelRepeatMs);
     }
@@ -39,7 +37,27 @@ DWORD CKorQDevConnection::Destroy()
     return CConnection::Destroy();
 }
 
-DWORD CKorQDevConnection::DoDeviceJob(void* request, DWORD length, CommResTp& res, DWORD timeoutMs)
+void CKorQDevConnection::CancelRunningJob()
+{
+    std::lock_guard guard(m_RunningLock);
+    if (m_HasRunningJob)
+        CConnection::CancelJob(m_RunningJob);
+}
+
+void CKorQDevConnection::AwaitJob(CommResTp& res, CTransferProgress* progress)
+{
+    const auto cancelled = [progress] { return progress && progress->IsCanceled(); };
+    if (plat::WaitServingGui(*res.m_pEvent, cancelled, progress != nullptr))
+        return;
+    // The user cancelled, or the program ends. A job the port has taken but
+    // not yet started cannot be cancelled: asked again until it ends.
+    do
+        CancelRunningJob();
+    while (res.m_pEvent->Wait(kCancelRepeatMs) == WAIT_TIMEOUT);
+}
+
+DWORD CKorQDevConnection::DoDeviceJob(void* request, DWORD length, CommResTp& res, DWORD timeoutMs,
+                                      CTransferProgress* progress)
 {
     CEvent done(false, true);
     CEvent* callerEvent = res.m_pEvent;
@@ -55,7 +73,7 @@ DWORD CKorQDevConnection::DoDeviceJob(void* request, DWORD length, CommResTp& re
         }
     }
     if (result == comm::kOk) {
-        res.m_pEvent->Wait(INFINITE);
+        AwaitJob(res, progress);
         result = res.m_EndResult;
         std::lock_guard guard(m_RunningLock);
         m_HasRunningJob = false;

@@ -63,8 +63,11 @@ public:
     RbUpdateSender* GetUpdateSender() const;
 
     // A job of this connection that Destroy can cancel while it runs;
-    // 0x10018 once the connection is going.
-    DWORD DoDeviceJob(void* request, DWORD length, CommResTp& res, DWORD timeoutMs);
+    // 0x10018 once the connection is going. On the user-interface thread the
+    // windows stay painted while it waits; the cancel of the transfer's
+    // progress window ends it (0x10018).
+    DWORD DoDeviceJob(void* request, DWORD length, CommResTp& res, DWORD timeoutMs,
+                      CTransferProgress* progress = nullptr);
     CEvent& CancelEvent() { return m_CancelEvent; }
     CCriticalSection& BufferLock() { return m_BufferCS; }
     CGlbMem& MeasValBuffer() { return m_MeasValBuffer; }
@@ -92,6 +95,9 @@ protected:
 private:
     // Waits for the background job's end; the serial connection has one.
     virtual void WaitForBackgroundEnd() {}
+    // Waits for the started job's end, cancelling it when the wait gives up.
+    void AwaitJob(CommResTp& res, CTransferProgress* progress);
+    void CancelRunningJob();
 
     std::mutex m_RunningLock;  // guards the running job's handle
     JobHndlTp m_RunningJob;
