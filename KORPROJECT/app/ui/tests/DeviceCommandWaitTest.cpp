@@ -216,4 +216,54 @@ TEST_F(DeviceCommandWaitTest, TheStatusProgressWindowShowsServesAndCancelsWhileT
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
+struct SilentWait {
+    const char* name;
+    uint32_t command;
+    int button;  // pressed in the command's dialog once the recorder is stopped; 0: stopped before the command
+};
+
+// The recorder is stopped before the command, whose login then waits, or
+// before the identification dialog's own fetch: a remote read is answered
+// meanwhile; once the recorder answers again the command goes on.
+TEST_F(DeviceCommandWaitTest, ARemoteReadIsAnsweredWhileACommandWaitsForTheSilentRecorder)
+{
+    const SilentWait cases[] = {
+        {"status, login", nvproject::kIdDeviceState, 0},
+        {"identification, fetch", nvproject::kIdIdentification, 11119},
+    };
+    StartWithRecorder();
+    QDBusConnection callerBus = bus.Connect("caller");
+    for (const SilentWait& wait : cases) {
+        SCOPED_TRACE(wait.name);
+        std::unique_ptr<remotetest::ThreadCaller> reader;
+        bool stopped = false, resumed = false, closed = false;
+        const auto stop = [&] { stopped = ::kill(recorder.Pid(), SIGSTOP) == 0; };
+        if (!wait.button) stop();
+        const PostedTicks ticks([&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (!stopped) {
+                if (!dialog) return;
+                stop();
+                ClickLater(dialog->findChild<QPushButton*>(QString::number(wait.button)));
+            } else if (!reader) {
+                reader = std::make_unique<remotetest::ThreadCaller>(
+                    callerBus, std::vector<QByteArray>{OnePartRequest(511)});
+            } else if (!resumed) {
+                if (reader->Done()) resumed = ::kill(recorder.Pid(), SIGCONT) == 0;
+            } else if (dialog && !closed) {
+                closed = true;
+                ClickLater(dialog->findChild<QPushButton*>("1"));
+            }
+        });
+        app->Frame()->ExecuteCommand(wait.command);
+        ::kill(recorder.Pid(), SIGCONT);
+        ASSERT_TRUE(reader);
+        const auto& answers = reader->Join();
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].result, 0);
+        EXPECT_LT(answers[0].ms, 2000);
+        EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+    }
+}
+
 }  // namespace
