@@ -44,7 +44,7 @@ void CKorQDevConnection::CancelRunningJob()
         CConnection::CancelJob(m_RunningJob);
 }
 
-void CKorQDevConnection::AwaitJob(CommResTp& res, CTransferProgress* progress)
+void CKorQDevConnection::AwaitJob(CommResTp& res, const JobHndlTp& job, CTransferProgress* progress)
 {
     const auto cancelled = [progress] { return progress && progress->IsCanceled(); };
     if (plat::WaitServingGui(*res.m_pEvent, cancelled, progress != nullptr))
@@ -52,7 +52,7 @@ void CKorQDevConnection::AwaitJob(CommResTp& res, CTransferProgress* progress)
     // The user cancelled, or the program ends. A job the port has taken but
     // not yet started cannot be cancelled: asked again until it ends.
     do
-        CancelRunningJob();
+        CConnection::CancelJob(job);
     while (res.m_pEvent->Wait(kCancelRepeatMs) == WAIT_TIMEOUT);
 }
 
@@ -64,16 +64,17 @@ DWORD CKorQDevConnection::DoDeviceJob(void* request, DWORD length, CommResTp& re
     if (!callerEvent)
         res.m_pEvent = &done;
     DWORD result = comm::kJobCancelled;
+    JobHndlTp job;
     {
         std::lock_guard guard(m_RunningLock);
         if (!m_Closing) {
             result = StartJob(request, length, nullptr, res, timeoutMs, nullptr, -1, -1);
-            m_RunningJob = res.JobHndl();
+            job = m_RunningJob = res.JobHndl();
             m_HasRunningJob = result == comm::kOk;
         }
     }
     if (result == comm::kOk) {
-        AwaitJob(res, progress);
+        AwaitJob(res, job, progress);
         result = res.m_EndResult;
         std::lock_guard guard(m_RunningLock);
         m_HasRunningJob = false;

@@ -95,8 +95,8 @@ protected:
 private:
     // Waits for the background job's end; the serial connection has one.
     virtual void WaitForBackgroundEnd() {}
-    // Waits for the started job's end, cancelling it when the wait gives up.
-    void AwaitJob(CommResTp& res, CTransferProgress* progress);
+    // Waits for the end of the job started with res, cancelling it when the wait gives up.
+    void AwaitJob(CommResTp& res, const JobHndlTp& job, CTransferProgress* progress);
     void CancelRunningJob();
 
     std::mutex m_RunningLock;  // guards the running job's handle
