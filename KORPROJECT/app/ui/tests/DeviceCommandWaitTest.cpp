@@ -23,6 +23,7 @@
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/ui/thread/GuiThreadPost.h"
+#include "VASKO32/ui/status/StatusWnd.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -135,6 +136,9 @@ protected:
         app->Frame()->close();
         app->ExitInstance();
         app.reset();
+        // The status lines' window, made by the first line: the cleaner at
+        // exit deletes only the singleton made last, and here it is not.
+        delete StatusWnd::Instance();
     }
 
     plat::testing::ScopedEnv registry{"ZEB_REGISTRY_DIR", tmp.Path()};
