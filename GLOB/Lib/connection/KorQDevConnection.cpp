@@ -44,8 +44,12 @@ void CKorQDevConnection::CancelRunningJob()
         CConnection::CancelJob(m_RunningJob);
 }
 
-void CKorQDevConnection::AwaitJob(CommResTp& res, const JobHndlTp& job, CTransferProgress* progress)
+void CKorQDevConnection::AwaitJob(CommResTp& res, const JobHndlTp& job, CTransferProgress* progress, GuiWait gui)
 {
+    if (gui == GuiWait::kBlock) {
+        res.m_pEvent->Wait(INFINITE);
+        return;
+    }
     const auto cancelled = [progress] { return progress && progress->IsCanceled(); };
     if (plat::WaitServingGui(*res.m_pEvent, cancelled, progress != nullptr))
         return;
@@ -57,7 +61,7 @@ void CKorQDevConnection::AwaitJob(CommResTp& res, const JobHndlTp& job, CTransfe
 }
 
 DWORD CKorQDevConnection::DoDeviceJob(void* request, DWORD length, CommResTp& res, DWORD timeoutMs,
-                                      CTransferProgress* progress)
+                                      CTransferProgress* progress, GuiWait gui)
 {
     CEvent done(false, true);
     CEvent* callerEvent = res.m_pEvent;
@@ -74,7 +78,7 @@ DWORD CKorQDevConnection::DoDeviceJob(void* request, DWORD length, CommResTp& re
         }
     }
     if (result == comm::kOk) {
-        AwaitJob(res, job, progress);
+        AwaitJob(res, job, progress, gui);
         result = res.m_EndResult;
         std::lock_guard guard(m_RunningLock);
         m_HasRunningJob = false;
