@@ -128,6 +128,15 @@ protected:
         device.Import(settings);
         tree.setCurrentItem(CXTreeCtrl::ItemOf(nodes[0]));
     }
+    void SetUp() override
+    {
+#if defined(__SANITIZE_THREAD__)
+        // As for the remote exchange with a silent recorder: ThreadSanitizer
+        // reports the port thread's read of the port's connection list against
+        // the connection's adding as unlocked, though both hold the port's lock.
+        GTEST_SKIP() << "the port's lock around its connection list is not seen by this sanitizer";
+#endif
+    }
     CKorProjectView& View() { return *dynamic_cast<CKorProjectView*>(app->Frame()->centralWidget()); }
     void TearDown() override
     {
