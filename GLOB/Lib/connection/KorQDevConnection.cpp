@@ -15,7 +15,7 @@ using namespace korqdev;
 
 namespace {
 
-// How often a cancel is repeated while the job it is meant for has not ended.
+// How often a cancel is repeated while the job it is meant for runs on.
 constexpr uint32_t kCancelRepeatMs = 50;
 
 }  // namespace
@@ -29,19 +29,16 @@ DWORD CKorQDevConnection::Destroy()
     m_Closing = true;
     m_CancelEvent.SetEvent();
     while (m_JobRunning) {
-        CancelRunningJob();
+        {
+            std::lock_guard guard(m_RunningLock);
+            if (m_HasRunningJob)
+                CConnection::CancelJob(m_RunningJob);
+        }
         m_CancelEvent.SetEvent();
         CEvent(false, false).Wait(kCancelRepeatMs);
     }
     WaitForBackgroundEnd();
     return CConnection::Destroy();
-}
-
-void CKorQDevConnection::CancelRunningJob()
-{
-    std::lock_guard guard(m_RunningLock);
-    if (m_HasRunningJob)
-        CConnection::CancelJob(m_RunningJob);
 }
 
 void CKorQDevConnection::AwaitJob(CommResTp& res, const JobHndlTp& job, CTransferProgress* progress, GuiWait gui)

@@ -99,7 +99,6 @@ private:
     virtual void WaitForBackgroundEnd() {}
     // Waits for the end of the job started with res, cancelling it when the wait gives up.
     void AwaitJob(CommResTp& res, const JobHndlTp& job, CTransferProgress* progress, GuiWait gui);
-    void CancelRunningJob();
 
     std::mutex m_RunningLock;  // guards the running job's handle
     JobHndlTp m_RunningJob;

@@ -27,13 +27,14 @@ class CancelledOncePostedWorkRan : public CTransferProgress {
 public:
     CancelledOncePostedWorkRan()
     {
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { m_ran = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(&m_context, [this] { m_ran = true; }, Qt::QueuedConnection);
     }
     void SetRange(uint32_t, uint32_t) override {}
     void SetPos(uint32_t) override {}
     bool IsCanceled() override { return m_ran; }
 
 private:
+    QObject m_context;  // a call still queued when it goes is dropped
     bool m_ran = false;
 };
 
