@@ -8,6 +8,7 @@
 #include "COMM/core/Timing.h"
 #include "COMM/jobs/CommRes.h"
 #include "COMM/jobs/Job.h"
+#include "PLATFORM/sync/GuiWait.h"
 #include "WVS/log/Log.h"
 #include "WVS/sync/StackCS.h"
 
@@ -70,6 +71,11 @@ DWORD CPort::Open(const char* cfg)
     DWORD result = StartOpenJob(res, cfg);
     if (result != kOk)
         return result;
+    // A modem's dial takes its time: the user interface stays painted
+    // meanwhile. A wait given up there (the program ends) cancels the dial.
+    if (plat::WaitServingGui(event, {}, false))
+        return res.m_EndResult;
+    res.CancelJob();
     if (event.Wait(INFINITE) != WAIT_OBJECT_0) {
         zebutil::LogMsgLn("CPort::Open - WFSO failed.");
         return kInternalError;

@@ -4,6 +4,8 @@
 #include "COMM/jobs/CommRes.h"
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/MeasValMem.h"
+#include "Lib/transfer/TransferProgress.h"
+#include "PLATFORM/sync/GuiWait.h"
 #include "VASKO32/update/RbUpdateSender.h"
 #include "WVS/sync/StackCS.h"
 
@@ -13,7 +15,7 @@ using namespace korqdev;
 
 namespace {
 
-// How often Destroy cancels the running job while it waits for the background job.
+// How often a cancel is repeated while the job it is meant for runs on.
 constexpr uint32_t kCancelRepeatMs = 50;
 
 }  // namespace
@@ -50,23 +52,41 @@ void CKorQDevConnection::CancelForEnd()
     m_CancelEvent.SetEvent();
 }
 
-DWORD CKorQDevConnection::DoDeviceJob(void* request, DWORD length, CommResTp& res, DWORD timeoutMs)
+void CKorQDevConnection::AwaitJob(CommResTp& res, const JobHndlTp& job, CTransferProgress* progress, GuiWait gui)
+{
+    if (gui == GuiWait::kBlock) {
+        res.m_pEvent->Wait(INFINITE);
+        return;
+    }
+    const auto cancelled = [progress] { return progress && progress->IsCanceled(); };
+    if (plat::WaitServingGui(*res.m_pEvent, cancelled, progress != nullptr))
+        return;
+    // The user cancelled, or the program ends. A job the port has taken but
+    // not yet started cannot be cancelled: asked again until it ends.
+    do
+        CConnection::CancelJob(job);
+    while (res.m_pEvent->Wait(kCancelRepeatMs) == WAIT_TIMEOUT);
+}
+
+DWORD CKorQDevConnection::DoDeviceJob(void* request, DWORD length, CommResTp& res, DWORD timeoutMs,
+                                      CTransferProgress* progress, GuiWait gui)
 {
     CEvent done(false, true);
     CEvent* callerEvent = res.m_pEvent;
     if (!callerEvent)
         res.m_pEvent = &done;
     DWORD result = comm::kJobCancelled;
+    JobHndlTp job;
     {
         std::lock_guard guard(m_RunningLock);
         if (!m_Closing) {
             result = StartJob(request, length, nullptr, res, timeoutMs, nullptr, -1, -1);
-            m_RunningJob = res.JobHndl();
+            job = m_RunningJob = res.JobHndl();
             m_HasRunningJob = result == comm::kOk;
         }
     }
     if (result == comm::kOk) {
-        res.m_pEvent->Wait(INFINITE);
+        AwaitJob(res, job, progress, gui);
         result = res.m_EndResult;
         std::lock_guard guard(m_RunningLock);
         m_HasRunningJob = false;

@@ -62,9 +62,14 @@ public:
 
     RbUpdateSender* GetUpdateSender() const;
 
+    // Whether a job's wait on the user-interface thread serves its events
+    // (the windows stay painted) or blocks it, for a caller that holds a lock.
+    enum class GuiWait { kServe, kBlock };
     // A job of this connection that Destroy can cancel while it runs;
-    // 0x10018 once the connection is going.
-    DWORD DoDeviceJob(void* request, DWORD length, CommResTp& res, DWORD timeoutMs);
+    // 0x10018 once the connection is going. The cancel of the transfer's
+    // progress window ends it while it waits (0x10018).
+    DWORD DoDeviceJob(void* request, DWORD length, CommResTp& res, DWORD timeoutMs,
+                      CTransferProgress* progress = nullptr, GuiWait gui = GuiWait::kServe);
     // The program ends: the running job ends with 0x10018 and every later
     // one is refused so, as once Destroy has begun. Any thread.
     void CancelForEnd();
@@ -95,6 +100,8 @@ protected:
 private:
     // Waits for the background job's end; the serial connection has one.
     virtual void WaitForBackgroundEnd() {}
+    // Waits for the end of the job started with res, cancelling it when the wait gives up.
+    void AwaitJob(CommResTp& res, const JobHndlTp& job, CTransferProgress* progress, GuiWait gui);
 
     std::mutex m_RunningLock;  // guards the running job's handle
     JobHndlTp m_RunningJob;

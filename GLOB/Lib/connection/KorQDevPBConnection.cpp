@@ -64,7 +64,8 @@ DWORD CKorQDevPBConnection::DoJob(BYTE jobCode, BYTE flags, CommResTp& res, cons
     {
         CStackCS lock(m_JobCS);
         res.m_Value = uint64_t((flags & 3) << 2) << 8 | uint64_t(jobCode) << 16;
-        result = DoDeviceJob(const_cast<void*>(payload), length, res, 0);
+        // Under the job lock: nothing else may run on this thread meanwhile.
+        result = DoDeviceJob(const_cast<void*>(payload), length, res, 0, nullptr, GuiWait::kBlock);
         // The head is kept only from an answer that carries one.
         if (result == comm::kOk) {
             uint8_t head[kPBStatusHeadSize];

@@ -148,11 +148,12 @@ DWORD KorvenFile::Transfer(CKorQDevConnection* conn, void** outHandle, bool rese
 }
 
 DWORD KorvenFile::Exchange(CKorQDevConnection* conn, const std::string& payload, DWORD timeoutMs,
-                           std::string& answer, int& address)
+                           std::string& answer, int& address, bool cancellable)
 {
     CommResTp res;
     std::string request = payload;
-    const DWORD result = conn->DoDeviceJob(request.data(), DWORD(request.size()), res, timeoutMs);
+    const DWORD result = conn->DoDeviceJob(request.data(), DWORD(request.size()), res, timeoutMs,
+                                           cancellable ? m_pProgress : nullptr);
     answer.assign(reinterpret_cast<const char*>(res.m_Reply.GetPtr()), res.m_Reply.GetSize());
     address = int(res.m_Value & 0xFF);
     return result;
@@ -162,7 +163,7 @@ DWORD KorvenFile::Abort(CKorQDevConnection* conn)
 {
     std::string answer;
     int address = 0;
-    return Exchange(conn, kAbort, m_TelegramTimeout, answer, address);
+    return Exchange(conn, kAbort, m_TelegramTimeout, answer, address, false);
 }
 
 bool KorvenFile::FromOtherDevice(int address) const

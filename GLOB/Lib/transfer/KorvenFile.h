@@ -60,9 +60,11 @@ private:
     // The "xF" answer to a start of receive, and an "xD" answer to "XR".
     DWORD CheckHeader(const std::string& answer, int address) const;
     DWORD CheckBlock(const std::string& answer) const;
-    // One telegram; the answer's payload and the address it came from.
+    // One telegram; the answer's payload and the address it came from. The
+    // progress window's cancel ends its wait unless it is the abort that
+    // follows a cancel.
     DWORD Exchange(CKorQDevConnection* conn, const std::string& payload, DWORD timeoutMs, std::string& answer,
-                   int& address);
+                   int& address, bool cancellable = true);
     DWORD Abort(CKorQDevConnection* conn);
     bool FromOtherDevice(int address) const;
     std::string TypeAndMarker() const;

@@ -26,7 +26,9 @@
 #include "Lib/ui/pages/KorDevConnectionDlg.h"
 #include "Lib/ui/pages/KorDistortionRecordingDlg.h"
 #include "Lib/ui/pages/KorWorkRecordingDlg.h"
+#include "PLATFORM/sync/GuiWait.h"
 #include "PLATFORM/sync/Thread.h"
+#include "PLATFORM/ui/thread/EventLoopWait.h"
 #include "PLATFORM/ui/thread/GuiThreadPost.h"
 #include "VASKO32/ui/status/StatusWnd.h"
 
@@ -63,6 +65,8 @@ void AppendToStatusWindow(const std::string& line)
 void InitKorQDevUi()
 {
     plat::BindGuiThreadPosts();
+    // A device job's wait on this thread keeps the windows painted.
+    plat::SetGuiWaitHandler(&plat::WaitInEventLoop);
     korqdev::SetStatusLineSink(AppendToStatusWindow);
     Enter<KorCfgDeviceDlg>("KorCfgDeviceDlg");
     Enter<KorQContainerDlg>("KorQContainerDlg");

@@ -72,18 +72,23 @@ protected:
     }
     ~CommandDialogViews() override { plat::SetHelpHandler({}); }
 
-    // Runs the dialog; the steps act in its window once it is shown. A
+    // Runs the dialog; the steps act in its window once it is shown (its
+    // opening may wait for the device, serving posted work meanwhile). A
     // window the steps left open is cancelled.
     template <typename Dialog>
     int Show(Dialog& dlg, const std::function<void(QDialog*)>& steps)
     {
-        QTimer::singleShot(0, [steps] {
+        QTimer shown;
+        QObject::connect(&shown, &QTimer::timeout, [&] {
             auto* window = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(window, nullptr);
+            if (!window)
+                return;
+            shown.stop();
             steps(window);
             if (window->isVisible())
                 window->reject();
         });
+        shown.start(0);
         return dlg.DoModal();
     }
 

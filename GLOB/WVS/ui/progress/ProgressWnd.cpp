@@ -104,6 +104,14 @@ int CProgressWnd::GoModal(const char* title, int smooth)
     if (!m_window && !Create(MainWindow(), title, smooth)) return 0;
     if (QWidget* main = MainWindow()) main->setEnabled(false);
     m_window->setEnabled(true);
+    // Modal for the window system too: over a modal dialog, the dialog would
+    // otherwise take the input and the cancel button none.
+    if (!m_window->isModal()) {
+        const bool shown = m_window->isVisible();
+        m_window->hide();
+        m_window->setWindowModality(Qt::ApplicationModal);
+        if (shown) Show();
+    }
     m_modal = 1;
     return 1;
 }

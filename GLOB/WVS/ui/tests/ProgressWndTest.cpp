@@ -6,12 +6,14 @@
 #include "WVS/ui/progress/ProgressWnd.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -230,6 +232,28 @@ TEST_F(ProgressWnd, ModalReleaseOverTheButtonCancels)
                                 new QMouseEvent(QEvent::MouseButtonRelease, local, button->mapToGlobal(local),
                                                 Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
     wnd->SetPos(10);
+    EXPECT_EQ(wnd->IsCanceled(), 1);
+    wnd.reset();
+    plat::SetMainWindow(nullptr);
+}
+
+// A click of the window system reaches the cancel button of a modal progress
+// window also when a modal dialog was open before it.
+TEST_F(ProgressWnd, ModalTakesTheClickOverAModalDialog)
+{
+    QWidget main;
+    main.show();
+    plat::SetMainWindow(&main);
+    QDialog dialog(&main);
+    dialog.setModal(true);
+    dialog.show();
+    plat::RegisterResourceModule("ProgressWndTest", {{{18993, "Abbrechen"}}, {}, {}});
+    auto wnd = std::make_unique<CProgressWnd>(nullptr, "Progress", 0, 0, 1, 18993);
+    ASSERT_EQ(wnd->GoModal(), 1);
+    QWidget* window = wnd->GetWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const auto* button = window->findChild<QPushButton*>("10");
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {}, button->mapTo(window, button->rect().center()));
     EXPECT_EQ(wnd->IsCanceled(), 1);
     wnd.reset();
     plat::SetMainWindow(nullptr);

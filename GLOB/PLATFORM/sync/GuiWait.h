@@ -1,0 +1,27 @@
+#pragma once
+
+#include "PLATFORM/Export.h"
+
+#include <functional>
+
+class CEvent;
+
+namespace plat {
+
+// How the GUI thread waits for an event that another thread sets (a device
+// job's end): the user interface installs a wait that keeps its windows
+// painted and its posted work served meanwhile. It returns true once the
+// event is set (taking an auto-reset event's signal), false when giveUp said
+// so first or the thread's loops were told to end. withInput lets user input
+// through, for a modal window of the waiting operation.
+using GuiWaitHandler =
+    std::function<bool(CEvent& event, const std::function<bool()>& giveUp, bool withInput)>;
+
+// Null removes it: the GUI thread then blocks in its waits as any thread does.
+ZEB_EXPORT void SetGuiWaitHandler(GuiWaitHandler handler);
+
+// Off the GUI thread, or without a handler, blocks until the event is set
+// and returns true; on the GUI thread, the handler's wait.
+ZEB_EXPORT bool WaitServingGui(CEvent& event, const std::function<bool()>& giveUp, bool withInput);
+
+}  // namespace plat

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "PLATFORM/Export.h"
+
+#include <functional>
+
+class CEvent;
+
+namespace plat {
+
+// The GUI thread's wait for another thread's event, in an event loop of its
+// own (a plat::GuiWaitHandler): windows repaint, posted work and descriptor
+// notifiers are served; user input stays queued unless withInput; timers
+// wait for the end, and the window system's close of a window is refused
+// meanwhile, since their handlers may start, free or close what the waiting
+// operation uses.
+ZEB_EXPORT bool WaitInEventLoop(CEvent& event, const std::function<bool()>& giveUp, bool withInput);
+
+}  // namespace plat
