@@ -11,7 +11,6 @@
 #include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/project/TransferTiming.h"
-#include "KORPROJECT/remote/RequestPacket.h"
 #include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
 #include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/device/KorDevice.h"
@@ -44,16 +43,6 @@ constexpr int kStatusButton = 11023;
 constexpr int kCancelButton = 10;  // the progress window's
 // Far beyond every bound the test asserts: a step that never comes ends the command.
 constexpr qint64 kGiveUpMs = 60000;
-
-// A remote request of one transfer part: the part's head, then the request's.
-QByteArray OnePartRequest(uint16_t code)
-{
-    unsigned char part[16] = {};
-    part[1] = 1;  // the last part
-    remote::WriteU32(part + 4, remote::kRequestHeadSize);
-    remote::WriteU16(part + 8, code);
-    return QByteArray(reinterpret_cast<const char*>(part), sizeof part);
-}
 
 // Runs a step on the GUI thread every few milliseconds through its posted
 // work, which every loop of the thread serves (a device job's wait too),
@@ -128,15 +117,6 @@ protected:
         device.Import(settings);
         tree.setCurrentItem(CXTreeCtrl::ItemOf(nodes[0]));
     }
-    void SetUp() override
-    {
-#if defined(__SANITIZE_THREAD__)
-        // As for the remote exchange with a silent recorder: ThreadSanitizer
-        // reports the port thread's read of the port's connection list against
-        // the connection's adding as unlocked, though both hold the port's lock.
-        GTEST_SKIP() << "the port's lock around its connection list is not seen by this sanitizer";
-#endif
-    }
     CKorProjectView& View() { return *dynamic_cast<CKorProjectView*>(app->Frame()->centralWidget()); }
     void TearDown() override
     {
@@ -194,7 +174,7 @@ TEST_F(DeviceCommandWaitTest, TheStatusProgressWindowShowsServesAndCancelsWhileT
         case kProgress:
             if (!VisibleWindowTitled(QString::fromUtf8("Gerätestatus laden"))) return;
             shownMs = clock.elapsed();
-            reader = std::make_unique<remotetest::ThreadCaller>(callerBus, std::vector<QByteArray>{OnePartRequest(511)});
+            reader = std::make_unique<remotetest::ThreadCaller>(callerBus, std::vector<QByteArray>{remotetest::RequestPart(511)});
             phase = kRead;
             return;
         case kRead:
@@ -260,7 +240,7 @@ TEST_F(DeviceCommandWaitTest, ARemoteReadIsAnsweredWhileACommandWaitsForTheSilen
                 ClickLater(dialog->findChild<QPushButton*>(QString::number(wait.button)));
             } else if (!reader) {
                 reader = std::make_unique<remotetest::ThreadCaller>(
-                    callerBus, std::vector<QByteArray>{OnePartRequest(511)});
+                    callerBus, std::vector<QByteArray>{remotetest::RequestPart(511)});
             } else if (!resumed) {
                 if (reader->Done()) resumed = ::kill(recorder.Pid(), SIGCONT) == 0;
             } else if (dialog && !closed) {

@@ -271,20 +271,7 @@ TEST_F(DocTemplateTest, ItemsShowTheComponentsImagesAndAStateImageBeforeTheIcon)
     Stop(app);
 }
 
-// Packets of remote requests, each in one transfer part.
-QByteArray RequestPart(uint16_t code, const QByteArray& data = {})
-{
-    QByteArray part(16, '\0');
-    part[1] = 1;  // the last part
-    const uint32_t n = uint32_t(data.size() + 8);
-    for (int k = 0; k < 4; ++k)
-        part[4 + k] = char(n >> (8 * k));
-    part[8] = char(code);
-    part[9] = char(code >> 8);
-    for (int k = 0; k < 4; ++k)
-        part[12 + k] = char(uint32_t(data.size()) >> (8 * k));
-    return part + data;
-}
+using remotetest::RequestPart;
 
 QByteArray U32(uint32_t value)
 {

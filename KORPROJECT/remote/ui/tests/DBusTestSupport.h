@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -53,6 +54,9 @@ void InEventLoop(const std::function<void()>& work);
 // A method call to the automation object, answered while the GUI thread runs
 // (the service lives on this very thread, so a blocking call would never end).
 QDBusMessage CallService(QDBusConnection& bus, const char* method, const QList<QVariant>& args);
+
+// A remote request packet with its data, whole in one transfer part.
+QByteArray RequestPart(uint16_t code, const QByteArray& data = {});
 
 // A caller of the automation object on a thread of its own, as another
 // program is: it sends each part with ProcessRequest, one after the other,
