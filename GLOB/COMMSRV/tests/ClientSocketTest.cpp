@@ -37,16 +37,15 @@ DWORD ReadLe32(const std::string& s, size_t at = 0)
 
 }  // namespace
 
-class ClientSocketTest : public ServerEnvTest {
+class ClientSocketTest : public InProcessServerTest {
 protected:
     void SetUp() override
     {
-        server.Start();
+        InProcessServerTest::SetUp();
         socket = std::make_unique<Socket16>();
         ASSERT_TRUE(socket->Connected());
     }
 
-    commsrv::CSrvThread server{true};
     std::unique_ptr<Socket16> socket;
 };
 

@@ -5,6 +5,7 @@
 #include "COMM/jobs/CommRes.h"
 #include "COMM/ports/Port.h"
 #include "COMM/redirector/RedirConnection.h"
+#include "COMMSRV/server/SrvThread.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 
@@ -94,6 +95,14 @@ protected:
     plat::testing::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", runtime.Path()};
     plat::testing::TempDir registry;
     plat::testing::ScopedEnv registryDir{"ZEB_REGISTRY_DIR", registry.Path()};
+};
+
+// The server's core, running in this process for each test.
+class InProcessServerTest : public ServerEnvTest {
+protected:
+    void SetUp() override { server.Start(); }
+
+    commsrv::CSrvThread server{true};
 };
 
 }  // namespace srvtest

@@ -29,12 +29,7 @@ constexpr int kManyRequests = 300;
 
 }  // namespace
 
-class ForwardedRequestsTest : public ServerEnvTest {
-protected:
-    void SetUp() override { server.Start(); }
-
-    commsrv::CSrvThread server{true};
-};
+class ForwardedRequestsTest : public InProcessServerTest {};
 
 // Once the application's program ended, the requests forwarded to it end
 // with 0x10018, and the rest find its line broken or no application; the

@@ -49,12 +49,7 @@ private:
 
 }  // namespace
 
-class HostileCallsTest : public ServerEnvTest {
-protected:
-    void SetUp() override { server.Start(); }
-
-    commsrv::CSrvThread server{true};
-};
+class HostileCallsTest : public InProcessServerTest {};
 
 // The flooder writes requests and never reads: the server stops reading it
 // once its replies pile up (its writes then block), serves a client that

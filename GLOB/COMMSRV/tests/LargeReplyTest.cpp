@@ -19,12 +19,7 @@ constexpr int kSmallWindow = 8192;
 
 }  // namespace
 
-class LargeReplyTest : public ServerEnvTest {
-protected:
-    void SetUp() override { server.Start(); }
-
-    commsrv::CSrvThread server{true};
-};
+class LargeReplyTest : public InProcessServerTest {};
 
 // The reader takes what comes as fast as it can: the server writes
 // whenever the reader's window opens, up to the reply's last byte.

@@ -70,14 +70,10 @@ struct LineClient {
 
 }  // namespace
 
-class RedirCommandTest : public ServerEnvTest {
+class RedirCommandTest : public InProcessServerTest {
 protected:
-    void SetUp() override { server.Start(); }
-
     // Accepted clients and the system port that waits for the next.
     size_t Entries() { return server.EntryCount(); }
-
-    commsrv::CSrvThread server{true};
 };
 
 TEST_F(RedirCommandTest, CommandBlocksAsSentAndRefused)
