@@ -63,6 +63,23 @@ TEST_F(KorDeviceTransferTest, OneTickFillsTheChannelsOfTheRecords)
     EXPECT_EQ(device.StopDataTransfer(), 0u);
 }
 
+// A due run while a command holds the device waits for its turn and sends
+// nothing; a stop of the transfer ends that wait.
+TEST_F(KorDeviceTransferTest, AStopEndsARunThatWaitsForItsTurn)
+{
+    KorDevice device;
+    ASSERT_NO_FATAL_FAILURE(ImportDeviceOnCom1(device));
+    CConnectionCfg& cfg = *device.GetConnectionCfg();
+    ASSERT_TRUE(device.Turn().Take(0));  // as a command does
+    ASSERT_EQ(device.StartDataTransfer(), 0u);
+    EXPECT_FALSE(cfg.WaitForTransferThread(300));
+    EXPECT_TRUE(recorder.Requests().empty());
+    EXPECT_EQ(device.StopDataTransfer(), 0u);
+    EXPECT_TRUE(cfg.WaitForTransferThread(0));
+    EXPECT_TRUE(recorder.Requests().empty());
+    device.Turn().Give();
+}
+
 // Commands from another thread (as a remote request runs them) while runs of
 // the transfer fetch files of several blocks: the recorder sees every login
 // ... logout and every fetch whole, and everything succeeds.
