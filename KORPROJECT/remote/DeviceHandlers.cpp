@@ -220,8 +220,8 @@ void DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply, RequestDone
     if (!device)
         return answer(KnownState{}, 0);
     // Another exchange talks to it now (a request's, a command of the
-    // user's): what was read last.
-    if (node->InRemoteExchange() || device->CommandRunning())
+    // user's, a run of the transfer): what was read last.
+    if (node->InRemoteExchange() || device->ExchangeRunning())
         return answer(m_known[id], 0);
     auto read = std::make_shared<KnownState>();
     Exchange(

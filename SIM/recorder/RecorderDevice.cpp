@@ -137,6 +137,8 @@ std::string RecorderDevice::Answer(const std::string& request)
     if (request.size() < 2)
         return {};
     const std::string command = request.substr(0, 2);
+    if ((!m_loggedIn && command != "L0") || (m_sending && command != "XR" && command != "XA"))
+        ++m_outOfTurn;
     if (command == "G0")
         return Telegram("g0", Identification());
     if (command == "E0")

@@ -92,6 +92,9 @@ public:
     const RecorderConfig& Config() const { return m_config; }
     MeasuringState State() const { return m_state; }
     bool LoggedIn() const { return m_loggedIn; }
+    // Requests that broke into another exchange: anything but a login while
+    // logged out, anything but the next block or an abort while a file goes out.
+    size_t OutOfTurnRequests() const { return m_outOfTurn; }
     const std::string& Clock() const { return m_clock; }
     size_t FirmwareBytes() const { return m_firmwareBytes; }
     // The line rate of the last settings text received (0: none).
@@ -118,6 +121,7 @@ private:
     int m_pendingAddress = -1;
     std::string m_calibrationDate;  // as the last "B0" set it
     bool m_loggedIn = false;
+    size_t m_outOfTurn = 0;
     TransferFault m_fault = TransferFault::kNone;
     // Device state.
     MeasuringState m_state = MeasuringState::kNotStarted;

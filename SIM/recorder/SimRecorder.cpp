@@ -76,6 +76,12 @@ bool SimRecorder::LoggedIn()
     return m_device.LoggedIn();
 }
 
+size_t SimRecorder::OutOfTurnRequests()
+{
+    std::lock_guard guard(m_lock);
+    return m_device.OutOfTurnRequests();
+}
+
 size_t SimRecorder::StoredRecords()
 {
     std::lock_guard guard(m_lock);

@@ -66,6 +66,7 @@ public:
     void Record(int minutes);
     MeasuringState State();
     bool LoggedIn();
+    size_t OutOfTurnRequests();
     size_t StoredRecords();
     size_t FirmwareBytes();
     int Address();

@@ -56,37 +56,48 @@ void CConnectionCfg::TransferRun()
     if (!conn || !m_pPort) {
         result = korqdev::kNotSupported;
         StatusLine(korqdev::kStrOpenFailed);
+    } else if (m_pDevice && !m_pDevice->Turn().Take(INFINITE, &m_StopRequested)) {
+        // Stopped while a command or a remote request talked to the device;
+        // its own time-outs end its turn otherwise.
+        result = comm::kJobCancelled;
     } else {
-        CloseFailedLine();
-        result = Open();
-    }
-    if (result != 0) {
-        vasko32::LogMsgLn("D\xDC %d nicht gestartet, Fehler: %s", m_Address, korqdev::ErrorText(result).c_str());
-    } else {
-        const std::string display = GetDisplayText();
-        vasko32::LogMsgLn("D\xDC %s wird gestartet", display.c_str());
+        result = RunInTurn(*conn);
         if (m_pDevice)
-            m_pDevice->ExecuteCommand(cmdLogin, true, nullptr);
-        m_pTransferEvent->ResetEvent();
-        {
-            // A stop either finds this job or keeps it from starting.
-            std::lock_guard guard(m_JobLock);
-            result = m_StopRequested ? DWORD(comm::kJobCancelled)
-                                     : conn->StartBackgroundJob(m_pTransferEvent.get(), &m_BackgroundResult);
-        }
-        if (result != 0) {
-            zebutil::LogErr("D\xDC %s: Hintergrundauftrag nicht gestartet, Fehler: %s", display.c_str(),
-                            korqdev::ErrorText(result).c_str());
-        } else {
-            m_pTransferEvent->Wait(INFINITE);
-            vasko32::LogMsgLn("D\xDC %s wird beendet", display.c_str());
-            result = JobResult(display);
-        }
+            m_pDevice->Turn().Give();
     }
     m_LastTransferResult = result;
     if (m_pDevice)
         m_pDevice->TransferEnded(result);
     m_TransferRunning = false;
+}
+
+DWORD CConnectionCfg::RunInTurn(CKorQDevConnection& conn)
+{
+    CloseFailedLine();
+    DWORD result = Open();
+    if (result != 0) {
+        vasko32::LogMsgLn("D\xDC %d nicht gestartet, Fehler: %s", m_Address, korqdev::ErrorText(result).c_str());
+        return result;
+    }
+    const std::string display = GetDisplayText();
+    vasko32::LogMsgLn("D\xDC %s wird gestartet", display.c_str());
+    if (m_pDevice)
+        m_pDevice->ExecuteCommand(cmdLogin, true, nullptr);
+    m_pTransferEvent->ResetEvent();
+    {
+        // A stop either finds this job or keeps it from starting.
+        std::lock_guard guard(m_JobLock);
+        result = m_StopRequested ? DWORD(comm::kJobCancelled)
+                                 : conn.StartBackgroundJob(m_pTransferEvent.get(), &m_BackgroundResult);
+    }
+    if (result != 0) {
+        zebutil::LogErr("D\xDC %s: Hintergrundauftrag nicht gestartet, Fehler: %s", display.c_str(),
+                        korqdev::ErrorText(result).c_str());
+        return result;
+    }
+    m_pTransferEvent->Wait(INFINITE);
+    vasko32::LogMsgLn("D\xDC %s wird beendet", display.c_str());
+    return JobResult(display);
 }
 
 // A failed line stays dead on its descriptor (an adapter unplugged and

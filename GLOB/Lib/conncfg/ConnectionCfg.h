@@ -136,8 +136,10 @@ protected:
     CKorDeviceAccess* m_pDevice = nullptr;
 
 private:
-    // One run of the data-transfer thread.
+    // One run of the data-transfer thread: it waits for the device's turn.
     void TransferRun();
+    // Open, login and the background job, while the run holds the turn.
+    DWORD RunInTurn(CKorQDevConnection& conn);
     // Closes the port when its line failed, so that the run opens it again.
     void CloseFailedLine();
     // The ended background job's result, logged when it failed; 0 for a stop.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Lib/connection/DeviceTurn.h"
+
 #include <cstdint>
 #include <string>
 
@@ -57,8 +59,13 @@ public:
     // How a run of the automatic transfer ended: 0, or the failure that ended
     // it. Called on the transfer thread.
     virtual void TransferEnded(uint32_t) {}
+    // Whose exchange with the recorder runs now.
+    DeviceTurn& Turn() { return m_turn; }
 
 protected:
     CKorDeviceAccess() = default;
     virtual ~CKorDeviceAccess() = default;
+
+private:
+    DeviceTurn m_turn;
 };

@@ -8,6 +8,7 @@
 #include "Lib/components/RecorderTree.h"
 #include "Lib/conncfg/KorQDevConnectionmanager.h"
 #include "Lib/conncfg/StatusLines.h"
+#include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/KorQDevConnection.h"
 #include "Lib/connection/MeasValMem.h"
 #include "Lib/device/DevicePrintOut.h"
@@ -41,7 +42,6 @@ namespace {
 constexpr const char* kDefaultPassword = "30571946";
 constexpr const char* kExtension = ".kqd";
 constexpr const char* kTransferSection = "DataTransfer";
-constexpr uint32_t kNotSupported = 0x4000A;
 
 // The extension is appended unless the name ends in it exactly.
 std::string WithExtension(const std::string& file)
@@ -149,17 +149,16 @@ uint32_t KorDevice::ExecuteCommand(CommCmdTp command, bool silent, CGlbMem* text
 {
     if (!m_pCommCmdInterface)
         return kNotSupported;
-    struct Counted {
-        std::atomic<int>& count;
-        explicit Counted(std::atomic<int>& c) : count(c) { ++count; }
-        ~Counted() { --count; }
-    } running(m_commandsRunning);
-    return m_pCommCmdInterface->ExecuteCommand(command, silent, text);
+    const DeviceTurn::Scope turn(Turn());
+    return turn.Got() ? m_pCommCmdInterface->ExecuteCommand(command, silent, text) : kJobRunning;
 }
 
 uint32_t KorDevice::GetLastStatus(KorQStatus** status)
 {
-    return m_pCommCmdInterface ? m_pCommCmdInterface->GetLastStatus(status) : kNotSupported;
+    if (!m_pCommCmdInterface)
+        return kNotSupported;
+    const DeviceTurn::Scope turn(Turn());
+    return turn.Got() ? m_pCommCmdInterface->GetLastStatus(status) : kJobRunning;
 }
 
 CKorQDevConnection* KorDevice::GetConnection()

@@ -6,7 +6,6 @@
 #include "PLATFORM/Export.h"
 #include "VASKO32/device/VkDevice.h"
 
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,8 +43,8 @@ public:
     void MakeCommCmdInterface();
     bool CanExecuteCommand(CommCmdTp command);
     uint32_t ExecuteCommand(CommCmdTp command, bool silent, CGlbMem* text) override;
-    // Whether a command talks to the device now (on any thread).
-    bool CommandRunning() const { return m_commandsRunning > 0; }
+    // Whether a command or a transfer run talks to the device now (on any thread).
+    bool ExchangeRunning() { return Turn().Held(); }
     uint32_t GetLastStatus(KorQStatus** status);
     CCongreteCommCmdInterface* GetCommCmdInterface() { return m_pCommCmdInterface.get(); }
 
@@ -128,7 +127,6 @@ private:
     CDocument* m_pDocument = nullptr;
     ConfigurationPtr m_pConnectionCfg;
     std::unique_ptr<CCongreteCommCmdInterface> m_pCommCmdInterface;
-    std::atomic<int> m_commandsRunning{0};
     std::string m_Password;
     DataTransferInfo m_DataTransferInfo;
     std::unique_ptr<KorQStatusPublisher> m_pStatusPublisher;

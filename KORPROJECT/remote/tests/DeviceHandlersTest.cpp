@@ -247,6 +247,40 @@ TEST_F(DeviceHandlersTest, DeviceStateOfARecorderLostByTheTransferIsItsFailure)
     EXPECT_EQ(master->StopDataTransfer(), 0u);
 }
 
+// 522 while a run of the transfer talks to the recorder (a slow one): answered
+// at once from what was read last, with no command to break into the run.
+TEST_F(DeviceHandlersTest, DeviceStateDuringATransferRunIsWhatWasReadLast)
+{
+    ASSERT_EQ(Run(513, Join({U32(2), U16(1), Bytes(8, 0)})).result, 0u);
+    const Dispatched before = Run(522, U32(2));
+    ASSERT_EQ(before.result, 0u);
+    cmdtest::RecorderLine& line = Line(0);
+    line.recorder.WithDevice([](sim::RecorderDevice& d) {
+        for (int record = 0; record < 40; ++record)
+            d.StoreRecords(cmdtest::VoltageRecords());
+    });
+    line.recorder.SetFaults({.answerDelayMs = 1000});
+    std::string folder;
+    ASSERT_EQ(master->StartDataTransfer(0, folder), 0u);
+    KorDevice& device = *recorder.GetDevice();
+    for (int waited = 0; !device.ExchangeRunning() && waited < 20000; waited += 10)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(device.ExchangeRunning());
+
+    const size_t given = commands.size();
+    const Dispatched during = Run(522, U32(2));
+    line.recorder.SetFaults({});
+    EXPECT_EQ(during.result, 0u);
+    ASSERT_EQ(during.reply.size(), before.reply.size());
+    EXPECT_EQ(U32At(during.reply, 12 + 36), U32At(before.reply, 12 + 36));
+    EXPECT_EQ(during.reply[12 + 40], 1 + msRunning);
+    EXPECT_EQ(commands.size(), given);
+    ASSERT_TRUE(device.GetConnectionCfg()->WaitForTransferThread(20000));
+    EXPECT_EQ(device.GetTransferResult(), 0u);
+    EXPECT_EQ(line.recorder.OutOfTurnRequests(), 0u);
+    EXPECT_EQ(master->StopDataTransfer(), 0u);
+}
+
 // 522 on a recorder whose failure the running transfer has reported (the
 // status line names it) answers with that failure without asking the
 // recorder, also while the device's own run result does not show it yet.
