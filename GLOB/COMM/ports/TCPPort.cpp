@@ -44,6 +44,7 @@ DWORD SelectCode(int err)
 }  // namespace
 
 std::atomic<DWORD> CTCPPort::s_SendChunkLimit{0x7FFFFFFF};
+std::atomic<size_t> CTCPPort::s_CallsEndedUnasked{0};
 
 CTCPPort::~CTCPPort()
 {
@@ -258,14 +259,10 @@ void CTCPPort::Do_WaitingForCall()
 
 bool CTCPPort::DropCallGoneBeforeTaken()
 {
-    if (!m_Socket.PeerGone()) {
-        if (m_GoneCalls > 0)
-            zebutil::LogMsgLn("CTCPPort::Do_WaitingForCall - %u calls had ended before they were taken", m_GoneCalls);
-        m_GoneCalls = 0;
+    if (!m_Socket.PeerGone())
         return false;
-    }
     m_Socket.close(true);
-    ++m_GoneCalls;
+    ++s_CallsEndedUnasked;
     return true;
 }
 

@@ -35,6 +35,9 @@ public:
     // The port does nothing the process must release.
     static void ReleaseAPI() {}
     WORD TcpPortNumber() const { return m_TcpPort; }
+    // Calls closed or reset unasked in a listening queue and dropped as they
+    // were accepted, by any port, since the last ask; the asker logs them.
+    static size_t TakeCallsEndedUnasked() { return s_CallsEndedUnasked.exchange(0); }
 
 protected:
     void Do_Opening() override;
@@ -58,7 +61,8 @@ private:
     // Stores a line failure; with leave, the port goes to closing.
     DWORD LineLost(DWORD code, bool leave);
     // A call just accepted whose caller closed or reset it, unasked, while it
-    // waited in the listening queue: closed and counted, so it costs no set-up.
+    // waited in the listening queue: closed and counted, so it costs no set-up
+    // and no log line of its own.
     bool DropCallGoneBeforeTaken();
 
     static constexpr DWORD kDataArrived = 0x1;
@@ -72,9 +76,9 @@ private:
     // Arrival is reported once until the data is read, as the event would be.
     bool m_ReadArmed = true;
     int m_LastSendError = 0;  // WinSock number of the last failed write
-    unsigned m_GoneCalls = 0;  // calls dropped by this port before its own; logged once with it
     // The listening socket while the port waits for a call; its own reference.
     std::shared_ptr<CSrvSocket> m_pSrvSocket;
 
     static std::atomic<DWORD> s_SendChunkLimit;
+    static std::atomic<size_t> s_CallsEndedUnasked;
 };

@@ -2,6 +2,7 @@
 
 #include "COMM/config/PropertyMap.h"
 #include "COMM/ports/DLSocket.h"
+#include "COMM/ports/TCPPort.h"
 #include "COMM/redirector/RedirPort.h"
 #include "COMM/redirector/RedirConnection.h"
 #include "COMMSRV/client16/ObjectMap.h"
@@ -309,6 +310,7 @@ bool CSrvThread::RearmAfterCallerWent()
 
 void CSrvThread::LogCallersGone()
 {
+    m_CallersGone += CTCPPort::TakeCallsEndedUnasked();
     if (m_CallersGone == 0)
         return;
     zebutil::LogErr("ZebCommSrv - closed %zu calls at the system port whose caller went before they were set up.",
