@@ -1,6 +1,7 @@
 #include "Lib/connection/DeviceTurn.h"
 
 #include "PLATFORM/sync/Event.h"
+#include "PLATFORM/sync/GuiWait.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,15 +16,16 @@ bool DeviceTurn::Take(uint32_t ms, const std::atomic<bool>* stop)
     using Clock = std::chrono::steady_clock;
     const std::thread::id self = std::this_thread::get_id();
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const auto givenUp = [&] { return (stop && *stop) || (ms != INFINITE && Clock::now() >= deadline); };
     std::unique_lock lock(m_lock);
     if (m_holder == self) {
         ++m_depth;
         return true;
     }
     while (m_holder != std::thread::id()) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        if ((stop && *stop) || (ms != INFINITE && left <= 0))
+        if (givenUp())
             return false;
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
         const uint32_t step = ms == INFINITE ? kStopStepMs : uint32_t(std::min<int64_t>(left, kStopStepMs));
         std::shared_ptr<CEvent> given;
         try {
@@ -34,13 +36,21 @@ bool DeviceTurn::Take(uint32_t ms, const std::atomic<bool>* stop)
         }
         ++m_waiting;
         lock.unlock();
-        if (given)
+        bool loopsEnded = false;
+        if (given && plat::WaitsServeGui()) {
+            // The windows stay painted until the holder's sequence ends
+            // within its own time-outs, or the program ends.
+            loopsEnded = !plat::WaitServingGui(*given, givenUp, false) && !givenUp();
+        } else if (given) {
             given->Wait(step);
-        else
+        } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(step));
+        }
         lock.lock();
         if (--m_waiting == 0)
             m_given.reset();
+        if (loopsEnded)
+            return false;
     }
     m_holder = self;
     m_depth = 1;

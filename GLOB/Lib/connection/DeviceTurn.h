@@ -13,7 +13,8 @@ class CEvent;
 // One exchange with a recorder at a time: a command's whole sequence (open,
 // login, its telegrams, logout) or a run of the automatic transfer (login and
 // the fetch) holds the device's turn, and the recorder never sees two of them
-// mixed. The later one waits on its own thread. A holder that takes it again
+// mixed. The later one waits on its own thread (the GUI thread keeps its
+// windows served meanwhile). A holder that takes it again
 // on its thread (the transfer's login command) goes on at once. A device
 // keeps no descriptor for it: an event exists only while someone waits.
 class ZEB_EXPORT DeviceTurn {

@@ -25,6 +25,13 @@ void SetGuiWaitHandler(GuiWaitHandler handler)
     Handler() = std::move(handler);
 }
 
+bool WaitsServeGui()
+{
+    if (!IsGuiThread()) return false;
+    std::lock_guard guard(g_lock);
+    return bool(Handler());
+}
+
 bool WaitServingGui(CEvent& event, const std::function<bool()>& giveUp, bool withInput)
 {
     GuiWaitHandler handler;

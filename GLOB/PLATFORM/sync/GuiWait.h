@@ -20,6 +20,10 @@ using GuiWaitHandler =
 // Null removes it: the GUI thread then blocks in its waits as any thread does.
 ZEB_EXPORT void SetGuiWaitHandler(GuiWaitHandler handler);
 
+// Whether WaitServingGui on this thread keeps the windows served (the GUI
+// thread with a handler installed).
+ZEB_EXPORT bool WaitsServeGui();
+
 // Off the GUI thread, or without a handler, blocks until the event is set
 // and returns true; on the GUI thread, the handler's wait.
 ZEB_EXPORT bool WaitServingGui(CEvent& event, const std::function<bool()>& giveUp, bool withInput);

@@ -13,9 +13,11 @@
 #include "KORPROJECT/project/TransferTiming.h"
 #include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
 #include "Lib/conncfg/ConnectionCfg.h"
+#include "Lib/connection/DeviceTurn.h"
 #include "Lib/device/KorDevice.h"
 #include "Lib/ui/dialogs/DeviceStateView.h"
 #include "PLATFORM/profile/KeyStore.h"
+#include "PLATFORM/sync/Event.h"
 #include "PLATFORM/profile/PrivateProfile.h"
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/MessageBoxRecorder.h"
@@ -207,6 +209,52 @@ TEST_F(DeviceCommandWaitTest, TheStatusProgressWindowShowsServesAndCancelsWhileT
     EXPECT_LT(answers[0].ms, 2000);
     EXPECT_LT(endedMs, 2000);
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+// Another exchange holds the device (a transfer's run): the command waits
+// for its turn with the windows served, and a remote read is answered
+// meanwhile; once the turn is given the command goes on.
+TEST_F(DeviceCommandWaitTest, ARemoteReadIsAnsweredWhileACommandWaitsForItsTurn)
+{
+    StartWithRecorder();
+    std::vector<NvComponent*> nodes;
+    static_cast<CKorProjectDoc&>(View().GetDocument()).GetMaster()->CollectByClass(&NvDevice::runtimeClass, nodes);
+    ASSERT_EQ(nodes.size(), 1u);
+    DeviceTurn& turn = static_cast<NvDevice&>(*nodes[0]).GetDevice()->Turn();
+    std::atomic<bool> give{false};
+    CEvent held(true, false);
+    std::thread other([&] {
+        turn.Take(DeviceTurn::kWaitMs);
+        held.SetEvent();
+        while (!give) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        turn.Give();
+    });
+    ASSERT_EQ(held.Wait(5000), WAIT_OBJECT_0);
+    QDBusConnection callerBus = bus.Connect("caller");
+    std::unique_ptr<remotetest::ThreadCaller> reader;
+    bool closed = false;
+    const PostedTicks ticks([&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (!reader) {
+            reader = std::make_unique<remotetest::ThreadCaller>(callerBus,
+                                                                std::vector<QByteArray>{remotetest::RequestPart(511)});
+        } else if (!give) {
+            give = reader->Done();
+        } else if (dialog && !closed) {
+            closed = true;
+            ClickLater(dialog->findChild<QPushButton*>("1"));
+        }
+    });
+    app->Frame()->ExecuteCommand(nvproject::kIdDeviceState);
+    give = true;
+    other.join();
+    ASSERT_TRUE(reader);
+    const auto& answers = reader->Join();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].result, 0);
+    EXPECT_LT(answers[0].ms, 2000);
+    EXPECT_TRUE(closed) << "the command went on once the turn was given";
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
 }
 
 struct SilentWait {
