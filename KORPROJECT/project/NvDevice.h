@@ -85,17 +85,22 @@ public:
     // The system's text of the failure that kept the last delivery's values
     // out of the running recording; empty when they went in.
     std::string GetStoreFailure() const;
-    // A remote request's exchange talks to the device: its commands are grey
-    // and nothing may remove it, nor close its project, until that has ended.
-    void SetInRemoteExchange(bool running) { m_inRemoteExchange = running; }
-    bool InRemoteExchange() const { return m_inRemoteExchange; }
+    // Who uses the device beside the GUI thread's own code: the id of the
+    // remote request's exchange that talks to it, kConnectionChange while the
+    // user replaces its connection, 0 for nobody. Meanwhile its commands are
+    // grey, no exchange starts on it, and nothing may remove it, a node above
+    // it or its project, nor replace its connection (DeviceUse.h).
+    static constexpr uint64_t kConnectionChange = ~uint64_t(0);
+    void SetUse(uint64_t use) { m_use = use; }
+    uint64_t Use() const { return m_use; }
+    bool InUse() const { return m_use != 0; }
 
 private:
     struct PairRelease {
         void operator()(MeasDataFilePair* pair) const;
     };
 
-    bool m_inRemoteExchange = false;
+    uint64_t m_use = 0;
 
     bool UpdatesItem(uint32_t id) const;
     void UpdateItem(CCmdUI& item);
@@ -118,6 +123,3 @@ private:
 
 // The devices below a component, in the order the tree shows them.
 std::vector<NvDevice*> CollectDevices(NvComponent& top);
-
-// Whether a remote request's exchange talks to a device in the subtree.
-bool AnyInRemoteExchange(NvComponent& subtree);

@@ -6,6 +6,7 @@
 #include "KORPROJECT/project/CommandIds.h"
 #include "KORPROJECT/project/ProjectStrings.h"
 #include "KORPROJECT/project/DeviceMgr.h"
+#include "KORPROJECT/project/DeviceUse.h"
 #include "KORPROJECT/project/ErrorMessages.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/project/ProjectDocument.h"
@@ -119,13 +120,13 @@ bool NvDevice::UpdatesItem(uint32_t id) const
     // A remote exchange greys every command of the device.
     return id == kIdEditParameters || id == kIdDeviceState || id == kIdIdentification ||
            std::find(kIdleOnly.begin(), kIdleOnly.end(), id) != kIdleOnly.end() ||
-           (m_inRemoteExchange && (id == kIdShowValues || std::any_of(kLibraryCommands.begin(), kLibraryCommands.end(),
+           (InUse() && (id == kIdShowValues || std::any_of(kLibraryCommands.begin(), kLibraryCommands.end(),
                                                                       isLibraryCommand)));
 }
 
 void NvDevice::UpdateItem(CCmdUI& item)
 {
-    const bool idle = !IsTransferRunning() && !m_inRemoteExchange;
+    const bool idle = !IsTransferRunning() && !InUse();
     if (item.m_nID == kIdEditParameters) {
         if (!item.EnablePopup(idle))
             item.Enable(idle);
@@ -143,18 +144,10 @@ CMenu* NvDevice::GetContextMenu()
     CMenu* menu = NvComponent::GetContextMenu();
     if (CMenu* items = menu ? menu->GetSubMenu(0) : nullptr) {
         items->EnableMenuItem(kConnectionItem,
-                              MF_BYPOSITION | (IsTransferRunning() || m_inRemoteExchange ? MF_GRAYED : MF_ENABLED));
-        items->EnableMenuItem(kIdentificationItem, MF_BYPOSITION | (m_inRemoteExchange ? MF_GRAYED : MF_ENABLED));
+                              MF_BYPOSITION | (IsTransferRunning() || InUse() ? MF_GRAYED : MF_ENABLED));
+        items->EnableMenuItem(kIdentificationItem, MF_BYPOSITION | (InUse() ? MF_GRAYED : MF_ENABLED));
     }
     return menu;
-}
-
-bool AnyInRemoteExchange(NvComponent& subtree)
-{
-    std::vector<NvComponent*> devices;
-    subtree.CollectByClass(&NvDevice::runtimeClass, devices);
-    return std::any_of(devices.begin(), devices.end(),
-                       [](NvComponent* device) { return static_cast<NvDevice*>(device)->InRemoteExchange(); });
 }
 
 bool NvDevice::IsTransferRunning()
@@ -220,6 +213,9 @@ void NvDevice::OpenParameterFile()
     std::string path = GetParameterFile();
     if (!device || !GetProjectUi().ChooseParameterFile(true, path, ParameterFileFilter()))
         return;
+    // The import replaces the connection's configuration.
+    if (RefusedWhileInUse(*this))
+        return;
     try {
         device->Import(path);
     } catch (const CFileException& failure) {
@@ -266,8 +262,15 @@ std::string NvDevice::ParameterFileFilter()
 
 void NvDevice::ConfigureConnection()
 {
-    if (KorDevice* device = GetDevice())
+    if (RefusedWhileInUse(*this))
+        return;
+    if (KorDevice* device = GetDevice()) {
+        // The dialog lets go of the connection at its start and may delete its
+        // configuration at its end: no exchange starts on it meanwhile.
+        SetUse(kConnectionChange);
         device->ConfigureConnection();
+        SetUse(0);
+    }
     if (ProjectDocument* document = GetRoot() ? GetRoot()->GetDocument() : nullptr) {
         document->UpdateAllViews();
         document->SetModifiedFlag(true);

@@ -3,6 +3,7 @@
 #include "KORPROJECT/project/NvMaster.h"
 
 #include "KORPROJECT/project/CommandIds.h"
+#include "KORPROJECT/project/DeviceUse.h"
 #include "KORPROJECT/project/DeviceMgr.h"
 #include "KORPROJECT/project/ErrorMessages.h"
 #include "KORPROJECT/project/NvDevice.h"
@@ -77,7 +78,7 @@ bool NvMaster::OnCmdMsg(uint32_t id, int code, void* extra, CCmdHandlerInfo* inf
     } else if (code == CN_UPDATE_COMMAND_UI && id == kIdSetAllClocks) {
         // Only the "Befehle" popup as a whole; the item keeps its state.
         if (!info)
-            static_cast<CCmdUI*>(extra)->EnablePopup(!IsTransferRunning() && !AnyInRemoteExchange(*this));
+            static_cast<CCmdUI*>(extra)->EnablePopup(!IsTransferRunning() && !DeviceInUse(*this));
         return true;
     }
     return NvRoot::OnCmdMsg(id, code, extra, info);

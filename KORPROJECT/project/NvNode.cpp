@@ -1,6 +1,7 @@
 #include "KORPROJECT/project/NvNode.h"
 
 #include "KORPROJECT/project/CommandIds.h"
+#include "KORPROJECT/project/DeviceUse.h"
 #include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/ProjectMenus.h"
 #include "PLATFORM/command/CmdUI.h"
@@ -23,7 +24,7 @@ CMenu* NvNode::CreateContextMenu() { return LoadContextMenu(kMenuNode); }
 
 bool NvNode::OnCmdMsg(uint32_t id, int code, void* extra, CCmdHandlerInfo* info)
 {
-    if (code != CN_UPDATE_COMMAND_UI || id != nvproject::kIdDeleteNode || !AnyInRemoteExchange(*this))
+    if (code != CN_UPDATE_COMMAND_UI || id != nvproject::kIdDeleteNode || !DeviceInUse(*this))
         return NvContainer::OnCmdMsg(id, code, extra, info);
     if (!info)
         static_cast<CCmdUI*>(extra)->Enable(false);

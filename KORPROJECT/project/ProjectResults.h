@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
-// Result codes of the project's data transfer.
+// Result codes of the project's data transfer and of its devices' use.
 namespace nvproject {
 
 // A data folder or a device's data file could not be made or written.
 inline constexpr uint32_t kMeasDataFileError = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 3);
 inline constexpr uint32_t kNoTransferRunning = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 7);
+// A device exchange uses what the act would remove or replace.
+inline constexpr uint32_t kDeviceExchangeRuns = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 10);
 
 }  // namespace nvproject

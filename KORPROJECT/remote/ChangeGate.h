@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace remote {
 
 // Decides whether a request that changes the project or the transfer may run
@@ -8,7 +10,8 @@ namespace remote {
 class ChangeGate {
 public:
     virtual ~ChangeGate() = default;
-    virtual bool MayChange() const = 0;
+    // 0 when a change may run now, else the busy result that says why not.
+    virtual uint32_t Refusal() const = 0;
     virtual void Hold() = 0;
     virtual void Release() = 0;
 };

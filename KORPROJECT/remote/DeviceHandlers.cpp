@@ -64,21 +64,52 @@ NvDevice* DeviceHandlers::FindDevice(const CGlbMem& request, uint32_t notFound, 
 
 void RunExchangeHere(KorDevice&, DeviceExchange exchange, ExchangeDone then) { then(exchange()); }
 
-void DeviceHandlers::Exchange(NvDevice& node, DeviceExchange work, ExchangeDone then)
+uint32_t DeviceHandlers::Busy(const NvDevice& node)
 {
-    // Nothing removes the node meanwhile: its removal is grey and refused busy.
-    node.SetInRemoteExchange(true);
-    m_runner(*node.GetDevice(), std::move(work), [&node, then = std::move(then)](uint32_t result) {
-        node.SetInRemoteExchange(false);
-        then(result);
-    });
+    return node.Use() == NvDevice::kConnectionChange ? kProgramBusy : kDeviceExchangeRuns;
 }
 
-void DeviceHandlers::Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then)
+void DeviceHandlers::Exchange(NvDevice& node, DeviceExchange work, ExchangeDone then, RequestDone gone)
 {
+    // Nothing removes the node, its project or its connection meanwhile: each
+    // such act asks whether the device is in use (DeviceUse.h).
+    const uint64_t use = ++m_lastUse;
+    const uint32_t id = node.GetId();
+    node.SetUse(use);
+    auto end = [this, id, use, then = std::move(then), gone = std::move(gone)](uint32_t result) {
+        if (!Ended(id, use)) {
+            zebutil::LogMsgLn("Device %u went during its exchange: 0x%X not delivered", id, result);
+            return gone(kNoDeviceWithId);
+        }
+        then(result);
+    };
+    m_runner(*node.GetDevice(), std::move(work), std::move(end));
+}
+
+bool DeviceHandlers::Ended(uint32_t id, uint64_t use)
+{
+    // Looked up again: the end keeps no reference into the tree.
+    NvMaster* master = m_documents.GetMaster();
+    NvDevice* node = master ? FindDeviceNode(*master, id) : nullptr;
+    if (!node || node->Use() != use || !node->GetDevice())
+        return false;
+    node->SetUse(0);
+    return true;
+}
+
+void DeviceHandlers::Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then,
+                         RequestDone done)
+{
+    if (node.InUse())
+        return done(Busy(node));
     KorDevice& device = *node.GetDevice();
     Exchange(node, [this, &device, code, text] { return m_command(device, code, true, text.get()); },
-             std::move(then));
+             std::move(then), std::move(done));
+}
+
+void DeviceHandlers::Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, RequestDone done)
+{
+    Run(node, code, std::move(text), done, done);
 }
 
 void DeviceHandlers::RunWithText(NvDevice& node, CommCmdTp code, const std::string& text, RequestDone done)
@@ -220,8 +251,9 @@ void DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply, RequestDone
     if (!device)
         return answer(KnownState{}, 0);
     // Another exchange talks to it now (a request's, a command of the
-    // user's, a run of the transfer): what was read last.
-    if (node->InRemoteExchange() || device->ExchangeRunning())
+    // user's, a run of the transfer), or the user replaces its connection:
+    // what was read last.
+    if (node->InUse() || device->ExchangeRunning())
         return answer(m_known[id], 0);
     auto read = std::make_shared<KnownState>();
     Exchange(
@@ -235,6 +267,10 @@ void DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply, RequestDone
         [this, id, read, answer](uint32_t result) {
             if (result == 0) m_known[id] = *read;
             answer(*read, result);
+        },
+        [this, id, done](uint32_t gone) {
+            m_known.erase(id);  // a device that comes with this id later starts afresh
+            done(gone);
         });
 }
 
@@ -275,13 +311,16 @@ void DeviceHandlers::F_ExecDevCmd(CGlbMem& request, CGlbMem& reply, RequestDone 
     auto text = std::make_shared<CGlbMem>();
     if (!text->AddTail(request.GetPtr() + kHead, request.GetSize() - kHead))
         return done(kErrOutOfMemory);
-    Run(*device, code, text, [id, text, &reply, done](uint32_t commandResult) {
-        if (!AppendU32(reply, id) || !AppendU32(reply, commandResult) || !AppendU32(reply, text->GetSize()) ||
-            !reply.AddTail(text.get()))
-            return done(kErrOutOfMemory);
-        zebutil::LogMsgLn("F_ExecDevCmd return");
-        done(0);
-    });
+    Run(
+        *device, code, text,
+        [id, text, &reply, done](uint32_t commandResult) {
+            if (!AppendU32(reply, id) || !AppendU32(reply, commandResult) || !AppendU32(reply, text->GetSize()) ||
+                !reply.AddTail(text.get()))
+                return done(kErrOutOfMemory);
+            zebutil::LogMsgLn("F_ExecDevCmd return");
+            done(0);
+        },
+        done);
 }
 
 void DeviceHandlers::Register(RequestDispatcher& dispatcher)

@@ -60,11 +60,20 @@ private:
     // a device; null with `result` set to 3 without a document, else to
     // `notFound`.
     NvDevice* FindDevice(const CGlbMem& request, uint32_t notFound, uint32_t& result);
-    // The work with the node's device through the runner; the device counts
-    // as in exchange until `then` has run.
-    void Exchange(NvDevice& node, DeviceExchange work, ExchangeDone then);
-    // A silent device command; `text` lives until `then` has run.
-    void Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then);
+    // The work with the node's device through the runner; the device is in
+    // use by it until its end. The end finds the device again by its
+    // component id: `then` takes the result while it is there, `gone` an
+    // error when it went meanwhile.
+    void Exchange(NvDevice& node, DeviceExchange work, ExchangeDone then, RequestDone gone);
+    // At an exchange's end: whether its device is still there; it is in use
+    // no more.
+    bool Ended(uint32_t id, uint64_t use);
+    // Why a device in use refuses another exchange.
+    static uint32_t Busy(const NvDevice& node);
+    // A silent device command; `text` lives until the answer. A device in use
+    // refuses it, busy.
+    void Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then, RequestDone done);
+    void Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, RequestDone done);
     void RunWithText(NvDevice& node, CommCmdTp code, const std::string& text, RequestDone done);
     // 522's identification number: 0 or the command's result. Inside an exchange.
     uint32_t ReadIdentNumber(KorDevice& device, uint32_t& number);
@@ -78,6 +87,7 @@ private:
     NvMaster::DeviceCommand m_command;
     DeviceExchangeRunner m_runner;
     std::map<uint32_t, KnownState> m_known;   // by component id
+    uint64_t m_lastUse = 0;                   // the last exchange's id
 };
 
 }  // namespace remote

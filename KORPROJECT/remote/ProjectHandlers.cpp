@@ -1,5 +1,7 @@
 #include "KORPROJECT/remote/ProjectHandlers.h"
 
+#include "KORPROJECT/project/DeviceUse.h"
+#include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/remote/CurrentProject.h"
 #include "KORPROJECT/remote/DocumentService.h"
 #include "KORPROJECT/project/ProjectList.h"
@@ -32,6 +34,11 @@ std::string PathOf(const CGlbMem& request)
 uint16_t ProjectHandlers::Open(uint32_t number, uint32_t& result)
 {
     result = 0;
+    // Whichever project was asked for: this one stays.
+    if (ProjectInUse()) {
+        result = kDeviceExchangeRuns;
+        return kOpenFailed;
+    }
     const std::string path =
         number == 0 || number > uint32_t(m_projects.GetCount()) ? std::string() : m_projects.GetPath(int(number));
     // An empty entry names no project either: opening it would report success with nothing opened.
@@ -58,6 +65,12 @@ uint16_t ProjectHandlers::Open(uint32_t number, uint32_t& result)
     return kOpened;
 }
 
+bool ProjectHandlers::ProjectInUse()
+{
+    NvMaster* master = m_documents.HasDocument() ? m_documents.GetMaster() : nullptr;
+    return master && DeviceInUse(*master);
+}
+
 uint32_t ProjectHandlers::F_OpenProject(CGlbMem& request, CGlbMem& reply)
 {
     zebutil::LogMsgLn("F_OpenProject");
@@ -80,6 +93,10 @@ uint32_t ProjectHandlers::F_CloseProject(CGlbMem&, CGlbMem&)
     if (m_documents.IsTransferRunning()) {
         zebutil::LogMsgLn("Error closing document (creating empty new one)");
         return kErrWrongState;
+    }
+    if (ProjectInUse()) {
+        zebutil::LogMsgLn("Error closing document: a device exchange runs");
+        return kDeviceExchangeRuns;
     }
     if (m_documents.HasDocument() && m_documents.IsModified())
         m_documents.ClearModified();  // discarded, as the request asks

@@ -42,6 +42,8 @@ public:
 private:
     // 641 without its status word.
     uint16_t Open(uint32_t number, uint32_t& result);
+    // A device exchange uses a device of the current project: it stays open.
+    bool ProjectInUse();
 
     DocumentService& m_documents;
     ProjectList& m_projects;

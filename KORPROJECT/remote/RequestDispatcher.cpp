@@ -6,6 +6,7 @@
 #include "WVS/memory/GlbMem.h"
 
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -59,14 +60,21 @@ void RequestDispatcher::DispatchRequest(CGlbMem& request, CGlbMem& reply, Reques
     const auto found = m_handlers.find(head->code);
     if (found == m_handlers.end() || request.GetSize() < found->second.minDataSize)
         return done(kBadRequest);
-    ChangeGate* const held = m_gate && !ServedWhileBusy(head->code) ? m_gate : nullptr;
-    if (held && !held->MayChange())
-        return done(kProgramBusy);
+    ChangeGate* const gate = m_gate && !ServedWhileBusy(head->code) ? m_gate : nullptr;
+    if (gate)
+        if (const uint32_t busy = gate->Refusal())
+            return done(busy);
 
-    if (held) held->Hold();
+    // Held while the handler runs here; a device exchange it leaves running
+    // makes its device busy, not the program.
+    auto held = std::make_shared<ChangeGate*>(gate);
+    const auto release = [held] {
+        if (*held) std::exchange(*held, nullptr)->Release();
+    };
+    if (gate) gate->Hold();
     const uint16_t replyCode = ReplyCodeOf(head->code);
-    found->second.handler(request, reply, [held, replyCode, &reply, done = std::move(done)](uint32_t result) {
-        if (held) held->Release();
+    found->second.handler(request, reply, [release, replyCode, &reply, done = std::move(done)](uint32_t result) {
+        release();
         if (result != 0)
             return done(result);
         unsigned char replyHead[kReplyHeadSize] = {};
@@ -78,6 +86,7 @@ void RequestDispatcher::DispatchRequest(CGlbMem& request, CGlbMem& reply, Reques
         }
         done(0);
     });
+    release();
 }
 
 uint32_t RequestDispatcher::DispatchRequest(CGlbMem& request, CGlbMem& reply) const

@@ -40,16 +40,17 @@ public:
     bool Register(uint16_t requestCode, uint32_t minDataSize, RequestHandler handler);
     bool RegisterDeferred(uint16_t requestCode, uint32_t minDataSize, DeferredHandler handler);
     // A request that would change the project or the transfer runs only when
-    // the gate lets it, and holds the gate while it runs; otherwise it is
-    // refused with kProgramBusy before its handler runs. Set once at
-    // start-up, like the handlers; none: nothing is refused.
+    // the gate lets it, and holds the gate while its handler runs; otherwise
+    // it is refused with the gate's busy result before its handler runs. Set
+    // once at start-up, like the handlers; none: nothing is refused.
     void SetChangeGate(ChangeGate* gate) { m_gate = gate; }
 
     // Consumes the request block's head; the reply block is emptied first and
     // holds the reply packet on success. A failing handler's result comes
     // back unchanged, with whatever reply data it appended and no head.
-    // Both blocks must live until `done` has been called; a change holds the
-    // gate until then.
+    // Both blocks must live until `done` has been called. A change holds the
+    // gate until its handler has returned: one whose answer waits for a device
+    // exchange leaves its device busy, not the program.
     void DispatchRequest(CGlbMem& request, CGlbMem& reply, RequestDone done) const;
     // The same where every handler answers at once (device exchanges run
     // here): the result.

@@ -6,6 +6,7 @@
 #include "KORPROJECT/app/document/DocumentUi.h"
 #include "KORPROJECT/measdata/MeasDataCommands.h"
 #include "KORPROJECT/project/DataFolders.h"
+#include "KORPROJECT/project/DeviceUse.h"
 #include "KORPROJECT/project/ErrorMessages.h"
 #include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/NvMaster.h"
@@ -41,7 +42,7 @@ CKorProjectDoc::CKorProjectDoc(DocumentUi& ui) : m_ui(ui)
 {
     OnCommand(kIdStartTransfer, [this] { OnStartTransfer(); });
     // The transfer's runs would talk to a device that a remote exchange talks to.
-    OnUpdateCommandUI(kIdStartTransfer, [this](CCmdUI* item) { item->Enable(!RemoteExchangeRuns()); });
+    OnUpdateCommandUI(kIdStartTransfer, [this](CCmdUI* item) { item->Enable(!InUse()); });
     OnCommand(kIdStopTransfer, [this] { OnStopTransfer(); });
     OnCommand(kIdIconSize, [this] { OnIconSize(); });
     OnUpdateCommandUI(kIdIconSize, [this](CCmdUI* item) { OnUpdateIconSize(item); });
@@ -64,13 +65,26 @@ CKorProjectDoc::~CKorProjectDoc() = default;
 
 void CKorProjectDoc::EnableWhileIdle(uint32_t id)
 {
-    OnUpdateCommandUI(id, [this](CCmdUI* item) { item->Enable(!IsTransferRunning() && !RemoteExchangeRuns()); });
+    OnUpdateCommandUI(id, [this](CCmdUI* item) { item->Enable(!IsTransferRunning() && !InUse()); });
 }
 
-bool CKorProjectDoc::RemoteExchangeRuns()
+bool CKorProjectDoc::InUse()
 {
     NvMaster* master = GetMaster();
-    return master && AnyInRemoteExchange(*master);
+    return master && DeviceInUse(*master);
+}
+
+bool CKorProjectDoc::RefusedWhileInUse()
+{
+    NvMaster* master = GetMaster();
+    return master && ::RefusedWhileInUse(*master);
+}
+
+bool CKorProjectDoc::SaveModifiedUnlessInUse()
+{
+    // Asked before the question, and again once it is answered: an exchange
+    // may have started while it was open.
+    return !RefusedWhileInUse() && SaveModified() && !RefusedWhileInUse();
 }
 
 bool CKorProjectDoc::OnNewDocument()
@@ -150,11 +164,12 @@ bool CKorProjectDoc::SaveModified()
 
 bool CKorProjectDoc::CanCloseFrame(bool clientsHold)
 {
+    if (RefusedWhileInUse()) return false;
     if (IsTransferRunning() || clientsHold) {
         AfxMessageBox(projectdoc::LoadString(projectdoc::kStrCloseRefused), MB_ICONEXCLAMATION);
         return false;
     }
-    return SaveModified();
+    return SaveModifiedUnlessInUse();
 }
 
 // The project's newest data folder; empty for a project without a file.
@@ -169,7 +184,7 @@ std::string CKorProjectDoc::MeasDataFolder()
 // The program has one document: closing it leaves a new, empty project.
 void CKorProjectDoc::OnFileClose()
 {
-    if (SaveModified()) OnNewDocument();
+    if (SaveModifiedUnlessInUse()) OnNewDocument();
 }
 
 void CKorProjectDoc::OnStartTransfer()

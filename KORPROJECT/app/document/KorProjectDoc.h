@@ -47,8 +47,13 @@ public:
     // Asks to save a modified project: false when the user cancels or the
     // save fails.
     bool SaveModified();
-    // Refuses (string 155) while a transfer runs or clients hold the
-    // program; otherwise asks to save a modified project.
+    // SaveModified for an act that replaces the project: false also after a
+    // box that says a device exchange uses the project, before the question
+    // or once it is answered.
+    bool SaveModifiedUnlessInUse();
+    // Refuses while a device exchange uses the project (its text), while a
+    // transfer runs or clients hold the program (string 155); otherwise asks
+    // to save a modified project.
     bool CanCloseFrame(bool clientsHold);
 
     bool IsStored() const override { return m_stored; }
@@ -81,8 +86,10 @@ private:
     void OnFileClose();
     void OnUpdateIconSize(CCmdUI* item);
     void EnableWhileIdle(uint32_t id);
-    // A remote request's exchange talks to a device of the project.
-    bool RemoteExchangeRuns();
+    // A device of the project is in use (DeviceUse.h).
+    bool InUse();
+    // The same, told the user in a box.
+    bool RefusedWhileInUse();
     std::string MeasDataFolder();
 
     DocumentUi& m_ui;

@@ -436,7 +436,7 @@ TEST_F(MenuEnablingTest, ARemoteExchangeGreysEveryCommandOfItsDevice)
                                  kIdSendTime,        kIdStartRecording,    kIdStartAtTime,       kIdStartInInterval,
                                  kIdStopRecording,   kIdStopAndClear,      kIdRestart,           kIdShowValues};
     for (const bool exchanging : {true, false}) {
-        talking.SetInRemoteExchange(exchanging);
+        talking.SetUse(exchanging ? 1 : 0);
         for (uint32_t id : commands) {
             EXPECT_EQ(Enabled(talking, id).value_or(true), !exchanging) << id << " exchanging " << exchanging;
             EXPECT_EQ(Enabled(other, id).value_or(true), true) << id << " exchanging " << exchanging;

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <ctime>
 #include <memory>
+#include <optional>
 #include <thread>
 
 using namespace remote;
@@ -364,3 +365,150 @@ TEST_F(SingleDeviceTest, StartInIntervalSendsBothTimesInLocalTime)
 }
 
 }  // namespace
+
+namespace {
+
+// The device handlers with exchanges that end when the test says so: each
+// started one waits in `ends` for its result.
+class HeldExchangeTest : public DeviceHandlersTest {
+protected:
+    HeldExchangeTest() { held.Register(heldDispatcher); }
+
+    struct Answer {
+        std::optional<uint32_t> result;
+        Bytes reply;
+    };
+    // The request starts; its answer comes in `answer` once it is given.
+    void Start(uint16_t code, const Bytes& data, Answer& answer)
+    {
+        auto request = std::make_shared<CGlbMem>();
+        auto reply = std::make_shared<CGlbMem>();
+        Fill(*request, Request(code, data));
+        heldDispatcher.DispatchRequest(*request, *reply, [&answer, request, reply](uint32_t result) {
+            answer.result = result;
+            answer.reply = Of(*reply);
+        });
+    }
+    Answer Started(uint16_t code, const Bytes& data)
+    {
+        Answer answer;
+        Start(code, data, answer);
+        return answer;
+    }
+    void End(uint32_t result)
+    {
+        ASSERT_FALSE(ends.empty());
+        ExchangeDone end = std::move(ends.front());
+        ends.erase(ends.begin());
+        end(result);
+    }
+
+    std::vector<ExchangeDone> ends;
+    std::vector<CommCmdTp> given;
+    remote::RequestDispatcher heldDispatcher;
+    remote::DeviceHandlers held{documents,
+                                [this](KorDevice&, CommCmdTp code, bool, CGlbMem*) {
+                                    given.push_back(code);
+                                    return 0u;
+                                },
+                                [this](KorDevice&, DeviceExchange work, ExchangeDone then) {
+                                    work();
+                                    ends.push_back(std::move(then));
+                                }};
+};
+
+}  // namespace
+
+// While an exchange talks to a device, that device alone is busy: its other
+// requests that would talk to it are refused with 0x7000A (0x70008 while the
+// user replaces its connection), a 522 answers what was read last, the other
+// device is served. Its end clears the use once.
+TEST_F(HeldExchangeTest, AnExchangeMakesOnlyItsOwnDeviceBusy)
+{
+    Answer first;
+    Start(551, Join({U32(2), U32(cmdIdentification), U32(0)}), first);
+    ASSERT_EQ(ends.size(), 1u);
+    ASSERT_TRUE(recorder.InUse());
+    const size_t givenBefore = given.size();
+    const struct {
+        const char* name;
+        Bytes data;
+        uint16_t code;
+        uint32_t result;
+    } cases[] = {
+        {"start recording", Join({U32(2), U16(1), Bytes(8, 0)}), 513, kDeviceExchangeRuns},
+        {"stop recording", Join({U32(2), U16(0)}), 514, kDeviceExchangeRuns},
+        {"restart", U32(2), 523, kDeviceExchangeRuns},
+        {"device command", Join({U32(2), U32(cmdIdentification), U32(0)}), 551, kDeviceExchangeRuns},
+        {"state, read last", U32(2), 522, 0u},
+    };
+    for (const auto& c : cases) {
+        const Answer answer = Started(c.code, c.data);
+        ASSERT_TRUE(answer.result) << c.name;
+        EXPECT_EQ(*answer.result, c.result) << c.name;
+    }
+    EXPECT_EQ(given.size(), givenBefore) << "the busy device was not asked";
+    Answer other;
+    Start(551, Join({U32(3), U32(cmdIdentification), U32(0)}), other);
+    EXPECT_EQ(given.size(), givenBefore + 1) << "the other device is asked";
+    EXPECT_TRUE(plain.InUse());
+    End(0);
+    End(0);
+    ASSERT_TRUE(first.result);
+    EXPECT_EQ(*first.result, 0u);
+    EXPECT_EQ(other.result, std::optional<uint32_t>(0u));
+    EXPECT_FALSE(recorder.InUse());
+    EXPECT_FALSE(plain.InUse());
+
+    recorder.SetUse(NvDevice::kConnectionChange);
+    const Answer duringDialog = Started(551, Join({U32(2), U32(cmdIdentification), U32(0)}));
+    EXPECT_EQ(duringDialog.result, std::optional<uint32_t>(kProgramBusy));
+    recorder.SetUse(0);
+    EXPECT_TRUE(ends.empty());
+}
+
+// An exchange's end finds its device again by its id in the current project:
+// a device that went meanwhile, or a project replaced meanwhile, answers
+// 0x70004 with no reply data, never success nor a state record.
+TEST_F(HeldExchangeTest, AnExchangeWhoseDeviceWentAnswersAnError)
+{
+    const struct {
+        const char* name;
+        uint16_t code;
+        Bytes data;
+    } requests[] = {
+        {"state", 522, U32(2)},
+        {"device command", 551, Join({U32(2), U32(cmdIdentification), U32(0)})},
+        {"restart", 523, U32(2)},
+    };
+    NvMaster replacement;
+    for (const bool wholeProject : {false, true}) {
+        for (const auto& r : requests) {
+            SCOPED_TRACE(std::string(r.name) + (wholeProject ? ", project replaced" : ", device deleted"));
+            auto* node = new NvDevice;
+            node->CreateDevice(0);
+            master->AddChild(node);
+            const uint32_t id = node->GetId();
+            Bytes data = r.data;
+            data[0] = uint8_t(id);
+            Answer answer;
+            Start(r.code, data, answer);
+            ASSERT_EQ(ends.size(), 1u);
+            if (wholeProject) {
+                documents.master = &replacement;
+            } else {
+                master->RemoveChild(node);
+                delete node;
+            }
+            End(0);
+            ASSERT_TRUE(answer.result);
+            EXPECT_EQ(*answer.result, kNoDeviceWithId);
+            EXPECT_TRUE(answer.reply.empty());
+            if (wholeProject) {
+                documents.master = master.get();
+                master->RemoveChild(node);
+                delete node;
+            }
+        }
+    }
+}

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 using namespace remote;
@@ -124,7 +125,7 @@ TEST_F(DispatcherTest, ErrorTextByLanguageIndex)
 // A program that can say whether it may change now, and counts what holds it.
 class GateOfAProgram : public ChangeGate {
 public:
-    bool MayChange() const override { return !busy && holds == 0; }
+    uint32_t Refusal() const override { return busy || holds != 0 ? kProgramBusy : 0; }
     void Hold() override { ++holds; }
     void Release() override { --holds; }
     bool busy = true;
@@ -173,6 +174,47 @@ TEST_F(DispatcherTest, ChangesAreRefusedAsBusyAndAChangeHoldsTheProgram)
     EXPECT_EQ(nested, (std::vector<uint32_t>{kProgramBusy, 0u}));
     EXPECT_EQ(gate.holds, 0);
 
-    EXPECT_EQ(zebutil::GetErrText(kProgramBusy, zebutil::LangGR), "Das Programm wartet auf eine Eingabe im Dialog.");
-    EXPECT_EQ(zebutil::GetErrText(kProgramBusy, zebutil::LangUK), "The program is waiting for an input in a dialog.");
+    // One text per cause of the busy answer.
+    const struct {
+        uint32_t code;
+        const char* german;
+        const char* english;
+    } texts[] = {
+        {kProgramBusy, "Das Programm wartet auf eine Eingabe im Dialog.",
+         "The program is waiting for an input in a dialog."},
+        {kSaveRuns, "Das Projekt wird gerade gespeichert.", "The project is being saved."},
+        {kDeviceExchangeRuns, "Es l\xE4uft ein Datenaustausch mit einem Ger\xE4t.", "A device exchange is running."},
+    };
+    for (const auto& t : texts) {
+        EXPECT_EQ(zebutil::GetErrText(t.code, zebutil::LangGR), t.german) << std::hex << t.code;
+        EXPECT_EQ(zebutil::GetErrText(t.code, zebutil::LangUK), t.english) << std::hex << t.code;
+    }
+}
+
+// A change whose answer waits for a device exchange holds the program only
+// while its handler runs: the exchange makes its device busy, not the
+// program. Its later answer releases nothing a second time.
+TEST_F(DispatcherTest, AChangeWaitingForItsExchangeReleasesTheProgram)
+{
+    RequestDispatcher all;
+    GateOfAProgram gate;
+    gate.busy = false;
+    RequestDone waiting;
+    int holdsInHandler = -1;
+    ASSERT_TRUE(all.RegisterDeferred(513, 0, [&](CGlbMem&, CGlbMem&, RequestDone done) {
+        holdsInHandler = gate.holds;
+        waiting = std::move(done);
+    }));
+    all.SetChangeGate(&gate);
+    CGlbMem request, reply;
+    Fill(request, Request(513, {}));
+    std::optional<uint32_t> answered;
+    all.DispatchRequest(request, reply, [&](uint32_t result) { answered = result; });
+    EXPECT_EQ(holdsInHandler, 1);
+    EXPECT_EQ(gate.holds, 0);
+    EXPECT_FALSE(answered);
+    ASSERT_TRUE(waiting);
+    waiting(0);
+    EXPECT_EQ(answered, std::optional<uint32_t>(0u));
+    EXPECT_EQ(gate.holds, 0);
 }

@@ -43,7 +43,6 @@ void ExchangesBesideTheLoop::Start(KorDevice& device, DeviceExchange work, Excha
     exchange->then = std::move(then);
     Exchange& running = *exchange;
     m_running.emplace(id, std::move(exchange));
-    m_handOver.Idle().Hold();
     running.thread = std::thread([this, id, &running, work = std::move(work)] {
         try {
             running.result = work();
@@ -65,7 +64,6 @@ void ExchangesBesideTheLoop::Finish(uint64_t id)
     std::unique_ptr<Exchange> exchange = std::move(found->second);
     m_running.erase(found);
     exchange->thread.join();
-    m_handOver.Idle().Release();
     exchange->then(exchange->result);
 }
 
@@ -88,7 +86,6 @@ void ExchangesBesideTheLoop::Stop(uint32_t ms)
     std::vector<std::unique_ptr<Exchange>> late;
     for (auto& [id, exchange] : m_running) {
         zebutil::LogMsgLn("A device exchange did not end within %u ms of its cancel.", unsigned(ms));
-        m_handOver.Idle().Release();
         exchange->then(kProgramBusy);
         late.push_back(std::move(exchange));
     }

@@ -14,7 +14,8 @@ class GuiHandOver;
 // while the GUI thread's own loop goes on untouched: the window stays usable
 // and other callers are answered. An exchange's end comes back through the
 // hand-over, so its caller is answered from the program's loop, never from a
-// loop nested for it. The program is busy while one runs. GUI thread only.
+// loop nested for it. The program is not held meanwhile: the device handlers
+// make the exchange's device busy alone. GUI thread only.
 class ExchangesBesideTheLoop {
 public:
     // How long a stop waits for the cancelled exchanges.
@@ -27,7 +28,6 @@ public:
     ExchangesBesideTheLoop& operator=(const ExchangesBesideTheLoop&) = delete;
 
     DeviceExchangeRunner Runner();
-    bool AnyRunning() const { return !m_running.empty(); }
 
     // The program ends: the running exchanges' device jobs are cancelled,
     // their ends awaited within ms, and every caller is answered now: with

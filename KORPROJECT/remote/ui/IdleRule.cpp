@@ -1,5 +1,7 @@
 #include "KORPROJECT/remote/ui/IdleRule.h"
 
+#include "KORPROJECT/remote/RemoteResults.h"
+
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QThread>
@@ -23,15 +25,23 @@ bool IdleRule::IsIdle() const
     QThread* here = QThread::currentThread();
     // A menu opened from the menu bar runs in the program's own loop: only
     // the open popup shows that the user is choosing from what it lists.
-    return m_holds == 0 && here == thread() && here->loopLevel() == kProgramLoopLevel &&
+    return m_holds == decltype(m_holds){} && here == thread() && here->loopLevel() == kProgramLoopLevel &&
            !QApplication::activePopupWidget();
 }
 
-void IdleRule::Hold() { ++m_holds; }
-
-void IdleRule::Release()
+uint32_t IdleRule::Refusal() const
 {
-    if (m_holds > 0) --m_holds;
+    if (IsIdle()) return 0;
+    // A save pumps events from inside whatever started it.
+    return m_holds[size_t(Cause::Save)] > 0 ? kSaveRuns : kProgramBusy;
+}
+
+void IdleRule::Hold(Cause cause) { ++m_holds[size_t(cause)]; }
+
+void IdleRule::Release(Cause cause)
+{
+    int& holds = m_holds[size_t(cause)];
+    if (holds > 0) --holds;
     OnLoopRest();
 }
 

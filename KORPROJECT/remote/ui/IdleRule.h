@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <array>
+#include <cstdint>
 #include <deque>
 #include <functional>
 
@@ -15,10 +17,14 @@ namespace remote {
 // straight from the program's own event loop, not from a dialog's, a menu's
 // or a drag's loop nested in it, with no popup menu open, and while nothing
 // holds the program (a command, a dialog, an editing window, an in-place
-// editor, a save, a load, a print-out, an export, a device exchange). Busy is
-// the answer unless idle is proven here. GUI thread only.
+// editor, a save, a load, a print-out, an export). Busy is the answer unless
+// idle is proven here. A device exchange does not hold it: it makes only its
+// own device busy. GUI thread only.
 class ZEB_EXPORT IdleRule : public QObject, public ChangeGate {
 public:
+    // What holds the program: the busy answer says which.
+    enum class Cause { Dialog, Save };
+
     IdleRule();
     ~IdleRule() override;
 
@@ -26,17 +32,20 @@ public:
     // Runs the work once the program is idle, from its own loop, in the order asked.
     void WhenIdle(std::function<void()> work);
 
-    // ChangeGate: MayChange is IsIdle; Hold and Release bracket an operation.
-    bool MayChange() const override { return IsIdle(); }
-    void Hold() override;
-    void Release() override;
+    // ChangeGate: 0 when idle, else why not (a save runs, or a dialog, a
+    // command, a menu waits); Hold and Release bracket an operation.
+    uint32_t Refusal() const override;
+    void Hold() override { Hold(Cause::Dialog); }
+    void Release() override { Release(Cause::Dialog); }
+    void Hold(Cause cause);
+    void Release(Cause cause);
 
 private:
     // From each loop's rest: runs what waits if the program is idle there.
     void OnLoopRest();
     void RunWaiting();
 
-    int m_holds = 0;
+    std::array<int, 2> m_holds{};  // by cause
     bool m_runArmed = false;
     std::deque<std::function<void()>> m_waiting;
     QMetaObject::Connection m_restWatch;
@@ -45,13 +54,17 @@ private:
 // While it lives, the program is busy. GUI thread only.
 class IdleHold {
 public:
-    explicit IdleHold(IdleRule& rule) : m_rule(rule) { m_rule.Hold(); }
-    ~IdleHold() { m_rule.Release(); }
+    explicit IdleHold(IdleRule& rule, IdleRule::Cause cause = IdleRule::Cause::Dialog) : m_rule(rule), m_cause(cause)
+    {
+        m_rule.Hold(m_cause);
+    }
+    ~IdleHold() { m_rule.Release(m_cause); }
     IdleHold(const IdleHold&) = delete;
     IdleHold& operator=(const IdleHold&) = delete;
 
 private:
     IdleRule& m_rule;
+    IdleRule::Cause m_cause;
 };
 
 }  // namespace remote

@@ -10,6 +10,7 @@
 #include "KORPROJECT/app/ui/app/HeadlessPlatform.h"
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
 #include "KORPROJECT/project/DeviceMgr.h"
+#include "KORPROJECT/project/DeviceUse.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/remote/BasicHandlers.h"
 #include "KORPROJECT/remote/RemoteResults.h"
@@ -594,7 +595,8 @@ bool CKorProjectApp::ProcessShellCommand()
 bool CKorProjectApp::CanCloseFrame() const
 {
     const bool callersHold = m_automation && !m_automation->Replaced() && m_automation->ClientObjects() > 0;
-    return m_template->CanCloseFrame(callersHold || m_exchanges->AnyRunning());
+    // A device exchange's devices are in use: the document says so.
+    return m_template->CanCloseFrame(callersHold);
 }
 
 void CKorProjectApp::AddToRecentFileList(const std::string& path)
@@ -641,6 +643,8 @@ void CKorProjectApp::OnOpenRecentFile(uint32_t id)
     if (index >= m_recentFiles.Paths().size()) return;
     const std::string path = m_recentFiles.Paths()[index];  // opening reorders the list
     if (m_template->OpenDocumentFile(path)) return;
+    // Refused while a device exchange uses the project: it can be opened later.
+    if (NvMaster* master = m_template->Documents().GetMaster(); master && DeviceInUse(*master)) return;
     m_recentFiles.Remove(index);
     m_recentFiles.WriteList();
     ShowRecentFiles();

@@ -83,12 +83,13 @@ bool CKorProjectDocTemplate::RefusedWhileRunning() const
 
 bool CKorProjectDocTemplate::OpenNewDocument()
 {
-    return !RefusedWhileRunning() && m_document->SaveModified() && m_document->OnNewDocument();
+    return !RefusedWhileRunning() && m_document->SaveModifiedUnlessInUse() && m_document->OnNewDocument();
 }
 
 bool CKorProjectDocTemplate::OpenDocumentFile(const std::string& path)
 {
-    if (RefusedWhileRunning() || !m_document->SaveModified() || !m_document->OnOpenDocument(path)) return false;
+    if (RefusedWhileRunning() || !m_document->SaveModifiedUnlessInUse() || !m_document->OnOpenDocument(path))
+        return false;
     if (m_app) m_app->AddToRecentFileList(path);
     return true;
 }

@@ -6,7 +6,10 @@
 #include <QApplication>
 #include <QProgressBar>
 
-CProgressWindow::CProgressWindow() : m_window(std::make_unique<CProgressIndicator>()) {}
+CProgressWindow::CProgressWindow(remote::IdleRule::Cause cause)
+    : m_hold(cause), m_window(std::make_unique<CProgressIndicator>())
+{
+}
 
 CProgressWindow::~CProgressWindow() = default;
 

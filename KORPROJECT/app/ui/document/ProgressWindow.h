@@ -12,7 +12,7 @@ class CProgressIndicator;
 // the program busy while the window lives, since each step pumps events.
 class CProgressWindow : public MeasDataProgress {
 public:
-    CProgressWindow();
+    explicit CProgressWindow(remote::IdleRule::Cause cause = remote::IdleRule::Cause::Dialog);
     ~CProgressWindow() override;
 
     void SetRange(int lower, int upper) override;

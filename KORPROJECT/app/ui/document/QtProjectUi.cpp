@@ -95,7 +95,8 @@ void CQtProjectUi::ShowMeasuredValues(VkDeviceMgr& manager, VkDeviceList& device
 
 void CQtProjectUi::BeginProgress(const std::string& caption, int range)
 {
-    m_progress = std::make_unique<CProgressWindow>();
+    // Only a save shows this progress.
+    m_progress = std::make_unique<CProgressWindow>(remote::IdleRule::Cause::Save);
     m_progress->SetRange(0, range);
     m_progress->SetStep(1);
     m_progress->SetTitle(caption);
@@ -116,7 +117,7 @@ void CQtProjectUi::EndProgress()
 void CQtProjectUi::Serve()
 {
     // Whoever runs the save, nothing may change the tree under it meanwhile.
-    CModalHold hold;
+    CModalHold hold(remote::IdleRule::Cause::Save);
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

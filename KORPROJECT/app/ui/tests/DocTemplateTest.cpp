@@ -29,10 +29,12 @@
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 #include "VASKO32/ui/config/XCfgFrameDlg.h"
+#include "WVS/errors/ErrText.h"
 #include "WVS/memory/GlbMem.h"
 
 #include <QApplication>
 #include <QDBusPendingCall>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -53,6 +55,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -273,13 +276,16 @@ TEST_F(DocTemplateTest, ItemsShowTheComponentsImagesAndAStateImageBeforeTheIcon)
 
 using remotetest::RequestPart;
 
-QByteArray U32(uint32_t value)
+QByteArray LittleEndian(uint32_t value, int size)
 {
-    QByteArray bytes(4, '\0');
-    for (int k = 0; k < 4; ++k)
+    QByteArray bytes(size, '\0');
+    for (int k = 0; k < size; ++k)
         bytes[k] = char(value >> (8 * k));
     return bytes;
 }
+
+QByteArray U32(uint32_t value) { return LittleEndian(value, 4); }
+QByteArray U16(uint16_t value) { return LittleEndian(value, 2); }
 
 // A request run on this thread from the program's loop, as the redirector's hand-over runs it.
 uint32_t DispatchHere(CKorProjectApp& app, const QByteArray& part, CGlbMem& reply)
@@ -733,14 +739,20 @@ protected:
         Document(app).GetMaster()->CollectByClass(&NvDevice::runtimeClass, nodes);
         EXPECT_EQ(nodes.size(), 2u);
         auto& node = static_cast<NvDevice&>(*nodes[0]);
+        ConnectTo(node, 1);
+        return node;
+    }
+    // The device talks over COM<port>.
+    void ConnectTo(NvDevice& node, int port)
+    {
         KorDevice& device = *node.GetDevice();
-        const std::string settings = tmp.File("line.kqd");
+        const std::string settings = tmp.File("line" + std::to_string(port) + ".kqd");
         EXPECT_NE(device.Export(settings), 0);
-        for (const auto& [key, value] : {std::pair<const char*, const char*>{"Connection", "2"}, {"PortNr", "1"},
-                                         {"BaudRate", "115200"}})
+        const std::string portNr = std::to_string(port);
+        for (const auto& [key, value] : {std::pair<const char*, const char*>{"Connection", "2"},
+                                         {"PortNr", portNr.c_str()}, {"BaudRate", "115200"}})
             EXPECT_TRUE(plat::WritePrivateProfileString(CConnectionCfg::kSection, key, value, settings));
         device.Import(settings);
-        return node;
     }
     static QByteArray StateRequest(NvDevice& node) { return RequestPart(522, U32(node.GetId())); }
     // A 522 answered while the recorder still answers, then the recorder stops.
@@ -778,7 +790,7 @@ TEST_F(SilentRecorderTest, ARemoteExchangeWithASilentRecorderLeavesTheProgramSer
     ASSERT_NO_FATAL_FAILURE(AnswerOnceThenStop(state));
 
     remotetest::ThreadCaller silent(bus.Connect("caller"), {state});
-    ASSERT_TRUE(remotetest::PumpUntil([&] { return node.InRemoteExchange(); }, 10000));
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return node.InUse(); }, 10000));
     EXPECT_TRUE(app->Frame()->isEnabled());
     // Nothing that would talk to the device or close its project.
     const auto toolBarEnabled = [&](uint32_t id) {
@@ -804,10 +816,10 @@ TEST_F(SilentRecorderTest, ARemoteExchangeWithASilentRecorderLeavesTheProgramSer
     stopped = false;
     ASSERT_TRUE(remotetest::PumpUntil([&] { return silent.Done(); }, 60000));
     EXPECT_EQ(silent.Join()[0].result, 0);
-    EXPECT_FALSE(node.InRemoteExchange());
+    EXPECT_FALSE(node.InUse());
     for (const uint32_t id : {CKorProjectApp::ID_FILE_NEW, CKorProjectApp::ID_FILE_OPEN, CKorProjectApp::kIdStartTransfer})
         EXPECT_TRUE(toolBarEnabled(id)) << id;
-    const std::vector<int> expected = {0, 0, int(remote::kProgramBusy), 0};
+    const std::vector<int> expected = {0, 0, int(remote::kDeviceExchangeRuns), 0};
     const auto& answers = other.Join();
     ASSERT_EQ(answers.size(), expected.size());
     for (size_t k = 0; k < answers.size(); ++k) {
@@ -835,7 +847,7 @@ TEST_F(SilentRecorderTest, ACallerThatLeavesDuringAnExchangeLeavesTheProgramServ
                                                            remote::kAutomationInterface, "ProcessRequest");
         call.setArguments({state});
         leaving.asyncCall(call, 60000);
-        ASSERT_TRUE(remotetest::PumpUntil([&] { return node.InRemoteExchange(); }, 10000));
+        ASSERT_TRUE(remotetest::PumpUntil([&] { return node.InUse(); }, 10000));
     }
     QDBusConnection::disconnectFromBus("leaving");
     // Heard after the caller's leave: the bus tells the program of it first.
@@ -845,7 +857,7 @@ TEST_F(SilentRecorderTest, ACallerThatLeavesDuringAnExchangeLeavesTheProgramServ
 
     ASSERT_EQ(::kill(recorder.Pid(), SIGCONT), 0);
     stopped = false;
-    ASSERT_TRUE(remotetest::PumpUntil([&] { return !node.InRemoteExchange(); }, 60000));
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return !node.InUse(); }, 60000));
     remotetest::ThreadCaller later(bus.Connect("later"), {RequestPart(511), state});
     ASSERT_TRUE(remotetest::PumpUntil([&] { return later.Done(); }, 60000));
     for (const auto& answer : later.Join()) EXPECT_EQ(answer.result, 0);
@@ -876,9 +888,9 @@ TEST_F(SilentRecorderTest, AStopDuringAnExchangeEndsTheProgramAtOnce)
     ASSERT_TRUE(remotetest::PumpUntil([&] { return answers(RequestPart(632), 0); }, 60000));
     ASSERT_NO_FATAL_FAILURE(AnswerOnceThenStop(state));
     remotetest::ThreadCaller silent(bus.Connect("caller"), {state});
-    // 646 without a path changes nothing; busy once the exchange holds the program.
+    // An open of no project opens nothing; refused once the exchange uses the project.
     ASSERT_TRUE(remotetest::PumpUntil(
-        [&] { return answers(RequestPart(646, QByteArray(1, '\0')), int(remote::kProgramBusy)); }, 10000));
+        [&] { return answers(RequestPart(641, U32(0)), int(remote::kDeviceExchangeRuns)); }, 10000));
 
     QElapsedTimer clock;
     clock.start();
@@ -889,4 +901,294 @@ TEST_F(SilentRecorderTest, AStopDuringAnExchangeEndsTheProgramAtOnce)
     ASSERT_TRUE(remotetest::PumpUntil([&] { return silent.Done() && other.Done(); }, 10000));
     EXPECT_NE(silent.Join()[0].result, -1) << "the program ended without answering its caller";
     EXPECT_LT(other.Join()[0].ms, 2000);
+}
+
+namespace {
+
+// An act of the user's (or a caller's) that would remove or replace what an
+// exchange uses. `before` runs before the exchange starts and may open a
+// menu or a question, inside which `act` runs once the exchange has started
+// (`act` ends it as the user ends it); without `before`, `act` runs at once.
+struct RemovingAct {
+    const char* name;
+    std::function<void(const std::function<void()>& act)> before;
+    std::function<void()> act;
+    // A remote act's result; a local act shows a box instead.
+    std::optional<uint32_t> remote;
+};
+
+// The acts on the first device while the recorder is silent.
+class RemovingActTest : public SilentRecorderTest {
+protected:
+    void SetUp() override
+    {
+        SilentRecorderTest::SetUp();
+        before = plat::SetMessageBoxHandler([this](const std::string& text, const std::string&, uint32_t type) {
+            shown.push_back(text);
+            if ((type & 0xF) == MB_YESNOCANCEL && onQuestion) return onQuestion();
+            return plat::DefaultMessageBoxAnswer(type);
+        });
+    }
+    void TearDown() override
+    {
+        plat::SetMessageBoxHandler(before);
+        SilentRecorderTest::TearDown();
+    }
+    // A 522 whose exchange waits on the stopped recorder.
+    void StartExchange(const QByteArray& state, NvDevice& node)
+    {
+        silent = std::make_unique<remotetest::ThreadCaller>(bus.Connect("silent"), std::vector<QByteArray>{state});
+        ASSERT_TRUE(remotetest::PumpUntil([&] { return node.InUse(); }, 10000));
+    }
+    // The recorder answers again: the exchange ends with the device's state.
+    void EndExchange(NvDevice& node)
+    {
+        ASSERT_TRUE(silent);
+        ASSERT_EQ(::kill(recorder.Pid(), SIGCONT), 0);
+        stopped = false;
+        ASSERT_TRUE(remotetest::PumpUntil([&] { return silent->Done(); }, 60000));
+        EXPECT_EQ(silent->Join()[0].result, 0);
+        silent.reset();
+        QDBusConnection::disconnectFromBus("silent");
+        EXPECT_FALSE(node.InUse());
+        ASSERT_EQ(::kill(recorder.Pid(), SIGSTOP), 0);
+        stopped = true;
+    }
+
+    plat::MessageBoxHandler before;
+    std::vector<std::string> shown;
+    std::function<int()> onQuestion;
+    std::unique_ptr<remotetest::ThreadCaller> silent;
+};
+
+// A popup's item, chosen as the user chooses it: the popup goes, its command runs.
+void Choose(QMenu& menu, uint32_t id)
+{
+    QAction* action = menu.findChild<QAction*>(QString::number(id));
+    ASSERT_NE(action, nullptr) << id;
+    ASSERT_TRUE(action->isEnabled()) << id << ": the menu opened before the exchange offers it";
+    menu.setActiveAction(action);
+    QTest::keyClick(&menu, Qt::Key_Return);
+}
+
+}  // namespace
+
+// Whatever would remove the first device, its node, its connection or the
+// project while a caller's 522 waits on its silent recorder is refused as it
+// acts, also from a menu or a question opened before the exchange started: a
+// box says that a device exchange runs (a remote close or open gets
+// 0x7000A), the tree, the project and the connection stay, and the caller
+// gets the state of its device once the recorder answers.
+TEST_F(RemovingActTest, NothingAnExchangeUsesGoesWhileItRuns)
+{
+    auto app = Start({});
+    NvDevice& node = AddDevices(*app);
+    CKorProjectDoc& document = Document(*app);
+    const std::string project = tmp.File("Leise.prj");
+    ASSERT_EQ(document.SaveAs(project), 0u);
+    const std::string other = tmp.File("Anders.prj");
+    ASSERT_EQ(document.SaveAs(other), 0u);
+    ASSERT_EQ(document.SaveAs(project), 0u);
+    const QByteArray state = StateRequest(node);
+    ASSERT_NO_FATAL_FAILURE(AnswerOnceThenStop(state));
+
+    CMainFrame& frame = *app->Frame();
+    CXTreeCtrl& tree = *View(*app).GetTreeCtrl();
+    const auto deviceItem = [&] { return tree.topLevelItem(0)->child(0); };
+    // The device's context menu, open while `act` runs.
+    const auto inContextMenu = [&](const std::function<void()>& act) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            QPointer<QMenu> menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            if (!menu) return;
+            poll.stop();
+            act();
+            if (menu && menu->isVisible()) menu->close();  // a failed step leaves nothing waiting
+        });
+        poll.start(0);
+        remotetest::InEventLoop(
+            [&] { tree.OpenContextMenu(deviceItem(), tree.viewport()->mapToGlobal(tree.LabelArea(deviceItem()).center())); });
+    };
+    const auto contextItem = [&](uint32_t id) {
+        return [id] { Choose(*qobject_cast<QMenu*>(QApplication::activePopupWidget()), id); };
+    };
+    // The menu "Datei", open while `act` runs; its item runs as the menu goes.
+    const auto inFileMenu = [&](const std::function<void()>& act) {
+        frame.menuBar()->setActiveAction(frame.menuBar()->actions().value(0));
+        ASSERT_TRUE(remotetest::PumpUntil([] { return QApplication::activePopupWidget() != nullptr; }, 10000));
+        act();
+        if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+    };
+    // What an item of a menu opened before runs, once the menu has gone.
+    const auto fileItem = [&](uint32_t id) {
+        return [&frame, id] {
+            if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+            remotetest::InEventLoop([&frame, id] { frame.ExecuteCommand(id); });
+        };
+    };
+    // The question "save the changes?" open while `act` runs; answered "Nein".
+    const auto inSaveQuestion = [&](uint32_t id) {
+        return [&, id](const std::function<void()>& act) {
+            document.SetModifiedFlag(true);
+            onQuestion = [&] {
+                act();
+                return IDNO;
+            };
+            remotetest::InEventLoop([&frame, id] { frame.ExecuteCommand(id); });
+            onQuestion = nullptr;
+            document.SetModifiedFlag(false);
+        };
+    };
+    std::optional<uint32_t> remoteResult;
+    const auto request = [&](const QByteArray& part) {
+        return [&, part] {
+            CGlbMem reply;
+            remoteResult = DispatchHere(*app, part, reply);
+        };
+    };
+    // Another program's file, dropped on the window: it opens once the program is idle.
+    const auto drop = [&] {
+        QMimeData dropped;
+        dropped.setUrls({QUrl::fromLocalFile(QString::fromStdString(other))});
+        const QPoint point(20, 20);
+        QDragEnterEvent enter(point, Qt::CopyAction, &dropped, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &enter);
+        QDropEvent event(point, Qt::CopyAction, &dropped, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&frame, &event);
+        remotetest::PumpUntil([&] { return !shown.empty(); }, 10000);
+    };
+    const uint32_t recent = CKorProjectApp::ID_FILE_MRU_FILE1;
+    app->AddToRecentFileList(other);
+    const std::vector<RemovingAct> acts = {
+        {"Datei, Schlie\xDF" "en from the menu", inFileMenu, fileItem(CKorProjectDoc::ID_FILE_CLOSE), {}},
+        {"Datei, Neu from the menu", inFileMenu, fileItem(CKorProjectApp::ID_FILE_NEW), {}},
+        {"Datei, a recent project from the menu", inFileMenu, fileItem(recent), {}},
+        {"L\xF6schen from the context menu", inContextMenu, contextItem(CKorProjectTreeCtrl::kIdDeleteDevice), {}},
+        {"Verbindung zum Ger\xE4t einstellen from the context menu", inContextMenu,
+         contextItem(nvproject::kIdConfigureConnection), {}},
+        {"Nein to the question of Schlie\xDF" "en", inSaveQuestion(CKorProjectDoc::ID_FILE_CLOSE), [] {}, {}},
+        {"Nein to the question of Neu", inSaveQuestion(CKorProjectApp::ID_FILE_NEW), [] {}, {}},
+        {"Nein to the question of a recent project", inSaveQuestion(recent), [] {}, {}},
+        {"close the window", {}, [&] { frame.close(); }, {}},
+        {"drop a project file", {}, drop, {}},
+        {"remote close", {}, request(RequestPart(642)), remote::kDeviceExchangeRuns},
+        {"remote open", {}, request(RequestPart(641, U32(uint32_t(app->GetProjectList().Find(other))))),
+         remote::kDeviceExchangeRuns},
+    };
+    const std::string exchangeRuns = zebutil::GetErrText(remote::kDeviceExchangeRuns, zebutil::LangDefault);
+    const std::string treeBefore = Tree(*app);
+    const std::string titleBefore = frame.windowTitle().toStdString();
+    CConnectionCfg* const connection = node.GetDevice()->GetConnectionCfg();
+    // A dialog that opens would wait for nobody: it counts and goes.
+    int dialogs = 0;
+    QTimer dialogGuard;
+    QObject::connect(&dialogGuard, &QTimer::timeout, [&] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ++dialogs;
+            dialog->reject();
+        }
+    });
+    dialogGuard.start(100);
+    for (const RemovingAct& act : acts) {
+        SCOPED_TRACE(act.name);
+        shown.clear();
+        remoteResult.reset();
+        const auto startAndAct = [&] {
+            StartExchange(state, node);
+            if (node.InUse()) act.act();
+        };
+        if (act.before)
+            act.before(startAndAct);
+        else
+            startAndAct();
+        ASSERT_TRUE(node.InUse()) << "the exchange ended early";
+        if (act.remote) {
+            EXPECT_EQ(remoteResult, act.remote);
+        } else {
+            ASSERT_FALSE(shown.empty());
+            EXPECT_EQ(shown.back(), exchangeRuns);
+        }
+        EXPECT_EQ(dialogs, 0);
+        EXPECT_EQ(Tree(*app), treeBefore);
+        EXPECT_EQ(frame.windowTitle().toStdString(), titleBefore);
+        EXPECT_TRUE(frame.isVisible());
+        EXPECT_EQ(node.GetDevice()->GetConnectionCfg(), connection);
+        ASSERT_NO_FATAL_FAILURE(EndExchange(node));
+    }
+    EXPECT_NE(frame.Action(recent), nullptr) << "a refused open keeps the recent project";
+    Stop(app);
+}
+
+namespace {
+
+// Both devices on a simulated recorder: the first one's on COM1 stops
+// answering, the second one's on COM2 answers.
+class TwoRecordersTest : public RemovingActTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(RemovingActTest::SetUp());
+        const std::string line = second.NextLine(10000);
+        ASSERT_FALSE(line.empty());
+        ASSERT_TRUE(plat::RegWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Veltrax\\Zeb\\SerialPorts", "COM2", line));
+    }
+
+    plat::testing::ChildProcess second{plat::testing::BesideTestProgram("zeb-simrecorder"),
+                                       {"--pty", "--address", "3"}};
+};
+
+}  // namespace
+
+// One device's exchange makes that device alone busy: while the first
+// device's 522 waits on its silent recorder, commands on the second device,
+// a stop of the transfer and a save are served; a close of the project, a
+// command on the first device and the user's delete of it are refused with
+// the text that a device exchange runs.
+TEST_F(TwoRecordersTest, AnExchangeMakesOnlyItsOwnDeviceBusy)
+{
+    auto app = Start({});
+    NvDevice& first = AddDevices(*app);
+    std::vector<NvComponent*> nodes;
+    Document(*app).GetMaster()->CollectByClass(&NvDevice::runtimeClass, nodes);
+    auto& other = static_cast<NvDevice&>(*nodes[1]);
+    ConnectTo(other, 2);
+    ASSERT_EQ(Document(*app).SaveAs(tmp.File("Zwei.prj")), 0u);
+    const QByteArray state = StateRequest(first);
+    ASSERT_NO_FATAL_FAILURE(AnswerOnceThenStop(state));
+    ASSERT_NO_FATAL_FAILURE(StartExchange(state, first));
+
+    const QByteArray firstId = U32(first.GetId()), otherId = U32(other.GetId());
+    const QByteArray copy = QByteArray::fromStdString(tmp.File("Kopie.prj")) + '\0';
+    const struct {
+        const char* name;
+        QByteArray part;
+        int result;
+    } requests[] = {
+        {"identification of the second", RequestPart(551, otherId + U32(cmdIdentification) + U32(0)), 0},
+        {"start recording on the second", RequestPart(513, otherId + U16(1) + QByteArray(8, '\0')), 0},
+        {"restart the second", RequestPart(523, otherId), 0},
+        {"stop the transfer", RequestPart(516), int(nvproject::kNoTransferRunning)},
+        {"save", RequestPart(646, copy), 0},
+        {"close", RequestPart(642), int(remote::kDeviceExchangeRuns)},
+        {"restart the first", RequestPart(523, firstId), int(remote::kDeviceExchangeRuns)},
+    };
+    std::vector<QByteArray> parts;
+    for (const auto& r : requests) parts.push_back(r.part);
+    remotetest::ThreadCaller caller(bus.Connect("other"), parts);
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return caller.Done(); }, 120000));
+    const auto& answers = caller.Join();
+    ASSERT_EQ(answers.size(), std::size(requests));
+    for (size_t k = 0; k < answers.size(); ++k) EXPECT_EQ(answers[k].result, requests[k].result) << requests[k].name;
+    EXPECT_TRUE(std::filesystem::exists(tmp.File("Kopie.prj")));
+    EXPECT_TRUE(first.InUse()) << "the exchange ended before the others were served";
+
+    CXTreeCtrl& tree = *View(*app).GetTreeCtrl();
+    tree.setCurrentItem(tree.topLevelItem(0)->child(0));
+    shown.clear();
+    remotetest::InEventLoop([&] { app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdDeleteDevice); });
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], zebutil::GetErrText(remote::kDeviceExchangeRuns, zebutil::LangDefault));
+    EXPECT_EQ(tree.topLevelItem(0)->childCount(), 2);
+    ASSERT_NO_FATAL_FAILURE(EndExchange(first));
+    Stop(app);
 }

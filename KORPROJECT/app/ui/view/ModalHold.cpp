@@ -8,14 +8,14 @@ remote::IdleRule* g_rule = nullptr;
 
 }  // namespace
 
-CModalHold::CModalHold() : m_rule(g_rule)
+CModalHold::CModalHold(remote::IdleRule::Cause cause) : m_rule(g_rule), m_cause(cause)
 {
-    if (m_rule) m_rule->Hold();
+    if (m_rule) m_rule->Hold(m_cause);
 }
 
 CModalHold::~CModalHold()
 {
-    if (m_rule) m_rule->Release();
+    if (m_rule) m_rule->Release(m_cause);
 }
 
 void CModalHold::Bind(remote::IdleRule* rule)

@@ -1,8 +1,6 @@
 #pragma once
 
-namespace remote {
-class IdleRule;
-}
+#include "KORPROJECT/remote/ui/IdleRule.h"
 
 // While it lives, the program is busy: remote requests that would change the
 // project or the transfer are refused, and handed-over files wait. Around a
@@ -10,7 +8,8 @@ class IdleRule;
 // change under what they read at their start. GUI thread only.
 class CModalHold {
 public:
-    CModalHold();
+    // A save tells a refused caller so; everything else waits for the user.
+    explicit CModalHold(remote::IdleRule::Cause cause = remote::IdleRule::Cause::Dialog);
     ~CModalHold();
     CModalHold(const CModalHold&) = delete;
     CModalHold& operator=(const CModalHold&) = delete;
@@ -20,4 +19,5 @@ public:
 
 private:
     remote::IdleRule* m_rule;
+    remote::IdleRule::Cause m_cause;
 };

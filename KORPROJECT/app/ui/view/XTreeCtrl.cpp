@@ -4,6 +4,7 @@
 #include "KORPROJECT/app/ui/view/ContextMenu.h"
 #include "KORPROJECT/app/ui/view/ModalHold.h"
 #include "KORPROJECT/app/ui/view/TreeItemDelegate.h"
+#include "KORPROJECT/project/DeviceUse.h"
 #include "KORPROJECT/project/NvContainer.h"
 #include "KORPROJECT/project/NvRoot.h"
 #include "KORPROJECT/project/ProjectDocument.h"
@@ -158,7 +159,8 @@ void CXTreeCtrl::UpdateTree(int mode, NvComponent* component)
 
 void CXTreeCtrl::DeleteComponent(NvComponent* component)
 {
-    if (!component || ComponentOf(SelectedItem()) != component) return;
+    // Asked as it acts: the menu or the question may have opened before the exchange started.
+    if (!component || ComponentOf(SelectedItem()) != component || RefusedWhileInUse(*component)) return;
     auto* parent = dynamic_cast<NvContainer*>(component->GetParent());
     UpdateTree(kDeleteSelection, component);
     component->SetTreeItem(nullptr);

@@ -49,7 +49,8 @@ public:
     void UpdateTree(int mode, NvComponent* component);
     QTreeWidgetItem* InsertBranch(QTreeWidgetItem* parent, NvComponent* component);
     // The component of the selected item: its item goes, the parent lets it
-    // go, and it is deleted.
+    // go, and it is deleted; refused with a box while a device below it is in
+    // use (DeviceUse.h).
     void DeleteComponent(NvComponent* component);
     QTreeWidgetItem* CopyItem(QTreeWidgetItem* item, QTreeWidgetItem* newParent, QTreeWidgetItem* after);
     QTreeWidgetItem* CopyBranch(QTreeWidgetItem* item, QTreeWidgetItem* newParent, QTreeWidgetItem* after);
