@@ -324,12 +324,16 @@ const std::vector<std::pair<QByteArray, Expected>>& RequestsDuringADialog()
     return requests;
 }
 
-void ExpectAnsweredAtOnce(const std::vector<remotetest::ThreadCaller::Answer>& answers)
+// A change is refused with `busy`, the answer that names what holds the program.
+void ExpectAnsweredAtOnce(const std::vector<remotetest::ThreadCaller::Answer>& answers,
+                          uint32_t busy = remote::kProgramBusy)
 {
     const auto& requests = RequestsDuringADialog();
     ASSERT_EQ(answers.size(), requests.size());
     for (size_t k = 0; k < answers.size(); ++k) {
-        EXPECT_EQ(answers[k].result, requests[k].second.result) << requests[k].second.name;
+        const int expected = requests[k].second.result;
+        EXPECT_EQ(answers[k].result, expected == int(remote::kProgramBusy) ? int(busy) : expected)
+            << requests[k].second.name;
         EXPECT_LT(answers[k].ms, 2000) << requests[k].second.name;
     }
 }
@@ -467,6 +471,7 @@ struct Operation {
     std::function<void()> start;
     std::function<QWidget*()> shown;
     std::function<void(QWidget*)> end;
+    uint32_t busy = remote::kProgramBusy;  // what a refused change is answered
 };
 
 template <class Window>
@@ -503,8 +508,8 @@ void AddDevicesAndSave(CKorProjectDoc& document, int devices, const std::string&
 // refused busy at once, whichever loop the program runs in then: the save's
 // progress pumping events per component, the modeless settings frame, the
 // open-file dialog, the display dialog, and in the program's own loop an
-// in-place editor or a menu of the menu bar; a context menu. Once the
-// operation ends, changes run.
+// in-place editor or a menu of the menu bar; a context menu. The answer
+// says a save runs during the save. Once the operation ends, changes run.
 TEST_F(DocTemplateTest, ChangesAreRefusedBusyDuringEachOperationOfTheUser)
 {
     auto app = Start({});
@@ -526,7 +531,8 @@ TEST_F(DocTemplateTest, ChangesAreRefusedBusyDuringEachOperationOfTheUser)
         };
     };
     const std::vector<Operation> operations = {
-        {"window save", command(CKorProjectDoc::ID_FILE_SAVE), &TopLevel<CProgressIndicator>, [](QWidget*) {}},
+        {"window save", command(CKorProjectDoc::ID_FILE_SAVE), &TopLevel<CProgressIndicator>, [](QWidget*) {},
+         remote::kSaveRuns},
         {"settings frame", deviceCommand(nvproject::kIdEditParameters), &TopLevel<XCfgFrameDlg>,
          [](QWidget* frame) { frame->findChild<QPushButton*>("1")->click(); }},
         {"open-file dialog", command(CKorProjectApp::ID_FILE_OPEN), &TopLevel<QFileDialog>, &Reject},
@@ -566,7 +572,7 @@ TEST_F(DocTemplateTest, ChangesAreRefusedBusyDuringEachOperationOfTheUser)
         ASSERT_TRUE(remotetest::PumpUntil([&] { return ended && !operation.shown(); }, 60000));
         poll.stop();
         ASSERT_TRUE(caller);
-        ExpectAnsweredAtOnce(caller->Join());
+        ExpectAnsweredAtOnce(caller->Join(), operation.busy);
 
         CGlbMem reply;
         EXPECT_NE(DispatchHere(*app, RequestPart(516), reply), remote::kProgramBusy);
@@ -665,7 +671,7 @@ TEST_F(DocTemplateTest, AProjectDroppedDuringASaveOpensAfterIt)
 }
 
 // A large save lets reads through at least every 200 ms, all along; changes
-// stay refused busy until it ends. The sanitizer builds run several times
+// stay refused with "a save runs" until it ends. The sanitizer builds run several times
 // slower: the list of 1000 devices alone takes some 100 ms there.
 TEST_F(DocTemplateTest, ReadsAreAnsweredThroughoutALargeSave)
 {
@@ -685,7 +691,7 @@ TEST_F(DocTemplateTest, ReadsAreAnsweredThroughoutALargeSave)
         {RequestPart(511), 0},
         {RequestPart(645), 0},
         {RequestPart(522, U32(devices.back()->GetId())), 0},
-        {RequestPart(642), int(remote::kProgramBusy)},
+        {RequestPart(642), int(remote::kSaveRuns)},
     };
     std::vector<QByteArray> parts;
     for (int k = 0; k < 25; ++k)
@@ -1167,7 +1173,7 @@ TEST_F(TwoRecordersTest, AnExchangeMakesOnlyItsOwnDeviceBusy)
         {"identification of the second", RequestPart(551, otherId + U32(cmdIdentification) + U32(0)), 0},
         {"start recording on the second", RequestPart(513, otherId + U16(1) + QByteArray(8, '\0')), 0},
         {"restart the second", RequestPart(523, otherId), 0},
-        {"stop the transfer", RequestPart(516), int(nvproject::kNoTransferRunning)},
+        {"stop the transfer", RequestPart(516), 0},
         {"save", RequestPart(646, copy), 0},
         {"close", RequestPart(642), int(remote::kDeviceExchangeRuns)},
         {"restart the first", RequestPart(523, firstId), int(remote::kDeviceExchangeRuns)},
