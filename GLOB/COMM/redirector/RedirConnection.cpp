@@ -144,6 +144,21 @@ bool CRedirConnection::CanBeDestroyed(DWORD& reason)
     return !busy;
 }
 
+bool CRedirConnection::PeerAwaitsReply()
+{
+    if (!m_pReplyRoutes || !m_pSendQueue)
+        return false;
+    // A request of the peer, for this side or routed on, keeps its way back
+    // (over no other connection) until it is answered.
+    if (m_pReplyRoutes->HasRouteOver(nullptr))
+        return true;
+    bool replyQueued = false;
+    m_pSendQueue->ForEach([&](CRPCRequest& queued) {
+        replyQueued = replyQueued || (queued.GetPacket() && queued.GetPacket()->GetType() == kRPCReply);
+    });
+    return replyQueued;
+}
+
 DWORD CRedirConnection::Destroy()
 {
     LeavePort();

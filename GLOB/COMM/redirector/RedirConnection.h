@@ -79,6 +79,9 @@ public:
     // data when none waits), and its reply (data taken in every case).
     DWORD GetRequestToProcess(WORD& id, std::unique_ptr<CGlbMem>& data);
     DWORD SendReply(WORD id, DWORD result, std::unique_ptr<CGlbMem> data);
+    // The peer waits on this side: a request it sent is not answered yet, or
+    // a reply to it is still queued (requests to it are no reason to wait).
+    bool PeerAwaitsReply();
 
     // The server's side of a call from a peer it cannot trust: the peer is
     // not read while more than kHeldPacketLimit packets or kHeldByteLimit
