@@ -211,4 +211,6 @@ private:
     std::atomic<bool> m_PacketDone{false};
     std::atomic<bool> m_InsidePacket{false};
     std::atomic<DWORD> m_LastByteTick{0};
+    // Replies whose route is gone and that are not queued yet.
+    std::atomic<int> m_RepliesQueuing{0};
 };
