@@ -274,6 +274,8 @@ TEST_F(ProgramLimitsTest, IdleCallsMakeRoomForNewOnes)
     constexpr int kAnswerMs = 2000;
     plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"}, kLimit);
     ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
+    // The server takes calls once its TCP port is held, a moment after its socket.
+    ASSERT_NE(Client(20000).conn, nullptr);
     SharedApp app(SharedApp::Answers::None);
     ASSERT_TRUE(app.Shared());
     RawCall waiting(CRedirPort::RedirServiceID());
