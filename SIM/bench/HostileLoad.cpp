@@ -1,5 +1,6 @@
 #include "SIM/bench/HostileLoad.h"
 
+#include "COMM/redirector/RPCPacket.h"
 #include "COMM/redirector/RPCRequest.h"
 #include "COMM/redirector/RedirConnection.h"
 #include "SIM/bench/RawCaller.h"
@@ -31,8 +32,12 @@ constexpr size_t kWrittenPerLook = 1 << 20;  // requests as fast as the line tak
 constexpr Period kGarbage{1s, 5s};
 constexpr int kGarbageCalls = 5;
 constexpr size_t kGarbageBytes = 4096;
-// Between the new-client checks of a soak (every 30 s from its start).
+// Between the new-client checks of a soak (every 30 s from its start), and
+// apart from each other.
 constexpr Period kFloods{40s, 60s};
+constexpr Period kIdleFloods{10s, 60s};
+constexpr unsigned kAnswerMs = 2000;  // for an idle call's answer
+constexpr auto kIdleFloodMaking = 20s;  // a server that answers no call is not called for hours
 constexpr auto kFloodHeld = 5s;
 // Past the server's 60 s waits for a call silent inside a packet and for one
 // that takes no reply byte: the server should have closed such a call by then.
@@ -84,8 +89,8 @@ long Release(std::vector<HeldCall>& held)
 
 }  // namespace
 
-HostileLoad::HostileLoad(uint16_t port, int floodCalls)
-    : m_port(port), m_floodCalls(floodCalls), m_burst(AliveRequests(kBurstRequests))
+HostileLoad::HostileLoad(uint16_t port, int floodCalls, NewClientCheck check)
+    : m_port(port), m_floodCalls(floodCalls), m_check(std::move(check)), m_burst(AliveRequests(kBurstRequests))
 {
 }
 
@@ -93,7 +98,7 @@ void HostileLoad::Start()
 {
     m_start = Clock::now();
     for (auto loop : {&HostileLoad::Resets, &HostileLoad::HalfPackets, &HostileLoad::NeverReaders,
-                      &HostileLoad::Garbage, &HostileLoad::Floods})
+                      &HostileLoad::Garbage, &HostileLoad::Floods, &HostileLoad::IdleFloods})
         m_loops.emplace_back(loop, this);
 }
 
@@ -131,7 +136,9 @@ const char* HostileLoad::Schedule()
            "  without end and read nothing (both kinds held 90 s unless the server closes them);\n"
            "  every 5 s (first at 1 s) 5 calls of 4 KiB of random bytes; every 60 s (first at\n"
            "  40 s) a descriptor flood: silent connects, as many as the server may hold, held\n"
-           "  open for 5 s.\n";
+           "  open for 5 s; every 60 s (first at 10 s) a flood of as many calls that each ask\n"
+           "  the alive report, read its answer and stay silent, held 5 s. Inside each flood\n"
+           "  a new client connects and asks the alive report.\n";
 }
 
 bool HostileLoad::WaitUntil(Clock::time_point at)
@@ -227,24 +234,63 @@ void HostileLoad::Garbage()
 void HostileLoad::Floods()
 {
     for (auto at = m_start + kFloods.first; WaitUntil(at); at += kFloods.every) {
-        {
-            std::lock_guard<std::mutex> guard(m_lock);
-            m_floods.push_back({Clock::now(), Clock::time_point::max()});
-            ++m_counts.floods;
-        }
+        const size_t window = OpenFloodWindow();
         std::vector<RawCaller> calls;
         for (int k = 0; k < m_floodCalls; ++k) {
             RawCaller call(m_port, 0);
             if (call.Connected())
                 calls.push_back(std::move(call));
         }
-        WaitUntil(Clock::now() + kFloodHeld);
-        const long made = long(calls.size());
-        calls.clear();
+        HoldFlood(window);
         std::lock_guard<std::mutex> guard(m_lock);
-        m_floods.back().to = Clock::now();
-        m_counts.floodCalls += made;
+        ++m_counts.floods;
+        m_counts.floodCalls += long(calls.size());
     }
+}
+
+void HostileLoad::IdleFloods()
+{
+    const std::string request = AliveRequests(1);
+    for (auto at = m_start + kIdleFloods.first; WaitUntil(at); at += kIdleFloods.every) {
+        const size_t window = OpenFloodWindow();
+        std::vector<RawCaller> calls;
+        long unanswered = 0;
+        const Clock::time_point madeBy = Clock::now() + kIdleFloodMaking;
+        for (int k = 0; k < m_floodCalls && Clock::now() < madeBy && WaitUntil(Clock::now()); ++k) {
+            RawCaller call(m_port, kConnectMs);
+            if (!call.Connected() || call.WriteSome(request) != request.size())
+                continue;
+            // The answer's head: the reply packet's and its own.
+            if (call.Read(CRPCPacket::kReplyHeadSize, kAnswerMs) != CRPCPacket::kReplyHeadSize)
+                ++unanswered;
+            calls.push_back(std::move(call));
+        }
+        HoldFlood(window);
+        std::lock_guard<std::mutex> guard(m_lock);
+        ++m_counts.idleFloods;
+        m_counts.idleFloodCalls += long(calls.size());
+        m_counts.idleUnanswered += unanswered;
+    }
+}
+
+size_t HostileLoad::OpenFloodWindow()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_floods.push_back({Clock::now(), Clock::time_point::max()});
+    return m_floods.size() - 1;
+}
+
+void HostileLoad::HoldFlood(size_t window)
+{
+    const Clock::time_point until = Clock::now() + kFloodHeld;
+    double ms = 0;
+    const bool answered = m_check(ms);
+    WaitUntil(until);
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_floods[window].to = Clock::now();
+    ++m_counts.floodChecks;
+    m_counts.floodChecksFailed += answered ? 0 : 1;
+    m_counts.floodWorstMs = std::max(m_counts.floodWorstMs, ms);
 }
 
 }  // namespace sim

@@ -3,13 +3,16 @@
 // Callers of the server's TCP port that do not play along, each kind in a
 // loop of its own on a fixed schedule from the start: bursts of connects
 // closed with a reset, calls that stop inside a packet, calls that ask and
-// never read, calls that send bytes that mean nothing, and floods of silent
-// connects held open that take the server's free descriptors.
+// never read, calls that send bytes that mean nothing, and floods of calls
+// held open that take the server's free descriptors: silent connects, and
+// calls that each sent one request, took its answer and went silent. Inside
+// each flood a new client must be answered.
 
 #include "PLATFORM/sync/Event.h"
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -30,10 +33,20 @@ public:
         long garbage = 0;
         long floods = 0;
         long floodCalls = 0;
+        long idleFloods = 0;
+        long idleFloodCalls = 0;
+        long idleUnanswered = 0;  // idle calls whose request got no answer in time
+        long floodChecks = 0;     // new clients inside a flood
+        long floodChecksFailed = 0;
+        double floodWorstMs = 0;  // the slowest of them
     };
 
-    // floodCalls: the silent connects of one flood.
-    HostileLoad(uint16_t port, int floodCalls);
+    // A new client connects and asks: true when it was answered, with the
+    // time it took.
+    using NewClientCheck = std::function<bool(double& ms)>;
+
+    // floodCalls: the calls of one flood; check runs inside each flood.
+    HostileLoad(uint16_t port, int floodCalls, NewClientCheck check);
     ~HostileLoad();
     HostileLoad(const HostileLoad&) = delete;
     HostileLoad& operator=(const HostileLoad&) = delete;
@@ -61,9 +74,16 @@ private:
     void NeverReaders();
     void Garbage();
     void Floods();
+    void IdleFloods();
+    // A flood begins: its window, open until HoldFlood closes it.
+    size_t OpenFloodWindow();
+    // A flood's calls are made: a new client is checked, then they are held
+    // and the window closes.
+    void HoldFlood(size_t window);
 
     const uint16_t m_port;
     const int m_floodCalls;
+    const NewClientCheck m_check;
     Clock::time_point m_start;
     const std::string m_burst;  // whole alive-report requests, one after the other
     CEvent m_stop{false, true};

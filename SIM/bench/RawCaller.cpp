@@ -3,8 +3,10 @@
 #include "PLATFORM/net/Socket.h"
 #include "PLATFORM/sync/Event.h"
 
+#include <chrono>
 #include <span>
 #include <utility>
+#include <vector>
 
 namespace sim {
 
@@ -74,6 +76,23 @@ size_t RawCaller::WriteRepeated(const std::string& bytes)
     const size_t n = WriteSome(std::string_view(bytes).substr(m_repeatAt));
     m_repeatAt = (m_repeatAt + n) % bytes.size();
     return n;
+}
+
+size_t RawCaller::Read(size_t count, unsigned ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    std::vector<char> buffer(count);
+    size_t got = 0;
+    while (m_fd >= 0 && got < count) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0 || !(WaitFor(m_fd, plat::kFdReadable, unsigned(left.count())) & plat::kFdReadable))
+            break;
+        size_t n = 0;
+        if (plat::net::Recv(m_fd, buffer.data() + got, count - got, n) != 0 || n == 0)
+            break;
+        got += n;
+    }
+    return got;
 }
 
 bool RawCaller::ClosedByServer() const

@@ -29,6 +29,8 @@ public:
     // The same with bytes repeated without end, each call going on where the
     // last one stopped, so that packets stay whole.
     size_t WriteRepeated(const std::string& bytes);
+    // Reads until count bytes came or ms passed; the count that came.
+    size_t Read(size_t count, unsigned ms);
     // Whether the server closed or reset the call; nothing is read.
     bool ClosedByServer() const;
     // Closes with a reset in place of an orderly close.

@@ -46,9 +46,10 @@ constexpr const char* kHelpTail =
     "Every 30 s a new client connects and asks the alive report. Then every client goes,\n"
     "and after --settle N seconds (default 60) the server's CPU is read over 10 s.\n"
     "It prints the honest requests done and failed (those failed while a descriptor flood\n"
-    "was under way apart), each new client's answer time, the server's CPU at rest, and\n"
-    "PASS or FAIL for: no honest failure outside the floods, every new client answered\n"
-    "within 2 s, the server under 5 % of a core at rest. Exit code 0 on PASS, 1 on FAIL.\n"
+    "was under way apart), each new client's answer time, the worst inside the floods and\n"
+    "overall, the server's CPU at rest, and PASS or FAIL for: no honest failure outside\n"
+    "the floods, every new client answered within 2 s (inside the floods too), the server\n"
+    "under 5 % of a core at rest. Exit code 0 on PASS, 1 on FAIL.\n"
     "  --seconds N  the length of the load in seconds\n"
     "  --settle N   the rest before the CPU is read, in seconds\n"
     "  --help       this text; nothing is run\n"
@@ -180,7 +181,11 @@ void RunLoad(CommServerProgram& server, std::chrono::seconds length, Outcome& ou
     }
     sim::RedirEcho echo(echoLink->conn);
     echoLink->conn->RedirSrv_ReportAliveState();  // the share is registered once this is answered
-    sim::HostileLoad hostile(server.Port(), kFloodCalls);
+    sim::HostileLoad hostile(server.Port(), kFloodCalls, [](double& ms) {
+        const Check check = NewClient();
+        ms = check.ms;
+        return check.result == 0;
+    });
     sim::HonestClients honest(
         kHonestClients, [&](Clock::time_point from, Clock::time_point to) { return hostile.DuringFlood(from, to); });
     outcome.connected = honest.Connected();
@@ -205,6 +210,8 @@ bool PrintLoad(const Outcome& o)
                 "  %ld never-readers (%ld closed by the server), %ld garbage calls, %ld floods of %ld calls\n",
                 h.resets, h.halfPackets, h.halfPacketsClosed, h.neverReaders, h.neverReadersClosed, h.garbage, h.floods,
                 h.floods ? h.floodCalls / h.floods : 0);
+    std::printf("  %ld floods of %ld calls that each asked once and went silent (%ld not answered within 2 s)\n",
+                h.idleFloods, h.idleFloods ? h.idleFloodCalls / h.idleFloods : 0, h.idleUnanswered);
     std::printf("honest requests: %ld done, %ld failed outside descriptor floods, %ld failed during them; "
                 "slowest %.0f ms\n",
                 o.honest.done, o.honest.failed, o.honest.failedExcused, o.honest.slowestMs);
@@ -219,9 +226,14 @@ bool PrintLoad(const Outcome& o)
     }
     std::printf("new clients: %zu checks, %zu answered within %.0f ms, slowest %.0f ms\n", checks.size(), answered,
                 kAnswerBoundMs, slowest);
+    std::printf("new clients inside floods: %ld checks, %ld not answered, slowest %.0f ms\n", h.floodChecks,
+                h.floodChecksFailed, h.floodWorstMs);
+    std::printf("new clients' worst answer: %.0f ms\n", std::max(slowest, h.floodWorstMs));
     bool passed = Verdict(o.connected == kHonestClients && o.honest.failed == 0,
                           "honest clients: every one connected, no failure outside descriptor floods");
     passed &= Verdict(!checks.empty() && answered == checks.size(), "every new client answered within 2 s");
+    passed &= Verdict(h.floodChecksFailed == 0 && h.floodWorstMs <= kAnswerBoundMs,
+                      "every new client inside a flood answered within 2 s");
     return passed;
 }
 

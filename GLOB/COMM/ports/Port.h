@@ -66,6 +66,10 @@ public:
     // Bytes written to the line that its peer has not taken yet (a socket's
     // send queue); false when the line cannot tell.
     virtual bool UnsentOnLine(DWORD& bytes);
+    // From now on the end of the peer's input (a half-close) leaves the line
+    // open for what is still to be written to it; InputEnded tells that it came.
+    virtual void KeepLineAfterInputEnds() {}
+    virtual bool InputEnded() { return false; }
 
     static void ReleaseAPI();
 

@@ -335,7 +335,7 @@ DWORD CTCPPort::WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady)
         // The peer closed and all it sent has been read.
         DWORD code = 0;
         if ((m_NetFlags & kPeerClosed) && !LineBroken(code))
-            LineLost(kLineBroken, false);
+            PeerEndedInput();
         if (dataReady && (m_NetFlags & kDataArrived)) {
             m_NetFlags &= ~kDataArrived;
             *dataReady = true;
@@ -362,7 +362,7 @@ DWORD CTCPPort::WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady)
         if (err == 0) {
             int waiting = 0;
             if (!(m_NetFlags & kPeerClosed) && m_Socket.PendingBytes(waiting) == 0 && waiting == 0)
-                LineLost(kLineBroken, false);
+                PeerEndedInput();
             m_NetFlags |= kPeerClosed;
         } else {
             LineLost(err == net::kNetDown ? kNetworkDown : kLineBroken, true);
@@ -382,7 +382,7 @@ DWORD CTCPPort::Send(void* data, DWORD len, DWORD& sent, COverlapped* ov, int)
         return code;
     len = std::min(len, s_SendChunkLimit.load());
     CStackCS lock(m_PortCS);
-    if (m_NetFlags & kPeerClosed)
+    if ((m_NetFlags & kPeerClosed) && !m_KeepAfterInputEnds)
         return LineLost(kLineBroken, false);
     m_LastSendError = 0;
     const DWORD result = WriteQueued(data, len, sent, ov);
@@ -466,7 +466,7 @@ DWORD CTCPPort::Rcv(void* buf, DWORD max, DWORD& got, int)
         if (err == 0 && n == 0) {
             m_NetFlags |= kPeerClosed;
             if (got == 0)
-                result = LineLost(kLineBroken, false);
+                result = PeerEndedInput();
             break;
         }
         if (err == 0) {
@@ -505,7 +505,7 @@ DWORD CTCPPort::Flush(bool send, bool receive, int)
                 continue;
             if (err == 0) {
                 m_NetFlags |= kPeerClosed;
-                LineLost(kLineBroken, false);
+                PeerEndedInput();
             } else if (ConnectionLost(err)) {
                 LineLost(err == net::kNetDown ? kNetworkDown : kLineBroken, true);
             }
@@ -535,6 +535,17 @@ void CTCPPort::SetBufferSizes(int send, int receive)
         if (chosen > given)
             m_Socket.setsockopt(net::kSolSocket, option, &chosen, sizeof chosen);
     }
+}
+
+DWORD CTCPPort::PeerEndedInput()
+{
+    return m_KeepAfterInputEnds ? kOk : LineLost(kLineBroken, false);
+}
+
+bool CTCPPort::InputEnded()
+{
+    CStackCS lock(m_PortCS);
+    return m_KeepAfterInputEnds && (m_NetFlags & kPeerClosed);
 }
 
 bool CTCPPort::UnsentOnLine(DWORD& bytes)

@@ -30,6 +30,8 @@ public:
     void SetBufferSizes(int send, int receive) override;
     DWORD WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady) override;
     bool UnsentOnLine(DWORD& bytes) override;
+    void KeepLineAfterInputEnds() override { m_KeepAfterInputEnds = true; }
+    bool InputEnded() override;
     virtual DWORD WriteBytesBlocking(const void* data, DWORD len, DWORD ms);
 
     // The port does nothing the process must release.
@@ -60,6 +62,9 @@ private:
     void ReleaseListener();
     // Stores a line failure; with leave, the port goes to closing.
     DWORD LineLost(DWORD code, bool leave);
+    // The peer's input ended, all it sent read: the line is broken, unless it
+    // is kept for what is still to be written. Under the port lock.
+    DWORD PeerEndedInput();
     // A call just accepted whose caller closed or reset it, unasked, while it
     // waited in the listening queue: closed and counted, so it costs no set-up
     // and no log line of its own.
@@ -73,6 +78,7 @@ private:
     DWORD m_LocalAddr = 0;
     bool m_CloseOnRelease = false;
     DWORD m_NetFlags = 0;
+    std::atomic<bool> m_KeepAfterInputEnds{false};
     // Arrival is reported once until the data is read, as the event would be.
     bool m_ReadArmed = true;
     int m_LastSendError = 0;  // WinSock number of the last failed write

@@ -2,6 +2,7 @@
 
 #include "COMM/core/Timing.h"
 
+#include <algorithm>
 #include <iterator>
 
 using LinkMapGuard = std::lock_guard<std::mutex>;
@@ -74,6 +75,12 @@ bool CRPCLinkInfoMap::IsEmpty() const
 {
     LinkMapGuard guard(m_Lock);
     return m_Routes.empty();
+}
+
+bool CRPCLinkInfoMap::HasRouteOver(const CRedirConnection* conn) const
+{
+    LinkMapGuard guard(m_Lock);
+    return std::any_of(m_Routes.begin(), m_Routes.end(), [&](const auto& route) { return route.second.conn == conn; });
 }
 
 size_t CRPCLinkInfoMap::GetCount() const

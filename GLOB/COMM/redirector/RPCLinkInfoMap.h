@@ -37,6 +37,8 @@ public:
 
     bool IsEmpty() const;
     size_t GetCount() const;
+    // Whether a route leads over conn (null: the map's own).
+    bool HasRouteOver(const CRedirConnection* conn) const;
 
 private:
     mutable std::mutex m_Lock;

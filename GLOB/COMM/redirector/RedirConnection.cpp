@@ -144,6 +144,22 @@ bool CRedirConnection::CanBeDestroyed(DWORD& reason)
     return !busy;
 }
 
+bool CRedirConnection::PeerAwaitsReply()
+{
+    if (!m_pReplyRoutes || !m_pSendQueue)
+        return false;
+    // A request of the peer, for this side or routed on, keeps its way back
+    // (over no other connection) until its reply is queued; in this order,
+    // a reply on its way from the one to the other is not missed.
+    if (m_pReplyRoutes->HasRouteOver(nullptr) || m_RepliesQueuing != 0)
+        return true;
+    bool replyQueued = false;
+    m_pSendQueue->ForEach([&](CRPCRequest& queued) {
+        replyQueued = replyQueued || (queued.GetPacket() && queued.GetPacket()->GetType() == kRPCReply);
+    });
+    return replyQueued;
+}
+
 DWORD CRedirConnection::Destroy()
 {
     LeavePort();

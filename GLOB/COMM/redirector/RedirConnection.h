@@ -79,6 +79,9 @@ public:
     // data when none waits), and its reply (data taken in every case).
     DWORD GetRequestToProcess(WORD& id, std::unique_ptr<CGlbMem>& data);
     DWORD SendReply(WORD id, DWORD result, std::unique_ptr<CGlbMem> data);
+    // The peer waits on this side: a request it sent is not answered yet, or
+    // a reply to it is still queued (requests to it are no reason to wait).
+    bool PeerAwaitsReply();
 
     // The server's side of a call from a peer it cannot trust: the peer is
     // not read while more than kHeldPacketLimit packets or kHeldByteLimit
@@ -208,4 +211,6 @@ private:
     std::atomic<bool> m_PacketDone{false};
     std::atomic<bool> m_InsidePacket{false};
     std::atomic<DWORD> m_LastByteTick{0};
+    // Replies whose route is gone and that are not queued yet.
+    std::atomic<int> m_RepliesQueuing{0};
 };

@@ -114,6 +114,7 @@ void CRedirJob::Do_Starting()
     }
     m_RcvReplyId = 0;
     m_LineBroken = false;
+    m_InputEndTick = 0;
     m_SendSeq = m_LastInOrder = -1;
     for (auto& slot : m_RcvSlots)
         slot.reset();
@@ -452,7 +453,7 @@ void CRedirJob::NoteWhatCame()
 
 void CRedirJob::ReadLine()
 {
-    if (TakeLineBreak() || PeerRefused())
+    if (TakeLineBreak() || PeerRefused() || InputEndedServed())
         return;
     for (int read = 0; read < kReadsPerCycle; ++read) {
         DWORD wait = std::min({m_pRedir->GetTOPeriod(), DWORD(redir::RedirWaits().portWaitMs), StallLeftMs()});

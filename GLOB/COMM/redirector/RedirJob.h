@@ -87,6 +87,11 @@ private:
     // Tells the connection what the last read brought.
     void NoteWhatCame();
 
+    // A peer whose input ended (a half-close) is not read any more: it gets
+    // what it is owed, then its line is closed; also when it took no byte
+    // for the stall time. True once its input ended.
+    bool InputEndedServed();
+
     void ReadLine();
     void TakeFrames();
     void ProcessAck(int sequence);
@@ -123,6 +128,7 @@ private:
     DWORD m_LineTookTick = 0;  // when the line's peer was last seen taking bytes
     bool m_LineBroken = false;
     DWORD m_LastError = 0;
+    DWORD m_InputEndTick = 0;  // when the peer's input was seen to end (0: not yet)
 
     // Framed line only.
     int m_SendSeq = -1;

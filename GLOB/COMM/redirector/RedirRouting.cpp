@@ -19,6 +19,7 @@
 #include "WVS/sync/StackCS.h"
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -36,6 +37,18 @@ constexpr DWORD kShareKey = 10;
 constexpr DWORD kShareBody = 8;
 
 CRedirConnection* AsRedir(CConnection* c) { return dynamic_cast<CRedirConnection*>(c); }
+
+// A reply between its route and the send queue, counted while it is neither.
+class ReplyQueuing {
+public:
+    explicit ReplyQueuing(std::atomic<int>& count) : m_count(count) { ++m_count; }
+    ~ReplyQueuing() { --m_count; }
+    ReplyQueuing(const ReplyQueuing&) = delete;
+    ReplyQueuing& operator=(const ReplyQueuing&) = delete;
+
+private:
+    std::atomic<int>& m_count;
+};
 
 }  // namespace
 
@@ -166,6 +179,7 @@ DWORD CRedirConnection::ForwardRPCRequest(std::unique_ptr<CRPCPacket>& packet, C
 
 DWORD CRedirConnection::ForwardRPCReply(std::unique_ptr<CRPCPacket>& packet, WORD x)
 {
+    const ReplyQueuing queuing(m_RepliesQueuing);
     RPCLinkInfoTp route;
     if (!m_pReplyRoutes->Take(x, route))
         return kRedirMalformed;
@@ -185,6 +199,7 @@ void CRedirConnection::RemoveRoutes(WORD id)
 
 void CRedirConnection::EndRouteTo(WORD id, const CRedirConnection* gone)
 {
+    const ReplyQueuing queuing(m_RepliesQueuing);
     RPCLinkInfoTp forward;
     if (m_pForwardRoutes->Lookup(id, forward) && forward.conn != gone)
         return;  // the id was taken again since
@@ -460,6 +475,7 @@ DWORD CRedirConnection::GetRequestToProcess(WORD& id, std::unique_ptr<CGlbMem>& 
 
 DWORD CRedirConnection::SendReply(WORD id, DWORD result, std::unique_ptr<CGlbMem> data)
 {
+    const ReplyQueuing queuing(m_RepliesQueuing);
     RPCLinkInfoTp route;
     if (!m_pReplyRoutes || !m_pReplyRoutes->Lookup(id, route))
         return kOk;

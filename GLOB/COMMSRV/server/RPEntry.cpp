@@ -134,8 +134,11 @@ DWORD CRPEntry::AcceptCall(bool& accepted)
     // ShareApp is queued for the server instead of refused.
     DWORD result = m_pPort->CreateRedirConn(conn, short(CRedirConnection::kServerShareId), 0, -1);
     // Anyone who reaches the TCP port may call: no caller may hold the server.
-    if (result == kOk && m_Kind == kSystemPort)
+    // One that ends its input after its requests still gets their replies.
+    if (result == kOk && m_Kind == kSystemPort) {
         conn->LimitPeer();
+        m_pPort->KeepLineAfterInputEnds();
+    }
     if (result == kOk)
         result = conn->StartDataTransfer(0);
     if (result == kOk)
@@ -205,6 +208,12 @@ DWORD CRPEntry::DestroyReason() const
 {
     DWORD reason = 0;
     return !m_pConn || m_pConn->CanBeDestroyed(reason) ? 0 : reason;
+}
+
+bool CRPEntry::OwesPeer()
+{
+    DWORD unsent = 0;
+    return m_pConn && (m_pConn->PeerAwaitsReply() || (m_pPort->UnsentOnLine(unsent) && unsent != 0));
 }
 
 void CRPEntry::StopDataTransfer()

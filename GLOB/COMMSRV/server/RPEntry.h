@@ -66,6 +66,9 @@ public:
     bool WaitFailed() const;
     // The connection's reason not to be destroyed (0: none, or no connection).
     DWORD DestroyReason() const;
+    // The caller waits on the server: a request of its own not answered yet,
+    // or a reply not yet taken off the line.
+    bool OwesPeer();
     void StopDataTransfer();
 
     DWORD Id() const { return m_Id; }

@@ -166,6 +166,16 @@ CRPEntry* CRedirPorts::FindOrphanEntry()
     return nullptr;
 }
 
+void CRedirPorts::RemoveOwnedBy(const CRedirConnection* conn)
+{
+    if (!conn)
+        return;
+    for (size_t k = m_Entries.size(); k > 0; --k) {
+        if (m_Entries[k - 1]->Owner() == conn)
+            Remove(m_Entries[k - 1].get());
+    }
+}
+
 void CRedirPorts::ResetEntry(CRPEntry* entry)
 {
     ForgetRepliesTo(entry->Connection());

@@ -51,6 +51,8 @@ public:
     DWORD ArmWaitMs(DWORD cap) const;
     // The first entry whose owner is the connection of no other entry.
     CRPEntry* FindOrphanEntry();
+    // Removes the entries that conn asked for (none for null).
+    void RemoveOwnedBy(const CRedirConnection* conn);
     // Closes an entry after a broken line; its wait is armed again once the
     // line is closed, at once when it needs no close. A failure notes the
     // retry time.

@@ -1,5 +1,6 @@
 #include "COMMSRV/server/SilentCalls.h"
 
+#include "COMM/redirector/RedirConnTable.h"
 #include "COMM/redirector/RedirConnection.h"
 #include "COMMSRV/server/RPEntry.h"
 #include "COMMSRV/server/RedirPorts.h"
@@ -7,6 +8,7 @@
 #include "PLATFORM/sync/Event.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace commsrv {
 
@@ -59,20 +61,31 @@ CRPEntry* FindSilentCall(const CRedirPorts& ports, std::string& why, DWORD& next
     return nullptr;
 }
 
-CRPEntry* LongestSilentCall(const CRedirPorts& ports)
+CRPEntry* CallToMakeRoom(const CRedirPorts& ports)
 {
-    CRPEntry* longest = nullptr;
-    DWORD longestQuiet = 0;
+    // Connections that others rely on: they shared an application or a
+    // device, asked for a port, or serve the 16-bit client.
+    std::vector<const CConnection*> relied;
+    for (const RedirEntryTp& shared : CRedirConnection::RedirConnsGlb().Entries())
+        relied.push_back(shared.conn);
     for (const auto& entry : ports.Entries()) {
-        if (!Watched(*entry))
-            continue;
-        const CRedirConnection::PeerActivity activity = entry->Connection()->GetPeerActivity();
-        if (activity.packetDone || (longest && activity.quietMs <= longestQuiet))
-            continue;
-        longest = entry.get();
-        longestQuiet = activity.quietMs;
+        if (entry->Owner())
+            relied.push_back(entry->Owner());
+        if (entry->Marked())
+            relied.push_back(entry->Connection());
     }
-    return longest;
+    CRPEntry* chosen = nullptr;
+    DWORD chosenQuiet = 0;
+    for (const auto& entry : ports.Entries()) {
+        if (!Watched(*entry) || std::find(relied.begin(), relied.end(), entry->Connection()) != relied.end())
+            continue;
+        const DWORD quiet = entry->Connection()->GetPeerActivity().quietMs;
+        if ((chosen && quiet <= chosenQuiet) || entry->OwesPeer())
+            continue;
+        chosen = entry.get();
+        chosenQuiet = quiet;
+    }
+    return chosen;
 }
 
 }  // namespace commsrv

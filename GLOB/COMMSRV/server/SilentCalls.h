@@ -12,8 +12,9 @@ class CRedirPorts;
 
 // Calls on the TCP port that hold a connection without using it: a packet
 // begun and left, or no whole packet at all. A call that has sent a whole
-// packet is never closed for silence here (the idle housekeeping sees to
-// those). Long waits, in one place so that tests can lower them.
+// packet is closed for silence only when descriptors run short (else the
+// idle housekeeping sees to those). Long waits, in one place so that tests
+// can lower them.
 struct SilenceWaits {
     std::atomic<DWORD> insidePacketMs{60000};  // no byte since a packet began
     // No whole packet since the call came: longer than the 120 s in which
@@ -26,7 +27,10 @@ SilenceWaits& CallSilenceWaits();
 // The first call that broke a rule, with why; null when none did. nextMs:
 // when the next may, at the latest (INFINITE: no call can).
 CRPEntry* FindSilentCall(const CRedirPorts& ports, std::string& why, DWORD& nextMs);
-// The call silent longest of those that never completed a packet, or null.
-CRPEntry* LongestSilentCall(const CRedirPorts& ports);
+// The call to close when descriptors run short, or null: of the calls on the
+// TCP port, the one idle longest, whatever it sent before (it may call again).
+// Never one the server owes a reply, nor one through which others reach an
+// application or a port.
+CRPEntry* CallToMakeRoom(const CRedirPorts& ports);
 
 }  // namespace commsrv

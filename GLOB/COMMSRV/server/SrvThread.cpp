@@ -155,7 +155,7 @@ void CSrvThread::InitInstance()
 
 void CSrvThread::ExitInstance()
 {
-    LogCallersGone();
+    LogCallersGone(true);
     m_pWnd.reset();
     m_pObjects->CloseAll();
     m_pPorts->RemoveAll();
@@ -173,7 +173,7 @@ bool CSrvThread::OnIdle()
         RemoveIdleEntry();
         RemoveOrphanEntries();
         RearmFailedWaits();
-        LogCallersGone();
+        LogCallersGone(false);
         plat::ReleaseFreeMemory();
         m_NextHousekeeping = StoredTick(Now() + kHousekeepingMs);
     }
@@ -223,15 +223,21 @@ void CSrvThread::AcceptPendingCalls()
 
 bool CSrvThread::MakeRoomForCalls()
 {
-    bool madeRoom = false;
+    size_t closed = 0;
     std::optional<size_t> free = plat::FreeDescriptors();
     while (free && *free < kDescriptorReserve) {
-        CRPEntry* silent = LongestSilentCall(*m_pPorts);
-        if (!silent)
+        CRPEntry* idle = CallToMakeRoom(*m_pPorts);
+        if (!idle)
             break;
-        CloseCall(silent, "descriptors run short; it never sent a whole packet");
-        madeRoom = true;
+        m_pPorts->Remove(idle);
+        ++closed;
         free = plat::FreeDescriptors();
+    }
+    // One line for the calls closed together: a flood of calls writes no line each.
+    if (closed != 0) {
+        zebutil::LogErr("ZebCommSrv - descriptors run short: closed %zu calls at the TCP port, idle longest first.",
+                        closed);
+        LastClientMayBeGone();
     }
     // A count that failed is no shortage: no call is closed on it.
     if (!free && !m_DescriptorsUncounted)
@@ -239,7 +245,7 @@ bool CSrvThread::MakeRoomForCalls()
     m_DescriptorsUncounted = !free;
     const size_t room = free.value_or(0);
     m_CallsBeforeDescriptorLook = room > kDescriptorReserve ? (room - kDescriptorReserve) / kDescriptorsPerCall : 0;
-    return madeRoom;
+    return closed != 0;
 }
 
 void CSrvThread::CloseSilentCalls()
@@ -308,14 +314,16 @@ bool CSrvThread::RearmAfterCallerWent()
     return true;
 }
 
-void CSrvThread::LogCallersGone()
+void CSrvThread::LogCallersGone(bool last)
 {
     m_CallersGone += CTCPPort::TakeCallsEndedUnasked();
-    if (m_CallersGone == 0)
+    const bool lineDue = last || m_LastCallersLine == 0 || MoreThanPassed(m_LastCallersLine, kHousekeepingMs - 1);
+    if (m_CallersGone == 0 || !lineDue)
         return;
     zebutil::LogErr("ZebCommSrv - closed %zu calls at the system port whose caller went before they were set up.",
                     m_CallersGone);
     m_CallersGone = 0;
+    m_LastCallersLine = StoredNow();
 }
 
 uint32_t CSrvThread::WaitForWork()
@@ -366,12 +374,22 @@ void CSrvThread::LineBroken(CRPEntry* entry)
     const bool ownerGone =
         entry->GetKind() == CRPEntry::kClientPort && !m_pPorts->IsEntryConnection(entry->Owner(), entry);
     if (entry->GetKind() == CRPEntry::kSystemPort || ownerGone) {
+        // The ports the caller asked for go with it.
+        m_pPorts->RemoveOwnedBy(entry->Connection());
         m_pPorts->Remove(entry);
         LastClientMayBeGone();
-        m_NextHousekeeping = StoredNow();
+        HousekeepSoon();
         return;
     }
     m_pPorts->ResetEntry(entry);
+}
+
+void CSrvThread::HousekeepSoon()
+{
+    if (m_EarlyHousekeeping != 0 && !MoreThanPassed(m_EarlyHousekeeping, kHousekeepingMs))
+        return;
+    m_EarlyHousekeeping = StoredNow();
+    m_NextHousekeeping = m_EarlyHousekeeping;
 }
 
 DWORD CSrvThread::OpenUserPort(CRedirConnection* conn, WORD requestId, const std::string& text, DWORD& id)

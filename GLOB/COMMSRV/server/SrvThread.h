@@ -66,8 +66,8 @@ private:
     void ExitInstance();
 
     void AcceptPendingCalls();
-    // Closes calls that never sent a whole packet, longest silent first,
-    // while descriptors are short; true when it closed one.
+    // Closes calls idle longest first while descriptors are short; true when
+    // it closed one.
     bool MakeRoomForCalls();
     void CloseSilentCalls();
     // Closes an accepted call, with one log line of why.
@@ -82,13 +82,17 @@ private:
     // the next caller at once (or a new one does); true when it lost such a call.
     bool RearmAfterCallerWent();
     // Logs how many calls were closed so since the last such line, if any:
-    // at most one line a housekeeping period, however long a burst lasts.
-    void LogCallersGone();
+    // at most one line a housekeeping period, however long a burst lasts
+    // (last: the server ends, the count is logged whenever the last line was).
+    void LogCallersGone(bool last);
     // What the first pass could not make.
     std::string StartFailureText(DWORD systemPortError) const;
     uint32_t WaitForWork();
     void ServeEntries();
     void LineBroken(CRPEntry* entry);
+    // Brings the housekeeping forward, at most once a period: a burst of
+    // broken calls costs one early pass, not one each.
+    void HousekeepSoon();
     // Arms that ended: a port a client asked for is answered, or goes when
     // it never waited; a failed re-arm is retried by the housekeeping.
     void TakeArmOutcomes();
@@ -123,6 +127,8 @@ private:
     std::string m_StartFailure;
     bool m_HadConnection = false;
     DWORD m_NextHousekeeping = 0;
+    DWORD m_EarlyHousekeeping = 0;  // when it was last brought forward
+    DWORD m_LastCallersLine = 0;    // when the calls whose caller went were last logged
     DWORD m_NextSilenceCheck = 0;
     // Calls that may come before the free descriptors are looked at again.
     size_t m_CallsBeforeDescriptorLook = 0;

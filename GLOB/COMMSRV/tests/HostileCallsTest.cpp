@@ -6,6 +6,7 @@
 #include "RawCall.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/redirector/RPCPacket.h"
 #include "COMM/redirector/RedirPort.h"
 #include "COMM/redirector/RedirTiming.h"
 #include "COMMSRV/server/SilentCalls.h"
@@ -34,12 +35,13 @@ public:
     LogToFile() { zebutil::EnableLogOutput(Path().c_str()); }
     ~LogToFile() { zebutil::DisableLogOutput(); }
     std::string Path() const { return m_folder.File("server.log"); }
-    size_t Lines() const
+    // The lines that hold text (all lines for an empty one).
+    size_t Lines(const std::string& text = "") const
     {
         std::ifstream file(Path());
         size_t lines = 0;
         for (std::string line; std::getline(file, line);)
-            ++lines;
+            lines += line.find(text) != std::string::npos ? 1 : 0;
         return lines;
     }
 
@@ -147,15 +149,18 @@ TEST_F(HostileCallsTest, SilentCallsAreClosedOnlyUntilTheirFirstWholePacket)
     EXPECT_FALSE(served.ClosedByServer(1000)) << "a call that sent a whole packet was closed";
 }
 
+// The server's line for calls whose caller went before they were set up.
+constexpr const char* kCallersGoneLine = "calls at the system port whose caller went before they were set up";
+
 // Callers that reset their call while it waits in the listening queue: the
 // server closes each as it takes it and takes the next at once, so a client
 // that comes after the burst is answered in time, and the log tells of the
-// burst in a few lines, not one per call.
+// burst in one line, not one per call.
 TEST_F(HostileCallsTest, ABurstOfResetCallsLocksNoClientOut)
 {
     constexpr int kResets = 300;
     const LogToFile log;
-    const size_t linesBefore = log.Lines();
+    const size_t head = log.Lines();
     for (int k = 0; k < kResets; ++k) {
         RawCall call(CRedirPort::RedirServiceID());
         ASSERT_TRUE(call.Connected()) << "call " << k;
@@ -166,5 +171,32 @@ TEST_F(HostileCallsTest, ABurstOfResetCallsLocksNoClientOut)
     DWORD result = 0;
     EXPECT_LT(TimedKeepAlive(later, result), std::chrono::seconds(2));
     EXPECT_EQ(result, kOk);
-    EXPECT_LT(log.Lines() - linesBefore, 10u) << plat::testing::TempDir::Read(log.Path());
+    // Within one housekeeping period (60 s) one line of the series at most,
+    // and none of a call of its own.
+    EXPECT_LE(log.Lines(kCallersGoneLine), 1u) << plat::testing::TempDir::Read(log.Path());
+    EXPECT_EQ(log.Lines() - head, log.Lines(kCallersGoneLine)) << plat::testing::TempDir::Read(log.Path());
+}
+
+// Calls that break after the server took them, amid calls whose caller went
+// before they were set up: a broken call brings the housekeeping forward
+// once a period, not once each, so the series is told in one line.
+TEST_F(HostileCallsTest, ManyBrokenCallsWriteOneLineAPeriod)
+{
+    constexpr int kBroken = 100;
+    constexpr int kGoneEach = 5;
+    const std::string packet = RawCall::KeepAlivePacket(1);
+    const LogToFile log;
+    for (int k = 0; k < kBroken; ++k) {
+        RawCall taken(CRedirPort::RedirServiceID());
+        ASSERT_TRUE(taken.Connected()) << "call " << k;
+        ASSERT_EQ(taken.WriteSome(packet), packet.size());
+        ASSERT_EQ(taken.Read(CRPCPacket::kReplyHeadSize, 10000).size(), CRPCPacket::kReplyHeadSize) << "call " << k;
+        taken.Reset();
+        for (int j = 0; j < kGoneEach; ++j)
+            RawCall(CRedirPort::RedirServiceID()).Reset();
+    }
+    Client later;
+    ASSERT_NE(later.conn, nullptr);
+    later.Barrier();
+    EXPECT_LE(log.Lines(kCallersGoneLine), 1u) << plat::testing::TempDir::Read(log.Path());
 }

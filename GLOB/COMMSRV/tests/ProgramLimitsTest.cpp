@@ -2,8 +2,10 @@
 // report, and a process that runs out of descriptors.
 #include "CommSrvTestSupport.h"
 #include "RawCall.h"
+#include "SharedApp.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/redirector/RPCPacket.h"
 #include "COMM/redirector/RedirPort.h"
 #include "PLATFORM/net/LocalSocket.h"
 #include "PLATFORM/system/InstanceLock.h"
@@ -20,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -198,21 +201,24 @@ TEST_F(ProgramLimitsTest, RunningOutOfDescriptorsRefusesCallsAndRecovers)
     plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"}, kLimit);
     ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
     const int pid = server.Pid();
-    // What an idle server holds once a first client has come and gone.
+    // What an idle server holds once a first client has come and gone, with
+    // an application shared that answers nothing.
     {
         Client first(20000);
         ASSERT_NE(first.conn, nullptr);
         std::string reply;
         ASSERT_EQ(first.Send(Block(5, ""), reply), kOk);
     }
+    SharedApp app(SharedApp::Answers::None);
+    ASSERT_TRUE(app.Shared());
     const size_t baseFds = Settled([&] { return plat::testing::OpenDescriptorCount(pid); });
     const size_t baseThreads = Settled([&] { return plat::testing::ThreadCpuMs(pid).size(); });
 
     // Calls until the server nears its limit (a sanitizer build accepts
-    // slowly), then more than it can take. Each sends a whole packet: a
-    // silent call would be closed to make room.
+    // slowly), then more than it can take. Each waits for the application's
+    // answer: an idle call would be closed to make room.
     const auto nearLimit = [&] { return plat::testing::OpenDescriptorCount(pid) + 16 >= size_t(kLimit); };
-    const std::string packet = RawCall::KeepAlivePacket(1);
+    const std::string packet = RawCall::RequestPacket(1, SharedApp::kTarget, SharedApp::Asking(1));
     std::vector<UniqueFd> calls;
     int beyond = 0;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(120);
@@ -231,6 +237,12 @@ TEST_F(ProgramLimitsTest, RunningOutOfDescriptorsRefusesCallsAndRecovers)
     EXPECT_LT(ProcessCpuMsOver(pid, std::chrono::seconds(2)), 600u) << "the server spins while out of descriptors";
     EXPECT_TRUE(server.Running());
 
+    // Reset: a call closed the plain way is a half-close to the server,
+    // which keeps it up to its stall time for the answer it owes.
+    for (UniqueFd& call : calls) {
+        const linger abort{1, 0};
+        ::setsockopt(call.Get(), SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    }
     calls.clear();
     ::close(waiting);
     {
@@ -246,6 +258,53 @@ TEST_F(ProgramLimitsTest, RunningOutOfDescriptorsRefusesCallsAndRecovers)
                plat::testing::ThreadCpuMs(pid).size() <= baseThreads + 2;
     }, 20000)) << plat::testing::OpenDescriptorCount(pid) << " descriptors, base " << baseFds << "; "
                << plat::testing::ThreadCpuMs(pid).size() << " threads, base " << baseThreads;
+    EXPECT_EQ(server.Kill(SIGTERM), 0);
+}
+
+// Calls that each sent a keep-alive, took its answer and stay silent, more
+// than the server's descriptors can hold: it closes those idle longest to
+// make room, so that each new one, and a client after them, is answered at
+// once. A call whose request waits for an application's answer, and the
+// application's own call, stay.
+TEST_F(ProgramLimitsTest, IdleCallsMakeRoomForNewOnes)
+{
+    constexpr int kLimit = 256;
+    // Each call costs the server 3 descriptors or more.
+    constexpr int kIdleCalls = kLimit / 2;
+    constexpr int kAnswerMs = 2000;
+    plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"}, kLimit);
+    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
+    // The server takes calls once its TCP port is held, a moment after its socket.
+    ASSERT_NE(Client(20000).conn, nullptr);
+    SharedApp app(SharedApp::Answers::None);
+    ASSERT_TRUE(app.Shared());
+    RawCall waiting(CRedirPort::RedirServiceID());
+    const std::string request = RawCall::RequestPacket(1, SharedApp::kTarget, SharedApp::Asking(1));
+    ASSERT_EQ(waiting.WriteSome(request), request.size());
+    ASSERT_TRUE(Eventually([&] { return app.Taken() == 1; }));
+
+    const std::string packet = RawCall::KeepAlivePacket(1);
+    std::vector<std::unique_ptr<RawCall>> idle;
+    for (int k = 0; k < kIdleCalls; ++k) {
+        SCOPED_TRACE("idle call " + std::to_string(k));
+        auto call = std::make_unique<RawCall>(CRedirPort::RedirServiceID());
+        ASSERT_TRUE(call->Connected());
+        ASSERT_EQ(call->WriteSome(packet), packet.size());
+        // A server that has no room for one has none for the next.
+        ASSERT_EQ(call->Read(CRPCPacket::kReplyHeadSize, kAnswerMs).size(), CRPCPacket::kReplyHeadSize)
+            << plat::testing::OpenDescriptorCount(server.Pid()) << " descriptors of " << kLimit;
+        idle.push_back(std::move(call));
+    }
+    EXPECT_TRUE(idle.front()->ClosedByServer(0)) << "no room was needed: the calls are too few for the limit";
+    EXPECT_FALSE(idle.back()->ClosedByServer(0)) << "the call idle shortest was closed";
+    EXPECT_FALSE(waiting.ClosedByServer(0)) << "a call awaiting its answer was closed";
+
+    Client later(kAnswerMs);
+    ASSERT_NE(later.conn, nullptr);
+    DWORD result = 0;
+    EXPECT_LT(TimedKeepAlive(later, result), std::chrono::milliseconds(kAnswerMs));
+    EXPECT_EQ(result, kOk);
+    EXPECT_TRUE(app.Shared()) << "the application's call was closed";
     EXPECT_EQ(server.Kill(SIGTERM), 0);
 }
 

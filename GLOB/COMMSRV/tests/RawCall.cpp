@@ -142,6 +142,44 @@ void RawCall::Reset()
     m_fd = plat::testing::UniqueFd();
 }
 
+std::string RawCall::Read(size_t count, int ms)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    std::string bytes(count, '\0');
+    size_t got = 0;
+    for (pollfd p{m_fd.Get(), POLLIN, 0}; got < count && ::poll(&p, 1, MsLeft(end)) == 1;) {
+        const ssize_t n = ::recv(m_fd.Get(), bytes.data() + got, count - got, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN))
+            break;
+        got += size_t(std::max<ssize_t>(n, 0));
+    }
+    bytes.resize(got);
+    return bytes;
+}
+
+void RawCall::EndInput()
+{
+    ::shutdown(m_fd.Get(), SHUT_WR);
+}
+
+std::string RawCall::ReadToEnd(int ms, bool& closed)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    std::string bytes;
+    char buffer[4096];
+    closed = false;
+    for (pollfd p{m_fd.Get(), POLLIN, 0}; ::poll(&p, 1, MsLeft(end)) == 1;) {
+        const ssize_t n = ::recv(m_fd.Get(), buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n == 0 || (n < 0 && errno != EAGAIN)) {
+            closed = true;
+            break;
+        }
+        if (n > 0)
+            bytes.append(buffer, size_t(n));
+    }
+    return bytes;
+}
+
 bool RawCall::ResetByServer(int ms)
 {
     pollfd p{m_fd.Get(), 0, 0};

@@ -55,6 +55,13 @@ public:
     bool ResetByServer(int ms);
     // Ends the call with a reset (SO_LINGER {1, 0}), as a peer that gave up.
     void Reset();
+    // Up to count bytes, as many as come within ms.
+    std::string Read(size_t count, int ms);
+    // Ends the call's sending side (a half-close): the server reads to its end.
+    void EndInput();
+    // What comes until the server closes the call, or ms passed; closed
+    // tells which.
+    std::string ReadToEnd(int ms, bool& closed);
     // Reads the parts of one reply at that pace until its data is whole, the
     // line ends, or ms passed; the count of its data bytes that came.
     uint64_t ReadReply(int ms, ReadPace pace = {});
