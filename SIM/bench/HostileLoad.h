@@ -3,6 +3,7 @@
 // Callers of the server's TCP port that do not play along, each kind in a
 // loop of its own on a fixed schedule from the start: bursts of connects
 // closed with a reset, calls that stop inside a packet, calls that ask and
+// never read, calls that pipeline large requests to an application and
 // never read, calls that send bytes that mean nothing, and floods of silent
 // connects held open that take the server's free descriptors.
 
@@ -27,13 +28,16 @@ public:
         long halfPacketsClosed = 0;  // by the server, while held
         long neverReaders = 0;
         long neverReadersClosed = 0;
+        long largePipeliners = 0;
+        long largePipelinersClosed = 0;
         long garbage = 0;
         long floods = 0;
         long floodCalls = 0;
     };
 
-    // floodCalls: the silent connects of one flood.
-    HostileLoad(uint16_t port, int floodCalls);
+    // floodCalls: the silent connects of one flood; echoTarget: an
+    // application that answers each request with its data.
+    HostileLoad(uint16_t port, int floodCalls, int echoTarget);
     ~HostileLoad();
     HostileLoad(const HostileLoad&) = delete;
     HostileLoad& operator=(const HostileLoad&) = delete;
@@ -59,6 +63,12 @@ private:
     void Resets();
     void HalfPackets();
     void NeverReaders();
+    void LargePipeliners();
+    // Two calls with a small receive buffer every period from first on,
+    // each writing bytes without end and reading nothing, held until the
+    // server closes them or for long; counted in opened and closed.
+    void Unread(Clock::duration first, Clock::duration every, const std::string& bytes, long Counts::*opened,
+                long Counts::*closed);
     void Garbage();
     void Floods();
 
@@ -66,6 +76,7 @@ private:
     const int m_floodCalls;
     Clock::time_point m_start;
     const std::string m_burst;  // whole alive-report requests, one after the other
+    const std::string m_largeRequests;  // whole large requests to the echo application
     CEvent m_stop{false, true};
     mutable std::mutex m_lock;
     Counts m_counts;               // under m_lock

@@ -5,6 +5,7 @@
 #include "COMM/redirector/RedirConnection.h"
 #include "PLATFORM/system/InfoSwitches.h"
 #include "PLATFORM/testing/OpenDescriptors.h"
+#include "PLATFORM/testing/ResidentMemory.h"
 #include "PLATFORM/testing/ThreadCpu.h"
 #include "SIM/bench/CommServerProgram.h"
 #include "SIM/bench/HonestClients.h"
@@ -46,7 +47,8 @@ constexpr const char* kHelpTail =
     "Every 30 s a new client connects and asks the alive report. Then every client goes,\n"
     "and after --settle N seconds (default 60) the server's CPU is read over 10 s.\n"
     "It prints the honest requests done and failed (those failed while a descriptor flood\n"
-    "was under way apart), each new client's answer time, the server's CPU at rest, and\n"
+    "was under way apart), each new client's answer time, the server's peak RSS during the\n"
+    "load, the server's CPU at rest, and\n"
     "PASS or FAIL for: no honest failure outside the floods, every new client answered\n"
     "within 2 s, the server under 5 % of a core at rest. Exit code 0 on PASS, 1 on FAIL.\n"
     "  --seconds N  the length of the load in seconds\n"
@@ -131,21 +133,23 @@ private:
     std::vector<Check> m_checks;
 };
 
-// Runs the checks every 30 s of the load until its end (or the server's).
-void RunChecks(std::chrono::seconds length, CommServerProgram& server, NewClientChecks& checks)
+// Runs the checks every 30 s of the load until its end (or the server's);
+// the server's memory is read at each look.
+void RunChecks(std::chrono::seconds length, CommServerProgram& server, NewClientChecks& checks, uint64_t& peak)
 {
+    const auto look = [&] {
+        std::this_thread::sleep_for(100ms);  // the pace of the looks at finished checks
+        checks.PrintOutcomes(false);
+        peak = std::max(peak, plat::testing::ResidentBytes(server.Pid()));
+    };
     const Clock::time_point start = Clock::now();
     for (auto at = start + kCheckEvery; at <= start + length && server.Running(); at += kCheckEvery) {
-        while (Clock::now() < at) {
-            std::this_thread::sleep_for(100ms);  // the pace of the looks at finished checks
-            checks.PrintOutcomes(false);
-        }
+        while (Clock::now() < at)
+            look();
         checks.Start();
     }
-    while (Clock::now() < start + length && server.Running()) {
-        std::this_thread::sleep_for(100ms);
-        checks.PrintOutcomes(false);
-    }
+    while (Clock::now() < start + length && server.Running())
+        look();
 }
 
 // The server's share of one core over the window, in percent.
@@ -168,6 +172,7 @@ struct Outcome {
     sim::HonestClients::Figures honest;
     sim::HostileLoad::Counts hostile;
     NewClientChecks checks;
+    uint64_t peakResident = 0;  // the server's, in bytes
 };
 
 // The load; every client it made has gone when it returns.
@@ -180,7 +185,7 @@ void RunLoad(CommServerProgram& server, std::chrono::seconds length, Outcome& ou
     }
     sim::RedirEcho echo(echoLink->conn);
     echoLink->conn->RedirSrv_ReportAliveState();  // the share is registered once this is answered
-    sim::HostileLoad hostile(server.Port(), kFloodCalls);
+    sim::HostileLoad hostile(server.Port(), kFloodCalls, int16_t(sim::kEchoShare));
     sim::HonestClients honest(
         kHonestClients, [&](Clock::time_point from, Clock::time_point to) { return hostile.DuringFlood(from, to); });
     outcome.connected = honest.Connected();
@@ -188,7 +193,7 @@ void RunLoad(CommServerProgram& server, std::chrono::seconds length, Outcome& ou
                 plat::testing::OpenDescriptorCount(server.Pid()));
     std::fflush(stdout);
     hostile.Start();
-    RunChecks(length, server, outcome.checks);
+    RunChecks(length, server, outcome.checks, outcome.peakResident);
     hostile.Stop();
     honest.Stop();
     outcome.honest = honest.Done();
@@ -202,9 +207,11 @@ bool PrintLoad(const Outcome& o)
 {
     const sim::HostileLoad::Counts& h = o.hostile;
     std::printf("hostile calls: %ld reset connects, %ld half packets (%ld closed by the server),\n"
-                "  %ld never-readers (%ld closed by the server), %ld garbage calls, %ld floods of %ld calls\n",
-                h.resets, h.halfPackets, h.halfPacketsClosed, h.neverReaders, h.neverReadersClosed, h.garbage, h.floods,
-                h.floods ? h.floodCalls / h.floods : 0);
+                "  %ld never-readers (%ld closed by the server), %ld pipeliners of large requests (%ld closed\n"
+                "  by the server), %ld garbage calls, %ld floods of %ld calls\n",
+                h.resets, h.halfPackets, h.halfPacketsClosed, h.neverReaders, h.neverReadersClosed, h.largePipeliners,
+                h.largePipelinersClosed, h.garbage, h.floods, h.floods ? h.floodCalls / h.floods : 0);
+    std::printf("server peak RSS: %llu MiB\n", static_cast<unsigned long long>(o.peakResident >> 20));
     std::printf("honest requests: %ld done, %ld failed outside descriptor floods, %ld failed during them; "
                 "slowest %.0f ms\n",
                 o.honest.done, o.honest.failed, o.honest.failedExcused, o.honest.slowestMs);

@@ -66,6 +66,9 @@ public:
     // Bytes written to the line that its peer has not taken yet (a socket's
     // send queue); false when the line cannot tell.
     virtual bool UnsentOnLine(DWORD& bytes);
+    // Bytes the line's peer acknowledged since the line opened (grows
+    // while it takes what was written); false when the line cannot tell.
+    virtual bool AckedOnLine(uint64_t& bytes);
 
     static void ReleaseAPI();
 

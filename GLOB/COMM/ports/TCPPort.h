@@ -30,6 +30,7 @@ public:
     void SetBufferSizes(int send, int receive) override;
     DWORD WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady) override;
     bool UnsentOnLine(DWORD& bytes) override;
+    bool AckedOnLine(uint64_t& bytes) override;
     virtual DWORD WriteBytesBlocking(const void* data, DWORD len, DWORD ms);
 
     // The port does nothing the process must release.

@@ -26,7 +26,7 @@ CRedirConnection::PeerActivity CRedirConnection::GetPeerActivity() const
     return activity;
 }
 
-bool CRedirConnection::HoldBackPeer()
+bool CRedirConnection::HoldBackPeer(bool requestWaits)
 {
     // Raised before the count: a request the server takes after it wakes
     // the transfer, one it took before is not counted.
@@ -45,12 +45,38 @@ bool CRedirConnection::HoldBackPeer()
             bytes += r.GetSize();
         });
     }
-    const bool held = packets > kHeldPacketLimit || bytes > kHeldByteLimit;
+    const bool held = requestWaits || packets > kHeldPacketLimit || bytes > kHeldByteLimit;
     // Its silence counts again from the moment it is read again.
     if (wasHeld && !held)
         m_LastByteTick = Now();
     m_PeerHeld = held;
     return held;
+}
+
+bool CRedirConnection::ForLocalApp(const CRPCPacket& request) const
+{
+    const int shareId = m_ShareId;
+    const DWORD key = request.GetTargetKey();
+    return shareId < 0 && request.GetTargetID() == shareId && (key == 0 || key == m_ShareKey);
+}
+
+redir::ReplyBudget::Verdict CRedirConnection::AskReplyBudget(uint64_t sending)
+{
+    size_t inFlight = m_pForwardRoutes->GetCount();
+    {
+        std::lock_guard<std::mutex> guard(m_FwdJobsLock);
+        inFlight += m_FwdJobs.size();
+    }
+    uint64_t waiting = sending;
+    for (const CRPCRefArray* list : {m_pReceived.get(), m_pSendQueue.get()})
+        list->ForEach([&](CRPCRequest& r) { waiting += r.GetSize(); });
+    m_ReplyBudget.Update(waiting, inFlight);
+    return m_ReplyBudget.Ask();
+}
+
+void CRedirConnection::EmptyReplyBudget()
+{
+    m_ReplyBudget.Update(0, 0);
 }
 
 void CRedirConnection::NoteBytesRead(bool insidePacket)

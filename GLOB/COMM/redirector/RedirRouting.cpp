@@ -54,8 +54,7 @@ void CRedirConnection::ProcessRcvdRequest(std::unique_ptr<CRPCPacket> packet)
     const WORD p = packet->GetRequestID();
     const int a = packet->GetTargetID();
     const DWORD b = packet->GetTargetKey();
-    const int shareId = m_ShareId;
-    if (shareId < 0 && a == shareId && (b == 0 || b == m_ShareKey)) {
+    if (ForLocalApp(*packet)) {
         std::unique_ptr<CRPCRequest> request(new (std::nothrow) CRPCRequest);
         if (request && request->GetRequestID() != 0) {
             const WORD z = request->GetRequestID();
@@ -170,6 +169,7 @@ DWORD CRedirConnection::ForwardRPCReply(std::unique_ptr<CRPCPacket>& packet, WOR
     if (!m_pReplyRoutes->Take(x, route))
         return kRedirMalformed;
     m_pForwardRoutes->RemoveKey(x);
+    m_ReplyBudget.NoteReply(packet->GetSize());
     std::unique_ptr<CRPCRequest> reply(new (std::nothrow) CRPCRequest);
     if (!reply)
         return kOutOfMemory;
@@ -485,6 +485,8 @@ void CRedirConnection::CheckForwardedDevJobs()
         record->AwaitEnd();  // at once: its end sets the event right after the word
         std::unique_ptr<CGlbMem> reply;
         const DWORD code = redir::MarshalReply(record->res, reply);
+        if (reply)
+            m_ReplyBudget.NoteReply(reply->GetSize());
         SendReply(record->id, code, std::move(reply));
     }
 }
