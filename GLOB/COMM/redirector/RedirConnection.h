@@ -165,9 +165,18 @@ private:
     void SetReceiving(WORD replyId);
     JobHndlTp TakeDropRequest();
     WORD TakeAbortReply();
-    // Limited peers: whether the transfer is to stop reading now (also
-    // while a request it read waits), and what it read.
-    bool HoldBackPeer(bool requestWaits);
+    // Limited peers: what is held for the peer here (queued packets and
+    // their bytes), and its requests on their way elsewhere.
+    struct HeldForPeer {
+        size_t packets = 0;
+        uint64_t bytes = 0;
+        size_t inFlight = 0;
+    };
+    HeldForPeer CountHeld();
+    // Whether the transfer is to stop reading now (also while a request it
+    // read waits); its reply budget learns what is held, with sending bytes
+    // of a packet under way to the peer.
+    bool HoldBackPeer(bool requestWaits, uint64_t sending);
     // Whether a request of the peer goes to the application it shares here.
     bool ForLocalApp(const CRPCPacket& request) const;
     // Whether the peer's next request for elsewhere may go now, with

@@ -445,7 +445,7 @@ bool CRedirJob::PeerRefused()
     }
     if (m_pWaitingRequest)
         ForwardWaitingRequest();
-    if (!m_pRedir->HoldBackPeer(m_pWaitingRequest != nullptr))
+    if (!m_pRedir->HoldBackPeer(m_pWaitingRequest != nullptr, SendingLeft()))
         return false;
     // Unread until room is made: by a send, by the server taking a request,
     // by an answer that comes back for it; room that other peers hold is

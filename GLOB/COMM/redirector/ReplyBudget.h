@@ -22,7 +22,7 @@ namespace redir {
 class ZEB_EXPORT ReplyBudget {
 public:
     static constexpr uint64_t kPeerBytes = 4 << 20;
-    static constexpr uint64_t kTotalBytes = 128 << 20;
+    static constexpr uint64_t kTotalBytes = 256 << 20;
     static constexpr uint64_t kUnknownReply = kPeerBytes;
 
     enum class Verdict { Forward, AfterOwnReplies, AfterOthers };
