@@ -410,9 +410,9 @@ DWORD CRedirJob::StallLeftMs()
     const bool writing = oldest && oldest->GetResult(bytes, 0) == kIoPending;
     DWORD unsent = 0;
     const bool owed = m_pPort->UnsentOnLine(unsent) && unsent != 0;
-    NoteLineProgress(unsent);
     if (!writing && !owed)
         return INFINITE;
+    NoteLineProgress(unsent);
     const DWORD quiet =
         std::min({Elapsed(m_SendsSince), Elapsed(m_pPort->LastWriteTick()), Elapsed(m_LineTookTick)});
     const DWORD allowed = redir::RedirWaits().replyStallMs;

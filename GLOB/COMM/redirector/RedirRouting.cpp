@@ -74,7 +74,9 @@ void CRedirConnection::ProcessRcvdRequest(std::unique_ptr<CRPCPacket> packet)
         target = redir::DevConnsShared().Find(a, b);
     if (!target && m_pOwnShares)
         target = m_pOwnShares->Find(a, b);
-    DWORD code = target ? kOk : (a < 0 ? kRedirAppNotShared : kRedirDeviceNotShared);
+    // A target that goes while it is found is not shared any more either.
+    const DWORD notShared = a < 0 ? kRedirAppNotShared : kRedirDeviceNotShared;
+    DWORD code = target ? kOk : notShared;
 
     if (target && AsRedir(target)) {
         const WORD x = CRPCRequest::NextID();
@@ -86,7 +88,7 @@ void CRedirConnection::ProcessRcvdRequest(std::unique_ptr<CRPCPacket> packet)
             code = AsRedir(target)->ForwardRPCRequest(packet, this, x, y);
         });
         if (!valid)
-            code = kRedirDeviceNotShared;
+            code = notShared;
         if (code == kOk) {
             m_pForwardRoutes->SetAt(x, y, AsRedir(target));
             // Answered or ended meanwhile: nothing waits on the target any more.
