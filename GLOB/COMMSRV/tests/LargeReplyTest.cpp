@@ -165,14 +165,14 @@ TEST_F(LargeReplyTest, ACallerThatAsksManyLargeRepliesAndReadsNoneHoldsLittleAnd
         Clock::duration took{};
         EXPECT_TRUE(timedAsk(64, took)) << "echo " << answered;
         slowest = std::max(slowest, took);
-        peak = std::max(peak, plat::testing::ResidentBytes());
+        peak = std::max(peak, plat::testing::HeldBytes());
         std::this_thread::sleep_for(kEchoEvery);  // the pace of the other caller
     }
     const auto ms = [](Clock::duration d) { return int(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };
-    EXPECT_LT(peak, kResidentBound) << "resident bytes at most";
+    EXPECT_LT(peak, kResidentBound) << "bytes held at most";
     EXPECT_LT(slowest, bound) << "the other caller's slowest of " << answered << " answers, where one large reply took "
                               << ms(oneLargeReply) << " ms";
-    RecordProperty("PeakResidentMiB", int(peak >> 20));
+    RecordProperty("PeakHeldMiB", int(peak >> 20));
     RecordProperty("SlowestAnswerMs", ms(slowest));
     RecordProperty("OneLargeReplyMs", ms(oneLargeReply));
 }

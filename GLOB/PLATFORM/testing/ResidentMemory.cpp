@@ -5,6 +5,10 @@
 
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace plat::testing {
 
 uint64_t ResidentBytes(int pid)
@@ -16,6 +20,15 @@ uint64_t ResidentBytes(int pid)
     if (!(statm >> size >> resident))
         return 0;
     return resident * uint64_t(::sysconf(_SC_PAGESIZE));
+}
+
+uint64_t HeldBytes()
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    return __sanitizer_get_current_allocated_bytes();
+#else
+    return ResidentBytes();
+#endif
 }
 
 }  // namespace plat::testing
