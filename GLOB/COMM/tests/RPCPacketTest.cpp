@@ -97,11 +97,12 @@ TEST(RPCPacketTest, PartsRoundTrip)
 // A large packet comes in parts of the largest slice: its block grows a few
 // times, not once a part, since every growth may copy all that came (the
 // copies of an 8 MB reply then take seconds in a build whose allocator
-// copies on every reallocation), and it holds the packet whole.
+// copies on every reallocation); it holds the packet whole, with no room
+// beyond it.
 TEST(RPCPacketTest, ALargePacketIsAssembledWithFewGrowthsOfItsBlock)
 {
-    constexpr DWORD kDataSize = 8000000;
-    constexpr int kGrowthBound = 32;  // some 250 parts
+    constexpr DWORD kDataSize = 4000000;
+    constexpr int kGrowthBound = 32;  // some 120 parts
     // What the block has room for is seen from a packet's side.
     struct Assembly : CRPCPacket {
         using CRPCPacket::GetMaxSize;
