@@ -45,6 +45,9 @@ constexpr auto kHeld = 90s;
 constexpr unsigned kConnectMs = 1000;
 constexpr auto kLookEvery = 250ms;  // held calls are looked at and written to
 constexpr int kBurstRequests = 64;
+constexpr Period kLargePipeliners{12s, 20s};
+constexpr int kLargeRequests = 64;
+constexpr size_t kLargeRequestBytes = 1 << 20;  // each echoed: as large a reply
 
 // Whole alive-report requests to the server as the library sends them, each
 // with an id and packet number of its own.
@@ -63,6 +66,29 @@ std::string AliveRequests(int count)
         if (request.GetPart(0, CRPCPacket::kMaxPartSlice, part, last) != 0)
             return bytes;
         bytes.append(reinterpret_cast<const char*>(part->GetPtr()), part->GetSize());
+    }
+    return bytes;
+}
+
+// Whole requests of size bytes each to the target, as the library sends
+// them: in parts of the largest size a part may have.
+std::string LargeRequests(int target, int count, size_t size)
+{
+    const std::string data(size, 'x');
+    std::string bytes;
+    for (int k = 0; k < count; ++k) {
+        CRPCRequest request;
+        if (request.CreateRequest(kRPCRequest, data.data(), DWORD(data.size()), nullptr, 0, nullptr, target, 0, -1) !=
+            0)
+            return bytes;
+        request.GetPacket()->SetPacketNumber(BYTE(k % 127 + 1));
+        bool last = false;
+        for (DWORD index = 0; !last; ++index) {
+            std::unique_ptr<CRPCPacket> part;
+            if (request.GetPart(index, CRPCPacket::kMaxPartSlice, part, last) != 0)
+                return bytes;
+            bytes.append(reinterpret_cast<const char*>(part->GetPtr()), part->GetSize());
+        }
     }
     return bytes;
 }
@@ -89,8 +115,12 @@ long Release(std::vector<HeldCall>& held)
 
 }  // namespace
 
-HostileLoad::HostileLoad(uint16_t port, int floodCalls, NewClientCheck check)
-    : m_port(port), m_floodCalls(floodCalls), m_check(std::move(check)), m_burst(AliveRequests(kBurstRequests))
+HostileLoad::HostileLoad(uint16_t port, int floodCalls, int echoTarget, NewClientCheck check)
+    : m_port(port),
+      m_floodCalls(floodCalls),
+      m_check(std::move(check)),
+      m_burst(AliveRequests(kBurstRequests)),
+      m_largeRequests(LargeRequests(echoTarget, kLargeRequests, kLargeRequestBytes))
 {
 }
 
@@ -98,7 +128,8 @@ void HostileLoad::Start()
 {
     m_start = Clock::now();
     for (auto loop : {&HostileLoad::Resets, &HostileLoad::HalfPackets, &HostileLoad::NeverReaders,
-                      &HostileLoad::Garbage, &HostileLoad::Floods, &HostileLoad::IdleFloods})
+                      &HostileLoad::LargePipeliners, &HostileLoad::Garbage, &HostileLoad::Floods,
+                      &HostileLoad::IdleFloods})
         m_loops.emplace_back(loop, this);
 }
 
@@ -133,7 +164,9 @@ const char* HostileLoad::Schedule()
     return "  from the start, every 20 s (first at 5 s) 2 s of connects closed with a reset;\n"
            "  every 15 s (first at 2 s) 20 calls that send 10 bytes of a request, then nothing;\n"
            "  every 20 s (first at 8 s) 2 calls with a 4 KiB receive buffer that send requests\n"
-           "  without end and read nothing (both kinds held 90 s unless the server closes them);\n"
+           "  without end and read nothing; every 20 s (first at 12 s) 2 such calls that send\n"
+           "  64 requests of 1 MiB each to the echoing application, again and again (these three\n"
+           "  kinds held 90 s unless the server closes them);\n"
            "  every 5 s (first at 1 s) 5 calls of 4 KiB of random bytes; every 60 s (first at\n"
            "  40 s) a descriptor flood: silent connects, as many as the server may hold, held\n"
            "  open for 5 s; every 60 s (first at 10 s) a flood of as many calls that each ask\n"
@@ -188,27 +221,39 @@ void HostileLoad::HalfPackets()
 
 void HostileLoad::NeverReaders()
 {
+    Unread(kNeverReaders.first, kNeverReaders.every, m_burst, &Counts::neverReaders, &Counts::neverReadersClosed);
+}
+
+void HostileLoad::LargePipeliners()
+{
+    Unread(kLargePipeliners.first, kLargePipeliners.every, m_largeRequests, &Counts::largePipeliners,
+           &Counts::largePipelinersClosed);
+}
+
+void HostileLoad::Unread(Clock::duration first, Clock::duration every, const std::string& bytes,
+                         long Counts::*opened, long Counts::*closed)
+{
     std::vector<HeldCall> held;
-    auto next = m_start + kNeverReaders.first;
+    auto next = m_start + first;
     for (auto tick = m_start; WaitUntil(tick); tick += kLookEvery) {
-        long opened = 0;
-        for (; Clock::now() >= next; next += kNeverReaders.every) {
+        long made = 0;
+        for (; Clock::now() >= next; next += every) {
             for (int k = 0; k < kNeverReaderCalls; ++k) {
                 RawCaller call(m_port, kConnectMs, kNeverReaderBuffer);
                 if (call.Connected()) {
                     held.push_back({std::move(call), Clock::now() + kHeld});
-                    ++opened;
+                    ++made;
                 }
             }
         }
         for (HeldCall& h : held) {
             for (size_t written = 0, n = 1; n != 0 && written < kWrittenPerLook; written += n)
-                n = h.call.WriteRepeated(m_burst);
+                n = h.call.WriteRepeated(bytes);
         }
-        const long closed = Release(held);
+        const long gone = Release(held);
         std::lock_guard<std::mutex> guard(m_lock);
-        m_counts.neverReaders += opened;
-        m_counts.neverReadersClosed += closed;
+        m_counts.*opened += made;
+        m_counts.*closed += gone;
     }
 }
 

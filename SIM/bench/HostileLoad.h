@@ -3,6 +3,7 @@
 // Callers of the server's TCP port that do not play along, each kind in a
 // loop of its own on a fixed schedule from the start: bursts of connects
 // closed with a reset, calls that stop inside a packet, calls that ask and
+// never read, calls that pipeline large requests to an application and
 // never read, calls that send bytes that mean nothing, and floods of calls
 // held open that take the server's free descriptors: silent connects, and
 // calls that each sent one request, took its answer and went silent. Inside
@@ -30,6 +31,8 @@ public:
         long halfPacketsClosed = 0;  // by the server, while held
         long neverReaders = 0;
         long neverReadersClosed = 0;
+        long largePipeliners = 0;
+        long largePipelinersClosed = 0;
         long garbage = 0;
         long floods = 0;
         long floodCalls = 0;
@@ -45,8 +48,9 @@ public:
     // time it took.
     using NewClientCheck = std::function<bool(double& ms)>;
 
-    // floodCalls: the calls of one flood; check runs inside each flood.
-    HostileLoad(uint16_t port, int floodCalls, NewClientCheck check);
+    // floodCalls: the calls of one flood; echoTarget: an application that
+    // answers each request with its data; check runs inside each flood.
+    HostileLoad(uint16_t port, int floodCalls, int echoTarget, NewClientCheck check);
     ~HostileLoad();
     HostileLoad(const HostileLoad&) = delete;
     HostileLoad& operator=(const HostileLoad&) = delete;
@@ -72,6 +76,12 @@ private:
     void Resets();
     void HalfPackets();
     void NeverReaders();
+    void LargePipeliners();
+    // Two calls with a small receive buffer every period from first on,
+    // each writing bytes without end and reading nothing, held until the
+    // server closes them or for long; counted in opened and closed.
+    void Unread(Clock::duration first, Clock::duration every, const std::string& bytes, long Counts::*opened,
+                long Counts::*closed);
     void Garbage();
     void Floods();
     void IdleFloods();
@@ -86,6 +96,7 @@ private:
     const NewClientCheck m_check;
     Clock::time_point m_start;
     const std::string m_burst;  // whole alive-report requests, one after the other
+    const std::string m_largeRequests;  // whole large requests to the echo application
     CEvent m_stop{false, true};
     mutable std::mutex m_lock;
     Counts m_counts;               // under m_lock

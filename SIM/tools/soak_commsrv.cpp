@@ -5,6 +5,7 @@
 #include "COMM/redirector/RedirConnection.h"
 #include "PLATFORM/system/InfoSwitches.h"
 #include "PLATFORM/testing/OpenDescriptors.h"
+#include "PLATFORM/testing/ResidentMemory.h"
 #include "PLATFORM/testing/ThreadCpu.h"
 #include "SIM/bench/CommServerProgram.h"
 #include "SIM/bench/HonestClients.h"
@@ -47,9 +48,10 @@ constexpr const char* kHelpTail =
     "and after --settle N seconds (default 60) the server's CPU is read over 10 s.\n"
     "It prints the honest requests done and failed (those failed while a descriptor flood\n"
     "was under way apart), each new client's answer time, the worst inside the floods and\n"
-    "overall, the server's CPU at rest, and PASS or FAIL for: no honest failure outside\n"
-    "the floods, every new client answered within 2 s (inside the floods too), the server\n"
-    "under 5 % of a core at rest. Exit code 0 on PASS, 1 on FAIL.\n"
+    "overall, the server's peak RSS during the load, the server's CPU at rest, and PASS or\n"
+    "FAIL for: no honest failure outside the floods, every new client answered within 2 s\n"
+    "(inside the floods too), the server under 5 % of a core at rest. Exit code 0 on PASS,\n"
+    "1 on FAIL.\n"
     "  --seconds N  the length of the load in seconds\n"
     "  --settle N   the rest before the CPU is read, in seconds\n"
     "  --help       this text; nothing is run\n"
@@ -132,21 +134,23 @@ private:
     std::vector<Check> m_checks;
 };
 
-// Runs the checks every 30 s of the load until its end (or the server's).
-void RunChecks(std::chrono::seconds length, CommServerProgram& server, NewClientChecks& checks)
+// Runs the checks every 30 s of the load until its end (or the server's);
+// the server's memory is read at each look.
+void RunChecks(std::chrono::seconds length, CommServerProgram& server, NewClientChecks& checks, uint64_t& peak)
 {
+    const auto look = [&] {
+        std::this_thread::sleep_for(100ms);  // the pace of the looks at finished checks
+        checks.PrintOutcomes(false);
+        peak = std::max(peak, plat::testing::ResidentBytes(server.Pid()));
+    };
     const Clock::time_point start = Clock::now();
     for (auto at = start + kCheckEvery; at <= start + length && server.Running(); at += kCheckEvery) {
-        while (Clock::now() < at) {
-            std::this_thread::sleep_for(100ms);  // the pace of the looks at finished checks
-            checks.PrintOutcomes(false);
-        }
+        while (Clock::now() < at)
+            look();
         checks.Start();
     }
-    while (Clock::now() < start + length && server.Running()) {
-        std::this_thread::sleep_for(100ms);
-        checks.PrintOutcomes(false);
-    }
+    while (Clock::now() < start + length && server.Running())
+        look();
 }
 
 // The server's share of one core over the window, in percent.
@@ -169,6 +173,7 @@ struct Outcome {
     sim::HonestClients::Figures honest;
     sim::HostileLoad::Counts hostile;
     NewClientChecks checks;
+    uint64_t peakResident = 0;  // the server's, in bytes
 };
 
 // The load; every client it made has gone when it returns.
@@ -181,7 +186,7 @@ void RunLoad(CommServerProgram& server, std::chrono::seconds length, Outcome& ou
     }
     sim::RedirEcho echo(echoLink->conn);
     echoLink->conn->RedirSrv_ReportAliveState();  // the share is registered once this is answered
-    sim::HostileLoad hostile(server.Port(), kFloodCalls, [](double& ms) {
+    sim::HostileLoad hostile(server.Port(), kFloodCalls, int16_t(sim::kEchoShare), [](double& ms) {
         const Check check = NewClient();
         ms = check.ms;
         return check.result == 0;
@@ -193,7 +198,7 @@ void RunLoad(CommServerProgram& server, std::chrono::seconds length, Outcome& ou
                 plat::testing::OpenDescriptorCount(server.Pid()));
     std::fflush(stdout);
     hostile.Start();
-    RunChecks(length, server, outcome.checks);
+    RunChecks(length, server, outcome.checks, outcome.peakResident);
     hostile.Stop();
     honest.Stop();
     outcome.honest = honest.Done();
@@ -207,11 +212,13 @@ bool PrintLoad(const Outcome& o)
 {
     const sim::HostileLoad::Counts& h = o.hostile;
     std::printf("hostile calls: %ld reset connects, %ld half packets (%ld closed by the server),\n"
-                "  %ld never-readers (%ld closed by the server), %ld garbage calls, %ld floods of %ld calls\n",
-                h.resets, h.halfPackets, h.halfPacketsClosed, h.neverReaders, h.neverReadersClosed, h.garbage, h.floods,
-                h.floods ? h.floodCalls / h.floods : 0);
+                "  %ld never-readers (%ld closed by the server), %ld pipeliners of large requests (%ld closed\n"
+                "  by the server), %ld garbage calls, %ld floods of %ld calls\n",
+                h.resets, h.halfPackets, h.halfPacketsClosed, h.neverReaders, h.neverReadersClosed, h.largePipeliners,
+                h.largePipelinersClosed, h.garbage, h.floods, h.floods ? h.floodCalls / h.floods : 0);
     std::printf("  %ld floods of %ld calls that each asked once and went silent (%ld not answered within 2 s)\n",
                 h.idleFloods, h.idleFloods ? h.idleFloodCalls / h.idleFloods : 0, h.idleUnanswered);
+    std::printf("server peak RSS: %llu MiB\n", static_cast<unsigned long long>(o.peakResident >> 20));
     std::printf("honest requests: %ld done, %ld failed outside descriptor floods, %ld failed during them; "
                 "slowest %.0f ms\n",
                 o.honest.done, o.honest.failed, o.honest.failedExcused, o.honest.slowestMs);

@@ -346,6 +346,7 @@ int CDLSocket::EnumNetworkEvents(WSANETWORKEVENTS& events, short ready)
 int CDLSocket::PendingBytes(int& count) { return Track(net::PendingBytes(m_Socket, count)); }
 
 int CDLSocket::UnsentBytes(int& count) { return Track(net::UnsentBytes(m_Socket, count)); }
+int CDLSocket::AckedBytes(uint64_t& count) { return Track(net::AckedBytes(m_Socket, count)); }
 
 bool CDLSocket::PeerGone()
 {

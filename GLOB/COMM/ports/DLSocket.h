@@ -87,6 +87,8 @@ public:
     int PendingBytes(int& count);
     // Sent bytes the peer has not acknowledged yet, and bytes not sent yet.
     int UnsentBytes(int& count);
+    // Bytes the peer acknowledged since the line opened.
+    int AckedBytes(uint64_t& count);
     // The peer closed or reset the line and left nothing to read.
     bool PeerGone();
     // Levels, names and values as WinSock has them (plat::net::kSol*, kSo*).

@@ -67,6 +67,12 @@ bool CPort::UnsentOnLine(DWORD& bytes)
     return false;
 }
 
+bool CPort::AckedOnLine(uint64_t& bytes)
+{
+    bytes = 0;
+    return false;
+}
+
 void CPort::SetBufferSizes(int, int) {}
 
 // Cancelling I/O needs no system entry here, so there is nothing to release.

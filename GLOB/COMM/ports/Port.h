@@ -70,6 +70,9 @@ public:
     // open for what is still to be written to it; InputEnded tells that it came.
     virtual void KeepLineAfterInputEnds() {}
     virtual bool InputEnded() { return false; }
+    // Bytes the line's peer acknowledged since the line opened (grows
+    // while it takes what was written); false when the line cannot tell.
+    virtual bool AckedOnLine(uint64_t& bytes);
 
     static void ReleaseAPI();
 

@@ -560,6 +560,14 @@ bool CTCPPort::UnsentOnLine(DWORD& bytes)
     return true;
 }
 
+bool CTCPPort::AckedOnLine(uint64_t& bytes)
+{
+    // The port thread may close the socket meanwhile.
+    CStackCS lock(m_PortCS);
+    bytes = 0;
+    return m_Socket.IsValid() && m_Socket.AckedBytes(bytes) == 0;
+}
+
 DWORD CTCPPort::WriteBytesBlocking(const void* data, DWORD len, DWORD ms)
 {
     // The port thread closes the socket under the port lock; a caller's

@@ -32,6 +32,7 @@ public:
     bool UnsentOnLine(DWORD& bytes) override;
     void KeepLineAfterInputEnds() override { m_KeepAfterInputEnds = true; }
     bool InputEnded() override;
+    bool AckedOnLine(uint64_t& bytes) override;
     virtual DWORD WriteBytesBlocking(const void* data, DWORD len, DWORD ms);
 
     // The port does nothing the process must release.

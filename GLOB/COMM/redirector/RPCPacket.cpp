@@ -210,7 +210,8 @@ DWORD CRPCPacket::AddPacket(const CRPCPacket& part, bool& complete)
         SetSize(0);
         return StartAssembly(part, complete, partHead.number != head.number);
     }
-    if (!AddTail(part.GetPtr() + RPCPacketTp::kSize, partHead.length)) {
+    if (!MakeRoom(uint64_t(GetSize()) + partHead.length, expected) ||
+        !AddTail(part.GetPtr() + RPCPacketTp::kSize, partHead.length)) {
         zebutil::LogMsgLn(1, "CRPCPacket::AddPacket - MemAlloc failed");
         SetSize(0);
         return kOutOfMemory;
@@ -219,6 +220,19 @@ DWORD CRPCPacket::AddPacket(const CRPCPacket& part, bool& complete)
     Write32(2, head.length);
     complete = expected == GetSize();
     return kOk;
+}
+
+bool CRPCPacket::MakeRoom(uint64_t needed, uint64_t expected)
+{
+    // Grown by each part's 32 KiB, the block would be copied once a part:
+    // the copies of a large packet add up to the square of its size (seconds
+    // for 8 MB where every reallocation copies). It grows by half at least,
+    // but never beyond what the packet announced: a peer that announces much
+    // and sends little costs at most half again what it sent.
+    const uint64_t room = GetMaxSize();
+    if (needed <= room)
+        return true;
+    return SetMaxSize(DWORD(std::min(expected, std::max(needed, room + room / 2))));
 }
 
 DWORD CRPCPacket::StartAssembly(const CRPCPacket& part, bool& complete, bool unsplitAllowed)

@@ -80,4 +80,6 @@ private:
     // unsplitAllowed: no assembly of its packet number was under way.
     DWORD StartAssembly(const CRPCPacket& part, bool& complete, bool unsplitAllowed);
     DWORD Malformed();
+    // Room in the block for needed bytes of a packet of expected bytes.
+    bool MakeRoom(uint64_t needed, uint64_t expected);
 };

@@ -2,6 +2,7 @@
 
 #include "COMM/connections/Connection.h"
 #include "COMM/jobs/CommRes.h"
+#include "COMM/redirector/ReplyBudget.h"
 #include "COMM/seams/RedirLink.h"
 #include "PLATFORM/sync/Event.h"
 
@@ -86,8 +87,10 @@ public:
     // The server's side of a call from a peer it cannot trust: the peer is
     // not read while more than kHeldPacketLimit packets or kHeldByteLimit
     // bytes are held for it (its requests not answered yet, what waits to be
-    // sent to it), and it is dropped when it takes no byte of what waits for
-    // it within the redirector's replyStallMs.
+    // sent to it) or while its next request for another program waits for
+    // room in its reply budget (redir::ReplyBudget), and it is dropped when
+    // it takes no byte of what was sent to it within the redirector's
+    // replyStallMs.
     static constexpr size_t kHeldPacketLimit = 256;
     static constexpr uint64_t kHeldByteLimit = 1 << 20;
     void LimitPeer();
@@ -165,8 +168,25 @@ private:
     void SetReceiving(WORD replyId);
     JobHndlTp TakeDropRequest();
     WORD TakeAbortReply();
-    // Limited peers: whether the transfer is to stop reading now, and what it read.
-    bool HoldBackPeer();
+    // Limited peers: what is held for the peer here (queued packets and
+    // their bytes), and its requests on their way elsewhere.
+    struct HeldForPeer {
+        size_t packets = 0;
+        uint64_t bytes = 0;
+        size_t inFlight = 0;
+    };
+    HeldForPeer CountHeld();
+    // Whether the transfer is to stop reading now (also while a request it
+    // read waits); its reply budget learns what is held, with sending bytes
+    // of a packet under way to the peer.
+    bool HoldBackPeer(bool requestWaits, uint64_t sending);
+    // Whether a request of the peer goes to the application it shares here.
+    bool ForLocalApp(const CRPCPacket& request) const;
+    // Whether the peer's next request for elsewhere may go now, with
+    // sending bytes of a packet under way to it besides the queues.
+    redir::ReplyBudget::Verdict AskReplyBudget(uint64_t sending);
+    // The line broke: nothing is held for the peer any more.
+    void EmptyReplyBudget();
     void NoteBytesRead(bool insidePacket);
     void NotePacketDone();
 
@@ -213,4 +233,5 @@ private:
     std::atomic<DWORD> m_LastByteTick{0};
     // Replies whose route is gone and that are not queued yet.
     std::atomic<int> m_RepliesQueuing{0};
+    redir::ReplyBudget m_ReplyBudget;
 };

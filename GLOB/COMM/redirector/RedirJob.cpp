@@ -28,8 +28,16 @@ constexpr int kReadsPerCycle = 10;
 constexpr DWORD kTransferTimeout = 5000;
 constexpr BYTE kFirstPartLink = 0x40;   // link byte A
 constexpr BYTE kKindMask = 0x3C;
+// How often a request that waits for other peers' room looks again.
+constexpr DWORD kOthersRoomLookMs = 100;
 
 BYTE HeadByte(uint64_t head, int k) { return BYTE(head >> (8 * k)); }
+
+// The body length a part's head gives.
+DWORD PartLength(const BYTE* head)
+{
+    return DWORD(head[2]) | DWORD(head[3]) << 8 | DWORD(head[4]) << 16 | DWORD(head[5]) << 24;
+}
 
 // A packet of one part: first-part flag set.
 std::unique_ptr<CRPCPacket> ControlPart(BYTE type, WORD id)
@@ -113,6 +121,11 @@ void CRedirJob::Do_Starting()
         m_pAssembly.reset();  // reported as out of memory below
     }
     m_RcvReplyId = 0;
+    m_pWaitingRequest.reset();
+    m_WaitsForOthers = false;
+    m_UnsentOnLine = 0;
+    m_AckedOnLine = 0;
+    m_LineTookTick = Now();
     m_LineBroken = false;
     m_InputEndTick = 0;
     m_SendSeq = m_LastInOrder = -1;
@@ -225,6 +238,7 @@ bool CRedirJob::TakeLineBreak()
     // Every request on the line ends with it at once, the one being sent too.
     EndCurrent(code);
     m_pRedir->NotifyLineBroken(code);
+    m_pRedir->EmptyReplyBudget();
     m_LineBroken = true;
     return true;
 }
@@ -390,25 +404,33 @@ void CRedirJob::Do_SendingRequest()
 
 DWORD CRedirJob::StallLeftMs()
 {
+    if (!m_pRedir->PeerLimited())
+        return INFINITE;
     CRedirOverlapped* oldest = m_Outstanding > 0 ? Oldest() : nullptr;
     DWORD bytes = 0;
-    if (!m_pRedir->PeerLimited() || !oldest || oldest->GetResult(bytes, 0) != kIoPending)
+    const bool writing = oldest && oldest->GetResult(bytes, 0) == kIoPending;
+    DWORD unsent = 0;
+    const bool owed = m_pPort->UnsentOnLine(unsent) && unsent != 0;
+    if (!writing && !owed)
         return INFINITE;
-    NoteLineProgress();
+    NoteLineProgress(unsent);
     const DWORD quiet =
         std::min({Elapsed(m_SendsSince), Elapsed(m_pPort->LastWriteTick()), Elapsed(m_LineTookTick)});
     const DWORD allowed = redir::RedirWaits().replyStallMs;
     return quiet >= allowed ? 0 : allowed - quiet;
 }
 
-void CRedirJob::NoteLineProgress()
+void CRedirJob::NoteLineProgress(DWORD unsent)
 {
-    DWORD unsent = 0;
-    if (!m_pPort->UnsentOnLine(unsent))
-        return;
-    // It grows only with writes, which count on their own.
-    if (unsent < m_UnsentOnLine)
+    uint64_t acked = 0;
+    if (m_pPort->AckedOnLine(acked)) {
+        if (acked != m_AckedOnLine)
+            m_LineTookTick = Now();
+        m_AckedOnLine = acked;
+    } else if (unsent < m_UnsentOnLine) {
+        // It grows only with writes, which count on their own.
         m_LineTookTick = Now();
+    }
     m_UnsentOnLine = unsent;
 }
 
@@ -422,19 +444,56 @@ bool CRedirJob::PeerRefused()
         BreakLine(kRedirFrameNotDelivered);
         return true;
     }
-    if (!m_pRedir->HoldBackPeer())
+    if (m_pWaitingRequest)
+        ForwardWaitingRequest();
+    if (!m_pRedir->HoldBackPeer(m_pWaitingRequest != nullptr, SendingLeft()))
         return false;
     // Unread until room is made: by a send, by the server taking a request,
-    // by an answer that comes back for it.
+    // by an answer that comes back for it; room that other peers hold is
+    // looked for again soon.
     CRedirOverlapped* slot = m_Outstanding > 0 ? Oldest() : nullptr;
     DWORD bytes = 0;
     if (slot && slot->GetResult(bytes, 0) != kIoPending)
         slot = nullptr;
-    const DWORD wait = std::min({m_pRedir->GetTOPeriod(), DWORD(redir::RedirWaits().portWaitMs), StallLeftMs()});
+    DWORD wait = std::min({m_pRedir->GetTOPeriod(), DWORD(redir::RedirWaits().portWaitMs), StallLeftMs()});
+    if (m_pWaitingRequest && m_WaitsForOthers)
+        wait = std::min(wait, kOthersRoomLookMs);
     m_pPort->WaitForPortEv(wait, slot, nullptr);
     m_pRedir->MonitorTimeouts(m_RcvReplyId, m_RcvStart);
     m_pRedir->CheckForwardedDevJobs();
     return true;
+}
+
+bool CRedirJob::RequestMustWait(const CRPCPacket& packet)
+{
+    if (!m_pRedir->PeerLimited() || packet.GetType() != kRPCRequest || m_pRedir->ForLocalApp(packet))
+        return false;
+    const redir::ReplyBudget::Verdict verdict = m_pRedir->AskReplyBudget(SendingLeft());
+    m_WaitsForOthers = verdict == redir::ReplyBudget::Verdict::AfterOthers;
+    return verdict != redir::ReplyBudget::Verdict::Forward;
+}
+
+bool CRedirJob::ForwardWaitingRequest()
+{
+    if (RequestMustWait(*m_pWaitingRequest))
+        return false;
+    Dispatch(std::move(m_pWaitingRequest));
+    return true;
+}
+
+uint64_t CRedirJob::SendingLeft() const
+{
+    if (!m_pCurReq)
+        return 0;
+    const uint64_t sent = uint64_t(m_PartsSent) * m_PartSize;
+    const uint64_t size = m_pCurReq->GetSize();
+    return size > sent ? size - sent : 0;
+}
+
+bool CRedirJob::WholePartBuffered() const
+{
+    const DWORD size = m_PartBuffer.GetSize();
+    return size >= RPCPacketTp::kSize && size - RPCPacketTp::kSize >= PartLength(m_PartBuffer.GetPtr());
 }
 
 void CRedirJob::NoteWhatCame()
@@ -456,17 +515,22 @@ void CRedirJob::ReadLine()
     if (TakeLineBreak() || PeerRefused() || InputEndedServed())
         return;
     for (int read = 0; read < kReadsPerCycle; ++read) {
-        DWORD wait = std::min({m_pRedir->GetTOPeriod(), DWORD(redir::RedirWaits().portWaitMs), StallLeftMs()});
-        CRedirOverlapped* slot = m_Outstanding > 0 ? Oldest() : nullptr;
-        if (slot && Framed() && slot->FrameNumber() >= 0)
-            wait = std::min(wait, RemainingTime());
-        // A completed write keeps its event set: waiting for it again would spin.
-        DWORD bytes = 0;
-        if (slot && slot->GetResult(bytes, 0) != kIoPending)
-            slot = nullptr;
         bool dataReady = false;
-        if (read == 0)
+        if (read == 0) {
+            // Parts that waited for room in the reply budget are taken without a wait.
+            DWORD wait = WholePartBuffered()
+                             ? 0
+                             : std::min({m_pRedir->GetTOPeriod(), DWORD(redir::RedirWaits().portWaitMs),
+                                         StallLeftMs()});
+            CRedirOverlapped* slot = m_Outstanding > 0 ? Oldest() : nullptr;
+            if (slot && Framed() && slot->FrameNumber() >= 0)
+                wait = std::min(wait, RemainingTime());
+            // A completed write keeps its event set: waiting for it again would spin.
+            DWORD bytes = 0;
+            if (slot && slot->GetResult(bytes, 0) != kIoPending)
+                slot = nullptr;
             m_pPort->WaitForPortEv(wait, slot, &dataReady);
+        }
         // A socket's wait tells whether bytes came: woken for something
         // else, a read would find nothing.
         const bool nothingCame = read == 0 && !Framed() && !dataReady;
@@ -575,9 +639,12 @@ void CRedirJob::ReceiveInOrder(uint64_t head, std::unique_ptr<CGlbMem> payload)
 
 void CRedirJob::TakeParts()
 {
+    // What follows a waiting request waits behind it.
+    if (m_pWaitingRequest && !ForwardWaitingRequest())
+        return;
     while (m_PartBuffer.GetSize() >= RPCPacketTp::kSize) {
         const BYTE* bytes = m_PartBuffer.GetPtr();
-        const DWORD length = DWORD(bytes[2]) | DWORD(bytes[3]) << 8 | DWORD(bytes[4]) << 16 | DWORD(bytes[5]) << 24;
+        const DWORD length = PartLength(bytes);
         if (length > CRPCPacket::kMaxPartSlice) {
             // No part is that long: the stream cannot be followed any more.
             zebutil::LogMsgLn(1, "CRPCPacket::AddPacket - Invalid Packet to Add!");
@@ -629,11 +696,15 @@ void CRedirJob::TakeParts()
         m_pRedir->NotePacketDone();
         m_RcvReplyId = 0;
         m_pRedir->SetReceiving(0);
-        Dispatch(std::move(packet));
         if (!m_pAssembly) {
             TerminateJob(kOutOfMemory);
             return;
         }
+        if (RequestMustWait(*packet)) {
+            m_pWaitingRequest = std::move(packet);
+            return;
+        }
+        Dispatch(std::move(packet));
     }
 }
 

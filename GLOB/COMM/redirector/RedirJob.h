@@ -74,16 +74,28 @@ private:
     void SendControl(BYTE type, WORD id);
 
     // A limited peer (see CRedirConnection::LimitPeer): the time left before
-    // the oldest pending send counts as stalled (INFINITE: none pending).
-    // Neither this side's queue moved nor the line's peer took a byte for
-    // so long: a kernel wakes a writer only once a good part of its send
-    // buffer drained, which may take a slow reader minutes.
+    // it counts as stalled (INFINITE: it owes nothing). It owes while a send
+    // is pending or the line holds bytes it has not acknowledged, whether
+    // this side holds more or not; it stalls when neither this side wrote
+    // nor the peer acknowledged a byte for so long. Progress is judged by
+    // what the peer acknowledged, not by the line's queue falling: a kernel
+    // wakes a writer only once a good part of its send buffer drained, and
+    // refills what a reader takes at once.
     DWORD StallLeftMs();
     // Looks whether the line's peer took bytes since the last look.
-    void NoteLineProgress();
+    void NoteLineProgress(DWORD unsent);
     // Drops a stalled peer, or waits without reading one that has too much
     // held; true when the line is not to be read now.
     bool PeerRefused();
+    // A limited peer's request for elsewhere waits for room in its reply
+    // budget; true when the request must wait (it is kept for later).
+    bool RequestMustWait(const CRPCPacket& packet);
+    // Sends the waiting request on once there is room; true when it went.
+    bool ForwardWaitingRequest();
+    // Bytes of the packet being sent that are not out yet.
+    uint64_t SendingLeft() const;
+    // A whole part waits in the part buffer: no read is needed to go on.
+    bool WholePartBuffered() const;
     // Tells the connection what the last read brought.
     void NoteWhatCame();
 
@@ -121,10 +133,13 @@ private:
     std::vector<BYTE> m_ReadBuffer;  // made once a job: a read cycle neither allocates nor clears
     std::unique_ptr<CRPCPacket> m_pAssembly;
     WORD m_RcvReplyId = 0;
+    std::unique_ptr<CRPCPacket> m_pWaitingRequest;  // read, waits for room in the reply budget
+    bool m_WaitsForOthers = false;  // that room is held by other peers: nothing here wakes it
     DWORD m_RcvStart = 0;
     bool m_BytesCame = false;  // since the last NoteWhatCame
     DWORD m_SendsSince = 0;    // when the sends now outstanding began
     DWORD m_UnsentOnLine = 0;  // what the line held unsent at the last look
+    uint64_t m_AckedOnLine = 0;  // what the peer had acknowledged at the last look
     DWORD m_LineTookTick = 0;  // when the line's peer was last seen taking bytes
     bool m_LineBroken = false;
     DWORD m_LastError = 0;

@@ -26,31 +26,58 @@ CRedirConnection::PeerActivity CRedirConnection::GetPeerActivity() const
     return activity;
 }
 
-bool CRedirConnection::HoldBackPeer()
+CRedirConnection::HeldForPeer CRedirConnection::CountHeld()
+{
+    HeldForPeer held;
+    // Requests routed on to another connection or a device wait there for
+    // their answers; their bytes are held elsewhere, so only they count.
+    held.inFlight = m_pForwardRoutes->GetCount();
+    {
+        std::lock_guard<std::mutex> guard(m_FwdJobsLock);
+        held.inFlight += m_FwdJobs.size();
+    }
+    held.packets = held.inFlight;
+    for (const CRPCRefArray* list : {m_pReceived.get(), m_pSendQueue.get()}) {
+        list->ForEach([&](CRPCRequest& r) {
+            ++held.packets;
+            held.bytes += r.GetSize();
+        });
+    }
+    return held;
+}
+
+bool CRedirConnection::HoldBackPeer(bool requestWaits, uint64_t sending)
 {
     // Raised before the count: a request the server takes after it wakes
     // the transfer, one it took before is not counted.
     const bool wasHeld = m_PeerHeld.exchange(true);
-    // Requests routed on to another connection or a device wait there for
-    // their answers; their bytes are held elsewhere, so only they count.
-    size_t packets = m_pForwardRoutes->GetCount();
-    {
-        std::lock_guard<std::mutex> guard(m_FwdJobsLock);
-        packets += m_FwdJobs.size();
-    }
-    uint64_t bytes = 0;
-    for (const CRPCRefArray* list : {m_pReceived.get(), m_pSendQueue.get()}) {
-        list->ForEach([&](CRPCRequest& r) {
-            ++packets;
-            bytes += r.GetSize();
-        });
-    }
-    const bool held = packets > kHeldPacketLimit || bytes > kHeldByteLimit;
+    const HeldForPeer count = CountHeld();
+    m_ReplyBudget.Update(count.bytes + sending, count.inFlight);
+    const bool held = requestWaits || count.packets > kHeldPacketLimit || count.bytes > kHeldByteLimit;
     // Its silence counts again from the moment it is read again.
     if (wasHeld && !held)
         m_LastByteTick = Now();
     m_PeerHeld = held;
     return held;
+}
+
+bool CRedirConnection::ForLocalApp(const CRPCPacket& request) const
+{
+    const int shareId = m_ShareId;
+    const DWORD key = request.GetTargetKey();
+    return shareId < 0 && request.GetTargetID() == shareId && (key == 0 || key == m_ShareKey);
+}
+
+redir::ReplyBudget::Verdict CRedirConnection::AskReplyBudget(uint64_t sending)
+{
+    const HeldForPeer count = CountHeld();
+    m_ReplyBudget.Update(count.bytes + sending, count.inFlight);
+    return m_ReplyBudget.Ask();
+}
+
+void CRedirConnection::EmptyReplyBudget()
+{
+    m_ReplyBudget.Update(0, 0);
 }
 
 void CRedirConnection::NoteBytesRead(bool insidePacket)

@@ -67,8 +67,7 @@ void CRedirConnection::ProcessRcvdRequest(std::unique_ptr<CRPCPacket> packet)
     const WORD p = packet->GetRequestID();
     const int a = packet->GetTargetID();
     const DWORD b = packet->GetTargetKey();
-    const int shareId = m_ShareId;
-    if (shareId < 0 && a == shareId && (b == 0 || b == m_ShareKey)) {
+    if (ForLocalApp(*packet)) {
         std::unique_ptr<CRPCRequest> request(new (std::nothrow) CRPCRequest);
         if (request && request->GetRequestID() != 0) {
             const WORD z = request->GetRequestID();
@@ -88,7 +87,9 @@ void CRedirConnection::ProcessRcvdRequest(std::unique_ptr<CRPCPacket> packet)
         target = redir::DevConnsShared().Find(a, b);
     if (!target && m_pOwnShares)
         target = m_pOwnShares->Find(a, b);
-    DWORD code = target ? kOk : (a < 0 ? kRedirAppNotShared : kRedirDeviceNotShared);
+    // A target that goes while it is found is not shared any more either.
+    const DWORD notShared = a < 0 ? kRedirAppNotShared : kRedirDeviceNotShared;
+    DWORD code = target ? kOk : notShared;
 
     if (target && AsRedir(target)) {
         const WORD x = CRPCRequest::NextID();
@@ -100,7 +101,7 @@ void CRedirConnection::ProcessRcvdRequest(std::unique_ptr<CRPCPacket> packet)
             code = AsRedir(target)->ForwardRPCRequest(packet, this, x, y);
         });
         if (!valid)
-            code = kRedirDeviceNotShared;
+            code = notShared;
         if (code == kOk) {
             m_pForwardRoutes->SetAt(x, y, AsRedir(target));
             // Answered or ended meanwhile: nothing waits on the target any more.
@@ -184,6 +185,7 @@ DWORD CRedirConnection::ForwardRPCReply(std::unique_ptr<CRPCPacket>& packet, WOR
     if (!m_pReplyRoutes->Take(x, route))
         return kRedirMalformed;
     m_pForwardRoutes->RemoveKey(x);
+    m_ReplyBudget.NoteReply(packet->GetSize());
     std::unique_ptr<CRPCRequest> reply(new (std::nothrow) CRPCRequest);
     if (!reply)
         return kOutOfMemory;
@@ -501,6 +503,8 @@ void CRedirConnection::CheckForwardedDevJobs()
         record->AwaitEnd();  // at once: its end sets the event right after the word
         std::unique_ptr<CGlbMem> reply;
         const DWORD code = redir::MarshalReply(record->res, reply);
+        if (reply)
+            m_ReplyBudget.NoteReply(reply->GetSize());
         SendReply(record->id, code, std::move(reply));
     }
 }

@@ -94,6 +94,40 @@ TEST(RPCPacketTest, PartsRoundTrip)
     }
 }
 
+// A large packet comes in parts of the largest slice: its block grows a few
+// times, not once a part, since every growth may copy all that came (the
+// copies of an 8 MB reply then take seconds in a build whose allocator
+// copies on every reallocation); it holds the packet whole, with no room
+// beyond it.
+TEST(RPCPacketTest, ALargePacketIsAssembledWithFewGrowthsOfItsBlock)
+{
+    constexpr DWORD kDataSize = 4000000;
+    constexpr int kGrowthBound = 32;  // some 120 parts
+    // What the block has room for is seen from a packet's side.
+    struct Assembly : CRPCPacket {
+        using CRPCPacket::GetMaxSize;
+    };
+    auto r = MakeRequest(kDataSize);
+    Assembly assembled;
+    bool complete = false;
+    int growths = 0;
+    DWORD parts = 0;
+    for (bool last = false; !last; ++parts) {
+        std::unique_ptr<CRPCPacket> part;
+        ASSERT_EQ(r->GetPart(parts, CRPCPacket::kMaxPartSlice, part, last), kOk);
+        const uint32_t room = assembled.GetMaxSize();
+        ASSERT_EQ(assembled.AddPacket(*part, complete), kOk);
+        growths += assembled.GetMaxSize() != room;
+    }
+    EXPECT_TRUE(complete);
+    EXPECT_LE(growths, kGrowthBound) << "growths for " << parts << " parts";
+    EXPECT_EQ(assembled.GetDataSize(), kDataSize);
+    EXPECT_EQ(assembled.GetMaxSize(), assembled.GetSize()) << "room beyond the announced size";
+    Bytes original = Contents(*r->GetPacket());
+    original[1] |= 0x80;
+    EXPECT_TRUE(Contents(assembled) == original);
+}
+
 TEST(RPCPacketTest, ForeignPacketNumberRestartsAssembly)
 {
     auto first = MakeRequest(3000, 7);

@@ -197,7 +197,9 @@ TEST(TcpPort, CallsEndedInTheQueueAreSkippedForTheLiveOne)
         UniqueFd call = plat::testing::ConnectLoopback(number);
         ASSERT_TRUE(call.IsOpen());
         linger hard{1, 0};  // every other one ends with a reset
-        if (k % 2) ASSERT_EQ(::setsockopt(call.Get(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard), 0);
+        if (k % 2) {
+            ASSERT_EQ(::setsockopt(call.Get(), SOL_SOCKET, SO_LINGER, &hard, sizeof hard), 0);
+        }
     }
     UniqueFd live = plat::testing::ConnectLoopback(number);
     ASSERT_TRUE(live.IsOpen());

@@ -8,6 +8,7 @@
 
 #include "COMM/core/CommResults.h"
 #include "COMM/redirector/RedirPort.h"
+#include "COMM/redirector/ReplyBudget.h"
 #include "COMM/redirector/RedirResults.h"
 #include "COMMSRV/server/SilentCalls.h"
 #include "COMMSRV/server/SrvThread.h"
@@ -26,6 +27,8 @@ namespace {
 
 // More requests than the server forwards before it stops reading a caller.
 constexpr int kManyRequests = 300;
+// What the server forwards of them while their replies are unknown.
+constexpr int kForwardedUnanswered = int(redir::ReplyBudget::kPeerBytes / redir::ReplyBudget::kUnknownReply);
 
 }  // namespace
 
@@ -50,7 +53,7 @@ TEST_F(ForwardedRequestsTest, RequestsToAnApplicationThatEndsEndAndTheClientIsSe
                                              SharedApp::kTarget, 0, -1),
                   kOk);
     }
-    ASSERT_TRUE(Eventually([&] { return app.Taken() > int(CRedirConnection::kHeldPacketLimit); }));
+    ASSERT_TRUE(Eventually([&] { return app.Taken() == kForwardedUnanswered; }));
 
     app.Leave();
     DWORD result = 0;
@@ -85,7 +88,7 @@ TEST_F(ForwardedRequestsTest, ACallerHeldBackIsNotClosedAsSilent)
     while (written < requests.size() && caller.Writable(5000))
         written += caller.WriteSome(requests.substr(written));
     ASSERT_EQ(written, requests.size());
-    ASSERT_TRUE(Eventually([&] { return app.Taken() > int(CRedirConnection::kHeldPacketLimit); }));
+    ASSERT_TRUE(Eventually([&] { return app.Taken() == kForwardedUnanswered; }));
 
     EXPECT_FALSE(caller.ClosedByServer(3 * kInsidePacketMs)) << "closed while the server did not read it";
 }

@@ -202,7 +202,8 @@ uint64_t RawCall::ReadReply(int ms, ReadPace pace)
         size_t allowed = buffer.size();
         const auto passed = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
         if (passed < pace.forMs) {
-            const uint64_t due = pace.bytesPerSecond * uint64_t(passed + kPaceMs) / 1000;
+            const uint64_t bursts = uint64_t(passed / pace.everyMs + 1);
+            const uint64_t due = pace.bytesPerSecond * uint64_t(pace.everyMs) * bursts / 1000;
             allowed = size_t(std::min<uint64_t>(allowed, due > taken ? due - taken : 0));
         }
         pollfd p{m_fd.Get(), short(allowed != 0 ? POLLIN : 0), 0};

@@ -15,11 +15,12 @@ namespace srvtest {
 // A receive buffer that a few thousand replies fill.
 constexpr int kSmallReceiveBuffer = 4096;
 
-// A reader's pace: at most bytesPerSecond for its first forMs, then as fast
-// as the bytes come.
+// A reader's pace: at most bytesPerSecond for its first forMs, taken in
+// bursts everyMs apart, then as fast as the bytes come.
 struct ReadPace {
     size_t bytesPerSecond = 0;
     int forMs = 0;
+    int everyMs = 100;
 };
 
 // A caller of the server's TCP port that writes its bytes itself, as a

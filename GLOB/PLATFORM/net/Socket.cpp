@@ -2,9 +2,11 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <cstddef>
 #include <linux/sockios.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,6 +23,16 @@ sockaddr_in Address(uint16_t port, uint32_t address)
     a.sin_addr.s_addr = address;
     return a;
 }
+
+// The kernel's tcp_info as far as the bytes acknowledged: the C library's
+// structure ends before the fields the kernel added later.
+struct TcpInfoWithBytes {
+    tcp_info base;
+    uint64_t pacingRate;
+    uint64_t maxPacingRate;
+    uint64_t bytesAcked;
+};
+static_assert(offsetof(TcpInfoWithBytes, bytesAcked) == 120, "the kernel's layout");
 
 int SocketCallResult(int rc) { return rc < 0 ? WsaFromErrno(errno) : 0; }
 
@@ -178,6 +190,20 @@ int UnsentBytes(int fd, int& count)
 {
     count = 0;
     return SocketCallResult(::ioctl(fd, SIOCOUTQ, &count));
+}
+
+int AckedBytes(int fd, uint64_t& count)
+{
+    count = 0;
+    TcpInfoWithBytes info{};
+    socklen_t len = sizeof info;
+    if (::getsockopt(fd, IPPROTO_TCP, TCP_INFO, &info, &len) < 0)
+        return WsaFromErrno(errno);
+    // An older kernel fills less of it.
+    if (len < sizeof info)
+        return kInvalid;
+    count = info.bytesAcked;
+    return 0;
 }
 
 int PendingError(int fd, int& wsaError)

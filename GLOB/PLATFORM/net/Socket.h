@@ -61,6 +61,9 @@ ZEB_EXPORT int PeerClosed(int fd, bool& closed);
 ZEB_EXPORT int PendingBytes(int fd, int& count);
 // Bytes the socket's send queue holds that the peer has not acknowledged.
 ZEB_EXPORT int UnsentBytes(int fd, int& count);
+// Bytes of the stream the peer acknowledged so far (grows only while the
+// peer takes what was sent; kInvalid where the system cannot tell).
+ZEB_EXPORT int AckedBytes(int fd, uint64_t& count);
 // The pending error of the socket (SO_ERROR), as a WinSock number.
 ZEB_EXPORT int PendingError(int fd, int& wsaError);
 ZEB_EXPORT int SetReuseAddress(int fd);
