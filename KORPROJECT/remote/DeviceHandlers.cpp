@@ -64,20 +64,23 @@ NvDevice* DeviceHandlers::FindDevice(const CGlbMem& request, uint32_t notFound, 
 
 void RunExchangeHere(KorDevice&, DeviceExchange exchange, ExchangeDone then) { then(exchange()); }
 
-void DeviceHandlers::Exchange(NvDevice& node, DeviceExchange work, ExchangeDone then)
+void DeviceHandlers::Exchange(NvDevice& node, std::shared_ptr<korqdev::HandedCommand> handed, DeviceExchange work,
+                              ExchangeDone then)
 {
     // Nothing removes the node meanwhile: its removal is grey and refused busy.
     node.SetInRemoteExchange(true);
-    m_runner(*node.GetDevice(), std::move(work), [&node, then = std::move(then)](uint32_t result) {
+    m_runner(*node.GetDevice(), std::move(work), [&node, handed, then = std::move(then)](uint32_t result) {
         node.SetInRemoteExchange(false);
+        // Here, where reads and paints run, not on the exchange's thread.
+        if (KorDevice* device = node.GetDevice()) handed->Apply(*device);
         then(result);
     });
 }
 
 void DeviceHandlers::Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then)
 {
-    KorDevice& device = *node.GetDevice();
-    Exchange(node, [this, &device, code, text] { return m_command(device, code, true, text.get()); },
+    auto handed = std::make_shared<korqdev::HandedCommand>(*node.GetDevice(), code);
+    Exchange(node, handed, [command = m_command, handed, text] { return command(*handed, text.get()); },
              std::move(then));
 }
 
@@ -164,11 +167,12 @@ void DeviceHandlers::F_StopDevMeasurement(CGlbMem& request, CGlbMem&, RequestDon
     Run(*device, ReadU16(request.GetPtr() + 4) != 0 ? cmdStopAndClear : cmdStopMeasuring, nullptr, std::move(done));
 }
 
-uint32_t DeviceHandlers::ReadIdentNumber(KorDevice& device, uint32_t& number)
+uint32_t DeviceHandlers::ReadIdentNumber(const HandedCommandRun& command, korqdev::HandedCommand& identification,
+                                         uint32_t& number)
 {
     number = 0;
     CGlbMem text;
-    const uint32_t result = m_command(device, cmdIdentification, true, &text);
+    const uint32_t result = command(identification, &text);
     if (result == korqdev::kNotSupported)
         return 0;  // a device without command interface has no number
     if (result != 0)
@@ -224,13 +228,14 @@ void DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply, RequestDone
     if (node->InRemoteExchange() || device->ExchangeRunning())
         return answer(m_known[id], 0);
     auto read = std::make_shared<KnownState>();
+    auto handed = std::make_shared<korqdev::HandedCommand>(*device, cmdIdentification);
     Exchange(
-        *node,
-        [this, device, read] {
+        *node, handed,
+        [command = m_command, handed, read] {
             // States 0-4 as 1-5, any other as 1; 0 when the status cannot be had.
-            if (const auto state = LastMeasState(*device))
+            if (const auto state = LastMeasState([&](KorQStatus** status) { return handed->GetLastStatus(status); }))
                 read->state = *state >= msUnknown && *state <= msStopped ? uint8_t(*state + 1) : 1;
-            return ReadIdentNumber(*device, read->number);
+            return ReadIdentNumber(command, *handed, read->number);
         },
         [this, id, read, answer](uint32_t result) {
             if (result == 0) m_known[id] = *read;

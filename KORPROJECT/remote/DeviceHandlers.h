@@ -2,6 +2,7 @@
 
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/remote/RequestDispatcher.h"
+#include "Lib/device/HandedCommand.h"
 #include "Lib/device/KorDevice.h"
 
 #include <cstdint>
@@ -24,6 +25,8 @@ using DeviceExchange = std::function<uint32_t()>;
 using ExchangeDone = std::function<void(uint32_t result)>;
 using DeviceExchangeRunner = std::function<void(KorDevice& device, DeviceExchange exchange, ExchangeDone then)>;
 void RunExchangeHere(KorDevice& device, DeviceExchange exchange, ExchangeDone then);
+// Runs a handed device command with its text inside an exchange.
+using HandedCommandRun = std::function<uint32_t(korqdev::HandedCommand& command, CGlbMem* text)>;
 
 // The requests on the devices of the current project (511-514, 522, 523,
 // 550, 551). A device is known by the component id that 511 reports; its
@@ -33,10 +36,10 @@ void RunExchangeHere(KorDevice& device, DeviceExchange exchange, ExchangeDone th
 // instead of starting a second exchange with that device.
 class DeviceHandlers {
 public:
-    // Device commands run through `command` (the device's own by default),
-    // always silent; every exchange with a device runs through `runner`.
+    // Device commands run through `command` (the handed command itself by
+    // default), always silent; every exchange with a device runs through `runner`.
     explicit DeviceHandlers(DocumentService& documents,
-                            NvMaster::DeviceCommand command = &KorDevice::ExecuteCommand,
+                            HandedCommandRun command = &korqdev::HandedCommand::Execute,
                             DeviceExchangeRunner runner = &RunExchangeHere)
         : m_documents(documents), m_command(std::move(command)), m_runner(std::move(runner))
     {
@@ -61,13 +64,17 @@ private:
     // `notFound`.
     NvDevice* FindDevice(const CGlbMem& request, uint32_t notFound, uint32_t& result);
     // The work with the node's device through the runner; the device counts
-    // as in exchange until `then` has run.
-    void Exchange(NvDevice& node, DeviceExchange work, ExchangeDone then);
-    // A silent device command; `text` lives until `then` has run.
+    // as in exchange until `then` has run. What the work changed in the
+    // device (`handed`) is applied before `then`, on this thread.
+    void Exchange(NvDevice& node, std::shared_ptr<korqdev::HandedCommand> handed, DeviceExchange work,
+                  ExchangeDone then);
+    // A silent device command, handed to the exchange; `text` lives until `then` has run.
     void Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then);
     void RunWithText(NvDevice& node, CommCmdTp code, const std::string& text, RequestDone done);
-    // 522's identification number: 0 or the command's result. Inside an exchange.
-    uint32_t ReadIdentNumber(KorDevice& device, uint32_t& number);
+    // 522's identification number: 0 or the command's result. Inside an
+    // exchange, with nothing of the handlers'.
+    static uint32_t ReadIdentNumber(const HandedCommandRun& command, korqdev::HandedCommand& identification,
+                                    uint32_t& number);
     // 522's state byte and number, as read last from the device.
     struct KnownState {
         uint8_t state = 0;
@@ -75,7 +82,7 @@ private:
     };
 
     DocumentService& m_documents;
-    NvMaster::DeviceCommand m_command;
+    HandedCommandRun m_command;
     DeviceExchangeRunner m_runner;
     std::map<uint32_t, KnownState> m_known;   // by component id
 };

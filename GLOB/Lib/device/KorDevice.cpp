@@ -7,6 +7,7 @@
 #include "Lib/components/KorQContainer.h"
 #include "Lib/components/RecorderTree.h"
 #include "Lib/conncfg/KorQDevConnectionmanager.h"
+#include "Lib/conncfg/SerialConnectionCfg.h"
 #include "Lib/conncfg/StatusLines.h"
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/KorQDevConnection.h"
@@ -239,6 +240,16 @@ int KorDevice::GetBaudrate()
 {
     auto* connection = dynamic_cast<KorDevConnection*>(Component(kStrDeviceConnection));
     return connection ? static_cast<int>(connection->GetBaudrate()) : 0;
+}
+
+void KorDevice::FollowSentCommParams()
+{
+    if (GetCommType() != ConnTypeSerial)
+        return;
+    if (auto* cfg = dynamic_cast<CSerialConnectionCfg*>(m_pConnectionCfg.get())) {
+        cfg->ReleaseConnection();
+        cfg->SetBaudrate(GetBaudrate());
+    }
 }
 
 double KorDevice::GetNominalVoltage()
