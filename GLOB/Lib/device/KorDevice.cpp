@@ -7,7 +7,6 @@
 #include "Lib/components/KorQContainer.h"
 #include "Lib/components/RecorderTree.h"
 #include "Lib/conncfg/KorQDevConnectionmanager.h"
-#include "Lib/conncfg/SerialConnectionCfg.h"
 #include "Lib/conncfg/StatusLines.h"
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/KorQDevConnection.h"
@@ -244,12 +243,8 @@ int KorDevice::GetBaudrate()
 
 void KorDevice::FollowSentCommParams()
 {
-    if (GetCommType() != ConnTypeSerial)
-        return;
-    if (auto* cfg = dynamic_cast<CSerialConnectionCfg*>(m_pConnectionCfg.get())) {
-        cfg->ReleaseConnection();
-        cfg->SetBaudrate(GetBaudrate());
-    }
+    if (m_pConnectionCfg)
+        m_pConnectionCfg->FollowBaudrate(GetBaudrate());
 }
 
 double KorDevice::GetNominalVoltage()

@@ -67,9 +67,9 @@ public:
 
     void ConfigureDeviceConnection();
     int GetBaudrate() override;
-    // A serial connection is made anew at the device's baud rate: the next
-    // open talks at the rate the recorder now has. The connection goes, so
-    // nothing may use it meanwhile (GUI thread, no exchange running).
+    // The configuration follows the device's baud rate (a serial connection
+    // is made anew at it). The connection may go, so nothing may use it
+    // meanwhile: GUI thread, no exchange running.
     void FollowSentCommParams() override;
 
     void SetDataTransferInfo(const DataTransferInfo& info) { m_DataTransferInfo = info; }

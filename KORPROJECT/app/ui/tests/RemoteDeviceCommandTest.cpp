@@ -192,20 +192,20 @@ TEST_F(RemoteDeviceCommandTest, WhatACommandReceivedIsInTheModelWhenItsCallerIsA
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
 }
 
-// Commands that change the model, over and over, while three callers read
+// Commands that change the model, over and over, while four callers read
 // the channels and the window reads the device and its line as a paint
 // would: every call is answered, and the sanitizer builds see no race and no
 // freed memory.
 TEST_F(RemoteDeviceCommandTest, CommandsThatChangeTheModelRunBesideReadersOfIt)
 {
     std::vector<QByteArray> commands;
-    for (int round = 0; round < 6; ++round)
+    for (int round = 0; round < 10; ++round)
         for (const CommCmdTp command : {cmdReceiveDevicePar, cmdReceiveCommPar, cmdSendCommPar})
             commands.push_back(Command(command));
-    const std::vector<QByteArray> reads(60, Channels());
+    const std::vector<QByteArray> reads(100, Channels());
     std::vector<std::unique_ptr<remotetest::ThreadCaller>> callers;
     callers.push_back(std::make_unique<remotetest::ThreadCaller>(bus.Connect("commands"), commands));
-    for (const char* name : {"reader1", "reader2", "reader3"})
+    for (const char* name : {"reader1", "reader2", "reader3", "reader4"})
         callers.push_back(std::make_unique<remotetest::ThreadCaller>(bus.Connect(name), reads));
     int paints = 0;
     const CPort* port = nullptr;
