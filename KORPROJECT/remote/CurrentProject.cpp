@@ -44,8 +44,13 @@ NvDevice* FindDeviceNode(NvMaster& master, uint32_t componentId)
 
 std::optional<MeasStateTp> LastMeasState(KorDevice& device)
 {
+    return LastMeasState([&](KorQStatus** status) { return device.GetLastStatus(status); });
+}
+
+std::optional<MeasStateTp> LastMeasState(const std::function<uint32_t(KorQStatus**)>& read)
+{
     KorQStatus* reported = nullptr;
-    if (device.GetLastStatus(&reported) != 0 || !reported)
+    if (read(&reported) != 0 || !reported)
         return std::nullopt;
     const std::unique_ptr<KorQStatus> status(reported);  // the caller's
     return status->GetMeasState();

@@ -3,6 +3,7 @@
 #include "Lib/status/KorQStatus.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,5 +24,7 @@ NvMaster* CurrentMaster(DocumentService& documents);
 NvDevice* FindDeviceNode(NvMaster& master, uint32_t componentId);
 // The measuring state the device last reported; nothing when it has none.
 std::optional<MeasStateTp> LastMeasState(KorDevice& device);
+// The same through a reader of the status, as a handed command's.
+std::optional<MeasStateTp> LastMeasState(const std::function<uint32_t(KorQStatus**)>& read);
 
 }  // namespace remote

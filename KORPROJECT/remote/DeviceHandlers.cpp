@@ -69,32 +69,36 @@ uint32_t DeviceHandlers::Busy(const NvDevice& node)
     return node.Use() == NvDevice::kConnectionChange ? kProgramBusy : kDeviceExchangeRuns;
 }
 
-void DeviceHandlers::Exchange(NvDevice& node, DeviceExchange work, ExchangeDone then, RequestDone gone)
+void DeviceHandlers::Exchange(NvDevice& node, std::shared_ptr<korqdev::HandedCommand> handed, DeviceExchange work,
+                              ExchangeDone then, RequestDone gone)
 {
     // Nothing removes the node, its project or its connection meanwhile: each
     // such act asks whether the device is in use (DeviceUse.h).
     const uint64_t use = ++m_lastUse;
     const uint32_t id = node.GetId();
     node.SetUse(use);
-    auto end = [this, id, use, then = std::move(then), gone = std::move(gone)](uint32_t result) {
-        if (!Ended(id, use)) {
+    auto end = [this, id, use, handed, then = std::move(then), gone = std::move(gone)](uint32_t result) {
+        KorDevice* device = Ended(id, use);
+        if (!device) {
             zebutil::LogMsgLn("Device %u went during its exchange: 0x%X not delivered", id, result);
             return gone(kNoDeviceWithId);
         }
+        // Here, where reads and paints run, not on the exchange's thread.
+        handed->Apply(*device);
         then(result);
     };
     m_runner(*node.GetDevice(), std::move(work), std::move(end));
 }
 
-bool DeviceHandlers::Ended(uint32_t id, uint64_t use)
+KorDevice* DeviceHandlers::Ended(uint32_t id, uint64_t use)
 {
     // Looked up again: the end keeps no reference into the tree.
     NvMaster* master = m_documents.GetMaster();
     NvDevice* node = master ? FindDeviceNode(*master, id) : nullptr;
     if (!node || node->Use() != use || !node->GetDevice())
-        return false;
+        return nullptr;
     node->SetUse(0);
-    return true;
+    return node->GetDevice();
 }
 
 void DeviceHandlers::Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then,
@@ -102,8 +106,8 @@ void DeviceHandlers::Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem
 {
     if (node.InUse())
         return done(Busy(node));
-    KorDevice& device = *node.GetDevice();
-    Exchange(node, [this, &device, code, text] { return m_command(device, code, true, text.get()); },
+    auto handed = std::make_shared<korqdev::HandedCommand>(*node.GetDevice(), code);
+    Exchange(node, handed, [command = m_command, handed, text] { return command(*handed, text.get()); },
              std::move(then), std::move(done));
 }
 
@@ -195,11 +199,12 @@ void DeviceHandlers::F_StopDevMeasurement(CGlbMem& request, CGlbMem&, RequestDon
     Run(*device, ReadU16(request.GetPtr() + 4) != 0 ? cmdStopAndClear : cmdStopMeasuring, nullptr, std::move(done));
 }
 
-uint32_t DeviceHandlers::ReadIdentNumber(KorDevice& device, uint32_t& number)
+uint32_t DeviceHandlers::ReadIdentNumber(const HandedCommandRun& command, korqdev::HandedCommand& identification,
+                                         uint32_t& number)
 {
     number = 0;
     CGlbMem text;
-    const uint32_t result = m_command(device, cmdIdentification, true, &text);
+    const uint32_t result = command(identification, &text);
     if (result == korqdev::kNotSupported)
         return 0;  // a device without command interface has no number
     if (result != 0)
@@ -256,13 +261,14 @@ void DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply, RequestDone
     if (node->InUse() || device->ExchangeRunning())
         return answer(m_known[id], 0);
     auto read = std::make_shared<KnownState>();
+    auto handed = std::make_shared<korqdev::HandedCommand>(*device, cmdIdentification);
     Exchange(
-        *node,
-        [this, device, read] {
+        *node, handed,
+        [command = m_command, handed, read] {
             // States 0-4 as 1-5, any other as 1; 0 when the status cannot be had.
-            if (const auto state = LastMeasState(*device))
+            if (const auto state = LastMeasState([&](KorQStatus** status) { return handed->GetLastStatus(status); }))
                 read->state = *state >= msUnknown && *state <= msStopped ? uint8_t(*state + 1) : 1;
-            return ReadIdentNumber(*device, read->number);
+            return ReadIdentNumber(command, *handed, read->number);
         },
         [this, id, read, answer](uint32_t result) {
             if (result == 0) m_known[id] = *read;

@@ -2,6 +2,7 @@
 
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/remote/RequestDispatcher.h"
+#include "Lib/device/HandedCommand.h"
 #include "Lib/device/KorDevice.h"
 
 #include <cstdint>
@@ -24,6 +25,8 @@ using DeviceExchange = std::function<uint32_t()>;
 using ExchangeDone = std::function<void(uint32_t result)>;
 using DeviceExchangeRunner = std::function<void(KorDevice& device, DeviceExchange exchange, ExchangeDone then)>;
 void RunExchangeHere(KorDevice& device, DeviceExchange exchange, ExchangeDone then);
+// Runs a handed device command with its text inside an exchange.
+using HandedCommandRun = std::function<uint32_t(korqdev::HandedCommand& command, CGlbMem* text)>;
 
 // The requests on the devices of the current project (511-514, 522, 523,
 // 550, 551). A device is known by the component id that 511 reports; its
@@ -33,10 +36,10 @@ void RunExchangeHere(KorDevice& device, DeviceExchange exchange, ExchangeDone th
 // instead of starting a second exchange with that device.
 class DeviceHandlers {
 public:
-    // Device commands run through `command` (the device's own by default),
-    // always silent; every exchange with a device runs through `runner`.
+    // Device commands run through `command` (the handed command itself by
+    // default), always silent; every exchange with a device runs through `runner`.
     explicit DeviceHandlers(DocumentService& documents,
-                            NvMaster::DeviceCommand command = &KorDevice::ExecuteCommand,
+                            HandedCommandRun command = &korqdev::HandedCommand::Execute,
                             DeviceExchangeRunner runner = &RunExchangeHere)
         : m_documents(documents), m_command(std::move(command)), m_runner(std::move(runner))
     {
@@ -62,21 +65,24 @@ private:
     NvDevice* FindDevice(const CGlbMem& request, uint32_t notFound, uint32_t& result);
     // The work with the node's device through the runner; the device is in
     // use by it until its end. The end finds the device again by its
-    // component id: `then` takes the result while it is there, `gone` an
-    // error when it went meanwhile.
-    void Exchange(NvDevice& node, DeviceExchange work, ExchangeDone then, RequestDone gone);
-    // At an exchange's end: whether its device is still there; it is in use
-    // no more.
-    bool Ended(uint32_t id, uint64_t use);
+    // component id: while it is there, what the work changed in it
+    // (`handed`) is applied on this thread and `then` takes the result;
+    // `gone` takes an error when it went meanwhile.
+    void Exchange(NvDevice& node, std::shared_ptr<korqdev::HandedCommand> handed, DeviceExchange work,
+                  ExchangeDone then, RequestDone gone);
+    // At an exchange's end: the device if it is still there; it is in use no more.
+    KorDevice* Ended(uint32_t id, uint64_t use);
     // Why a device in use refuses another exchange.
     static uint32_t Busy(const NvDevice& node);
-    // A silent device command; `text` lives until the answer. A device in use
-    // refuses it, busy.
+    // A silent device command, handed to the exchange; `text` lives until the
+    // answer. A device in use refuses it, busy.
     void Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then, RequestDone done);
     void Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, RequestDone done);
     void RunWithText(NvDevice& node, CommCmdTp code, const std::string& text, RequestDone done);
-    // 522's identification number: 0 or the command's result. Inside an exchange.
-    uint32_t ReadIdentNumber(KorDevice& device, uint32_t& number);
+    // 522's identification number: 0 or the command's result. Inside an
+    // exchange, with nothing of the handlers'.
+    static uint32_t ReadIdentNumber(const HandedCommandRun& command, korqdev::HandedCommand& identification,
+                                    uint32_t& number);
     // 522's state byte and number, as read last from the device.
     struct KnownState {
         uint8_t state = 0;
@@ -84,7 +90,7 @@ private:
     };
 
     DocumentService& m_documents;
-    NvMaster::DeviceCommand m_command;
+    HandedCommandRun m_command;
     DeviceExchangeRunner m_runner;
     std::map<uint32_t, KnownState> m_known;   // by component id
     uint64_t m_lastUse = 0;                   // the last exchange's id

@@ -8,7 +8,6 @@
 #include "Lib/commands/ParameterFile.h"
 #include "Lib/commands/ParameterSet.h"
 #include "Lib/commands/TextBuffer.h"
-#include "Lib/conncfg/SerialConnectionCfg.h"
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/KorQDevConnection.h"
 #include "Lib/entry/Resources.h"
@@ -121,14 +120,9 @@ uint32_t CCommCmdInterface::SendCommParams(bool silent)
         return SendText(conn, kSettingsText, bytes,
                         Progress(silent, kStrSendCommParamsCaption, kStrSendCommParamsMessage).get());
     });
-    // The next open talks at the rate the recorder now has; after a failed
-    // send it keeps the old one, so PC and recorder still agree.
-    if (result == comm::kOk && m_pDevice->GetCommType() == ConnTypeSerial) {
-        if (auto* cfg = dynamic_cast<CSerialConnectionCfg*>(m_pDevice->GetConnectionCfg())) {
-            cfg->ReleaseConnection();
-            cfg->SetBaudrate(m_pDevice->GetBaudrate());
-        }
-    }
+    // After a failed send the PC keeps its settings, so PC and recorder still agree.
+    if (result == comm::kOk)
+        m_pDevice->FollowSentCommParams();
     return result;
 }
 

@@ -40,29 +40,29 @@ ParameterFile::~ParameterFile()
     std::filesystem::remove(m_Path, ignored);
 }
 
-bool ParameterFile::Write(const std::string& bytes)
+bool ParameterFile::Write(const std::string& bytes) { return Made() && WriteWhole(m_File, bytes); }
+
+bool ParameterFile::ReadBack(std::string& bytes) { return Made() && ReadWhole(m_Path, bytes); }
+
+bool WriteWhole(CFile& file, const std::string& bytes)
 {
-    if (!Made())
-        return false;
     try {
-        m_File.SetLength(0);
-        m_File.SeekToBegin();
-        m_File.Write(bytes.data(), unsigned(bytes.size()));
-        m_File.Flush();
-        m_File.SeekToBegin();
+        file.SetLength(0);
+        file.SeekToBegin();
+        file.Write(bytes.data(), unsigned(bytes.size()));
+        file.Flush();
+        file.SeekToBegin();
         return true;
     } catch (const CFileException&) {
         return false;
     }
 }
 
-bool ParameterFile::ReadBack(std::string& bytes)
+bool ReadWhole(const std::string& path, std::string& bytes)
 {
-    if (!Made())
-        return false;
     try {
         CFile file;
-        if (!file.Open(m_Path.c_str(), CFile::modeRead))
+        if (!file.Open(path.c_str(), CFile::modeRead))
             return false;
         std::string read;
         char block[kReadBlock];

@@ -34,6 +34,12 @@ private:
     CFile m_File;
 };
 
+// Replaces a file's contents by the bytes and goes back to its start; false on failure.
+bool WriteWhole(CFile& file, const std::string& bytes);
+// A file read whole by its path (a writer may have replaced it); false when
+// it cannot be opened or read.
+bool ReadWhole(const std::string& path, std::string& bytes);
+
 // A text the device model writes, read back whole.
 uint32_t MadeText(const std::function<uint32_t(CFile&)>& make, std::string& bytes);
 // Hands the device model a text through a file of its own.

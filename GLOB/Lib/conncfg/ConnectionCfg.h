@@ -60,6 +60,9 @@ public:
     virtual DWORD StopAutoTransfer() = 0;
     virtual DWORD StartTransferThread();
     virtual void CheckLine() {}
+    // The recorder talks at this rate from now on: a kind whose line has a
+    // rate makes its connection anew at it. Nothing to follow by default.
+    virtual void FollowBaudrate(int) {}
 
     CConnectionDlg* GetDlg() const { return m_pDlg.get(); }
     // The dialog object goes; a later CreateDlg makes a new one.

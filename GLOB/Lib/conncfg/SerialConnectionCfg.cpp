@@ -75,6 +75,12 @@ CKorQDevConnection* CSerialConnectionCfg::GetConnection()
 
 void CSerialConnectionCfg::ReleaseConnection() { ReleaseConnectionAndPort(); }
 
+void CSerialConnectionCfg::FollowBaudrate(int baud)
+{
+    ReleaseConnection();
+    SetBaudrate(baud);
+}
+
 std::string CSerialConnectionCfg::GetDisplayText()
 {
     return korqdev::Format("COM %d / %d", m_Line.PortNr, m_Address);

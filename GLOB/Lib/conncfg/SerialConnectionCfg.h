@@ -31,6 +31,8 @@ public:
 
     SerialLineSettings& Settings() { return m_Line; }
     void SetBaudrate(int baud) { m_Line.Baudrate = baud; }
+    // Released: the next open talks at the new rate.
+    void FollowBaudrate(int baud) override;
     // The port's definition for the connection manager.
     virtual std::string GetPortDefinition();
 
@@ -54,6 +56,8 @@ public:
     CKorQDevConnection* GetConnection() override;
     DWORD Open() override;
     DWORD Close() override;
+    // Always 9600 baud.
+    void FollowBaudrate(int) override {}
     std::string GetPortDefinition() override;
 };
 

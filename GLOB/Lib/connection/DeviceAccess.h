@@ -56,6 +56,9 @@ public:
     virtual void DeleteChannelList() = 0;
     virtual int GetCommType() = 0;
     virtual int GetBaudrate() = 0;
+    // The recorder took the device's communication settings: the PC's side
+    // follows them from its next open. Nothing to follow by default.
+    virtual void FollowSentCommParams() {}
     // How a run of the automatic transfer ended: 0, or the failure that ended
     // it. Called on the transfer thread.
     virtual void TransferEnded(uint32_t) {}

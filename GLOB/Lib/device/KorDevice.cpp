@@ -241,6 +241,12 @@ int KorDevice::GetBaudrate()
     return connection ? static_cast<int>(connection->GetBaudrate()) : 0;
 }
 
+void KorDevice::FollowSentCommParams()
+{
+    if (m_pConnectionCfg)
+        m_pConnectionCfg->FollowBaudrate(GetBaudrate());
+}
+
 double KorDevice::GetNominalVoltage()
 {
     return NominalVoltage(*this);

@@ -67,6 +67,10 @@ public:
 
     void ConfigureDeviceConnection();
     int GetBaudrate() override;
+    // The configuration follows the device's baud rate (a serial connection
+    // is made anew at it). The connection may go, so nothing may use it
+    // meanwhile: GUI thread, no exchange running.
+    void FollowSentCommParams() override;
 
     void SetDataTransferInfo(const DataTransferInfo& info) { m_DataTransferInfo = info; }
     void GetDataTransferInfo(DataTransferInfo& info) const { info = m_DataTransferInfo; }

@@ -61,6 +61,7 @@ public:
     explicit CfgDevice(CConnectionCfg* cfg) : FakeDevice(nullptr), m_cfg(cfg) {}
     CKorQDevConnection* GetConnection() override { return m_cfg->GetConnection(); }
     CConnectionCfg* GetConnectionCfg() override { return m_cfg; }
+    void FollowSentCommParams() override { m_cfg->FollowBaudrate(GetBaudrate()); }
 
 private:
     CConnectionCfg* m_cfg;

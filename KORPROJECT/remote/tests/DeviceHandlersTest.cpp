@@ -407,8 +407,8 @@ protected:
     std::vector<CommCmdTp> given;
     remote::RequestDispatcher heldDispatcher;
     remote::DeviceHandlers held{documents,
-                                [this](KorDevice&, CommCmdTp code, bool, CGlbMem*) {
-                                    given.push_back(code);
+                                [this](korqdev::HandedCommand& handed, CGlbMem*) {
+                                    given.push_back(handed.Command());
                                     return 0u;
                                 },
                                 [this](KorDevice&, DeviceExchange work, ExchangeDone then) {

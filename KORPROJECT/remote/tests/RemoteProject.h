@@ -24,7 +24,7 @@ class RemoteProject : public cmdtest::RecorderProject {
 protected:
     // A device command as a handler gave it.
     struct Command {
-        KorDevice* device;
+        const KorDevice* device;
         CommCmdTp code;
         bool silent;
         std::string text;  // "(none)" without a text block
@@ -57,22 +57,29 @@ protected:
     remote::RequestDispatcher dispatcher;
 
 private:
-    uint32_t Execute(KorDevice& device, CommCmdTp code, bool silent, CGlbMem* text)
+    void Record(const KorDevice& device, CommCmdTp code, bool silent, const CGlbMem* text)
     {
         commands.push_back({&device, code, silent,
                             text ? std::string(reinterpret_cast<const char*>(text->GetPtr()), text->GetSize())
                                  : std::string("(none)")});
-        return answer ? answer(code, text) : device.ExecuteCommand(code, silent, text);
     }
     NvMaster::DeviceCommand Recorded()
     {
         return [this](KorDevice& device, CommCmdTp code, bool silent, CGlbMem* text) {
-            return Execute(device, code, silent, text);
+            Record(device, code, silent, text);
+            return answer ? answer(code, text) : device.ExecuteCommand(code, silent, text);
+        };
+    }
+    remote::HandedCommandRun RecordedHanded()
+    {
+        return [this](korqdev::HandedCommand& handed, CGlbMem* text) {
+            Record(*handed.Origin(), handed.Command(), true, text);
+            return answer ? answer(handed.Command(), text) : handed.Execute(text);
         };
     }
 
 protected:
-    remote::DeviceHandlers deviceHandlers{documents, Recorded()};
+    remote::DeviceHandlers deviceHandlers{documents, RecordedHanded()};
     remote::TransferHandlers transferHandlers{documents, Recorded()};
     remote::RecordingHandlers recordingHandlers{documents};
 };

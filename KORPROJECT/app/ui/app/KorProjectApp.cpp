@@ -467,7 +467,7 @@ void CKorProjectApp::RegisterRequestHandlers()
         remote::ProgramVersion{kApplication, korproject::GetVersionStrings(), korproject::GetFileVersionWord()});
     m_softwareState->Register(m_dispatcher);
     m_deviceHandlers = std::make_unique<remote::DeviceHandlers>(
-        m_template->Documents(), &KorDevice::ExecuteCommand, m_exchanges->Runner());
+        m_template->Documents(), &korqdev::HandedCommand::Execute, m_exchanges->Runner());
     m_deviceHandlers->Register(m_dispatcher);
     m_transferHandlers = std::make_unique<remote::TransferHandlers>(m_template->Documents());
     m_transferHandlers->Register(m_dispatcher);

@@ -1,0 +1,234 @@
+// Remote device commands that change the device model (551 with 4, 16, 17)
+// while other callers read it (512): the command talks to the recorder beside
+// the program's loop, and what it changes reaches the model on the GUI
+// thread at its end, where the reads run.
+#include "KORPROJECT/app/document/KorProjectDoc.h"
+#include "KORPROJECT/app/ui/app/KorProjectApp.h"
+#include "KORPROJECT/app/ui/document/KorProjectDocTemplate.h"
+#include "KORPROJECT/app/ui/frame/MainFrame.h"
+#include "KORPROJECT/app/ui/view/KorProjectTreeCtrl.h"
+#include "KORPROJECT/app/ui/view/KorProjectView.h"
+#include "KORPROJECT/project/NvDevice.h"
+#include "KORPROJECT/project/NvMaster.h"
+#include "KORPROJECT/remote/ChannelRecords.h"
+#include "KORPROJECT/remote/RequestPacket.h"
+#include "KORPROJECT/remote/TransferParts.h"
+#include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
+#include "Lib/conncfg/SerialConnectionCfg.h"
+#include "Lib/device/KorDevice.h"
+#include "PLATFORM/profile/KeyStore.h"
+#include "PLATFORM/profile/PrivateProfile.h"
+#include "PLATFORM/testing/ChildProcess.h"
+#include "PLATFORM/testing/MessageBoxRecorder.h"
+#include "PLATFORM/testing/ScopedEnv.h"
+#include "PLATFORM/testing/TempDir.h"
+#include "VASKO32/ui/status/StatusWnd.h"
+
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace remotecommandtest {
+
+// The recorder's parameter text: only the network, on which no recording records.
+constexpr char kNetworkOnly[] = "[NetworkParameter]\r\nType=3\r\n";
+constexpr size_t kNewDeviceChannels = 141;
+constexpr int kRecorderBaudrate = 19200;
+// Far beyond what the commands take on a loaded machine under a sanitizer.
+constexpr int kCallersMs = 240000;
+
+QByteArray Le32(uint32_t value)
+{
+    QByteArray bytes(4, '\0');
+    for (int k = 0; k < 4; ++k)
+        bytes[k] = char(value >> (8 * k));
+    return bytes;
+}
+
+uint32_t Le32At(const QByteArray& bytes, int at)
+{
+    uint32_t value = 0;
+    for (int k = 3; k >= 0; --k)
+        value = value << 8 | uint8_t(bytes[at + k]);
+    return value;
+}
+
+struct Answer {
+    int result = -1;
+    QByteArray data;  // the reply's data after its head
+};
+
+class RemoteDeviceCommandTest : public plat::testing::TempDirTest {
+protected:
+    void SetUp() override
+    {
+        const std::string params = tmp.File("params.txt"), settings = tmp.File("settings.txt");
+        std::ofstream(params, std::ios::binary) << kNetworkOnly;
+        std::ofstream(settings, std::ios::binary) << "[Settings]\r\nBaudrate=" << kRecorderBaudrate << "\r\n";
+        // It prints its terminal's path first.
+        recorder = std::make_unique<plat::testing::ChildProcess>(
+            plat::testing::BesideTestProgram("zeb-simrecorder"),
+            std::vector<std::string>{"--pty", "--address", "3", "--file", "01=" + params, "--file",
+                                     "02=" + settings});
+        const std::string line = recorder->NextLine(10000);
+        ASSERT_FALSE(line.empty());
+        ASSERT_TRUE(plat::RegWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Veltrax\\Zeb\\SerialPorts", "COM1", line));
+        CKorProjectApp::Options options;
+        options.busAddress = bus.Address();
+        options.makeTemplate = &CKorProjectDocTemplate::Make;
+        int argc = 0;
+        app = std::make_unique<CKorProjectApp>(argc, nullptr, std::move(options));
+        ASSERT_TRUE(app->InitInstance());
+        CXTreeCtrl& tree = *View().GetTreeCtrl();
+        tree.setCurrentItem(tree.topLevelItem(0));
+        app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterDevice);
+        std::vector<NvComponent*> nodes;
+        static_cast<CKorProjectDoc&>(View().GetDocument()).GetMaster()->CollectByClass(&NvDevice::runtimeClass,
+                                                                                         nodes);
+        ASSERT_EQ(nodes.size(), 1u);
+        node = static_cast<NvDevice*>(nodes[0]);
+        const std::string file = tmp.File("line.kqd");
+        ASSERT_NE(Device().Export(file), 0);
+        for (const auto& [key, value] : {std::pair<const char*, const char*>{"Connection", "2"}, {"PortNr", "1"},
+                                         {"BaudRate", "115200"}})
+            ASSERT_TRUE(plat::WritePrivateProfileString(CConnectionCfg::kSection, key, value, file));
+        Device().Import(file);
+    }
+    void TearDown() override
+    {
+        if (!app) return;
+        View().GetDocument().SetModifiedFlag(false);  // closes without asking
+        app->Frame()->close();
+        app->ExitInstance();
+        app.reset();
+        // The status lines' window: the cleaner at exit deletes only the singleton made last.
+        delete StatusWnd::Instance();
+    }
+
+    CKorProjectView& View() { return *dynamic_cast<CKorProjectView*>(app->Frame()->centralWidget()); }
+
+public:  // for the cases' checks
+    KorDevice& Device() { return *node->GetDevice(); }
+    CSerialConnectionCfg& Line() { return dynamic_cast<CSerialConnectionCfg&>(*Device().GetConnectionCfg()); }
+    QByteArray Channels() { return remotetest::RequestPart(512, Le32(node->GetId())); }
+    QByteArray Command(CommCmdTp command)
+    {
+        return remotetest::RequestPart(551, Le32(node->GetId()) + Le32(command) + Le32(0));
+    }
+    // One request from a caller of its own, answered while this thread serves the program.
+    Answer Call(const QByteArray& part)
+    {
+        const QDBusMessage reply = remotetest::CallService(caller, "ProcessRequest", {part});
+        Answer answer;
+        if (reply.type() != QDBusMessage::ReplyMessage) return answer;
+        answer.result = reply.arguments().value(0, -1).toInt();
+        answer.data = reply.arguments().value(1).toByteArray().mid(remote::ITirOLEDataTransferSrv::kPartHeadSize +
+                                                                     remote::kReplyHeadSize);
+        return answer;
+    }
+
+protected:
+    plat::testing::ScopedEnv registry{"ZEB_REGISTRY_DIR", tmp.Path()};
+    plat::testing::ScopedEnv runtime{"XDG_RUNTIME_DIR", tmp.Path()};
+    plat::testing::MessageBoxRecorder boxes;
+    remotetest::PrivateBus bus;
+    QDBusConnection caller = bus.Connect("caller");
+    std::unique_ptr<plat::testing::ChildProcess> recorder;
+    std::unique_ptr<CKorProjectApp> app;
+    NvDevice* node = nullptr;
+};
+
+struct ModelChange {
+    const char* name;
+    CommCmdTp command;
+    std::function<void(RemoteDeviceCommandTest&, const Answer&)> check;
+};
+
+// Each command's change is in the model once its caller has the answer: 512
+// reports the channels of the received parameters, the device has the
+// recorder's communication settings, and after the send of them the line is
+// made anew at the recorder's rate.
+TEST_F(RemoteDeviceCommandTest, WhatACommandReceivedIsInTheModelWhenItsCallerIsAnswered)
+{
+    ASSERT_EQ(Call(Channels()).data.size(), qsizetype(kNewDeviceChannels * remote::kChannelRecordSize));
+    ASSERT_NE(Device().GetBaudrate(), kRecorderBaudrate);
+    const ModelChange changes[] = {
+        {"receive the device parameters", cmdReceiveDevicePar,
+         [](RemoteDeviceCommandTest& test, const Answer& answer) {
+             EXPECT_TRUE(answer.data.mid(12).contains(kNetworkOnly)) << answer.data.mid(12).toStdString();
+             const Answer channels = test.Call(test.Channels());
+             EXPECT_EQ(channels.result, 0);
+             EXPECT_EQ(channels.data.size(), 0) << "512 still shows the channels of the model before";
+         }},
+        {"receive the communication settings", cmdReceiveCommPar,
+         [](RemoteDeviceCommandTest& test, const Answer&) {
+             EXPECT_EQ(test.Device().GetBaudrate(), kRecorderBaudrate);
+         }},
+        {"send the communication settings", cmdSendCommPar,
+         [](RemoteDeviceCommandTest& test, const Answer&) {
+             EXPECT_EQ(test.Line().GetPort(), nullptr) << "the line was not released";
+             EXPECT_EQ(test.Line().Settings().Baudrate, kRecorderBaudrate);
+         }},
+    };
+    for (const ModelChange& change : changes) {
+        SCOPED_TRACE(change.name);
+        const Answer answer = Call(Command(change.command));
+        ASSERT_EQ(answer.result, 0);
+        ASSERT_GE(answer.data.size(), 12);
+        EXPECT_EQ(Le32At(answer.data, 0), node->GetId());
+        EXPECT_EQ(Le32At(answer.data, 4), 0u) << "the command's result";
+        change.check(*this, answer);
+    }
+    // The next exchange opens the line anew.
+    const Answer again = Call(Command(cmdReceiveDevicePar));
+    ASSERT_EQ(again.result, 0);
+    EXPECT_EQ(Le32At(again.data, 4), 0u);
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+}
+
+// Commands that change the model, over and over, while four callers read
+// the channels and the window reads the device and its line as a paint
+// would: every call is answered, and the sanitizer builds see no race and no
+// freed memory.
+TEST_F(RemoteDeviceCommandTest, CommandsThatChangeTheModelRunBesideReadersOfIt)
+{
+    std::vector<QByteArray> commands;
+    for (int round = 0; round < 10; ++round)
+        for (const CommCmdTp command : {cmdReceiveDevicePar, cmdReceiveCommPar, cmdSendCommPar})
+            commands.push_back(Command(command));
+    const std::vector<QByteArray> reads(100, Channels());
+    std::vector<std::unique_ptr<remotetest::ThreadCaller>> callers;
+    callers.push_back(std::make_unique<remotetest::ThreadCaller>(bus.Connect("commands"), commands));
+    for (const char* name : {"reader1", "reader2", "reader3", "reader4"})
+        callers.push_back(std::make_unique<remotetest::ThreadCaller>(bus.Connect(name), reads));
+    int paints = 0;
+    const CPort* port = nullptr;
+    QTimer paint;
+    QObject::connect(&paint, &QTimer::timeout, [&] {
+        port = Line().GetPort();
+        paints += Device().GetBaudrate() > 0;
+    });
+    paint.start(1);
+    const bool done = remotetest::PumpUntil(
+        [&] {
+            for (const auto& one : callers)
+                if (!one->Done()) return false;
+            return true;
+        },
+        kCallersMs);
+    paint.stop();
+    ASSERT_TRUE(done);
+    EXPECT_GT(paints, 0);
+    for (size_t k = 0; k < callers.size(); ++k)
+        for (const auto& answer : callers[k]->Join())
+            EXPECT_EQ(answer.result, 0) << "caller " << k;
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+}
+
+}  // namespace remotecommandtest
