@@ -14,11 +14,25 @@ std::string Under(const std::string& context, const std::string& text)
     return context.empty() ? text : context + ":\n" + text;
 }
 
+std::string CodeText(uint32_t code, zebutil::LanguageID language)
+{
+    return code == 0 ? std::string("NoError") : zebutil::GetErrText(code, language);
+}
+
 }  // namespace
 
 void ShowErrMsg(uint32_t code, const std::string& context, zebutil::LanguageID language)
 {
-    AfxMessageBox(Under(context, code == 0 ? std::string("NoError") : zebutil::GetErrText(code, language)));
+    AfxMessageBox(Under(context, CodeText(code, language)));
+}
+
+void ShowDevicesErrMsg(uint32_t code, const std::string& context, const std::vector<std::string>& devices)
+{
+    std::string names;
+    for (const std::string& device : devices)
+        names += (names.empty() ? "" : ", ") + device;
+    AfxMessageBox(Under(context, names.empty() ? CodeText(code, zebutil::LangDefault)
+                                                : names + ": " + CodeText(code, zebutil::LangDefault)));
 }
 
 void ShowWin32Err(int32_t code, const std::string& context)

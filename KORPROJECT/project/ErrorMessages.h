@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The program's message boxes for a failure: a result code's text, or a
 // system error's, alone or under a context text ("context:\ntext").
@@ -11,6 +12,10 @@ namespace korproject {
 
 // Code 0 shows "NoError". The whole text of the code is shown.
 void ShowErrMsg(uint32_t code, const std::string& context, zebutil::LanguageID language = zebutil::LangDefault);
+
+// ShowErrMsg for a command given to several devices: the devices that
+// failed are named before the code's text ("context:\nA, B: text").
+void ShowDevicesErrMsg(uint32_t code, const std::string& context, const std::vector<std::string>& devices);
 
 // The system's text of an error number (errno); 0 shows nothing.
 void ShowWin32Err(int32_t code, const std::string& context);

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CGlbMem;
 class KorDevice;
@@ -66,7 +67,9 @@ public:
     // The command on every device in tree order; the first one is asked
     // interactively, the others silently with the answers it left in the
     // parameter text. Without continueOnError the first failure ends it.
-    uint32_t ExecuteOnAllDevices(const DeviceCommand& command, CommCmdTp code, bool continueOnError);
+    // The names of the devices that failed go to failed, when given.
+    uint32_t ExecuteOnAllDevices(const DeviceCommand& command, CommCmdTp code, bool continueOnError,
+                                 std::vector<std::string>* failed = nullptr);
     void SetTimeOnAllDevices();
     void ShowAllMeasuredValues();
 

@@ -27,6 +27,7 @@
 #include <cstdlib>
 
 using namespace nvproject;
+using korproject::ShowDevicesErrMsg;
 using korproject::ShowErrMsg;
 
 namespace {
@@ -86,10 +87,11 @@ bool NvMaster::OnCmdMsg(uint32_t id, int code, void* extra, CCmdHandlerInfo* inf
 
 void NvMaster::RunOnAllDevices(CommCmdTp code, uint32_t errorText)
 {
-    const uint32_t result = ExecuteOnAllDevices(&KorDevice::ExecuteCommand, code, false);
+    std::vector<std::string> failed;
+    const uint32_t result = ExecuteOnAllDevices(&KorDevice::ExecuteCommand, code, false, &failed);
     // A time dialog closed without a choice sent nothing and is no failure.
     if (result != 0 && result != korqdev::kNoStartTime)
-        ShowErrMsg(result, LoadString(errorText));
+        ShowDevicesErrMsg(result, LoadString(errorText), failed);
 }
 
 void NvMaster::SetTimeOnAllDevices()
@@ -106,10 +108,12 @@ void NvMaster::SetTimeOnAllDevices()
     CWaitCursor wait;
     CGlbMem text;
     uint32_t result = 0;
+    std::vector<std::string> failed;
     for (NvDevice* node : CollectDevices(*this)) {
         KorDevice* device = node->GetDevice();
         if (!device) {
             result = zebutil::kErrWrongState;
+            failed.push_back(node->GetName());
             break;
         }
         device->ExecuteCommand(cmdOpen, true, nullptr);
@@ -120,11 +124,13 @@ void NvMaster::SetTimeOnAllDevices()
         text.AddTail(setTime.data(), uint32_t(setTime.size()));
         result = device->ExecuteCommand(cmdSetTime, true, &text);
         vasko32::LogMsgLn("dCountDelta = %u", elapsed);
-        if (result != 0)
+        if (result != 0) {
+            failed.push_back(node->GetName());
             break;
+        }
     }
     if (result != 0)
-        ShowErrMsg(result, LoadString(kStrSetTimeFailed));
+        ShowDevicesErrMsg(result, LoadString(kStrSetTimeFailed), failed);
 }
 
 void NvMaster::ShowAllMeasuredValues()

@@ -104,7 +104,8 @@ uint32_t NvMaster::StopDataTransfer()
     return 0;
 }
 
-uint32_t NvMaster::ExecuteOnAllDevices(const DeviceCommand& command, CommCmdTp code, bool continueOnError)
+uint32_t NvMaster::ExecuteOnAllDevices(const DeviceCommand& command, CommCmdTp code, bool continueOnError,
+                                       std::vector<std::string>* failed)
 {
     CWaitCursor wait;
     CGlbMem text;
@@ -114,6 +115,8 @@ uint32_t NvMaster::ExecuteOnAllDevices(const DeviceCommand& command, CommCmdTp c
         const uint32_t result = device ? command(*device, code, silent, &text) : zebutil::kErrWrongState;
         // The first device asks the user; the others take the answer from the text.
         silent = true;
+        if (result != 0 && failed)
+            failed->push_back(node->GetName());
         if (!continueOnError && result != 0)
             return result;
     }

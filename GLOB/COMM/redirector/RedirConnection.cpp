@@ -16,6 +16,7 @@
 #include "COMM/redirector/RedirResults.h"
 #include "COMM/redirector/RedirShared.h"
 #include "COMM/redirector/RedirTiming.h"
+#include "PLATFORM/sync/GuiWait.h"
 #include "WVS/log/Log.h"
 #include "WVS/sync/StackCS.h"
 
@@ -34,6 +35,8 @@ constexpr DWORD kSendSlots = 3;
 constexpr DWORD kMinStartWait = 200;
 constexpr DWORD kMaxStartWait = 5000;
 constexpr int kMinShareId = -32768;
+// How often a given-up request is asked again to end while the transfer holds it.
+constexpr DWORD kCancelRepeatMs = 50;
 
 void PutLE(BYTE* p, uint64_t v, int bytes)
 {
@@ -363,12 +366,45 @@ DWORD CRedirConnection::DoSWDevJob(void* data, DWORD length, CommResTp& res, DWO
     // The transfer ends a request whose reply is late; the caller's own bound
     // also ends one that the transfer never sent.
     const redir::Waits& waits = redir::RedirWaits();
-    return res.StartAndWait(
-        [&] { return StartSWDevJob(data, length, res, timeout, progress, targetId, targetKey, jobParameter); },
-        timeout >= INFINITE - waits.replyMarginMs ? INFINITE : timeout + waits.replyMarginMs, [&] {
-            ExpireRequest(res);
+    const DWORD firstMs = timeout >= INFINITE - waits.replyMarginMs ? INFINITE : timeout + waits.replyMarginMs;
+    const auto start = [&] {
+        return StartSWDevJob(data, length, res, timeout, progress, targetId, targetKey, jobParameter);
+    };
+    if (!plat::WaitsServeGui())
+        return res.StartAndWait(start, firstMs, [&] {
+            ExpireRequest(res, kRequestTimedOut);
             return waits.portWaitMs.load();
         });
+    CEvent done(false, true);
+    CEvent* const callerEvent = res.m_pEvent;
+    if (!callerEvent)
+        res.m_pEvent = &done;
+    DWORD result = start();
+    if (result == kOk) {
+        AwaitServingGui(res, firstMs);
+        result = res.m_EndResult;
+    }
+    res.m_pEvent = callerEvent;
+    return result;
+}
+
+void CRedirConnection::AwaitServingGui(CommResTp& res, DWORD firstMs)
+{
+    using Clock = std::chrono::steady_clock;
+    for (DWORD ms = firstMs;; ms = redir::RedirWaits().portWaitMs) {
+        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+        if (plat::WaitServingGui(*res.m_pEvent, {}, false, ms))
+            return;
+        if (ms == INFINITE || Clock::now() < deadline)
+            break;  // the program ends
+        ExpireRequest(res, kRequestTimedOut);
+    }
+    // Ended here, not after the peer's silence: a request the transfer sends
+    // or receives right now is dropped there.
+    do {
+        ExpireRequest(res, kJobCancelled);
+        res.CancelJob();
+    } while (res.m_pEvent->Wait(kCancelRepeatMs) == WAIT_TIMEOUT);
 }
 
 DWORD CRedirConnection::QueueControlPacket(BYTE type, const void* body, DWORD length)

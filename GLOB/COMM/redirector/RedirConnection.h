@@ -148,12 +148,16 @@ private:
     void MonitorTimeouts(WORD receivingId, DWORD receiveStart);
     DWORD GetTOPeriod() const;
     void RecalculateTimeouts(WORD receivingId, DWORD receiveStart);
-    // Ends a request that is out of time: cancelled at the peer, its caller
-    // told 0x10022.
-    void EndLateRequest(std::unique_ptr<CRPCRequest> request);
-    // Ends the request of res with 0x10022 while it is still queued, or
+    // Ends a request that is out of time or given up: cancelled at the
+    // peer, its caller told the result (0x10022 for a late one).
+    void EndLateRequest(std::unique_ptr<CRPCRequest> request, DWORD result);
+    // Ends the request of res with the result while it is still queued, or
     // awaited without its reply on the way (that one has the transfer's bound).
-    void ExpireRequest(const CommResTp& res);
+    void ExpireRequest(const CommResTp& res, DWORD result);
+    // DoSWDevJob's wait on the GUI thread: the windows are served, the bounds
+    // are those of any other thread's wait, and a stop of the program gives
+    // the request up at once.
+    void AwaitServingGui(CommResTp& res, DWORD firstMs);
     void RegisterSharedDevice(const CRPCPacket& packet);
     void UnregisterSharedDevice(const CRPCPacket& packet);
     void ProcessRcvdRequest(std::unique_ptr<CRPCPacket> packet);

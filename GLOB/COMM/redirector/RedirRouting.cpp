@@ -379,19 +379,19 @@ void CRedirConnection::MonitorTimeouts(WORD receivingId, DWORD receiveStart)
         RecalculateTimeouts(receivingId, receiveStart);
 }
 
-void CRedirConnection::EndLateRequest(std::unique_ptr<CRPCRequest> request)
+void CRedirConnection::EndLateRequest(std::unique_ptr<CRPCRequest> request, DWORD result)
 {
     SendCancelRPC(*request, false, kOk);
     RemoveRoutes(request->GetRequestID());
-    CRPCRequest::EndRequest(request.release(), kRequestTimedOut);
+    CRPCRequest::EndRequest(request.release(), result);
 }
 
-void CRedirConnection::ExpireRequest(const CommResTp& res)
+void CRedirConnection::ExpireRequest(const CommResTp& res, DWORD result)
 {
     const auto mine = [&](const CRPCRequest& r) { return r.Record() == &res; };
     CStackCS lock(m_ConnCS);
     if (std::unique_ptr<CRPCRequest> queued = m_pSendQueue->TakeIf(mine)) {
-        CRPCRequest::EndRequest(queued.release(), kRequestTimedOut);
+        CRPCRequest::EndRequest(queued.release(), result);
         return;
     }
     WORD receiving = 0;
@@ -401,7 +401,7 @@ void CRedirConnection::ExpireRequest(const CommResTp& res)
     }
     if (std::unique_ptr<CRPCRequest> awaited = m_pAwaitingReply->TakeIf(
             [&](const CRPCRequest& r) { return mine(r) && (receiving == 0 || r.GetRequestID() != receiving); }))
-        EndLateRequest(std::move(awaited));
+        EndLateRequest(std::move(awaited), result);
 }
 
 void CRedirConnection::RecalculateTimeouts(WORD receivingId, DWORD receiveStart)
@@ -429,7 +429,7 @@ void CRedirConnection::RecalculateTimeouts(WORD receivingId, DWORD receiveStart)
     });
     for (WORD id : late)
         if (std::unique_ptr<CRPCRequest> request = m_pAwaitingReply->TakeId(id))
-            EndLateRequest(std::move(request));
+            EndLateRequest(std::move(request), kRequestTimedOut);
     m_pReplyRoutes->Purge(waits.routeAgeMs);
     m_pForwardRoutes->Purge(waits.routeAgeMs);
 

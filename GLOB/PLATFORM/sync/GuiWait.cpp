@@ -1,9 +1,11 @@
 #include "PLATFORM/sync/GuiWait.h"
 
+#include "PLATFORM/dialogs/WaitCursor.h"
 #include "PLATFORM/sync/Event.h"
 #include "PLATFORM/sync/Thread.h"
 
 #include <mutex>
+#include <optional>
 
 namespace plat {
 
@@ -32,7 +34,7 @@ bool WaitsServeGui()
     return bool(Handler());
 }
 
-bool WaitServingGui(CEvent& event, const std::function<bool()>& giveUp, bool withInput)
+bool WaitServingGui(CEvent& event, const std::function<bool()>& giveUp, bool withInput, uint32_t ms)
 {
     GuiWaitHandler handler;
     if (IsGuiThread()) {
@@ -40,8 +42,17 @@ bool WaitServingGui(CEvent& event, const std::function<bool()>& giveUp, bool wit
         handler = Handler();
     }
     if (!handler)
-        return event.Wait(INFINITE) == WAIT_OBJECT_0;
-    return handler(event, giveUp, withInput);
+        return event.Wait(ms) == WAIT_OBJECT_0;
+    // A window of the operation that takes input (a progress window) is its own sign of work.
+    std::optional<CWaitCursor> cursor;
+    if (!withInput)
+        cursor.emplace();
+    return handler(event, giveUp, withInput, ms);
+}
+
+bool WaitServingGui(CEvent& event, const std::function<bool()>& giveUp, bool withInput)
+{
+    return WaitServingGui(event, giveUp, withInput, INFINITE);
 }
 
 }  // namespace plat

@@ -105,6 +105,37 @@ TEST_F(MasterCommandsTest, TheFirstFailureEndsTheWalk)
     EXPECT_TRUE(Line(0).recorder.Requests().empty());
 }
 
+// A device in the middle fails: the message names it before the code's text;
+// the device before it got the command, the one after it nothing.
+TEST_F(MasterCommandsTest, TheMessageNamesTheDeviceThatFailed)
+{
+    struct Case {
+        uint32_t command;
+        uint32_t context;
+    } const cases[] = {
+        {kIdStartRecording, kStrStartFailed},
+        {kIdStopAndClear, kStrStopClearFailed},
+        {kIdSetAllClocks, kStrSetTimeFailed},
+    };
+    AddRecorderDevice(*master, "A");
+    AddPlainDevice(*master, "ohne Verbindung");
+    AddRecorderDevice(*master, "C");
+    ui.clock = SendCurrentTime();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const size_t shown = boxes.Boxes().size();
+        const size_t firstBefore = Line(0).recorder.Requests().size();
+        EXPECT_TRUE(Command(*master, c.command));
+        ASSERT_EQ(boxes.Boxes().size(), shown + 1);
+        const std::string& text = boxes.Boxes().back().text;
+        const std::string prefix = LoadString(c.context) + ":\nohne Verbindung: ";
+        EXPECT_EQ(text.compare(0, prefix.size(), prefix), 0) << text;
+        EXPECT_GT(text.size(), prefix.size());
+        EXPECT_GT(Line(0).recorder.Requests().size(), firstBefore);
+        EXPECT_TRUE(Line(1).recorder.Requests().empty());
+    }
+}
+
 // A start time not chosen (0x40010) shows no message on the master either.
 TEST_F(MasterCommandsTest, ACancelledStartTimeShowsNothing)
 {

@@ -81,4 +81,20 @@ TEST_F(EventLoopWaitTest, EndsUnsetWhenGivenUpOrWhenTheLoopsEnd)
     EXPECT_FALSE(waited);
 }
 
+// A bounded wait ends unset once its time has passed, though no event of the
+// loop comes meanwhile, and serves posted work until then.
+TEST_F(EventLoopWaitTest, EndsUnsetOnceItsTimeHasPassed)
+{
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [this] { postedRan = true; }, Qt::QueuedConnection);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(plat::WaitInEventLoop(event, {}, false, 300));
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(300));
+    EXPECT_LT(waited, std::chrono::seconds(10));
+    EXPECT_TRUE(postedRan);
+
+    PostThenSetEvent();
+    EXPECT_TRUE(plat::WaitInEventLoop(event, {}, false, 60000));
+}
+
 }  // namespace

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "PLATFORM/Export.h"
+#include "PLATFORM/sync/Event.h"
 
+#include <cstdint>
 #include <functional>
-
-class CEvent;
 
 namespace plat {
 
@@ -13,7 +13,8 @@ namespace plat {
 // notifiers are served; user input stays queued unless withInput; timers
 // wait for the end, and the window system's close of a window is refused
 // meanwhile, since their handlers may start, free or close what the waiting
-// operation uses.
-ZEB_EXPORT bool WaitInEventLoop(CEvent& event, const std::function<bool()>& giveUp, bool withInput);
+// operation uses. It ends unset after ms milliseconds (INFINITE: never).
+ZEB_EXPORT bool WaitInEventLoop(CEvent& event, const std::function<bool()>& giveUp, bool withInput,
+                                uint32_t ms = INFINITE);
 
 }  // namespace plat

@@ -22,8 +22,29 @@ StatusWnd* StatusWnd::Instance()
     return static_cast<StatusWnd*>(VkSingleton::Instance(&runtimeClass));
 }
 
-StatusWnd::StatusWnd() = default;
-StatusWnd::~StatusWnd() = default;
+namespace {
+
+// The singletons' cleaner deletes at exit only the one made last; this one
+// goes by itself, whatever singleton came after it. Made after the
+// singletons' statics, it runs before them.
+StatusWnd* g_made = nullptr;
+
+struct DeletedAtExit {
+    ~DeletedAtExit() { delete g_made; }
+};
+
+}  // namespace
+
+StatusWnd::StatusWnd()
+{
+    static DeletedAtExit atExit;
+    g_made = this;
+}
+
+StatusWnd::~StatusWnd()
+{
+    if (g_made == this) g_made = nullptr;
+}
 
 void StatusWnd::Create(QWidget* parent)
 {

@@ -1,32 +1,20 @@
 // A device command of the user that waits on a recorder which stopped
-// answering: the program goes on painting and serving remote reads, and the
+// answering: the program goes on painting and serving remote reads, shows
+// the wait cursor while no window of the command takes input, and the
 // progress window of a file transfer shows and cancels the exchange.
-#include "KORPROJECT/app/document/KorProjectDoc.h"
-#include "KORPROJECT/app/ui/app/KorProjectApp.h"
-#include "KORPROJECT/app/ui/document/KorProjectDocTemplate.h"
+#include "OneDeviceApp.h"
+
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
-#include "KORPROJECT/app/ui/view/KorProjectTreeCtrl.h"
-#include "KORPROJECT/app/ui/view/KorProjectView.h"
 #include "KORPROJECT/project/CommandIds.h"
-#include "KORPROJECT/project/NvDevice.h"
-#include "KORPROJECT/project/NvMaster.h"
-#include "KORPROJECT/project/TransferTiming.h"
-#include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
-#include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/connection/DeviceTurn.h"
 #include "Lib/device/KorDevice.h"
 #include "Lib/ui/dialogs/DeviceStateView.h"
 #include "PLATFORM/profile/KeyStore.h"
 #include "PLATFORM/sync/Event.h"
-#include "PLATFORM/profile/PrivateProfile.h"
 #include "PLATFORM/testing/ChildProcess.h"
-#include "PLATFORM/testing/MessageBoxRecorder.h"
-#include "PLATFORM/testing/ScopedEnv.h"
-#include "PLATFORM/testing/TempDir.h"
-#include "PLATFORM/ui/thread/GuiThreadPost.h"
-#include "VASKO32/ui/status/StatusWnd.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -36,110 +24,38 @@
 #include <atomic>
 #include <csignal>
 #include <chrono>
-#include <functional>
 #include <thread>
 
 namespace {
+
+using apptest::ClickLater;
+using apptest::PostedTicks;
+using apptest::VisibleWindowTitled;
 
 constexpr int kStatusButton = 11023;
 constexpr int kCancelButton = 10;  // the progress window's
 // Far beyond every bound the test asserts: a step that never comes ends the command.
 constexpr qint64 kGiveUpMs = 60000;
 
-// Runs a step on the GUI thread every few milliseconds through its posted
-// work, which every loop of the thread serves (a device job's wait too),
-// unlike a timer.
-class PostedTicks {
-public:
-    explicit PostedTicks(std::function<void()> step) : m_step(std::move(step))
-    {
-        m_thread = std::thread([this] {
-            while (!m_stop) {
-                plat::PostToGuiThread([this] { m_step(); });
-                std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            }
-        });
-    }
-    ~PostedTicks()
-    {
-        m_stop = true;
-        m_thread.join();
-        QCoreApplication::sendPostedEvents();  // what is queued runs while the step's data lives
-    }
-
-private:
-    std::function<void()> m_step;
-    std::atomic<bool> m_stop{false};
-    std::thread m_thread;
-};
-
-// Clicks the button from the thread's queue, not inside the caller.
-void ClickLater(QPushButton* button)
+bool WaitCursorShown()
 {
-    QMetaObject::invokeMethod(button, [button] { button->click(); }, Qt::QueuedConnection);
+    return QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
 }
 
-QWidget* VisibleWindowTitled(const QString& start)
-{
-    for (QWidget* window : QApplication::topLevelWidgets())
-        if (window->isVisible() && window->windowTitle().startsWith(start)) return window;
-    return nullptr;
-}
-
-class DeviceCommandWaitTest : public plat::testing::TempDirTest {
+class DeviceCommandWaitTest : public apptest::OneDeviceApp {
 protected:
-    DeviceCommandWaitTest() { nvproject::SetPause([](uint32_t) {}); }
-    ~DeviceCommandWaitTest() override { nvproject::SetPause({}); }
-
     // The program with one device on the simulated recorder, selected in the tree.
     void StartWithRecorder()
     {
         const std::string line = recorder.NextLine(10000);
         ASSERT_FALSE(line.empty());
         ASSERT_TRUE(plat::RegWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Veltrax\\Zeb\\SerialPorts", "COM1", line));
-        CKorProjectApp::Options options;
-        options.busAddress = bus.Address();
-        options.makeTemplate = &CKorProjectDocTemplate::Make;
-        int argc = 0;
-        app = std::make_unique<CKorProjectApp>(argc, nullptr, std::move(options));
-        ASSERT_TRUE(app->InitInstance());
-        CKorProjectView& view = View();
-        CXTreeCtrl& tree = *view.GetTreeCtrl();
-        tree.setCurrentItem(tree.topLevelItem(0));
-        app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterDevice);
-        std::vector<NvComponent*> nodes;
-        static_cast<CKorProjectDoc&>(view.GetDocument()).GetMaster()->CollectByClass(&NvDevice::runtimeClass, nodes);
-        ASSERT_EQ(nodes.size(), 1u);
-        KorDevice& device = *static_cast<NvDevice&>(*nodes[0]).GetDevice();
-        const std::string settings = tmp.File("line.kqd");
-        ASSERT_NE(device.Export(settings), 0);
-        for (const auto& [key, value] : {std::pair<const char*, const char*>{"Connection", "2"}, {"PortNr", "1"},
-                                         {"BaudRate", "115200"}})
-            ASSERT_TRUE(plat::WritePrivateProfileString(CConnectionCfg::kSection, key, value, settings));
-        device.Import(settings);
-        tree.setCurrentItem(CXTreeCtrl::ItemOf(nodes[0]));
-    }
-    CKorProjectView& View() { return *dynamic_cast<CKorProjectView*>(app->Frame()->centralWidget()); }
-    void TearDown() override
-    {
-        if (!app) return;
-        View().GetDocument().SetModifiedFlag(false);  // closes without asking
-        app->Frame()->close();
-        app->ExitInstance();
-        app.reset();
-        // The status lines' window, made by the first line: the cleaner at
-        // exit deletes only the singleton made last, and here it is not.
-        delete StatusWnd::Instance();
+        StartWithDevice({{"Connection", "2"}, {"PortNr", "1"}, {"BaudRate", "115200"}});
     }
 
-    plat::testing::ScopedEnv registry{"ZEB_REGISTRY_DIR", tmp.Path()};
-    plat::testing::ScopedEnv runtime{"XDG_RUNTIME_DIR", tmp.Path()};
-    plat::testing::MessageBoxRecorder boxes;
-    remotetest::PrivateBus bus;
     // It prints its terminal's path first.
     plat::testing::ChildProcess recorder{plat::testing::BesideTestProgram("zeb-simrecorder"),
                                          {"--pty", "--address", "3"}};
-    std::unique_ptr<CKorProjectApp> app;
 };
 
 // "Gerätestatus empfangen...", and in its dialog "Status empfangen" while the
@@ -217,10 +133,7 @@ TEST_F(DeviceCommandWaitTest, TheStatusProgressWindowShowsServesAndCancelsWhileT
 TEST_F(DeviceCommandWaitTest, ARemoteReadIsAnsweredWhileACommandWaitsForItsTurn)
 {
     StartWithRecorder();
-    std::vector<NvComponent*> nodes;
-    static_cast<CKorProjectDoc&>(View().GetDocument()).GetMaster()->CollectByClass(&NvDevice::runtimeClass, nodes);
-    ASSERT_EQ(nodes.size(), 1u);
-    DeviceTurn& turn = static_cast<NvDevice&>(*nodes[0]).GetDevice()->Turn();
+    DeviceTurn& turn = Device().Turn();
     std::atomic<bool> give{false};
     CEvent held(true, false);
     std::thread other([&] {
@@ -265,7 +178,8 @@ struct SilentWait {
 
 // The recorder is stopped before the command, whose login then waits, or
 // before the identification dialog's own fetch: a remote read is answered
-// meanwhile; once the recorder answers again the command goes on.
+// meanwhile, and the wait cursor shows while no window takes input; once the
+// recorder answers again the command goes on, and the cursor is restored.
 TEST_F(DeviceCommandWaitTest, ARemoteReadIsAnsweredWhileACommandWaitsForTheSilentRecorder)
 {
     const SilentWait cases[] = {
@@ -277,11 +191,18 @@ TEST_F(DeviceCommandWaitTest, ARemoteReadIsAnsweredWhileACommandWaitsForTheSilen
     for (const SilentWait& wait : cases) {
         SCOPED_TRACE(wait.name);
         std::unique_ptr<remotetest::ThreadCaller> reader;
-        bool stopped = false, resumed = false, closed = false;
+        bool stopped = false, resumed = false, cursorWhileSilent = false;
+        QElapsedTimer total;
+        total.start();
         const auto stop = [&] { stopped = ::kill(recorder.Pid(), SIGSTOP) == 0; };
         if (!wait.button) stop();
         const PostedTicks ticks([&] {
             QWidget* dialog = QApplication::activeModalWidget();
+            if (total.elapsed() > kGiveUpMs) {
+                ::kill(recorder.Pid(), SIGCONT);
+                if (dialog) dialog->close();
+                return;
+            }
             if (!stopped) {
                 if (!dialog) return;
                 stop();
@@ -290,19 +211,24 @@ TEST_F(DeviceCommandWaitTest, ARemoteReadIsAnsweredWhileACommandWaitsForTheSilen
                 reader = std::make_unique<remotetest::ThreadCaller>(
                     callerBus, std::vector<QByteArray>{remotetest::RequestPart(511)});
             } else if (!resumed) {
-                if (reader->Done()) resumed = ::kill(recorder.Pid(), SIGCONT) == 0;
-            } else if (dialog && !closed) {
-                closed = true;
-                ClickLater(dialog->findChild<QPushButton*>("1"));
+                if (!reader->Done()) return;
+                cursorWhileSilent = WaitCursorShown();
+                resumed = ::kill(recorder.Pid(), SIGCONT) == 0;
+            } else if (dialog) {
+                // Until it has gone: a click while the dialog's exchange still runs is not taken.
+                if (auto* close = dialog->findChild<QPushButton*>("1")) ClickLater(close);
             }
         });
         app->Frame()->ExecuteCommand(wait.command);
         ::kill(recorder.Pid(), SIGCONT);
+        EXPECT_LT(total.elapsed(), kGiveUpMs);
         ASSERT_TRUE(reader);
         const auto& answers = reader->Join();
         ASSERT_EQ(answers.size(), 1u);
         EXPECT_EQ(answers[0].result, 0);
         EXPECT_LT(answers[0].ms, 2000);
+        EXPECT_TRUE(cursorWhileSilent);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
     }
 }

@@ -1,0 +1,98 @@
+#include "OneDeviceApp.h"
+
+#include "KORPROJECT/app/document/KorProjectDoc.h"
+#include "KORPROJECT/app/ui/document/KorProjectDocTemplate.h"
+#include "KORPROJECT/app/ui/frame/MainFrame.h"
+#include "KORPROJECT/app/ui/view/KorProjectTreeCtrl.h"
+#include "KORPROJECT/app/ui/view/KorProjectView.h"
+#include "KORPROJECT/project/NvDevice.h"
+#include "KORPROJECT/project/NvMaster.h"
+#include "KORPROJECT/project/TransferTiming.h"
+#include "Lib/conncfg/ConnectionCfg.h"
+#include "Lib/device/KorDevice.h"
+#include "PLATFORM/profile/PrivateProfile.h"
+#include "PLATFORM/ui/thread/GuiThreadPost.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace apptest {
+
+PostedTicks::PostedTicks(std::function<void()> step) : m_step(std::move(step))
+{
+    m_thread = std::thread([this] {
+        while (!m_stop) {
+            plat::PostToGuiThread([this] { m_step(); });
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    });
+}
+
+PostedTicks::~PostedTicks()
+{
+    m_stop = true;
+    m_thread.join();
+    QCoreApplication::sendPostedEvents();  // what is queued runs while the step's data lives
+}
+
+void ClickLater(QPushButton* button)
+{
+    QMetaObject::invokeMethod(button, [button] { button->click(); }, Qt::QueuedConnection);
+}
+
+QWidget* VisibleWindowTitled(const QString& start)
+{
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->isVisible() && window->windowTitle().startsWith(start)) return window;
+    return nullptr;
+}
+
+OneDeviceApp::OneDeviceApp() { nvproject::SetPause([](uint32_t) {}); }
+
+OneDeviceApp::~OneDeviceApp() { nvproject::SetPause({}); }
+
+void OneDeviceApp::StartWithDevice(const Settings& connection)
+{
+    CKorProjectApp::Options options;
+    options.busAddress = bus.Address();
+    options.makeTemplate = &CKorProjectDocTemplate::Make;
+    int argc = 0;
+    app = std::make_unique<CKorProjectApp>(argc, nullptr, std::move(options));
+    ASSERT_TRUE(app->InitInstance());
+    CXTreeCtrl& tree = *View().GetTreeCtrl();
+    tree.setCurrentItem(tree.topLevelItem(0));
+    app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterDevice);
+    std::vector<NvComponent*> nodes;
+    static_cast<CKorProjectDoc&>(View().GetDocument()).GetMaster()->CollectByClass(&NvDevice::runtimeClass, nodes);
+    ASSERT_EQ(nodes.size(), 1u);
+    const std::string settings = tmp.File("line.kqd");
+    ASSERT_NE(Device().Export(settings), 0);
+    for (const auto& [key, value] : connection)
+        ASSERT_TRUE(plat::WritePrivateProfileString(CConnectionCfg::kSection, key.c_str(), value.c_str(), settings));
+    Device().Import(settings);
+    tree.setCurrentItem(CXTreeCtrl::ItemOf(nodes[0]));
+}
+
+CKorProjectView& OneDeviceApp::View() { return *dynamic_cast<CKorProjectView*>(app->Frame()->centralWidget()); }
+
+KorDevice& OneDeviceApp::Device()
+{
+    std::vector<NvComponent*> nodes;
+    static_cast<CKorProjectDoc&>(View().GetDocument()).GetMaster()->CollectByClass(&NvDevice::runtimeClass, nodes);
+    return *static_cast<NvDevice&>(*nodes.at(0)).GetDevice();
+}
+
+void OneDeviceApp::TearDown()
+{
+    if (!app) return;
+    View().GetDocument().SetModifiedFlag(false);  // closes without asking
+    app->Frame()->close();
+    app->ExitInstance();
+    app.reset();
+}
+
+}  // namespace apptest
