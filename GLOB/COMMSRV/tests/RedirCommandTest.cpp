@@ -6,6 +6,7 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/redirector/RedirResults.h"
 #include "COMMSRV/server/SrvThread.h"
+#include "PLATFORM/system/ObjectIds.h"
 #include "PLATFORM/testing/PtyPair.h"
 #include "SIM/relay/FrameRelay.h"
 
@@ -84,6 +85,12 @@ TEST_F(RedirCommandTest, CommandBlocksAsSentAndRefused)
         DWORD result;
         std::string reply;
     };
+    // An id no object holds: a fixed number may belong to any object the
+    // process made before.
+    int object = 0;
+    const uint32_t unknown = plat::RegisterObjectId(&object);
+    ASSERT_TRUE(plat::RemoveObjectId(unknown));
+    const std::string unknownId(reinterpret_cast<const char*>(&unknown), sizeof unknown);
     const Case cases[] = {
         {"keep-alive", Hex("00 00 05 00 01 00 00 00 00"), kOk, ""},
         {"keep-alive without data", Hex("00 00 05 00 00 00 00 00"), kOk, ""},
@@ -91,7 +98,7 @@ TEST_F(RedirCommandTest, CommandBlocksAsSentAndRefused)
          Hex("00 00 02 00 04 00 00 00 FF FF FF FF")},
         {"16-bit mark", Hex("00 00 09 00 00 00 00 00"), kOk, ""},
         {"revoke of no port", Hex("00 00 03 00 05 00 00 00 FF FF FF FF 01"), kOk, ""},
-        {"revoke of an unknown id", Hex("00 00 03 00 08 00 00 00 77 00 00 00 00 00 00 00"), kOk, ""},
+        {"revoke of an unknown id", Block(3, unknownId + std::string(4, '\0')), kOk, ""},
         {"length 4 in 8 bytes", Hex("00 00 05 00 04 00 00 00"), 0xE0001, ""},
         {"shorter than a head", Hex("00 00 05 00 00 00 00"), 0xE0001, ""},
         {"longer than its length", Hex("00 00 05 00 01 00 00 00 00 00"), 0xE0001, ""},
