@@ -2,6 +2,7 @@
 
 #include "PLATFORM/Export.h"
 
+#include <cstdint>
 #include <functional>
 
 class CEvent;
@@ -27,5 +28,10 @@ ZEB_EXPORT bool WaitsServeGui();
 // Off the GUI thread, or without a handler, blocks until the event is set
 // and returns true; on the GUI thread, the handler's wait.
 ZEB_EXPORT bool WaitServingGui(CEvent& event, const std::function<bool()>& giveUp, bool withInput);
+
+// Waits at most ms (INFINITE: no bound) for the event; true once it is set.
+// The windows are served while the GUI thread's loops run; off the GUI
+// thread, or once its loops have ended, the rest is a plain wait.
+ZEB_EXPORT bool WaitServingGuiFor(CEvent& event, uint32_t ms);
 
 }  // namespace plat

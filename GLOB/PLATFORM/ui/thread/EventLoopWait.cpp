@@ -8,6 +8,12 @@
 #include <QEventLoop>
 #include <QSocketNotifier>
 
+#include <sys/timerfd.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <memory>
+
 namespace plat {
 
 namespace {
@@ -27,6 +33,37 @@ protected:
     }
 };
 
+// Wakes the loop now and then while nothing arrives, so that giveUp sees a
+// deadline pass; timers cannot, as they wait for the end. Without a
+// descriptor left, giveUp is asked when something arrives.
+class PeriodicWake {
+public:
+    static constexpr long kStepNs = 100'000'000;
+
+    PeriodicWake() : m_fd(::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC))
+    {
+        if (m_fd < 0) return;
+        const itimerspec every{{0, kStepNs}, {0, kStepNs}};
+        ::timerfd_settime(m_fd, 0, &every, nullptr);
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [fd = m_fd] {
+            uint64_t expirations = 0;
+            [[maybe_unused]] const ssize_t taken = ::read(fd, &expirations, sizeof expirations);
+        });
+    }
+    ~PeriodicWake()
+    {
+        m_notifier.reset();
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    PeriodicWake(const PeriodicWake&) = delete;
+    PeriodicWake& operator=(const PeriodicWake&) = delete;
+
+private:
+    int m_fd;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
 }  // namespace
 
 bool WaitInEventLoop(CEvent& event, const std::function<bool()>& giveUp, bool withInput)
@@ -40,11 +77,14 @@ bool WaitInEventLoop(CEvent& event, const std::function<bool()>& giveUp, bool wi
         loop.quit();
     });
     // Asked whenever the loop has served what came: a cancel click ends the wait there.
-    if (giveUp)
+    std::unique_ptr<PeriodicWake> wake;
+    if (giveUp) {
+        wake = std::make_unique<PeriodicWake>();
         QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
                          [&] {
                              if (giveUp()) loop.quit();
                          });
+    }
     QEventLoop::ProcessEventsFlags flags = QEventLoop::X11ExcludeTimers;
     if (!withInput) flags |= QEventLoop::ExcludeUserInputEvents;
     {

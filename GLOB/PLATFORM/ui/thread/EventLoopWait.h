@@ -13,7 +13,8 @@ namespace plat {
 // notifiers are served; user input stays queued unless withInput; timers
 // wait for the end, and the window system's close of a window is refused
 // meanwhile, since their handlers may start, free or close what the waiting
-// operation uses.
+// operation uses. giveUp is asked whenever the loop has served something,
+// and at least every 100 ms.
 ZEB_EXPORT bool WaitInEventLoop(CEvent& event, const std::function<bool()>& giveUp, bool withInput);
 
 }  // namespace plat
