@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 using namespace korqdev;
 
@@ -352,6 +353,7 @@ TEST_F(DyingRecorderCfg, AStopEndsARunWhoseFetchWaitsForTheSilentRecorder)
     DataTransferInfo info = Due(11, 0);
     ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
     ASSERT_TRUE(receiver.WaitForValues(36, kSerialWaitMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // inside the next block's wait
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kTelegramTimeoutMs / 4));
