@@ -24,15 +24,15 @@ bool DeviceTurn::Take(uint32_t ms, const std::atomic<bool>* stop)
         ++m_depth;
         return true;
     }
-    std::unique_ptr<CEvent> given;
-    try {
-        given = std::make_unique<CEvent>(false, false);
-    } catch (const std::system_error&) {
-        // No descriptor left: the wait looks again after each step.
-    }
+    std::unique_ptr<CEvent> given;  // made once this thread has to wait
     while (m_holder != std::thread::id() || m_ended) {
         if (givenUp())
             return false;
+        try {
+            if (!given) given = std::make_unique<CEvent>(false, false);
+        } catch (const std::system_error&) {
+            // No descriptor left: the wait looks again after each step.
+        }
         if (given)
             m_waiters.push_back(given.get());
         lock.unlock();

@@ -17,8 +17,8 @@ class CEvent;
 // mixed. The later one waits on its own thread (the GUI thread keeps its
 // windows served meanwhile). A holder that takes it again
 // on its thread (the transfer's login command) goes on at once. Each waiter
-// has an event of its own, made only while it waits: a give wakes them all,
-// and one of them gets the turn.
+// has an event of its own, made only when it has to wait: a give wakes them
+// all, and one of them gets the turn.
 class ZEB_EXPORT DeviceTurn {
 public:
     // Longer than the longest sequence takes on a silent line with its time-outs.
