@@ -53,6 +53,9 @@ public:
     uint32_t StartDataTransfer(int mode, std::string& folder);
     // 0x70007 without a running transfer; the library's failure keeps it running.
     uint32_t StopDataTransfer();
+    // The program ends: every device's exchange (a transfer's run, a command,
+    // a remote request's) ends now, and later ones are refused.
+    void CancelDeviceExchangesForEnd();
     // The failure the running transfer last reported for the device node's
     // id (shown on the status line); 0 when none.
     uint32_t ReportedTransferFailure(uint32_t id) const { return m_transferWatch.ReportedFailure(id); }

@@ -104,6 +104,13 @@ uint32_t NvMaster::StopDataTransfer()
     return 0;
 }
 
+void NvMaster::CancelDeviceExchangesForEnd()
+{
+    for (NvDevice* node : CollectDevices(*this))
+        if (KorDevice* device = node->GetDevice())
+            device->CancelForEnd();
+}
+
 uint32_t NvMaster::ExecuteOnAllDevices(const DeviceCommand& command, CommCmdTp code, bool continueOnError,
                                        std::vector<std::string>* failed)
 {

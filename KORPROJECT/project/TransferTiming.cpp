@@ -1,8 +1,11 @@
 #include "KORPROJECT/project/TransferTiming.h"
 
+#include "PLATFORM/sync/Event.h"
+#include "PLATFORM/sync/GuiWait.h"
 #include "PLATFORM/sync/Tick.h"
 
 #include <chrono>
+#include <system_error>
 #include <thread>
 
 namespace nvproject {
@@ -25,10 +28,17 @@ std::function<uint32_t()>& TickFn()
 
 void Pause(uint32_t ms)
 {
-    if (PauseFn())
+    if (PauseFn()) {
         PauseFn()(ms);
-    else
+        return;
+    }
+    try {
+        // The windows are served meanwhile.
+        CEvent never(false, true);
+        plat::WaitServingGuiFor(never, ms);
+    } catch (const std::system_error&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    }
 }
 
 uint32_t TickCount() { return TickFn() ? TickFn()() : ::GetTickCount(); }

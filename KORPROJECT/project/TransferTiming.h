@@ -7,7 +7,8 @@
 // replaceable so that tests need not wait.
 namespace nvproject {
 
-// Blocks for that many milliseconds (the replacement's call instead).
+// Waits that many milliseconds, the windows served on the GUI thread (the
+// replacement's call instead).
 void Pause(uint32_t ms);
 // The platform's 32-bit tick, or the replacement's answer.
 uint32_t TickCount();

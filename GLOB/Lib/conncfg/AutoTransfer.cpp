@@ -13,9 +13,11 @@
 #include "Lib/connection/DeviceAccess.h"
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/KorQDevConnection.h"
+#include "PLATFORM/sync/GuiWait.h"
 #include "VASKO32/log/Log.h"
 #include "WVS/log/Log.h"
 
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -61,7 +63,20 @@ void CConnectionCfg::TransferRun()
         // its own time-outs end its turn otherwise.
         result = comm::kJobCancelled;
     } else {
+        {
+            // A stop from now on cancels this run's jobs; one that came first refuses them.
+            std::lock_guard guard(m_JobLock);
+            m_RunInTurn = true;
+            if (m_StopRequested)
+                conn->RefuseJobs();
+        }
         result = RunInTurn(*conn);
+        {
+            // The next holder of the turn talks to the device again.
+            std::lock_guard guard(m_JobLock);
+            m_RunInTurn = false;
+            conn->AllowJobs();
+        }
         if (m_pDevice)
             m_pDevice->Turn().Give();
     }
@@ -120,11 +135,42 @@ DWORD CConnectionCfg::JobResult(const std::string& display)
     return result;
 }
 
-DWORD CConnectionCfg::StopRunJob()
+bool CConnectionCfg::StopRunJob()
 {
     std::lock_guard guard(m_JobLock);
     m_StopRequested = true;
-    return m_pConnection ? m_pConnection->StopBackgroundJob(StopWaitMs()) : 0;
+    if (!m_pConnection)
+        return true;
+    // Only the run's jobs: another exchange may hold the device meanwhile.
+    if (m_RunInTurn)
+        m_pConnection->RefuseJobs();
+    return m_pConnection->StopBackgroundJob(0) == comm::kOk;
+}
+
+bool CConnectionCfg::EndRun(DWORD ms)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        // Again at each step: a job the port has taken but not started yet
+        // cannot be cancelled at once.
+        const bool jobEnded = StopRunJob();
+        const bool runEnded = plat::WaitServingGuiFor(m_TransferThread.Ended(), kJoinStepMs);
+        if (runEnded && jobEnded)
+            return m_TransferThread.WaitForEnd(0) == WAIT_OBJECT_0;
+        if (Clock::now() >= deadline)
+            return false;
+    }
+}
+
+void CConnectionCfg::CancelForEnd()
+{
+    {
+        std::lock_guard guard(m_JobLock);
+        m_StopRequested = true;
+    }
+    if (m_pConnection)
+        m_pConnection->CancelForEnd();
 }
 
 void CConnectionCfg::EndTransferThread()
@@ -166,13 +212,10 @@ DWORD CConnectionCfg::StartTimedTransfer(CKorDeviceAccess* device, DataTransferI
 DWORD CConnectionCfg::StopTimedTransfer()
 {
     Connection();
-    DWORD result = StopRunJob();
-    // The job has ended: its run ends at once.
-    if (result == 0 && m_TransferThread.WaitForEnd(StopWaitMs()) != WAIT_OBJECT_0)
-        result = korqdev::kJobDidNotEnd;
+    const bool ended = EndRun(StopWaitMs());
     m_StopRequested = false;
-    if (result != 0)
-        return result;  // the client stays, the line stays open
+    if (!ended)
+        return korqdev::kJobDidNotEnd;  // the client stays, the line stays open
     Close();
     RemoveTimerClient();
     return 0;

@@ -63,6 +63,9 @@ public:
     // The recorder talks at this rate from now on: a kind whose line has a
     // rate makes its connection anew at it. Nothing to follow by default.
     virtual void FollowBaudrate(int) {}
+    // The program ends: the transfer's run and every job on the connection
+    // end now, and later ones are refused. The device's turn is the device's.
+    void CancelForEnd();
 
     CConnectionDlg* GetDlg() const { return m_pDlg.get(); }
     // The dialog object goes; a later CreateDlg makes a new one.
@@ -147,10 +150,15 @@ private:
     void CloseFailedLine();
     // The ended background job's result, logged when it failed; 0 for a stop.
     DWORD JobResult(const std::string& display);
-    // Stops the run's background job and keeps the run from starting one.
-    DWORD StopRunJob();
+    // Stops the run's background job, cancels the device job of a run that
+    // holds the turn and keeps the run from starting one; true once no
+    // background job runs.
+    bool StopRunJob();
+    // Stops the run and waits at most ms for its end, the windows served.
+    bool EndRun(DWORD ms);
 
     plat::Thread m_TransferThread;
     std::mutex m_JobLock;  // a run's start of its job against a stop of it
     std::atomic<bool> m_StopRequested{false};
+    bool m_RunInTurn = false;  // guarded by m_JobLock: the run holds the device's turn
 };

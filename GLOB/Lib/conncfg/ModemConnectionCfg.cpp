@@ -6,6 +6,7 @@
 #include "Lib/components/ComponentSupport.h"
 #include "Lib/conncfg/ConnectionStrings.h"
 #include "Lib/conncfg/KorQDevConnectionmanager.h"
+#include "Lib/connection/DeviceAccess.h"
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/KorQDevConnection.h"
 #include "Lib/entry/Resources.h"
@@ -181,10 +182,17 @@ void CModemConnectionCfg::CheckLine()
         return;
     if (m_TransferRunning)
         return;
+    // A command between two of its jobs leaves the port idle: the line stays
+    // while anybody holds the device's turn (this thread too, in a loop of its
+    // command), and nobody takes it during the close.
+    if (m_pDevice && (m_pDevice->Turn().Held() || !m_pDevice->Turn().Take(0)))
+        return;
     const plat::CivilTime now = plat::LocalCivil(plat::Now());
     vasko32::LogMsgLn("ClosePort um %04d:%02d:%02d:%02d:%02d:%02d\n", now.year, now.month, now.day, now.hour,
                       now.minute, now.second);
     Close();
+    if (m_pDevice)
+        m_pDevice->Turn().Give();
 }
 
 void CModemConnectionDlg::OnInitDialog() { korqdev::FillLineList(m_Line); }

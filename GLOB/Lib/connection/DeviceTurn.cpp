@@ -16,40 +16,41 @@ bool DeviceTurn::Take(uint32_t ms, const std::atomic<bool>* stop)
     using Clock = std::chrono::steady_clock;
     const std::thread::id self = std::this_thread::get_id();
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
-    const auto givenUp = [&] { return (stop && *stop) || (ms != INFINITE && Clock::now() >= deadline); };
+    const auto givenUp = [&] {
+        return m_ended || (stop && *stop) || (ms != INFINITE && Clock::now() >= deadline);
+    };
     std::unique_lock lock(m_lock);
     if (m_holder == self) {
         ++m_depth;
         return true;
     }
-    while (m_holder != std::thread::id()) {
+    std::unique_ptr<CEvent> given;  // made once this thread has to wait
+    while (m_holder != std::thread::id() || m_ended) {
         if (givenUp())
             return false;
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        const uint32_t step = ms == INFINITE ? kStopStepMs : uint32_t(std::min<int64_t>(left, kStopStepMs));
-        std::shared_ptr<CEvent> given;
         try {
-            if (!m_given) m_given = std::make_shared<CEvent>(false, false);
-            given = m_given;
+            if (!given) given = std::make_unique<CEvent>(false, false);
         } catch (const std::system_error&) {
             // No descriptor left: the wait looks again after each step.
         }
-        ++m_waiting;
+        if (given)
+            m_waiters.push_back(given.get());
         lock.unlock();
-        bool loopsEnded = false;
+        bool served = true;
         if (given && plat::WaitsServeGui()) {
             // The windows stay painted until the holder's sequence ends
-            // within its own time-outs, or the program ends.
-            loopsEnded = !plat::WaitServingGui(*given, givenUp, false) && !givenUp();
+            // within its own time-outs, the bound passes or the program ends.
+            served = plat::WaitServingGui(*given, givenUp, false);
         } else if (given) {
-            given->Wait(step);
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            given->Wait(ms == INFINITE ? kStopStepMs : uint32_t(std::clamp<int64_t>(left, 0, kStopStepMs)));
         } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(step));
+            std::this_thread::sleep_for(std::chrono::milliseconds(kStopStepMs));
         }
         lock.lock();
-        if (--m_waiting == 0)
-            m_given.reset();
-        if (loopsEnded)
+        std::erase(m_waiters, given.get());
+        // The GUI thread's loops were told to end.
+        if (!served)
             return false;
     }
     m_holder = self;
@@ -63,12 +64,24 @@ void DeviceTurn::Give()
     if (--m_depth > 0)
         return;
     m_holder = std::thread::id();
-    if (m_given)
-        m_given->SetEvent();
+    WakeWaiters();
 }
 
 bool DeviceTurn::Held() const
 {
     std::lock_guard lock(m_lock);
     return m_holder != std::thread::id();
+}
+
+void DeviceTurn::EndWaits()
+{
+    std::lock_guard lock(m_lock);
+    m_ended = true;
+    WakeWaiters();
+}
+
+void DeviceTurn::WakeWaiters()
+{
+    for (CEvent* waiter : m_waiters)
+        waiter->SetEvent();
 }

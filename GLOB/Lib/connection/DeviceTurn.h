@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 class CEvent;
 
@@ -15,13 +16,14 @@ class CEvent;
 // the fetch) holds the device's turn, and the recorder never sees two of them
 // mixed. The later one waits on its own thread (the GUI thread keeps its
 // windows served meanwhile). A holder that takes it again
-// on its thread (the transfer's login command) goes on at once. A device
-// keeps no descriptor for it: an event exists only while someone waits.
+// on its thread (the transfer's login command) goes on at once. Each waiter
+// has an event of its own, made only when it has to wait: a give wakes them
+// all, and one of them gets the turn.
 class ZEB_EXPORT DeviceTurn {
 public:
     // Longer than the longest sequence takes on a silent line with its time-outs.
     static constexpr uint32_t kWaitMs = 120000;
-    // How soon a waiter sees a stop.
+    // How soon a waiter off the GUI thread sees a stop.
     static constexpr uint32_t kStopStepMs = 100;
 
     DeviceTurn();
@@ -30,12 +32,16 @@ public:
     DeviceTurn& operator=(const DeviceTurn&) = delete;
 
     // True once this thread holds the turn; false when ms (INFINITE: never)
-    // passed or stop (if any) became true first.
+    // passed, stop (if any) became true, the waits were ended or the GUI
+    // thread's loops were told to end first.
     bool Take(uint32_t ms, const std::atomic<bool>* stop = nullptr);
     // Gives back one Take of this thread.
     void Give();
     // Whether any thread holds it now.
     bool Held() const;
+    // The program ends: every wait for the turn ends now without it, and so
+    // does every later one. Any thread.
+    void EndWaits();
 
     // Holds the turn for a scope when it was got within kWaitMs.
     class Scope {
@@ -55,9 +61,12 @@ public:
     };
 
 private:
+    // Sets every waiting thread's event; under m_lock.
+    void WakeWaiters();
+
     mutable std::mutex m_lock;  // guards what follows
     std::thread::id m_holder;
-    int m_depth = 0;                  // the holder's takes
-    int m_waiting = 0;
-    std::shared_ptr<CEvent> m_given;  // auto reset; set by a give, while someone waits
+    int m_depth = 0;                 // the holder's takes
+    std::vector<CEvent*> m_waiters;  // each one's own auto-reset event, while it waits
+    std::atomic<bool> m_ended{false};
 };

@@ -46,10 +46,28 @@ void CKorQDevConnection::CancelForEnd()
     {
         std::lock_guard guard(m_RunningLock);
         m_Closing = true;
-        if (m_HasRunningJob)
-            CConnection::CancelJob(m_RunningJob);
+        CancelRunningJob();
     }
     m_CancelEvent.SetEvent();
+}
+
+void CKorQDevConnection::RefuseJobs()
+{
+    std::lock_guard guard(m_RunningLock);
+    m_Refusing = true;
+    CancelRunningJob();
+}
+
+void CKorQDevConnection::AllowJobs()
+{
+    std::lock_guard guard(m_RunningLock);
+    m_Refusing = false;
+}
+
+void CKorQDevConnection::CancelRunningJob()
+{
+    if (m_HasRunningJob)
+        CConnection::CancelJob(m_RunningJob);
 }
 
 void CKorQDevConnection::AwaitJob(CommResTp& res, const JobHndlTp& job, CTransferProgress* progress, GuiWait gui)
@@ -79,7 +97,7 @@ DWORD CKorQDevConnection::DoDeviceJob(void* request, DWORD length, CommResTp& re
     JobHndlTp job;
     {
         std::lock_guard guard(m_RunningLock);
-        if (!m_Closing) {
+        if (!m_Closing && !m_Refusing) {
             result = StartJob(request, length, nullptr, res, timeoutMs, nullptr, -1, -1);
             job = m_RunningJob = res.JobHndl();
             m_HasRunningJob = result == comm::kOk;

@@ -73,6 +73,10 @@ public:
     // The program ends: the running job ends with 0x10018 and every later
     // one is refused so, as once Destroy has begun. Any thread.
     void CancelForEnd();
+    // A stop of the transfer's run: its running job ends with 0x10018, and so
+    // does every later one until AllowJobs. Any thread.
+    void RefuseJobs();
+    void AllowJobs();
     CEvent& CancelEvent() { return m_CancelEvent; }
     CCriticalSection& BufferLock() { return m_BufferCS; }
     CGlbMem& MeasValBuffer() { return m_MeasValBuffer; }
@@ -102,10 +106,13 @@ private:
     virtual void WaitForBackgroundEnd() {}
     // Waits for the end of the job started with res, cancelling it when the wait gives up.
     void AwaitJob(CommResTp& res, const JobHndlTp& job, CTransferProgress* progress, GuiWait gui);
+    // Cancels the running job, if any; under m_RunningLock.
+    void CancelRunningJob();
 
     std::mutex m_RunningLock;  // guards the running job's handle
     JobHndlTp m_RunningJob;
     bool m_HasRunningJob = false;
+    bool m_Refusing = false;  // guarded by m_RunningLock
     std::atomic<bool> m_Closing{false};
     std::atomic<DWORD> m_DeliveryRefusal{0};
 };

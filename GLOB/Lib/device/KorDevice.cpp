@@ -153,6 +153,13 @@ uint32_t KorDevice::ExecuteCommand(CommCmdTp command, bool silent, CGlbMem* text
     return turn.Got() ? m_pCommCmdInterface->ExecuteCommand(command, silent, text) : kJobRunning;
 }
 
+void KorDevice::CancelForEnd()
+{
+    Turn().EndWaits();
+    if (m_pConnectionCfg)
+        m_pConnectionCfg->CancelForEnd();
+}
+
 uint32_t KorDevice::GetLastStatus(KorQStatus** status)
 {
     if (!m_pCommCmdInterface)

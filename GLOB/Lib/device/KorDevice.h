@@ -45,6 +45,10 @@ public:
     uint32_t ExecuteCommand(CommCmdTp command, bool silent, CGlbMem* text) override;
     // Whether a command or a transfer run talks to the device now (on any thread).
     bool ExchangeRunning() { return Turn().Held(); }
+    // The program ends: the transfer's run, a command and a remote request's
+    // exchange with the device end now, also while they wait for its turn,
+    // and later ones are refused.
+    void CancelForEnd();
     uint32_t GetLastStatus(KorQStatus** status);
     CCongreteCommCmdInterface* GetCommCmdInterface() { return m_pCommCmdInterface.get(); }
 

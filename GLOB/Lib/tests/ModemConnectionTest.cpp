@@ -7,11 +7,13 @@
 #include "Lib/conncfg/DataTransferInfo.h"
 #include "Lib/conncfg/ModemConnectionCfg.h"
 #include "Lib/connection/KorQDevConnection.h"
+#include "PLATFORM/sync/Event.h"
 #include "SIM/modem/ModemOnPty.h"
 #include "SIM/recorder/SimRecorder.h"
 
 #include <algorithm>
 #include <memory>
+#include <thread>
 
 using cfgtest::kModemLine;
 
@@ -137,4 +139,44 @@ TEST_F(ModemCfg, CheckLineHangsUpAnIdleLine)
     first->CheckLine();
     EXPECT_FALSE(first->GetPort()->IsOpen());
     EXPECT_FALSE(modem.Modem().Online());
+}
+
+// A command between two of its jobs holds the device's turn and leaves the
+// port idle: a tick before the due time keeps the line; once the turn is
+// given back, the next one hangs up.
+TEST_F(ModemCfg, CheckLineKeepsTheLineWhileTheDevicesTurnIsHeld)
+{
+    cfgtest::FakeDevice device;
+    DataTransferInfo info;
+    info.Start = COleDateTime(2026, 6, 1, 23, 0, 0);  // later than the clock: the ticks only look at the line
+    info.Interval = 15;
+    ASSERT_EQ(first->StartAutoTransfer(&device, info), comm::kOk);
+    for (const bool onThisThread : {true, false}) {
+        SCOPED_TRACE(onThisThread ? "held on this thread" : "held on another thread");
+        ASSERT_EQ(first->Open(), comm::kOk);
+        CEvent held(false, true), give(false, true);
+        std::thread holder;
+        if (onThisThread) {
+            ASSERT_TRUE(device.Turn().Take(0));
+        } else {
+            holder = std::thread([&] {
+                device.Turn().Take(0);
+                held.SetEvent();
+                give.Wait(20000);
+                device.Turn().Give();
+            });
+            ASSERT_EQ(held.Wait(20000), WAIT_OBJECT_0);
+        }
+        ASSERT_TRUE(timer->Fire());
+        EXPECT_TRUE(first->GetPort()->IsOpen());
+        if (onThisThread) {
+            device.Turn().Give();
+        } else {
+            give.SetEvent();
+            holder.join();
+        }
+        ASSERT_TRUE(timer->Fire());
+        EXPECT_FALSE(first->GetPort()->IsOpen());
+    }
+    EXPECT_EQ(first->StopAutoTransfer(), comm::kOk);
 }

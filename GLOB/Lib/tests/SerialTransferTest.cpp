@@ -7,6 +7,7 @@
 #include "Lib/conncfg/KorQTimerClient.h"
 #include "Lib/conncfg/SerialConnectionCfg.h"
 #include "Lib/connection/DeviceResults.h"
+#include "Lib/connection/DeviceTelegram.h"
 #include "Lib/connection/KorQDevConnection.h"
 #include "Lib/connection/KorQDevSerialConnection.h"
 #include "Lib/dialogs/ProfiBusAdrDlg.h"
@@ -15,9 +16,11 @@
 #include "COMM/ports/SerialResults.h"
 #include "WVS/log/Log.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 using namespace korqdev;
 
@@ -253,7 +256,9 @@ TEST_F(SerialCfg, FailedOpenIsRetriedAtEveryTickUntilItOpens)
     EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
 }
 
-TEST_F(SlowSerialCfg, TickDuringARunStartsNothingAndStopTimesOut)
+// A stop cancels the job that waits for the slow recorder's answer: it ends
+// the run at the first try, within the stop's short wait.
+TEST_F(SlowSerialCfg, TickDuringARunStartsNothingAndAStopCancelsItsJob)
 {
     Records(100);
     cfgtest::ValueReceiver receiver(cfg->GetConnection());
@@ -265,9 +270,6 @@ TEST_F(SlowSerialCfg, TickDuringARunStartsNothingAndStopTimesOut)
     ASSERT_TRUE(timer->Fire());  // the run goes on; the previous result was 0
     EXPECT_EQ(cfg->GetTimerClient()->GetDueTime(), COleDateTime(2026, 6, 1, 12, 35, 0));
 
-    // The recorder answers slower than the stop waits: the stop says so and keeps the client.
-    EXPECT_EQ(cfg->StopAutoTransfer(), kJobDidNotEnd);
-    EXPECT_NE(cfg->GetTimerClient(), nullptr);
     CConnectionCfg::SetStopWaitMs(kSerialWaitMs);
     EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
     EXPECT_EQ(cfg->GetTimerClient(), nullptr);
@@ -339,6 +341,26 @@ TEST_F(SlowSerialCfg, DeletingAConfigurationEndsItsRunFirst)
     EXPECT_TRUE(cfg->TransferRunning());
     Delete(std::exchange(cfg, nullptr));
     timer->Fire();  // its client went with it
+}
+
+// The recorder falls silent in the middle of a run's fetch: the stop cancels
+// the job that waits for its answer and ends the run at the first try, long
+// before the answer's time-out.
+TEST_F(DyingRecorderCfg, AStopEndsARunWhoseFetchWaitsForTheSilentRecorder)
+{
+    Records(100);  // 200 records, 18 to a block
+    cfgtest::ValueReceiver receiver(cfg->GetConnection());
+    DataTransferInfo info = Due(11, 0);
+    ASSERT_EQ(cfg->StartAutoTransfer(&device, info), comm::kOk);
+    ASSERT_TRUE(receiver.WaitForValues(36, kSerialWaitMs));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // inside the next block's wait
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(cfg->StopAutoTransfer(), comm::kOk);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(kTelegramTimeoutMs / 4));
+    EXPECT_FALSE(cfg->TransferRunning());
+    EXPECT_EQ(cfg->GetTimerClient(), nullptr);
+    // A stop asked for ends the run as it should: no failure.
+    EXPECT_EQ(cfg->LastTransferResult(), comm::kOk);
 }
 
 // Many runs one after the other, each delivering; clean under ThreadSanitizer.

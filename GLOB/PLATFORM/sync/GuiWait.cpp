@@ -4,6 +4,8 @@
 #include "PLATFORM/sync/Event.h"
 #include "PLATFORM/sync/Thread.h"
 
+#include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <optional>
 
@@ -53,6 +55,19 @@ bool WaitServingGui(CEvent& event, const std::function<bool()>& giveUp, bool wit
 bool WaitServingGui(CEvent& event, const std::function<bool()>& giveUp, bool withInput)
 {
     return WaitServingGui(event, giveUp, withInput, INFINITE);
+}
+
+bool WaitServingGuiFor(CEvent& event, uint32_t ms)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    const auto passed = [&] { return ms != INFINITE && Clock::now() >= deadline; };
+    if (WaitsServeGui() && WaitServingGui(event, passed, false))
+        return true;
+    if (ms == INFINITE)
+        return event.Wait(INFINITE) == WAIT_OBJECT_0;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return event.Wait(uint32_t(std::max<int64_t>(0, left))) == WAIT_OBJECT_0;
 }
 
 }  // namespace plat

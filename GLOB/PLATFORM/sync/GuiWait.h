@@ -34,4 +34,9 @@ ZEB_EXPORT bool WaitServingGui(CEvent& event, const std::function<bool()>& giveU
                                uint32_t ms);
 ZEB_EXPORT bool WaitServingGui(CEvent& event, const std::function<bool()>& giveUp, bool withInput);
 
+// Waits at most ms (INFINITE: no bound) for the event; true once it is set.
+// The windows are served while the GUI thread's loops run; off the GUI
+// thread, or once its loops have ended, the rest is a plain wait.
+ZEB_EXPORT bool WaitServingGuiFor(CEvent& event, uint32_t ms);
+
 }  // namespace plat

@@ -29,6 +29,9 @@ public:
     // started), else WAIT_TIMEOUT after ms milliseconds; the thread runs on.
     uint32_t WaitForEnd(uint32_t ms);
     bool IsRunning();
+    // Set while no body runs (manual reset), for a wait of the owner's own
+    // kind; WaitForEnd collects the thread afterwards.
+    CEvent& Ended() { return *m_ended; }
 
 private:
     std::thread m_thread;

@@ -6,19 +6,32 @@
 #include "PLATFORM/sync/Event.h"
 #include "WVS/log/Log.h"
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace remote {
 
+namespace {
+
+// How often a stop cancels again while an exchange ends: a job the port has
+// taken but not started yet cannot be cancelled at once.
+constexpr uint32_t kCancelStepMs = 50;
+
+}  // namespace
+
 struct ExchangesBesideTheLoop::Exchange {
     CKorQDevConnection* connection = nullptr;  // the device's, made before the thread starts
+    DeviceTurn* turn = nullptr;                // the device's
     ExchangeDone then;
     CEvent ended{false, true};
     uint32_t result = 0;  // the thread's until `ended`
     std::thread thread;
+    std::mutex lock;         // guards what follows
+    bool givenUp = false;    // by a stop: the thread then touches nothing beyond this
 };
 
 ExchangesBesideTheLoop::ExchangesBesideTheLoop(GuiHandOver& handOver) : m_handOver(handOver) {}
@@ -37,22 +50,24 @@ void ExchangesBesideTheLoop::Start(KorDevice& device, DeviceExchange work, Excha
     if (m_stopped)
         return then(kProgramBusy);
     const uint64_t id = ++m_lastId;
-    auto exchange = std::make_unique<Exchange>();
+    auto exchange = std::make_shared<Exchange>();
     // Made here: the thread never makes what a stop cancels.
     exchange->connection = device.GetConnection();
+    exchange->turn = &device.Turn();
     exchange->then = std::move(then);
-    Exchange& running = *exchange;
-    m_running.emplace(id, std::move(exchange));
-    running.thread = std::thread([this, id, &running, work = std::move(work)] {
+    m_running.emplace(id, exchange);
+    exchange->thread = std::thread([this, id, running = exchange, work = std::move(work)] {
         try {
-            running.result = work();
+            running->result = work();
         } catch (const std::exception& error) {
             // Not beyond this thread: that would end the program.
             zebutil::LogErr("Device exchange for a remote request: %s", error.what());
-            running.result = kErrWrongState;
+            running->result = kErrWrongState;
         }
-        running.ended.SetEvent();
-        m_handOver.Post([this, id] { Finish(id); });
+        std::lock_guard guard(running->lock);
+        running->ended.SetEvent();
+        if (!running->givenUp)
+            m_handOver.Post([this, id] { Finish(id); });
     });
 }
 
@@ -61,7 +76,7 @@ void ExchangesBesideTheLoop::Finish(uint64_t id)
     const auto found = m_running.find(id);
     if (found == m_running.end())
         return;  // a stop answered it already
-    std::unique_ptr<Exchange> exchange = std::move(found->second);
+    const std::shared_ptr<Exchange> exchange = std::move(found->second);
     m_running.erase(found);
     exchange->thread.join();
     exchange->then(exchange->result);
@@ -74,25 +89,47 @@ void ExchangesBesideTheLoop::Stop(uint32_t ms)
         return;
     zebutil::LogMsgLn("%u device exchanges of remote requests cancelled: the program ends.",
                       unsigned(m_running.size()));
-    for (auto& [id, exchange] : m_running)
-        if (exchange->connection) exchange->connection->CancelForEnd();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    for (auto& [id, exchange] : m_running) {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        exchange->ended.Wait(uint32_t(std::max<int64_t>(0, left.count())));
+    for (;;) {
+        Exchange* waiting = nullptr;
+        for (auto& [id, exchange] : m_running) {
+            if (exchange->ended.Wait(0) == WAIT_OBJECT_0)
+                continue;
+            exchange->turn->EndWaits();
+            if (exchange->connection) exchange->connection->CancelForEnd();
+            waiting = exchange.get();
+        }
+        if (!waiting || std::chrono::steady_clock::now() >= deadline)
+            break;
+        waiting->ended.Wait(kCancelStepMs);
     }
     // The ended ones answer with their results.
     m_handOver.ServePending();
-    std::vector<std::unique_ptr<Exchange>> late;
+    std::vector<std::shared_ptr<Exchange>> late;
     for (auto& [id, exchange] : m_running) {
         zebutil::LogMsgLn("A device exchange did not end within %u ms of its cancel.", unsigned(ms));
         exchange->then(kProgramBusy);
         late.push_back(std::move(exchange));
     }
     m_running.clear();
-    // Its device goes with the program: the thread ends before that.
-    for (const auto& exchange : late)
-        exchange->thread.join();
+    const auto givingUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGiveUpMs);
+    for (const auto& exchange : late) {
+        const auto left =
+            std::chrono::ceil<std::chrono::milliseconds>(givingUp - std::chrono::steady_clock::now()).count();
+        if (exchange->ended.Wait(uint32_t(std::max<int64_t>(0, left))) == WAIT_OBJECT_0) {
+            exchange->thread.join();  // past its work: it only returns
+            continue;
+        }
+        std::lock_guard guard(exchange->lock);
+        if (exchange->ended.Wait(0) == WAIT_OBJECT_0) {
+            exchange->thread.join();
+            continue;
+        }
+        zebutil::LogErr("A device exchange did not end within %u ms of its cancel: given up.",
+                        unsigned(ms + kGiveUpMs));
+        exchange->givenUp = true;
+        exchange->thread.detach();
+    }
     m_handOver.ServePending();
 }
 

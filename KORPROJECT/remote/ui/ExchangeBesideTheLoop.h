@@ -20,6 +20,9 @@ class ExchangesBesideTheLoop {
 public:
     // How long a stop waits for the cancelled exchanges.
     static constexpr uint32_t kStopMs = 3000;
+    // How long it then waits for a thread whose caller it answered, before
+    // it gives the thread up.
+    static constexpr uint32_t kGiveUpMs = 1000;
 
     explicit ExchangesBesideTheLoop(GuiHandOver& handOver);
     // Stops what still runs.
@@ -29,10 +32,11 @@ public:
 
     DeviceExchangeRunner Runner();
 
-    // The program ends: the running exchanges' device jobs are cancelled,
-    // their ends awaited within ms, and every caller is answered now: with
-    // the exchange's result, or busy for one that has not ended. Later
-    // exchanges are refused busy.
+    // The program ends: the running exchanges' device jobs and their waits
+    // for the device's turn are cancelled, their ends awaited within ms, and
+    // every caller is answered now: with the exchange's result, or busy for
+    // one that has not ended. Later exchanges are refused busy. No thread is
+    // waited for longer than ms + kGiveUpMs.
     void Stop(uint32_t ms = kStopMs);
 
 private:
@@ -44,7 +48,8 @@ private:
     GuiHandOver& m_handOver;
     bool m_stopped = false;
     uint64_t m_lastId = 0;
-    std::map<uint64_t, std::unique_ptr<Exchange>> m_running;
+    // Shared with each exchange's thread, which may outlive a stop that gave it up.
+    std::map<uint64_t, std::shared_ptr<Exchange>> m_running;
 };
 
 }  // namespace remote

@@ -1,10 +1,12 @@
 #include "KORPROJECT/remote/ui/TirOLEDataTransferService.h"
 
 #include "KORPROJECT/remote/ErrTextLanguage.h"
+#include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/TransferParts.h"
 #include "KORPROJECT/remote/ui/GuiHandOver.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 
+#include <QCoreApplication>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusReply>
@@ -49,10 +51,15 @@ TirOLEDataTransferService::TirOLEDataTransferService(GuiHandOver& handOver, QDBu
 
 TirOLEDataTransferService::~TirOLEDataTransferService()
 {
-    m_bus.unregisterObject(kAutomationPath);
+    // The name goes first, so no later call comes here; the calls already
+    // under way still reach the object and get an answer, not the bus's
+    // error for an object that went.
+    m_ending = true;
     m_bus.unregisterService(m_serviceName);
+    QCoreApplication::sendPostedEvents(this);
     // Calls that wait in the hand-over refer to this object: they are answered now.
     m_handOver.ServePending();
+    m_bus.unregisterObject(kAutomationPath);
 }
 
 TirOLEDataTransferService::Registered TirOLEDataTransferService::Register(NameHolding holding)
@@ -115,6 +122,10 @@ bool TirOLEDataTransferService::handleMessage(const QDBusMessage& message, const
         return false;  // the bus answers with its own error
     if (RefusedBySize(message))
         return true;
+    if (m_ending) {
+        AnswerBusy(message);
+        return true;
+    }
     message.setDelayedReply(true);
     m_handOver.Post([this, message] { Answer(message); });
     return true;
@@ -134,6 +145,16 @@ bool TirOLEDataTransferService::RefusedBySize(const QDBusMessage& call)
                                                            : QList<QVariant>{result}));
     DropIfLeft(call.service());
     return true;
+}
+
+void TirOLEDataTransferService::AnswerBusy(const QDBusMessage& call)
+{
+    const QString& member = call.member();
+    if (member == "GetErrText")
+        return Answer(call);
+    const int result = int(kProgramBusy);
+    m_bus.send(call.createReply(member == "PutRequestPart" ? QList<QVariant>{result}
+                                                           : QList<QVariant>{result, QByteArray()}));
 }
 
 ITirOLEDataTransferSrv& TirOLEDataTransferService::ClientOf(const QString& name)

@@ -56,6 +56,8 @@ private:
     bool RefusedBySize(const QDBusMessage& call);
     // On the GUI thread: the call's answer, at once or once its request has ended.
     void Answer(const QDBusMessage& call);
+    // A call that reaches the object while it goes: refused busy at once.
+    void AnswerBusy(const QDBusMessage& call);
     void Reply(const QDBusMessage& call, const QList<QVariant>& out);
     // The caller's object, made on its first call.
     ITirOLEDataTransferSrv& ClientOf(const QString& name);
@@ -69,6 +71,7 @@ private:
     RequestBudget m_budget;                                                 // outlives the clients
     std::unique_ptr<QDBusServiceWatcher> m_nameWatcher;
     bool m_replaced = false;
+    bool m_ending = false;  // the destructor runs
     std::map<QString, std::unique_ptr<ITirOLEDataTransferSrv>> m_clients;  // GUI thread only
     std::set<QString> m_left;  // callers in m_clients that left the bus
 };

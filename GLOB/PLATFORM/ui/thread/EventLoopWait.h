@@ -13,7 +13,9 @@ namespace plat {
 // notifiers are served; user input stays queued unless withInput; timers
 // wait for the end, and the window system's close of a window is refused
 // meanwhile, since their handlers may start, free or close what the waiting
-// operation uses. It ends unset after ms milliseconds (INFINITE: never).
+// operation uses. giveUp is asked whenever the loop has served something,
+// and at least every 100 ms. It ends unset after ms milliseconds (INFINITE:
+// never).
 ZEB_EXPORT bool WaitInEventLoop(CEvent& event, const std::function<bool()>& giveUp, bool withInput,
                                 uint32_t ms = INFINITE);
 

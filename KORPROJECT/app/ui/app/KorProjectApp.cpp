@@ -357,6 +357,9 @@ void CKorProjectApp::OnStopSignal()
     LogMsgLn("Signal %d: the program ends.", number);
     m_stopRequested = true;
     ShowNoMoreBoxes();
+    // Transfer runs and commands end as the remote callers' exchanges do.
+    if (NvMaster* master = m_template ? m_template->Documents().GetMaster() : nullptr)
+        master->CancelDeviceExchangesForEnd();
     StopExchanges();
     constexpr int kMostNestedDialogs = 16;
     for (int k = 0; k < kMostNestedDialogs; ++k) {

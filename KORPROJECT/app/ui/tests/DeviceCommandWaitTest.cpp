@@ -233,4 +233,43 @@ TEST_F(DeviceCommandWaitTest, ARemoteReadIsAnsweredWhileACommandWaitsForTheSilen
     }
 }
 
+// A run of the automatic transfer logs in to the stopped recorder when the
+// user chooses "Datenübertragung" "Beenden": the run's device job is
+// cancelled and the transfer stops at the first try, while a remote read is
+// answered.
+TEST_F(DeviceCommandWaitTest, TheUsersTransferStopEndsARunThatWaitsForTheSilentRecorder)
+{
+    StartWithRecorder();
+    std::vector<NvComponent*> nodes;
+    NvMaster& master = *static_cast<CKorProjectDoc&>(View().GetDocument()).GetMaster();
+    master.CollectByClass(&NvDevice::runtimeClass, nodes);
+    ASSERT_EQ(nodes.size(), 1u);
+    KorDevice& device = *static_cast<NvDevice&>(*nodes[0]).GetDevice();
+    ASSERT_EQ(::kill(recorder.Pid(), SIGSTOP), 0);
+    std::string folder;
+    ASSERT_EQ(master.StartDataTransfer(0, folder), 0u);  // due at once: its run starts
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return device.ExchangeRunning(); }, 10000));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // inside its first telegram's wait
+    ASSERT_TRUE(device.GetConnectionCfg()->TransferRunning());
+
+    QDBusConnection callerBus = bus.Connect("caller");
+    remotetest::ThreadCaller reader(callerBus, {remotetest::RequestPart(511)});
+    QElapsedTimer stop;
+    stop.start();
+    app->Frame()->ExecuteCommand(CKorProjectApp::kIdStopTransfer);
+    const qint64 stopMs = stop.elapsed();
+    ::kill(recorder.Pid(), SIGCONT);
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return reader.Done(); }, 30000));
+    const auto& answers = reader.Join();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].result, 0);
+    EXPECT_LT(answers[0].ms, 2000);
+    EXPECT_LT(stopMs, 5000);  // far below the 10 s a stop waited for the run
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Datentransfer wurde gestoppt!");
+    EXPECT_FALSE(master.IsTransferRunning());
+    EXPECT_FALSE(device.GetConnectionCfg()->TransferRunning());
+    EXPECT_FALSE(device.ExchangeRunning());
+}
+
 }  // namespace

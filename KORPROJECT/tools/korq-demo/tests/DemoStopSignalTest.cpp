@@ -1,0 +1,81 @@
+// The system's stop signal while the demo project's transfer run waits on
+// the stopped recorder: the program ends at once, and no remote caller is
+// left with a bus error.
+#include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
+#include "PLATFORM/testing/ChildProcess.h"
+#include "PLATFORM/testing/ScopedEnv.h"
+#include "PLATFORM/testing/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+#include <vector>
+#include <thread>
+
+namespace {
+
+using plat::testing::ChildProcess;
+using plat::testing::ScopedEnv;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kBin = ZEB_BUILD_DIR "/bin/";
+// What the program may take from the signal to its end: the transfer's
+// stop pauses 2 s for the last deliveries.
+constexpr auto kEndBound = std::chrono::seconds(5);
+
+plat::testing::Finished RemoteTool(std::vector<std::string> args)
+{
+    return plat::testing::RunToEnd(std::string(kBin) + "korq-remote", std::move(args));
+}
+
+TEST(DemoStopSignalTest, TheProgramEndsAtOnceWhileARunWaitsForTheStoppedRecorder)
+{
+    plat::testing::TempDir tmp;
+    remotetest::PrivateBus bus;
+    ASSERT_TRUE(bus.Started());
+    ScopedEnv registry("ZEB_REGISTRY_DIR", tmp.File("registry"));
+    ScopedEnv session("DBUS_SESSION_BUS_ADDRESS", bus.Address().toStdString());
+    ScopedEnv runtime("XDG_RUNTIME_DIR", tmp.Path());
+    ScopedEnv platform("QT_QPA_PLATFORM", "offscreen");
+    ASSERT_EQ(plat::testing::RunToEnd(std::string(kBin) + "korq-demo", {"prepare", tmp.Path()}).exitCode, 0);
+    ChildProcess recorder(std::string(kBin) + "zeb-simrecorder", {"--pty", "--address", "3"});
+    const std::string terminal = recorder.NextLine(10000);
+    ASSERT_FALSE(terminal.empty());
+    ASSERT_EQ(plat::testing::RunToEnd(std::string(kBin) + "korq-demo", {"map", terminal}).exitCode, 0);
+
+    ChildProcess program(std::string(kBin) + "KorQProject", {tmp.File("Demo.prj")});
+    // The program serves the bus, then it has the project's device.
+    const Clock::time_point started = Clock::now();
+    while (program.Running() && RemoteTool({"devices"}).out.rfind("1\t", 0) != 0) {
+        ASSERT_LT(Clock::now() - started, std::chrono::seconds(60));
+        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    }
+    ASSERT_TRUE(program.Running());
+    ASSERT_EQ(::kill(recorder.Pid(), SIGSTOP), 0);
+    // Due at once: its run logs in to the silent recorder and holds the device.
+    ASSERT_EQ(RemoteTool({"start"}).exitCode, 0);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    QDBusConnection callers = bus.Connect("callers");
+    // The device's state waits for the run's turn.
+    remotetest::ThreadCaller waiting(callers, {remotetest::RequestPart(522, QByteArray::fromHex("01000000"))});
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+
+    const Clock::time_point signalled = Clock::now();
+    ASSERT_EQ(::kill(program.Pid(), SIGTERM), 0);
+    remotetest::ThreadCaller meanwhile(callers, {remotetest::RequestPart(511)});
+    // No second signal: Kill's wait alone, which ends the program by force after 10 s.
+    EXPECT_EQ(program.Kill(0), 0);
+    const auto took = Clock::now() - signalled;
+    EXPECT_LT(took, kEndBound) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    ::kill(recorder.Pid(), SIGCONT);
+    // Each one got a result code, none the bus's error (-1).
+    for (remotetest::ThreadCaller* caller : {&waiting, &meanwhile}) {
+        const auto& answers = caller->Join();
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_NE(answers[0].result, -1);
+    }
+}
+
+}  // namespace
