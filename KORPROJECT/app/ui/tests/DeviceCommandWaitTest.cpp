@@ -4,8 +4,12 @@
 // progress window of a file transfer shows and cancels the exchange.
 #include "OneDeviceApp.h"
 
+#include "KORPROJECT/app/document/KorProjectDoc.h"
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
+#include "KORPROJECT/app/ui/view/KorProjectView.h"
 #include "KORPROJECT/project/CommandIds.h"
+#include "KORPROJECT/project/NvMaster.h"
+#include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/connection/DeviceTurn.h"
 #include "Lib/device/KorDevice.h"
 #include "Lib/ui/dialogs/DeviceStateView.h"
@@ -240,11 +244,8 @@ TEST_F(DeviceCommandWaitTest, ARemoteReadIsAnsweredWhileACommandWaitsForTheSilen
 TEST_F(DeviceCommandWaitTest, TheUsersTransferStopEndsARunThatWaitsForTheSilentRecorder)
 {
     StartWithRecorder();
-    std::vector<NvComponent*> nodes;
     NvMaster& master = *static_cast<CKorProjectDoc&>(View().GetDocument()).GetMaster();
-    master.CollectByClass(&NvDevice::runtimeClass, nodes);
-    ASSERT_EQ(nodes.size(), 1u);
-    KorDevice& device = *static_cast<NvDevice&>(*nodes[0]).GetDevice();
+    KorDevice& device = Device();
     ASSERT_EQ(::kill(recorder.Pid(), SIGSTOP), 0);
     std::string folder;
     ASSERT_EQ(master.StartDataTransfer(0, folder), 0u);  // due at once: its run starts
