@@ -156,10 +156,16 @@ private:
 class ZEB_EXPORT CSrvSocketMap {
 public:
     DWORD GetSrvSocket(WORD port, std::shared_ptr<CSrvSocket>& socket, DWORD address, bool closeOnRelease);
+    // Listens on a port the system picks, kept for the waits on that port
+    // that come later (not closed when they release it); its number in port.
+    DWORD HoldAnyPort(DWORD address, WORD& port);
     void ReleaseSrvSocket(WORD port);
     std::shared_ptr<CSrvSocket> Lookup(WORD port);
 
 private:
+    // A new listening socket on port (0: one the system picks).
+    static DWORD Listen(WORD port, DWORD address, bool closeOnRelease, std::shared_ptr<CSrvSocket>& made);
+
     std::mutex m_Lock;
     std::map<WORD, std::shared_ptr<CSrvSocket>> m_Sockets;
 };

@@ -111,7 +111,7 @@ private:
 class ProgramLimitsTest : public ServerEnvTest {
 protected:
     const std::string program = plat::testing::BesideTestProgram("Zeb_CommSrv");
-    plat::testing::ScopedEnv servicePort{"ZEB_REDIR_PORT", std::to_string(CRedirPort::RedirServiceID())};
+    ProgramPort port;
 };
 
 TEST_F(ProgramLimitsTest, CommandLineIsAnsweredOrRefused)
@@ -196,7 +196,7 @@ TEST_F(ProgramLimitsTest, RunningOutOfDescriptorsRefusesCallsAndRecovers)
 #endif
     constexpr int kLimit = 256;
     plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"}, kLimit);
-    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
+    ASSERT_TRUE(port.Taken(server));
     const int pid = server.Pid();
     // What an idle server holds once a first client has come and gone.
     {
@@ -258,7 +258,7 @@ TEST_F(ProgramLimitsTest, OutOfDescriptorsTheServerRests)
 #endif
     constexpr int kLimit = 64;
     plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"}, kLimit);
-    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
+    ASSERT_TRUE(port.Taken(server));
     const int pid = server.Pid();
     // More clients than it can take, until its listening queue is full too.
     const auto nearLimit = [&] { return plat::testing::OpenDescriptorCount(pid) + 2 >= size_t(kLimit); };
@@ -280,7 +280,7 @@ TEST_F(ProgramLimitsTest, OutOfDescriptorsTheServerRests)
 TEST_F(ProgramLimitsTest, TheLockIsFreeOnlyAfterThePortsAre)
 {
     plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"});
-    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
+    ASSERT_TRUE(port.Taken(server));
     UniqueFd lock(::open(plat::InstanceLock::LockPath(CRedirPort::kServerWindow).c_str(), O_RDWR | O_CLOEXEC));
     ASSERT_GE(lock.Get(), 0);
     ASSERT_NE(::flock(lock.Get(), LOCK_EX | LOCK_NB), 0);  // the server holds it
@@ -308,7 +308,7 @@ TEST_F(ProgramLimitsTest, TheLockIsFreeOnlyAfterThePortsAre)
 TEST_F(ProgramLimitsTest, AFloodOnTheLocalSocketStopsNoCaller)
 {
     plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"});
-    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
+    ASSERT_TRUE(port.Taken(server));
     {
         LocalFlood flood(CommServerSocketPath());
         ASSERT_TRUE(Eventually([&] { return flood.FoundQueueFull(); }));

@@ -50,12 +50,12 @@ protected:
     std::unique_ptr<plat::testing::ChildProcess> Spawn(std::vector<std::string> args = {})
     {
         auto child = std::make_unique<plat::testing::ChildProcess>(program, std::move(args));
-        EXPECT_TRUE(Eventually([&] { return ServerAnswers() || !child->Running(); }));
+        EXPECT_TRUE(port.Taken(*child));
         return child;
     }
 
     const std::string program = plat::testing::BesideTestProgram("Zeb_CommSrv");
-    plat::testing::ScopedEnv servicePort{"ZEB_REDIR_PORT", std::to_string(CRedirPort::RedirServiceID())};
+    ProgramPort port;
 };
 
 TEST_F(ProgramTest, OneInstanceRunsAndEndsCleanlyOnSIGTERM)
@@ -148,6 +148,7 @@ TEST_F(ProgramTest, StartCommServerStartsTheProgram)
     ASSERT_TRUE(plat::RegWriteString(HKEY_LOCAL_MACHINE, CRedirPort::kLocationKey, "", program));
     EXPECT_EQ(StartCommServer(), kOk);
     EXPECT_TRUE(ServerAnswers());
+    ASSERT_TRUE(port.Taken());
     {
         CPort* made = nullptr;
         ASSERT_EQ(CPort::CreateAndInitPort("CREDIRPORT", "", made), kOk);
