@@ -16,6 +16,7 @@
 #include "PLATFORM/testing/PtyPair.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "SIM/commsrv/TestCommServer.h"
 #include "SIM/recorder/SimRecorder.h"
 
@@ -172,7 +173,7 @@ TEST_F(RedirLoopbackTest, AClientGoneMidDeviceJobStallsNoOtherClient)
             const auto start = std::chrono::steady_clock::now();
             EXPECT_EQ(other.conn->RedirSrv_ReportAliveState(), kOk);
             const auto took = std::chrono::steady_clock::now() - start;
-            EXPECT_LT(took, std::chrono::seconds(2))
+            EXPECT_LT(took, plat::testing::Scaled(std::chrono::seconds(2)))
                 << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         }
         ::tcflush(pty.Master(), TCIFLUSH);  // the next round waits for its own request
@@ -210,10 +211,10 @@ TEST_F(RedirLoopbackTest, RequestsRouteThroughTheServerToAnotherClient)
 
 namespace {
 
-// Polls a condition that another thread brings about, within a bound.
+// Polls a condition that another thread brings about, within a bound of a quiet machine.
 bool Eventually(const std::function<bool()>& condition, int ms = 10000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(plat::testing::ScaledMs(ms));
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;

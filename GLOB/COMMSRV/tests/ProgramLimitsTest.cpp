@@ -11,6 +11,7 @@
 #include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/OpenDescriptors.h"
 #include "PLATFORM/testing/ThreadCpu.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "PLATFORM/testing/UniqueFd.h"
 
 #include <gtest/gtest.h>
@@ -321,7 +322,7 @@ TEST_F(ProgramLimitsTest, AFloodOnTheLocalSocketStopsNoCaller)
             EXPECT_EQ(client.Send(Block(5, ""), reply), kOk);
             const auto took = std::chrono::steady_clock::now() - start;
             // A server stuck once stays stuck: no use calling again.
-            ASSERT_LT(took, std::chrono::seconds(5))
+            ASSERT_LT(took, plat::testing::Scaled(std::chrono::seconds(5)))
                 << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         }
     }

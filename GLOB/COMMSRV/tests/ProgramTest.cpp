@@ -9,6 +9,7 @@
 #include "PLATFORM/net/Socket.h"
 #include "PLATFORM/profile/KeyStore.h"
 #include "PLATFORM/testing/ChildProcess.h"
+#include "PLATFORM/testing/TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -108,7 +109,7 @@ TEST_F(ProgramTest, SIGTERMEndsTheServerPromptlyWithClientsConnected)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(server->Kill(SIGTERM), 0);
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, std::chrono::seconds(2))
+        EXPECT_LT(took, plat::testing::Scaled(std::chrono::seconds(2)))
             << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         sending = false;
         requests.join();
