@@ -76,7 +76,8 @@ std::string Block(WORD command, const std::string& params)
 
 class RedirLoopbackTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { CRedirPort::SetRedirServiceID(plat::testing::FreeLoopbackPort()); }
+    // The server in this process waits on a port the process holds from the start.
+    static void SetUpTestSuite() { ASSERT_EQ(CRedirPort::HoldAnyServicePort(), kOk); }
 
     void SetUp() override
     {
@@ -431,7 +432,7 @@ TEST(RedirConnArrayTest, NextActiveConnectionRoundRobin)
 {
     plat::testing::TempDir runtime;
     plat::testing::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", runtime.Path()};
-    CRedirPort::SetRedirServiceID(plat::testing::FreeLoopbackPort());
+    ASSERT_EQ(CRedirPort::HoldAnyServicePort(), kOk);
     CEvent appEvent(false, false);
     CRedirConnArray array;
     CRedirConnection* served[3];
