@@ -479,9 +479,8 @@ DWORD ServerSocketCode(const char* function, int err, const char* remark = nullp
     }
 }
 
-}  // namespace
-
-DWORD CSrvSocketMap::Listen(WORD port, DWORD address, bool closeOnRelease, std::shared_ptr<CSrvSocket>& made)
+// A new listening socket on port (0: one the system picks).
+DWORD MakeListener(WORD port, DWORD address, bool closeOnRelease, std::shared_ptr<CSrvSocket>& made)
 {
     made = std::make_shared<CSrvSocket>(closeOnRelease);
     DWORD result = made->Init(1);
@@ -520,6 +519,8 @@ DWORD CSrvSocketMap::Listen(WORD port, DWORD address, bool closeOnRelease, std::
     return result;
 }
 
+}  // namespace
+
 DWORD CSrvSocketMap::GetSrvSocket(WORD port, std::shared_ptr<CSrvSocket>& socket, DWORD address,
                                   bool closeOnRelease)
 {
@@ -532,7 +533,7 @@ DWORD CSrvSocketMap::GetSrvSocket(WORD port, std::shared_ptr<CSrvSocket>& socket
         return kOk;
     }
     std::shared_ptr<CSrvSocket> made;
-    if (DWORD err = Listen(port, address, closeOnRelease, made))
+    if (DWORD err = MakeListener(port, address, closeOnRelease, made))
         return err;
     made->m_Users = 1;
     m_Sockets[port] = made;
@@ -543,7 +544,7 @@ DWORD CSrvSocketMap::GetSrvSocket(WORD port, std::shared_ptr<CSrvSocket>& socket
 DWORD CSrvSocketMap::HoldAnyPort(DWORD address, WORD& port)
 {
     std::shared_ptr<CSrvSocket> made;
-    if (DWORD err = Listen(0, address, false, made))
+    if (DWORD err = MakeListener(0, address, false, made))
         return err;
     uint16_t bound = 0;
     if (int err = net::BoundPort(made->Handle(), bound)) {

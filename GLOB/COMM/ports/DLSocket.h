@@ -163,9 +163,6 @@ public:
     std::shared_ptr<CSrvSocket> Lookup(WORD port);
 
 private:
-    // A new listening socket on port (0: one the system picks).
-    static DWORD Listen(WORD port, DWORD address, bool closeOnRelease, std::shared_ptr<CSrvSocket>& made);
-
     std::mutex m_Lock;
     std::map<WORD, std::shared_ptr<CSrvSocket>> m_Sockets;
 };
