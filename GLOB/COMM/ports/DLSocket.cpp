@@ -480,20 +480,10 @@ DWORD ServerSocketCode(const char* function, int err, const char* remark = nullp
     }
 }
 
-}  // namespace
-
-DWORD CSrvSocketMap::GetSrvSocket(WORD port, std::shared_ptr<CSrvSocket>& socket, DWORD address,
-                                  bool closeOnRelease)
+// A new listening socket on port (0: one the system picks).
+DWORD MakeListener(WORD port, DWORD address, bool closeOnRelease, std::shared_ptr<CSrvSocket>& made)
 {
-    std::lock_guard guard(m_Lock);
-    socket.reset();
-    if (auto found = m_Sockets.find(port); found != m_Sockets.end()) {
-        ++found->second->m_Users;
-        found->second->m_CloseOnRelease = closeOnRelease;
-        socket = found->second;
-        return kOk;
-    }
-    auto made = std::make_shared<CSrvSocket>(closeOnRelease);
+    made = std::make_shared<CSrvSocket>(closeOnRelease);
     DWORD result = made->Init(1);
     // Linux refuses a port in TIME_WAIT without this.
     if (result == kOk)
@@ -525,11 +515,46 @@ DWORD CSrvSocketMap::GetSrvSocket(WORD port, std::shared_ptr<CSrvSocket>& socket
     if (result != kOk) {
         if (made->close(true) != 0)
             zebutil::LogMsgLn("Failed to create Server socket");
-        return result;
+        made.reset();
     }
+    return result;
+}
+
+}  // namespace
+
+DWORD CSrvSocketMap::GetSrvSocket(WORD port, std::shared_ptr<CSrvSocket>& socket, DWORD address,
+                                  bool closeOnRelease)
+{
+    std::lock_guard guard(m_Lock);
+    socket.reset();
+    if (auto found = m_Sockets.find(port); found != m_Sockets.end()) {
+        ++found->second->m_Users;
+        found->second->m_CloseOnRelease = closeOnRelease;
+        socket = found->second;
+        return kOk;
+    }
+    std::shared_ptr<CSrvSocket> made;
+    if (DWORD err = MakeListener(port, address, closeOnRelease, made))
+        return err;
     made->m_Users = 1;
     m_Sockets[port] = made;
     socket = made;
+    return kOk;
+}
+
+DWORD CSrvSocketMap::HoldAnyPort(DWORD address, WORD& port)
+{
+    std::shared_ptr<CSrvSocket> made;
+    if (DWORD err = MakeListener(0, address, false, made))
+        return err;
+    uint16_t bound = 0;
+    if (int err = net::BoundPort(made->Handle(), bound)) {
+        made->close(true);
+        return ServerSocketCode("getsockname", err);
+    }
+    std::lock_guard guard(m_Lock);
+    port = bound;
+    m_Sockets[port] = made;
     return kOk;
 }
 

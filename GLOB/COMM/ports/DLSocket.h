@@ -158,6 +158,9 @@ private:
 class ZEB_EXPORT CSrvSocketMap {
 public:
     DWORD GetSrvSocket(WORD port, std::shared_ptr<CSrvSocket>& socket, DWORD address, bool closeOnRelease);
+    // Listens on a port the system picks, kept for the waits on that port
+    // that come later (not closed when they release it); its number in port.
+    DWORD HoldAnyPort(DWORD address, WORD& port);
     void ReleaseSrvSocket(WORD port);
     std::shared_ptr<CSrvSocket> Lookup(WORD port);
 

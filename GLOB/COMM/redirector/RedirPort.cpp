@@ -32,6 +32,15 @@ void CRedirPort::SetRedirServiceID(WORD port)
     m_RedirServiceID = port;
 }
 
+DWORD CRedirPort::HoldAnyServicePort()
+{
+    WORD port = 0;
+    if (DWORD err = CDLSocket::GetSSM()->HoldAnyPort(0, port))
+        return err;
+    m_RedirServiceID = port;
+    return kOk;
+}
+
 DWORD CRedirPort::Init(const char* config)
 {
     if (config && m_Properties.IsEmpty()) {

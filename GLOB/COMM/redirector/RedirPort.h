@@ -25,6 +25,10 @@ public:
     static void ReleaseAPI() {}
     // Sets the service port before the first Init (tests, several servers on one host).
     static void SetRedirServiceID(WORD port);
+    // Makes the service port one the system picks, held from now on by the
+    // listening socket this process's ports wait for calls on, so that no
+    // other socket can take it first (tests, several servers on one host).
+    static DWORD HoldAnyServicePort();
     static WORD RedirServiceID() { return m_RedirServiceID; }
 
 private:

@@ -9,6 +9,7 @@
 #include "COMM/protocols/Protocol.h"
 #include "PLATFORM/sync/Event.h"
 #include "PLATFORM/testing/PtyPair.h"
+#include "PLATFORM/testing/TimeScale.h"
 
 #include <atomic>
 #include <deque>
@@ -138,11 +139,11 @@ private:
     std::atomic<int> m_processed{0};
 };
 
-// Polls until pred holds or about 5 s passed.
+// Polls until pred holds or about 5 s passed (scaled for the build and machine).
 template <class Pred>
 bool Eventually(Pred pred)
 {
-    for (int i = 0; i < 500; ++i) {
+    for (int i = 0, looks = plat::testing::ScaledMs(5000) / 10; i < looks; ++i) {
         if (pred())
             return true;
         CEvent(false, false).Wait(10);

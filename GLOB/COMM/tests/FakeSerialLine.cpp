@@ -2,6 +2,7 @@
 
 #include "PLATFORM/sync/Tick.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -9,6 +10,25 @@
 #include <unistd.h>
 
 namespace commtest {
+namespace {
+
+// The lines a thread read from: it counts itself out of each as it ends.
+struct LinesRead {
+    ~LinesRead()
+    {
+        for (auto& running : lines)
+            --*running;
+    }
+    bool Has(const std::shared_ptr<std::atomic<int>>& line) const
+    {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+    std::vector<std::shared_ptr<std::atomic<int>>> lines;
+};
+
+thread_local LinesRead t_linesRead;
+
+}  // namespace
 
 FakeSerialLine::FakeSerialLine()
 {
@@ -57,9 +77,8 @@ void FakeSerialLine::Close()
         m_dtr.push_back(false);
     }
     m_open = false;
-    const int reader = m_readerTid;
-    if (m_closeUnderReader && reader && reader != ::gettid())
-        *m_closeUnderReader = ::access(("/proc/self/task/" + std::to_string(reader)).c_str(), F_OK) == 0;
+    if (m_closeUnderReader)
+        *m_closeUnderReader = *m_runningReaders - (t_linesRead.Has(m_runningReaders) ? 1 : 0) > 0;
 }
 
 int FakeSerialLine::SetModemLines(bool on)
@@ -93,7 +112,11 @@ int FakeSerialLine::Apply(const plat::SerialParams& params)
 
 ssize_t FakeSerialLine::Read(void* buf, size_t max)
 {
-    m_readerTid = ::gettid();
+    if (!t_linesRead.Has(m_runningReaders)) {
+        ++*m_runningReaders;
+        t_linesRead.lines.push_back(m_runningReaders);
+    }
+    m_everRead = true;
     const ssize_t n = ::read(m_fd, buf, max);
     return n < 0 ? -errno : n;
 }

@@ -3,6 +3,7 @@
 #include "PLATFORM/serial/SerialLine.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -19,9 +20,10 @@ public:
 
     int PeerFd() const { return m_peer; }
     void FailOpenWith(int err) { m_openError = err; }
-    // Set at Close when the thread that last read from the line still runs.
+    // Set at Close: whether a thread other than the closing one read from
+    // the line and has not ended yet.
     void ReportCloseUnderReader(std::atomic<bool>* flag) { m_closeUnderReader = flag; }
-    bool HasReader() const { return m_readerTid != 0; }
+    bool HasReader() const { return m_everRead; }
 
     int Opens() const { return m_opens; }
     int Breaks() const { return m_breaks; }
@@ -52,7 +54,10 @@ private:
     std::atomic<int> m_opens{0};
     std::atomic<int> m_breaks{0};
     std::atomic<unsigned> m_lastBreakMs{0};
-    std::atomic<int> m_readerTid{0};
+    std::atomic<bool> m_everRead{false};
+    // The threads that read from the line and still run; each one's end
+    // counts down (before a join of it returns), so it may outlive the line.
+    std::shared_ptr<std::atomic<int>> m_runningReaders = std::make_shared<std::atomic<int>>(0);
     std::atomic<int> m_carrier{-1};
     std::vector<bool> m_dtr;
     std::atomic<bool>* m_closeUnderReader = nullptr;

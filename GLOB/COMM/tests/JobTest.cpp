@@ -4,6 +4,7 @@
 
 #include "COMM/core/CommResults.h"
 #include "COMM/jobs/Job.h"
+#include "PLATFORM/testing/TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -283,5 +284,5 @@ TEST_F(JobOverPortTest, DeadlinesHoldAcrossTheTickWrap)
     comm::SetTickSource(nullptr);
     EXPECT_EQ(result, kReplyTimeout);
     EXPECT_GE(elapsed, 300u + 2 * port->MaxIdleTime());
-    EXPECT_LT(elapsed, 10000u);
+    EXPECT_LT(elapsed, DWORD(plat::testing::ScaledMs(10000)));
 }

@@ -16,6 +16,7 @@
 #include "PLATFORM/testing/PtyPair.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "SIM/commsrv/TestCommServer.h"
 #include "SIM/recorder/SimRecorder.h"
 
@@ -75,7 +76,8 @@ std::string Block(WORD command, const std::string& params)
 
 class RedirLoopbackTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { CRedirPort::SetRedirServiceID(plat::testing::FreeLoopbackPort()); }
+    // The server in this process waits on a port the process holds from the start.
+    static void SetUpTestSuite() { ASSERT_EQ(CRedirPort::HoldAnyServicePort(), kOk); }
 
     void SetUp() override
     {
@@ -172,7 +174,7 @@ TEST_F(RedirLoopbackTest, AClientGoneMidDeviceJobStallsNoOtherClient)
             const auto start = std::chrono::steady_clock::now();
             EXPECT_EQ(other.conn->RedirSrv_ReportAliveState(), kOk);
             const auto took = std::chrono::steady_clock::now() - start;
-            EXPECT_LT(took, std::chrono::seconds(2))
+            EXPECT_LT(took, plat::testing::Scaled(std::chrono::seconds(2)))
                 << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         }
         ::tcflush(pty.Master(), TCIFLUSH);  // the next round waits for its own request
@@ -210,10 +212,10 @@ TEST_F(RedirLoopbackTest, RequestsRouteThroughTheServerToAnotherClient)
 
 namespace {
 
-// Polls a condition that another thread brings about, within a bound.
+// Polls a condition that another thread brings about, within a bound of a quiet machine.
 bool Eventually(const std::function<bool()>& condition, int ms = 10000)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(plat::testing::ScaledMs(ms));
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -430,7 +432,7 @@ TEST(RedirConnArrayTest, NextActiveConnectionRoundRobin)
 {
     plat::testing::TempDir runtime;
     plat::testing::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", runtime.Path()};
-    CRedirPort::SetRedirServiceID(plat::testing::FreeLoopbackPort());
+    ASSERT_EQ(CRedirPort::HoldAnyServicePort(), kOk);
     CEvent appEvent(false, false);
     CRedirConnArray array;
     CRedirConnection* served[3];

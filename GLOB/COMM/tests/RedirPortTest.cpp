@@ -7,6 +7,7 @@
 #include "PLATFORM/profile/KeyStore.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "PLATFORM/testing/UniqueFd.h"
 #include "SIM/commsrv/TestCommServer.h"
 
@@ -143,7 +144,7 @@ TEST_F(ServerStartTest, ARunningServerIsFoundWithoutWaitingForItToAccept)
         if (c.socket == Socket::kQueueFull)
             queued = FillQueue(path);
         auto found = std::async(std::launch::async, [] { return StartCommServer(); });
-        const bool answered = found.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        const bool answered = found.wait_for(plat::testing::Scaled(std::chrono::seconds(5))) == std::future_status::ready;
         listener.Close();  // wakes a connect that waits for the listener
         EXPECT_TRUE(answered);
         EXPECT_EQ(found.get(), c.result);

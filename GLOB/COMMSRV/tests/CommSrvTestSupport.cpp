@@ -1,27 +1,25 @@
 #include "CommSrvTestSupport.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/ports/DLSocket.h"
 #include "COMM/ports/TcpResults.h"
 #include "COMM/redirector/RedirPort.h"
 #include "COMMSRV/server/SrvThread.h"
 #include "PLATFORM/net/LocalSocket.h"
 #include "PLATFORM/net/Socket.h"
 #include "PLATFORM/sync/Event.h"
+#include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/FdIo.h"
-#include "PLATFORM/testing/LoopbackListener.h"
+#include "PLATFORM/testing/TimeScale.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace comm;
 
 namespace srvtest {
-
-WORD FreePort()
-{
-    plat::testing::LoopbackListener probe;
-    return probe.Port();
-}
 
 std::string Hex(const std::string& pairs)
 {
@@ -47,7 +45,7 @@ std::string Block(WORD command, const std::string& data)
 
 bool Eventually(const std::function<bool()>& condition, int ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(plat::testing::ScaledMs(ms));
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
@@ -185,9 +183,39 @@ std::string DecodeReply(const std::string& chars)
     return bytes;
 }
 
-void ServerEnvTest::SetUpTestSuite()
+ProgramPort::ProgramPort() : m_file("ZEB_REDIR_PORT_FILE", m_folder.File("port")) {}
+
+bool ProgramPort::Taken(plat::testing::ChildProcess& program)
 {
-    CRedirPort::SetRedirServiceID(FreePort());
+    bool taken = false;
+    Eventually([&] { return (taken = Read()) || !program.Running(); });
+    return taken;
+}
+
+bool ProgramPort::Taken()
+{
+    return Eventually([&] { return Read(); });
+}
+
+bool ProgramPort::Read()
+{
+    // Written whole at once; the next program writes its own.
+    const std::string path = m_folder.File("port");
+    int port = 0;
+    if (!(std::ifstream(path) >> port) || port <= 0)
+        return false;
+    std::filesystem::remove(path);
+    CRedirPort::SetRedirServiceID(WORD(port));
+    return true;
+}
+
+void ServerEnvTest::HoldServicePort()
+{
+    // A port of a program that ran before is not held here.
+    const WORD port = CRedirPort::RedirServiceID();
+    if (port == 0 || !CDLSocket::GetSSM()->Lookup(port)) {
+        ASSERT_EQ(CRedirPort::HoldAnyServicePort(), kOk);
+    }
 }
 
 }  // namespace srvtest

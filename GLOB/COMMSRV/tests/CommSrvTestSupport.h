@@ -19,10 +19,11 @@ namespace commsrv {
 class CSrvThread;
 }
 
-namespace srvtest {
+namespace plat::testing {
+class ChildProcess;
+}
 
-// A free port number for the redirector service of a test process.
-WORD FreePort();
+namespace srvtest {
 
 // Bytes written as hex pairs ("00 00 05 00"), for the tables.
 std::string Hex(const std::string& pairs);
@@ -30,7 +31,8 @@ std::string Hex(const std::string& pairs);
 // A server command block {0, command, length, data}.
 std::string Block(WORD command, const std::string& data);
 
-// Polls a condition that another thread brings about, within a bound.
+// Polls a condition that another thread brings about, within a bound of a
+// quiet machine (scaled for the sanitizer builds and a slow machine).
 bool Eventually(const std::function<bool()>& condition, int ms = 10000);
 
 // A redirector client of the server over loopback TCP, as the programs make one.
@@ -86,10 +88,31 @@ void PassHousekeeping(commsrv::CSrvThread& server);
 // Decodes the reply characters (two per byte, low half first).
 std::string DecodeReply(const std::string& chars);
 
-// Each test its own runtime folder, key store and service port.
+// The server program's service port: the program takes a free one itself
+// and reports it in a file, and this process's clients then call it there.
+class ProgramPort {
+public:
+    ProgramPort();
+    // Waits until a program started since reported its port; false when it
+    // ended (or took too long) first.
+    bool Taken(plat::testing::ChildProcess& program);
+    // The same for a program that a client started.
+    bool Taken();
+
+private:
+    bool Read();
+
+    plat::testing::TempDir m_folder;
+    plat::testing::ScopedEnv m_any{"ZEB_REDIR_PORT", "0"};
+    plat::testing::ScopedEnv m_file;
+};
+
+// Each test its own runtime folder and key store.
 class ServerEnvTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite();
+    // Before a server in this process starts: a service port held by this
+    // process, so that nothing else takes it first.
+    static void HoldServicePort();
 
     plat::testing::TempDir runtime;
     plat::testing::ScopedEnv runtimeDir{"XDG_RUNTIME_DIR", runtime.Path()};
@@ -100,7 +123,11 @@ protected:
 // The server's core, running in this process for each test.
 class InProcessServerTest : public ServerEnvTest {
 protected:
-    void SetUp() override { server.Start(); }
+    void SetUp() override
+    {
+        HoldServicePort();
+        server.Start();
+    }
 
     commsrv::CSrvThread server{true};
 };

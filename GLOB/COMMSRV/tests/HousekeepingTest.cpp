@@ -34,7 +34,11 @@ struct FakeClock {
 
 class HousekeepingTest : public ServerEnvTest, public ::testing::WithParamInterface<DWORD> {
 protected:
-    void SetUp() override { server.Start(); }
+    void SetUp() override
+    {
+        HoldServicePort();
+        server.Start();
+    }
 
     FakeClock clock{GetParam()};
     commsrv::CSrvThread server{true};

@@ -16,6 +16,7 @@
 #include "PLATFORM/testing/DescriptorsTaken.h"
 #include "PLATFORM/testing/FdIo.h"
 #include "PLATFORM/testing/PtyPair.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "PLATFORM/testing/UniqueFd.h"
 #include "SIM/modem/ModemOnPty.h"
 
@@ -161,10 +162,10 @@ struct ClockSetForward {
     void Advance(DWORD ms) { s_clockAhead += ms; }
 };
 
-// Whether text arrives on the line within ms.
+// Whether text arrives on the line within ms (scaled as Eventually's bound).
 bool Arrives(int fd, const std::string& text, int ms)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    const auto end = std::chrono::steady_clock::now() + plat::testing::Scaled(std::chrono::milliseconds(ms));
     std::string seen;
     while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < end)
         seen += plat::testing::ReadFor(fd, 1, 100);
@@ -192,6 +193,7 @@ protected:
         ASSERT_EQ(CTAPIPort::InitTAPIApp(), kOk);
         first.Modem().AddNumber("42", {sim::CallOutcome::Modem, 0, nullptr, &answering.Modem()});
         second.Modem().AddNumber("42", {sim::CallOutcome::Modem, 0, nullptr, &replacement.Modem()});
+        HoldServicePort();
         server.Start();
     }
 

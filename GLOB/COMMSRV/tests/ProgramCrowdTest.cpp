@@ -12,7 +12,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -28,11 +27,6 @@ using namespace srvtest;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool ServerListens()
-{
-    return std::filesystem::exists(CommServerSocketPath());
-}
 
 // The soft and hard "Max open files" of a process.
 std::pair<std::string, std::string> DescriptorLimits(int pid)
@@ -83,7 +77,7 @@ private:
 class ProgramCrowdTest : public ServerEnvTest {
 protected:
     const std::string program = plat::testing::BesideTestProgram("Zeb_CommSrv");
-    plat::testing::ScopedEnv servicePort{"ZEB_REDIR_PORT", std::to_string(CRedirPort::RedirServiceID())};
+    ProgramPort port;
 };
 
 TEST_F(ProgramCrowdTest, SilentCallsAndAClientThatNeverReadsLeaveAnHonestClientServed)
@@ -91,7 +85,7 @@ TEST_F(ProgramCrowdTest, SilentCallsAndAClientThatNeverReadsLeaveAnHonestClientS
     constexpr int kLimit = 512;
     constexpr int kSilentCalls = 100;
     plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"}, kLimit);
-    ASSERT_TRUE(Eventually(ServerListens));
+    ASSERT_TRUE(port.Taken(server));
     Client honest(20000);
     ASSERT_NE(honest.conn, nullptr);
     Flooder flooder(CRedirPort::RedirServiceID());
@@ -137,7 +131,7 @@ TEST_F(ProgramCrowdTest, AQueueOfResetCallsLocksNoClientOut)
 {
     constexpr int kResets = 300;
     plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"});
-    ASSERT_TRUE(Eventually(ServerListens));
+    ASSERT_TRUE(port.Taken(server));
     Client(20000).Barrier();  // its system port waits for callers
     ASSERT_EQ(::kill(server.Pid(), SIGSTOP), 0);
     for (int k = 0; k < kResets; ++k) {
@@ -157,7 +151,7 @@ TEST_F(ProgramCrowdTest, AQueueOfResetCallsLocksNoClientOut)
 TEST_F(ProgramCrowdTest, TheSoftDescriptorLimitIsRaisedToTheHardOne)
 {
     plat::testing::ChildProcess server("sh", {"-c", "ulimit -Sn 256 && exec \"$0\" -DONTDESTROYONPARENTCLOSE", program});
-    ASSERT_TRUE(Eventually(ServerListens));
+    ASSERT_TRUE(port.Taken(server));
     const auto [soft, hard] = DescriptorLimits(server.Pid());
     ASSERT_FALSE(hard.empty());
     EXPECT_EQ(soft, hard);

@@ -13,6 +13,7 @@
 #include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/OpenDescriptors.h"
 #include "PLATFORM/testing/ThreadCpu.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "PLATFORM/testing/UniqueFd.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ private:
 class ProgramLimitsTest : public ServerEnvTest {
 protected:
     const std::string program = plat::testing::BesideTestProgram("Zeb_CommSrv");
-    plat::testing::ScopedEnv servicePort{"ZEB_REDIR_PORT", std::to_string(CRedirPort::RedirServiceID())};
+    ProgramPort port;
 };
 
 TEST_F(ProgramLimitsTest, CommandLineIsAnsweredOrRefused)
@@ -199,7 +200,7 @@ TEST_F(ProgramLimitsTest, RunningOutOfDescriptorsRefusesCallsAndRecovers)
 #endif
     constexpr int kLimit = 256;
     plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"}, kLimit);
-    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
+    ASSERT_TRUE(port.Taken(server));
     const int pid = server.Pid();
     // What an idle server holds once a first client has come and gone, with
     // an application shared that answers nothing.
@@ -317,7 +318,7 @@ TEST_F(ProgramLimitsTest, OutOfDescriptorsTheServerRests)
 #endif
     constexpr int kLimit = 64;
     plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"}, kLimit);
-    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
+    ASSERT_TRUE(port.Taken(server));
     const int pid = server.Pid();
     // More clients than it can take, until its listening queue is full too.
     const auto nearLimit = [&] { return plat::testing::OpenDescriptorCount(pid) + 2 >= size_t(kLimit); };
@@ -339,7 +340,7 @@ TEST_F(ProgramLimitsTest, OutOfDescriptorsTheServerRests)
 TEST_F(ProgramLimitsTest, TheLockIsFreeOnlyAfterThePortsAre)
 {
     plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"});
-    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
+    ASSERT_TRUE(port.Taken(server));
     UniqueFd lock(::open(plat::InstanceLock::LockPath(CRedirPort::kServerWindow).c_str(), O_RDWR | O_CLOEXEC));
     ASSERT_GE(lock.Get(), 0);
     ASSERT_NE(::flock(lock.Get(), LOCK_EX | LOCK_NB), 0);  // the server holds it
@@ -367,7 +368,7 @@ TEST_F(ProgramLimitsTest, TheLockIsFreeOnlyAfterThePortsAre)
 TEST_F(ProgramLimitsTest, AFloodOnTheLocalSocketStopsNoCaller)
 {
     plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"});
-    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
+    ASSERT_TRUE(port.Taken(server));
     {
         LocalFlood flood(CommServerSocketPath());
         ASSERT_TRUE(Eventually([&] { return flood.FoundQueueFull(); }));
@@ -380,7 +381,7 @@ TEST_F(ProgramLimitsTest, AFloodOnTheLocalSocketStopsNoCaller)
             EXPECT_EQ(client.Send(Block(5, ""), reply), kOk);
             const auto took = std::chrono::steady_clock::now() - start;
             // A server stuck once stays stuck: no use calling again.
-            ASSERT_LT(took, std::chrono::seconds(5))
+            ASSERT_LT(took, plat::testing::Scaled(std::chrono::seconds(5)))
                 << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         }
     }

@@ -9,6 +9,7 @@
 #include "PLATFORM/net/Socket.h"
 #include "PLATFORM/profile/KeyStore.h"
 #include "PLATFORM/testing/ChildProcess.h"
+#include "PLATFORM/testing/TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -50,12 +51,12 @@ protected:
     std::unique_ptr<plat::testing::ChildProcess> Spawn(std::vector<std::string> args = {})
     {
         auto child = std::make_unique<plat::testing::ChildProcess>(program, std::move(args));
-        EXPECT_TRUE(Eventually([&] { return ServerAnswers() || !child->Running(); }));
+        EXPECT_TRUE(port.Taken(*child));
         return child;
     }
 
     const std::string program = plat::testing::BesideTestProgram("Zeb_CommSrv");
-    plat::testing::ScopedEnv servicePort{"ZEB_REDIR_PORT", std::to_string(CRedirPort::RedirServiceID())};
+    ProgramPort port;
 };
 
 TEST_F(ProgramTest, OneInstanceRunsAndEndsCleanlyOnSIGTERM)
@@ -108,7 +109,7 @@ TEST_F(ProgramTest, SIGTERMEndsTheServerPromptlyWithClientsConnected)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(server->Kill(SIGTERM), 0);
         const auto took = std::chrono::steady_clock::now() - start;
-        EXPECT_LT(took, std::chrono::seconds(2))
+        EXPECT_LT(took, plat::testing::Scaled(std::chrono::seconds(2)))
             << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
         sending = false;
         requests.join();
@@ -148,6 +149,7 @@ TEST_F(ProgramTest, StartCommServerStartsTheProgram)
     ASSERT_TRUE(plat::RegWriteString(HKEY_LOCAL_MACHINE, CRedirPort::kLocationKey, "", program));
     EXPECT_EQ(StartCommServer(), kOk);
     EXPECT_TRUE(ServerAnswers());
+    ASSERT_TRUE(port.Taken());
     {
         CPort* made = nullptr;
         ASSERT_EQ(CPort::CreateAndInitPort("CREDIRPORT", "", made), kOk);

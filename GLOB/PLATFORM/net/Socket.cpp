@@ -118,6 +118,16 @@ int Bind(int fd, uint16_t port, uint32_t address)
     return SocketCallResult(::bind(fd, reinterpret_cast<const sockaddr*>(&a), sizeof a));
 }
 
+int BoundPort(int fd, uint16_t& port)
+{
+    sockaddr_in a{};
+    socklen_t len = sizeof a;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        return WsaFromErrno(errno);
+    port = ntohs(a.sin_port);
+    return 0;
+}
+
 int Listen(int fd, int backlog) { return SocketCallResult(::listen(fd, backlog)); }
 
 int SystemBacklog() { return SOMAXCONN; }

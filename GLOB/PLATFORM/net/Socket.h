@@ -43,6 +43,8 @@ ZEB_EXPORT int Open(int type, int& fd);
 ZEB_EXPORT int Close(int fd, bool hard);
 // Addresses in network order.
 ZEB_EXPORT int Bind(int fd, uint16_t port, uint32_t address);
+// The port a socket is bound to (host order): the one the system picked for port 0.
+ZEB_EXPORT int BoundPort(int fd, uint16_t& port);
 ZEB_EXPORT int Listen(int fd, int backlog);
 // The longest queue of calls not yet accepted that the system allows.
 ZEB_EXPORT int SystemBacklog();

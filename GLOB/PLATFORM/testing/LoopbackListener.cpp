@@ -34,6 +34,17 @@ LoopbackListener::LoopbackListener()
     m_port = ntohs(address.sin_port);
 }
 
+RefusingLoopbackPort::RefusingLoopbackPort() : m_socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0))
+{
+    sockaddr_in address = Loopback(0);
+    socklen_t length = sizeof address;
+    if (!m_socket.IsOpen() ||
+        ::bind(m_socket.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(m_socket.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        throw std::runtime_error("cannot bind on the loopback interface");
+    m_port = ntohs(address.sin_port);
+}
+
 UniqueFd LoopbackListener::Accept(int ms)
 {
     pollfd p{m_listener.Get(), POLLIN, 0};

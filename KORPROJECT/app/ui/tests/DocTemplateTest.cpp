@@ -50,6 +50,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <filesystem>
@@ -670,16 +671,15 @@ TEST_F(DocTemplateTest, AProjectDroppedDuringASaveOpensAfterIt)
     Stop(app);
 }
 
-// A large save lets reads through at least every 200 ms, all along; changes
-// stay refused with "a save runs" until it ends. The sanitizer builds run several times
-// slower: the list of 1000 devices alone takes some 100 ms there.
+// A large save lets reads through all along: each is answered within 200 ms,
+// or within a fifth of what the save took, if that is longer (the sanitizer
+// builds and a loaded machine slow the save and the answers alike). A save
+// that served reads only at its end, or once in its middle, would keep one
+// waiting longer. Changes stay refused with "a save runs" until it ends.
 TEST_F(DocTemplateTest, ReadsAreAnsweredThroughoutALargeSave)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    constexpr qint64 kAnsweredWithinMs = 1000;
-#else
     constexpr qint64 kAnsweredWithinMs = 200;
-#endif
+    constexpr qint64 kShareOfTheSave = 5;
     auto app = Start({});
     CKorProjectDoc& document = Document(*app);
     AddDevicesAndSave(document, 1000, tmp.File("Gross.prj"));
@@ -699,13 +699,16 @@ TEST_F(DocTemplateTest, ReadsAreAnsweredThroughoutALargeSave)
 
     QDBusConnection callerBus = bus.Connect("caller");
     std::unique_ptr<remotetest::ThreadCaller> caller;
+    QElapsedTimer save;
     std::chrono::steady_clock::time_point saveEnded;
     remotetest::InEventLoop([&] {
         // The first request waits for the save's first chance to serve it.
         caller = std::make_unique<remotetest::ThreadCaller>(callerBus, parts);
+        save.start();
         app->Frame()->ExecuteCommand(CKorProjectDoc::ID_FILE_SAVE);
         saveEnded = std::chrono::steady_clock::now();
     });
+    const qint64 boundMs = std::max(kAnsweredWithinMs, save.elapsed() / kShareOfTheSave);
     EXPECT_FALSE(document.IsModified());
     ASSERT_TRUE(remotetest::PumpUntil([&] { return caller->Done(); }, 60000));
     const auto& answers = caller->Join();
@@ -714,7 +717,7 @@ TEST_F(DocTemplateTest, ReadsAreAnsweredThroughoutALargeSave)
     size_t duringSave = 0;
     for (size_t k = 0; k < answers.size() && answers[k].at < saveEnded; ++k, ++duringSave) {
         EXPECT_EQ(answers[k].result, round[k % round.size()].second) << k;
-        EXPECT_LT(answers[k].ms, kAnsweredWithinMs) << k;
+        EXPECT_LT(answers[k].ms, boundMs) << k;
     }
     EXPECT_GE(duringSave, 2 * round.size()) << "the save answered too few requests to judge it";
     Stop(app);

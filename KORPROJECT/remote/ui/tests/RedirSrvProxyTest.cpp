@@ -1,5 +1,6 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/jobs/CommRes.h"
+#include "COMM/ports/DLSocket.h"
 #include "COMM/ports/Port.h"
 #include "COMM/redirector/RedirConnTable.h"
 #include "COMM/redirector/RedirConnection.h"
@@ -18,6 +19,7 @@
 #include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "SIM/commsrv/TestCommServer.h"
 #include "WVS/memory/GlbMem.h"
 
@@ -39,12 +41,6 @@ namespace {
 constexpr uint16_t kProxyProbeCode = 550;
 const std::string kNoOperation("\x78\x02\x00\x00\x00\x00\x00\x00", 8);
 const std::string kNoOperationReply("\x64\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00", 12);
-
-WORD FreePort()
-{
-    plat::testing::LoopbackListener probe;
-    return probe.Port();
-}
 
 // A program on another PC, as the communication server sees it: a redirector
 // client that sends requests to application -26.
@@ -102,10 +98,12 @@ struct RequestInFlight {
 
 class RedirSrvProxyTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { CRedirPort::SetRedirServiceID(FreePort()); }
-
     void SetUp() override
     {
+        // The servers of this process wait on a port it holds from the start.
+        if (!CDLSocket::GetSSM()->Lookup(CRedirPort::RedirServiceID())) {
+            ASSERT_EQ(CRedirPort::HoldAnyServicePort(), comm::kOk);
+        }
         CConnection::SetSharedDeviceTable(&redir::DevConnsShared());
         RegisterBasicHandlers(dispatcher);
         dispatcher.Register(kProxyProbeCode, 0, [this](CGlbMem&, CGlbMem& reply) {
@@ -195,7 +193,7 @@ TEST_F(RedirSrvProxyTest, StopWithAWaitingThreadEndsSoon)
     ASSERT_EQ(proxy.StartSrv(detail), comm::kOk);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(proxy.StopSrv(), WAIT_OBJECT_0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, plat::testing::Scaled(std::chrono::seconds(10)));
     // A second stop, and a stop of a proxy never started, find nothing to do.
     EXPECT_EQ(proxy.StopSrv(), WAIT_OBJECT_0);
 }
@@ -208,9 +206,10 @@ TEST_F(RedirSrvProxyTest, NoServerLeavesTheProgramRunning)
     };
     for (const Case c : {Case{"no server", false}, Case{"server not answering", true}}) {
         const WORD servicePort = CRedirPort::RedirServiceID();
+        const plat::testing::RefusingLoopbackPort unheard;
         if (c.serverRuns) {
             ASSERT_TRUE(StartServer());
-            CRedirPort::SetRedirServiceID(FreePort());
+            CRedirPort::SetRedirServiceID(unheard.Port());
         }
         {
             RedirSrvProxy proxy(handOver, LoweredWaits());
