@@ -144,10 +144,12 @@ TEST_F(RedirLoopbackTest, RemoteDeviceJobReachesTheSharedRecorder)
 }
 
 // A client that goes away while the server runs a device job for it stalls no
-// other client: the server cancels the job and awaits its end on the job's
-// own record, not on the port event its port thread takes.
+// other client: the server awaits the job's end on the job's own record, not
+// on the port event its port thread takes. A line whose input ended may still
+// take its replies (a half-close), so the job runs to its own time-out.
 TEST_F(RedirLoopbackTest, AClientGoneMidDeviceJobStallsNoOtherClient)
 {
+    constexpr DWORD kJobMs = 2000;
     plat::testing::PtyPair pty;  // a recorder that never answers
     ASSERT_EQ(server.ShareRecorder(pty.SlavePath(), 1), kOk);
     Client other;
@@ -164,7 +166,7 @@ TEST_F(RedirLoopbackTest, AClientGoneMidDeviceJobStallsNoOtherClient)
             ASSERT_NE(leaving.conn, nullptr);
             ASSERT_EQ(device.Init(leaving.conn, 97, 1, 0), kOk);
             std::string request = "G00000";
-            ASSERT_EQ(device.StartJob(request.data(), DWORD(request.size()), nullptr, res, 30000, nullptr, 1, 0),
+            ASSERT_EQ(device.StartJob(request.data(), DWORD(request.size()), nullptr, res, kJobMs, nullptr, 1, 0),
                       kOk);
             // The request on the line: the server's device job runs.
             ASSERT_FALSE(plat::testing::ReadFor(pty.Master(), 1, 10000).empty());
