@@ -2,11 +2,9 @@
 // while other callers read it (512): the command talks to the recorder beside
 // the program's loop, and what it changes reaches the model on the GUI
 // thread at its end, where the reads run.
+#include "OneDeviceApp.h"
+
 #include "KORPROJECT/app/document/KorProjectDoc.h"
-#include "KORPROJECT/app/ui/app/KorProjectApp.h"
-#include "KORPROJECT/app/ui/document/KorProjectDocTemplate.h"
-#include "KORPROJECT/app/ui/frame/MainFrame.h"
-#include "KORPROJECT/app/ui/view/KorProjectTreeCtrl.h"
 #include "KORPROJECT/app/ui/view/KorProjectView.h"
 #include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/NvMaster.h"
@@ -17,12 +15,7 @@
 #include "Lib/conncfg/SerialConnectionCfg.h"
 #include "Lib/device/KorDevice.h"
 #include "PLATFORM/profile/KeyStore.h"
-#include "PLATFORM/profile/PrivateProfile.h"
 #include "PLATFORM/testing/ChildProcess.h"
-#include "PLATFORM/testing/MessageBoxRecorder.h"
-#include "PLATFORM/testing/ScopedEnv.h"
-#include "PLATFORM/testing/TempDir.h"
-#include "VASKO32/ui/status/StatusWnd.h"
 
 #include <QTimer>
 
@@ -64,7 +57,7 @@ struct Answer {
     QByteArray data;  // the reply's data after its head
 };
 
-class RemoteDeviceCommandTest : public plat::testing::TempDirTest {
+class RemoteDeviceCommandTest : public apptest::OneDeviceApp {
 protected:
     void SetUp() override
     {
@@ -79,42 +72,16 @@ protected:
         const std::string line = recorder->NextLine(10000);
         ASSERT_FALSE(line.empty());
         ASSERT_TRUE(plat::RegWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Veltrax\\Zeb\\SerialPorts", "COM1", line));
-        CKorProjectApp::Options options;
-        options.busAddress = bus.Address();
-        options.makeTemplate = &CKorProjectDocTemplate::Make;
-        int argc = 0;
-        app = std::make_unique<CKorProjectApp>(argc, nullptr, std::move(options));
-        ASSERT_TRUE(app->InitInstance());
-        CXTreeCtrl& tree = *View().GetTreeCtrl();
-        tree.setCurrentItem(tree.topLevelItem(0));
-        app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterDevice);
+        StartWithDevice({{"Connection", "2"}, {"PortNr", "1"}, {"BaudRate", "115200"}});
         std::vector<NvComponent*> nodes;
         static_cast<CKorProjectDoc&>(View().GetDocument()).GetMaster()->CollectByClass(&NvDevice::runtimeClass,
                                                                                          nodes);
         ASSERT_EQ(nodes.size(), 1u);
         node = static_cast<NvDevice*>(nodes[0]);
-        const std::string file = tmp.File("line.kqd");
-        ASSERT_NE(Device().Export(file), 0);
-        for (const auto& [key, value] : {std::pair<const char*, const char*>{"Connection", "2"}, {"PortNr", "1"},
-                                         {"BaudRate", "115200"}})
-            ASSERT_TRUE(plat::WritePrivateProfileString(CConnectionCfg::kSection, key, value, file));
-        Device().Import(file);
     }
-    void TearDown() override
-    {
-        if (!app) return;
-        View().GetDocument().SetModifiedFlag(false);  // closes without asking
-        app->Frame()->close();
-        app->ExitInstance();
-        app.reset();
-        // The status lines' window: the cleaner at exit deletes only the singleton made last.
-        delete StatusWnd::Instance();
-    }
-
-    CKorProjectView& View() { return *dynamic_cast<CKorProjectView*>(app->Frame()->centralWidget()); }
 
 public:  // for the cases' checks
-    KorDevice& Device() { return *node->GetDevice(); }
+    using OneDeviceApp::Device;
     CSerialConnectionCfg& Line() { return dynamic_cast<CSerialConnectionCfg&>(*Device().GetConnectionCfg()); }
     QByteArray Channels() { return remotetest::RequestPart(512, Le32(node->GetId())); }
     QByteArray Command(CommCmdTp command)
@@ -134,13 +101,8 @@ public:  // for the cases' checks
     }
 
 protected:
-    plat::testing::ScopedEnv registry{"ZEB_REGISTRY_DIR", tmp.Path()};
-    plat::testing::ScopedEnv runtime{"XDG_RUNTIME_DIR", tmp.Path()};
-    plat::testing::MessageBoxRecorder boxes;
-    remotetest::PrivateBus bus;
     QDBusConnection caller = bus.Connect("caller");
     std::unique_ptr<plat::testing::ChildProcess> recorder;
-    std::unique_ptr<CKorProjectApp> app;
     NvDevice* node = nullptr;
 };
 
