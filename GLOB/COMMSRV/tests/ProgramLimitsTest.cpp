@@ -274,9 +274,7 @@ TEST_F(ProgramLimitsTest, IdleCallsMakeRoomForNewOnes)
     constexpr int kIdleCalls = kLimit / 2;
     constexpr int kAnswerMs = 2000;
     plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"}, kLimit);
-    ASSERT_TRUE(Eventually([] { return std::filesystem::exists(CommServerSocketPath()); }));
-    // The server takes calls once its TCP port is held, a moment after its socket.
-    ASSERT_NE(Client(20000).conn, nullptr);
+    ASSERT_TRUE(port.Taken(server));
     SharedApp app(SharedApp::Answers::None);
     ASSERT_TRUE(app.Shared());
     RawCall waiting(CRedirPort::RedirServiceID());
