@@ -115,9 +115,9 @@ long Release(std::vector<HeldCall>& held)
 
 }  // namespace
 
-HostileLoad::HostileLoad(uint16_t port, int floodCalls, int echoTarget, NewClientCheck check)
+HostileLoad::HostileLoad(uint16_t port, FloodSize floodCalls, int echoTarget, NewClientCheck check)
     : m_port(port),
-      m_floodCalls(floodCalls),
+      m_floodCalls(std::move(floodCalls)),
       m_check(std::move(check)),
       m_burst(AliveRequests(kBurstRequests)),
       m_largeRequests(LargeRequests(echoTarget, kLargeRequests, kLargeRequestBytes))
@@ -168,9 +168,10 @@ const char* HostileLoad::Schedule()
            "  64 requests of 1 MiB each to the echoing application, again and again (these three\n"
            "  kinds held 90 s unless the server closes them);\n"
            "  every 5 s (first at 1 s) 5 calls of 4 KiB of random bytes; every 60 s (first at\n"
-           "  40 s) a descriptor flood: silent connects, as many as the server may hold, held\n"
-           "  open for 5 s; every 60 s (first at 10 s) a flood of as many calls that each ask\n"
-           "  the alive report, read its answer and stay silent, held 5 s. Inside each flood\n"
+           "  40 s) a descriptor flood: silent connects, a quarter more than the server's free\n"
+           "  descriptors hold, held open for 5 s; every 60 s (first at 10 s) a flood of as\n"
+           "  many calls that each ask the alive report, read its answer and stay silent,\n"
+           "  held 5 s (made for 20 s at most). Inside each flood\n"
            "  a new client connects and asks the alive report.\n";
 }
 
@@ -281,7 +282,7 @@ void HostileLoad::Floods()
     for (auto at = m_start + kFloods.first; WaitUntil(at); at += kFloods.every) {
         const size_t window = OpenFloodWindow();
         std::vector<RawCaller> calls;
-        for (int k = 0; k < m_floodCalls; ++k) {
+        for (int k = 0, count = m_floodCalls(); k < count; ++k) {
             RawCaller call(m_port, 0);
             if (call.Connected())
                 calls.push_back(std::move(call));
@@ -301,7 +302,7 @@ void HostileLoad::IdleFloods()
         std::vector<RawCaller> calls;
         long unanswered = 0;
         const Clock::time_point madeBy = Clock::now() + kIdleFloodMaking;
-        for (int k = 0; k < m_floodCalls && Clock::now() < madeBy && WaitUntil(Clock::now()); ++k) {
+        for (int k = 0, count = m_floodCalls(); k < count && Clock::now() < madeBy && WaitUntil(Clock::now()); ++k) {
             RawCaller call(m_port, kConnectMs);
             if (!call.Connected() || call.WriteSome(request) != request.size())
                 continue;

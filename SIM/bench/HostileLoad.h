@@ -48,9 +48,12 @@ public:
     // time it took.
     using NewClientCheck = std::function<bool(double& ms)>;
 
-    // floodCalls: the calls of one flood; echoTarget: an application that
-    // answers each request with its data; check runs inside each flood.
-    HostileLoad(uint16_t port, int floodCalls, int echoTarget, NewClientCheck check);
+    // The calls of one flood, asked as it begins.
+    using FloodSize = std::function<int()>;
+
+    // echoTarget: an application that answers each request with its data;
+    // check runs inside each flood.
+    HostileLoad(uint16_t port, FloodSize floodCalls, int echoTarget, NewClientCheck check);
     ~HostileLoad();
     HostileLoad(const HostileLoad&) = delete;
     HostileLoad& operator=(const HostileLoad&) = delete;
@@ -92,7 +95,7 @@ private:
     void HoldFlood(size_t window);
 
     const uint16_t m_port;
-    const int m_floodCalls;
+    const FloodSize m_floodCalls;
     const NewClientCheck m_check;
     Clock::time_point m_start;
     const std::string m_burst;  // whole alive-report requests, one after the other

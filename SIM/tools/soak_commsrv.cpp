@@ -28,9 +28,8 @@ using sim::CommServerProgram;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kHonestClients = 300;
-// The server's descriptor limit, and a flood that takes every one left.
+// The server's descriptor limit.
 constexpr int kServerDescriptors = 8192;
-constexpr int kFloodCalls = kServerDescriptors;
 constexpr auto kCheckEvery = 30s;
 constexpr double kAnswerBoundMs = 2000;
 constexpr auto kCpuWindow = 10s;
@@ -186,16 +185,29 @@ void RunLoad(CommServerProgram& server, std::chrono::seconds length, Outcome& ou
     }
     sim::RedirEcho echo(echoLink->conn);
     echoLink->conn->RedirSrv_ReportAliveState();  // the share is registered once this is answered
-    sim::HostileLoad hostile(server.Port(), kFloodCalls, int16_t(sim::kEchoShare), [](double& ms) {
+    // A flood takes every descriptor left and a quarter more, so that room
+    // must be made: as many calls as the server's free descriptors hold at
+    // what a call costs it (measured on the honest clients). A flood far
+    // beyond that fills the kernel's queue of calls not yet taken, and a new
+    // client then waits for the server to take every call before its own.
+    double descriptorsPerCall = 0;
+    const auto floodCalls = [&] {
+        const double free = kServerDescriptors - double(plat::testing::OpenDescriptorCount(server.Pid()));
+        return int(std::max(free, 0.0) / std::max(descriptorsPerCall, 1.0) * 5 / 4);
+    };
+    sim::HostileLoad hostile(server.Port(), floodCalls, int16_t(sim::kEchoShare), [](double& ms) {
         const Check check = NewClient();
         ms = check.ms;
         return check.result == 0;
     });
+    const size_t descriptorsBefore = plat::testing::OpenDescriptorCount(server.Pid());
     sim::HonestClients honest(
         kHonestClients, [&](Clock::time_point from, Clock::time_point to) { return hostile.DuringFlood(from, to); });
     outcome.connected = honest.Connected();
-    std::printf("honest clients connected: %d; server descriptors %zu\n", outcome.connected,
-                plat::testing::OpenDescriptorCount(server.Pid()));
+    const size_t descriptors = plat::testing::OpenDescriptorCount(server.Pid());
+    descriptorsPerCall = double(descriptors - std::min(descriptors, descriptorsBefore)) / std::max(outcome.connected, 1);
+    std::printf("honest clients connected: %d; server descriptors %zu (%.1f a call)\n", outcome.connected, descriptors,
+                descriptorsPerCall);
     std::fflush(stdout);
     hostile.Start();
     RunChecks(length, server, outcome.checks, outcome.peakResident);

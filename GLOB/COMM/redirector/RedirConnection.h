@@ -87,12 +87,14 @@ public:
     // The server's side of a call from a peer it cannot trust: the peer is
     // not read while more than kHeldPacketLimit packets or kHeldByteLimit
     // bytes are held for it (its requests not answered yet, what waits to be
-    // sent to it) or while its next request for another program waits for
-    // room in its reply budget (redir::ReplyBudget), and it is dropped when
-    // it takes no byte of what was sent to it within the redirector's
+    // sent to it), while the line holds more than kUnsentLineLimit bytes it
+    // has not taken, or while its next request for another program waits
+    // for room in its reply budget (redir::ReplyBudget), and it is dropped
+    // when it takes no byte of what was sent to it within the redirector's
     // replyStallMs.
     static constexpr size_t kHeldPacketLimit = 256;
     static constexpr uint64_t kHeldByteLimit = 1 << 20;
+    static constexpr DWORD kUnsentLineLimit = 64 << 10;
     void LimitPeer();
     bool PeerLimited() const { return m_PeerLimited; }
     // What the peer sent so far, for a server's rules on silent peers.
@@ -180,10 +182,11 @@ private:
         size_t inFlight = 0;
     };
     HeldForPeer CountHeld();
-    // Whether the transfer is to stop reading now (also while a request it
-    // read waits); its reply budget learns what is held, with sending bytes
-    // of a packet under way to the peer.
-    bool HoldBackPeer(bool requestWaits, uint64_t sending);
+    // Whether the transfer is to stop reading now (also while the transfer
+    // holds it back: a request it read waits, or the line is full); its reply
+    // budget learns what is held, with sending bytes of a packet under way
+    // to the peer.
+    bool HoldBackPeer(bool heldByTransfer, uint64_t sending);
     // Whether a request of the peer goes to the application it shares here.
     bool ForLocalApp(const CRPCPacket& request) const;
     // Whether the peer's next request for elsewhere may go now, with

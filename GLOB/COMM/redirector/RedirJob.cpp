@@ -126,6 +126,7 @@ void CRedirJob::Do_Starting()
     m_UnsentOnLine = 0;
     m_AckedOnLine = 0;
     m_LineTookTick = Now();
+    m_OwedSince = 0;
     m_LineBroken = false;
     m_InputEndTick = 0;
     m_SendSeq = m_LastInOrder = -1;
@@ -142,10 +143,8 @@ void CRedirJob::Do_Starting()
 
 DWORD CRedirJob::SendPart(std::unique_ptr<CRPCPacket> part)
 {
-    if (m_Outstanding == 0) {
+    if (m_Outstanding == 0)
         SetDeadline(SendDeadlineMs());
-        m_SendsSince = Now();
-    }
     CRedirOverlapped* slot = m_pRRing->RSlot(m_CurIndex + m_Outstanding);
     slot->Recycle(true);
     ++m_Outstanding;
@@ -411,11 +410,14 @@ DWORD CRedirJob::StallLeftMs()
     const bool writing = oldest && oldest->GetResult(bytes, 0) == kIoPending;
     DWORD unsent = 0;
     const bool owed = m_pPort->UnsentOnLine(unsent) && unsent != 0;
-    if (!writing && !owed)
+    if (!writing && !owed) {
+        m_OwedSince = 0;
         return INFINITE;
+    }
+    if (m_OwedSince == 0)
+        m_OwedSince = std::max<DWORD>(Now(), 1);
     NoteLineProgress(unsent);
-    const DWORD quiet =
-        std::min({Elapsed(m_SendsSince), Elapsed(m_pPort->LastWriteTick()), Elapsed(m_LineTookTick)});
+    const DWORD quiet = std::min(Elapsed(m_OwedSince), Elapsed(m_LineTookTick));
     const DWORD allowed = redir::RedirWaits().replyStallMs;
     return quiet >= allowed ? 0 : allowed - quiet;
 }
@@ -446,17 +448,21 @@ bool CRedirJob::PeerRefused()
     }
     if (m_pWaitingRequest)
         ForwardWaitingRequest();
-    if (!m_pRedir->HoldBackPeer(m_pWaitingRequest != nullptr, SendingLeft()))
+    // A peer that leaves its replies in the line's buffer is not read: else
+    // it has the server answer request after request into that buffer.
+    DWORD unsent = 0;
+    const bool lineFull = m_pPort->UnsentOnLine(unsent) && unsent > CRedirConnection::kUnsentLineLimit;
+    if (!m_pRedir->HoldBackPeer(m_pWaitingRequest != nullptr || lineFull, SendingLeft()))
         return false;
     // Unread until room is made: by a send, by the server taking a request,
-    // by an answer that comes back for it; room that other peers hold is
-    // looked for again soon.
+    // by an answer that comes back for it; room that other peers hold, and
+    // the peer taking what the line holds, are looked for again soon.
     CRedirOverlapped* slot = m_Outstanding > 0 ? Oldest() : nullptr;
     DWORD bytes = 0;
     if (slot && slot->GetResult(bytes, 0) != kIoPending)
         slot = nullptr;
     DWORD wait = std::min({m_pRedir->GetTOPeriod(), DWORD(redir::RedirWaits().portWaitMs), StallLeftMs()});
-    if (m_pWaitingRequest && m_WaitsForOthers)
+    if ((m_pWaitingRequest && m_WaitsForOthers) || lineFull)
         wait = std::min(wait, kOthersRoomLookMs);
     m_pPort->WaitForPortEv(wait, slot, nullptr);
     m_pRedir->MonitorTimeouts(m_RcvReplyId, m_RcvStart);

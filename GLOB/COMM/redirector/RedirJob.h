@@ -76,11 +76,12 @@ private:
     // A limited peer (see CRedirConnection::LimitPeer): the time left before
     // it counts as stalled (INFINITE: it owes nothing). It owes while a send
     // is pending or the line holds bytes it has not acknowledged, whether
-    // this side holds more or not; it stalls when neither this side wrote
-    // nor the peer acknowledged a byte for so long. Progress is judged by
-    // what the peer acknowledged, not by the line's queue falling: a kernel
-    // wakes a writer only once a good part of its send buffer drained, and
-    // refills what a reader takes at once.
+    // this side holds more or not; it stalls when it acknowledged no byte
+    // for so long since it began to owe. Writes do not count: the kernel
+    // takes them into its buffer whether the peer reads or not. Progress is
+    // judged by what the peer acknowledged, not by the line's queue falling:
+    // a kernel wakes a writer only once a good part of its send buffer
+    // drained, and refills what a reader takes at once.
     DWORD StallLeftMs();
     // Looks whether the line's peer took bytes since the last look.
     void NoteLineProgress(DWORD unsent);
@@ -137,7 +138,7 @@ private:
     bool m_WaitsForOthers = false;  // that room is held by other peers: nothing here wakes it
     DWORD m_RcvStart = 0;
     bool m_BytesCame = false;  // since the last NoteWhatCame
-    DWORD m_SendsSince = 0;    // when the sends now outstanding began
+    DWORD m_OwedSince = 0;     // when the peer began to owe what it has not taken (0: owes nothing)
     DWORD m_UnsentOnLine = 0;  // what the line held unsent at the last look
     uint64_t m_AckedOnLine = 0;  // what the peer had acknowledged at the last look
     DWORD m_LineTookTick = 0;  // when the line's peer was last seen taking bytes

@@ -46,14 +46,14 @@ CRedirConnection::HeldForPeer CRedirConnection::CountHeld()
     return held;
 }
 
-bool CRedirConnection::HoldBackPeer(bool requestWaits, uint64_t sending)
+bool CRedirConnection::HoldBackPeer(bool heldByTransfer, uint64_t sending)
 {
     // Raised before the count: a request the server takes after it wakes
     // the transfer, one it took before is not counted.
     const bool wasHeld = m_PeerHeld.exchange(true);
     const HeldForPeer count = CountHeld();
     m_ReplyBudget.Update(count.bytes + sending, count.inFlight);
-    const bool held = requestWaits || count.packets > kHeldPacketLimit || count.bytes > kHeldByteLimit;
+    const bool held = heldByTransfer || count.packets > kHeldPacketLimit || count.bytes > kHeldByteLimit;
     // Its silence counts again from the moment it is read again.
     if (wasHeld && !held)
         m_LastByteTick = Now();

@@ -7,15 +7,18 @@
 
 #include "COMM/core/CommResults.h"
 #include "COMM/redirector/RPCPacket.h"
+#include "COMM/redirector/RedirConnection.h"
 #include "COMM/redirector/RedirPort.h"
 #include "COMM/redirector/RedirTiming.h"
 #include "COMMSRV/server/SilentCalls.h"
 #include "COMMSRV/server/SrvThread.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "WVS/log/Log.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -88,6 +91,54 @@ TEST_F(HostileCallsTest, AClientThatNeverReadsIsHeldBackThenDroppedWhileOthersAr
     EXPECT_TRUE(flooder.ResetByServer(60000)) << "a client that takes no reply byte stays";
     EXPECT_LT(TimedKeepAlive(later, result), std::chrono::seconds(1));
     EXPECT_EQ(result, kOk);
+}
+
+// A client that asks without end and reads nothing: once the line holds
+// more of its replies than the limit, the server reads it no more, so it
+// does not go on answering into the kernel's buffer (up to megabytes, and
+// the work of every request) until the stall closes it.
+TEST_F(HostileCallsTest, AClientThatNeverReadsIsNotAnsweredIntoTheLinesBuffer)
+{
+    constexpr size_t kQueuedBound = 4 * size_t(CRedirConnection::kUnsentLineLimit);
+    RawCall flooder(CRedirPort::RedirServiceID(), kSmallReceiveBuffer);
+    ASSERT_TRUE(flooder.Connected());
+    std::string burst;
+    for (WORD id = 1; id <= 512; ++id)
+        burst += RawCall::KeepAlivePacket(id);
+    size_t queued = 0;
+    for (const Clock::time_point end = Clock::now() + plat::testing::Scaled(std::chrono::seconds(5));
+         Clock::now() < end;) {
+        if (flooder.Writable(100))
+            flooder.WriteRepeated(burst);
+        queued = std::max(queued, flooder.QueuedAtServer(CRedirPort::RedirServiceID()).value_or(0));
+    }
+    EXPECT_LT(queued, kQueuedBound) << "replies the server queued for a client that reads none";
+    EXPECT_FALSE(flooder.ResetByServer(0)) << "dropped before its replies stalled";
+}
+
+// A client that asks a little now and then and reads nothing: the server
+// writes each reply into the kernel's buffer, which takes them long after
+// the client's window closed; the client is dropped once it took nothing
+// for the stall time, however often the server wrote to it.
+TEST_F(HostileCallsTest, AClientThatAsksOnButTakesNoReplyIsDroppedAfterTheStall)
+{
+    const DWORD stallMs = DWORD(plat::testing::ScaledMs(2000));
+    LoweredWait stall(redir::RedirWaits().replyStallMs, stallMs);
+    RawCall asker(CRedirPort::RedirServiceID(), kSmallReceiveBuffer);
+    ASSERT_TRUE(asker.Connected());
+    std::string few;
+    for (WORD id = 1; id <= 64; ++id)
+        few += RawCall::KeepAlivePacket(id);
+    // 128 replies a second: its window is full within seconds, the line's
+    // limit not reached for half a minute.
+    const Clock::time_point start = Clock::now();
+    const auto bound = std::chrono::milliseconds(stallMs) + std::chrono::seconds(10);
+    bool dropped = false;
+    while (!dropped && Clock::now() - start < bound) {
+        asker.WriteSome(few);
+        dropped = asker.ResetByServer(500);
+    }
+    EXPECT_TRUE(dropped) << "a client that takes no reply byte stays while it asks";
 }
 
 // Clients that read their replies but ask without pause, more than one

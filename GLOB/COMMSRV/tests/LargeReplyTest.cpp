@@ -28,6 +28,11 @@ namespace {
 
 constexpr int kSmallWindow = 8192;
 constexpr int kBurstWindow = 4096;
+// What a burst reader takes at once: the buffer the kernel gives its window
+// (twice what was asked). A reader's kernel tells the server of room only
+// once a good part of its buffer is free: a burst that takes less is seen
+// only with the next one.
+constexpr size_t kBurstBytes = 2 * size_t(kBurstWindow);
 
 // How many times longer a sanitizer build's server takes for a step, and
 // so how much longer its pauses on a loaded machine are.
@@ -80,7 +85,7 @@ TEST_F(LargeReplyTest, ReadersAreServedWhileTheyTakeBytesAndClosedOnceTheyTakeNo
     const Reader kReaders[] = {
         {"a slow reader", 16 << 20, kSmallWindow, {16384, int(2 * kStallMs)}, true},
         {"a burst reader", 256 << 10, kBurstWindow,
-         {size_t(kBurstWindow) * 1000 / (kStallMs * 6 / 10), int(2 * kStallMs), int(kStallMs * 6 / 10)}, true},
+         {kBurstBytes * 1000 / (kStallMs * 6 / 10), int(2 * kStallMs), int(kStallMs * 6 / 10)}, true},
         {"a non-reader of a reply beyond the buffers", 16 << 20, kSmallWindow, {}, false},
         {"a non-reader of a reply the kernel's buffers hold", 24 << 10, kSmallWindow, {}, false},
     };

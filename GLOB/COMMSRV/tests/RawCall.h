@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace srvtest {
@@ -66,6 +67,10 @@ public:
     // Reads the parts of one reply at that pace until its data is whole, the
     // line ends, or ms passed; the count of its data bytes that came.
     uint64_t ReadReply(int ms, ReadPace pace = {});
+    // The bytes the server's side of the call holds in its socket's send
+    // queue, not taken by this side; empty when that socket is not found.
+    // For a server in this process on serverPort.
+    std::optional<size_t> QueuedAtServer(uint16_t serverPort) const;
 
 private:
     plat::testing::UniqueFd m_fd;
