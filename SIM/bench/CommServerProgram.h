@@ -1,8 +1,8 @@
 #pragma once
 
-// The communication server program built beside the running one, on a free
-// loopback service port, with a runtime folder and key store of its own; the
-// redirector clients of this process reach it.
+// The communication server program built beside the running one, on a
+// loopback service port it takes itself, with a runtime folder and key store
+// of its own; the redirector clients of this process reach it.
 
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/ScopedEnv.h"
@@ -21,6 +21,7 @@ public:
     CommServerProgram(const CommServerProgram&) = delete;
     CommServerProgram& operator=(const CommServerProgram&) = delete;
 
+    // 0 when the server reported none within kStartMs.
     uint16_t Port() const { return m_port; }
     int Pid() const { return m_server.Pid(); }
     bool Running() { return m_server.Running(); }
@@ -36,11 +37,14 @@ public:
     static std::unique_ptr<RedirLink> Link(unsigned retryMs = kStartMs);
 
 private:
+    // The port the server reports it took, within kStartMs; 0 when none.
+    uint16_t ReportedPort();
+
     plat::testing::TempDir m_runtime, m_registry;
     plat::testing::ScopedEnv m_runtimeDir, m_registryDir;
-    uint16_t m_port;
-    plat::testing::ScopedEnv m_portVariable;
+    plat::testing::ScopedEnv m_anyPort, m_portFile;
     plat::testing::ChildProcess m_server;
+    uint16_t m_port;
 };
 
 }  // namespace sim
