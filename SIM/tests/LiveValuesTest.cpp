@@ -1,5 +1,6 @@
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/FdIo.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "PLATFORM/time/Civil.h"
 #include "PLATFORM/time/Clock.h"
 #include "SIM/recorder/LiveRecording.h"
@@ -138,7 +139,7 @@ TEST(LiveValues, RecordingFillsTheRecorderAsItsClockRuns)
             std::lock_guard guard(clockLock);
             now += 20;
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        const auto deadline = std::chrono::steady_clock::now() + plat::testing::Scaled(std::chrono::seconds(30));
         while (recorder.StoredRecords() < 3 * kChannels && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
@@ -156,7 +157,7 @@ TEST(LiveValues, ProgramServesLiveValuesAsItsMeasuredValueFile)
     ASSERT_GE(fd, 0) << path;
     plat::testing::WriteAll(fd, Frame(3, "XS000303B"));
     const std::string header = Frame(3, "xF001003B0000000");
-    const std::string answer = plat::testing::ReadFor(fd, header.size(), 5000);
+    const std::string answer = plat::testing::ReadFor(fd, header.size(), plat::testing::ScaledMs(5000));
     ::close(fd);
     const ParsedTelegram t = ParseTelegram(answer, 4);
     ASSERT_EQ(t.verdict, ParsedTelegram::kComplete) << answer;

@@ -3,6 +3,7 @@
 #include "COMM/core/CommResults.h"
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/MeasValMem.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "VASKO32/update/RbUpdateReceiver.h"
 
 #include <gtest/gtest.h>
@@ -157,7 +158,7 @@ TEST_F(SlowRecorder, DestroyEndsARunningJobFirst)
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(conn->Destroy(), comm::kOk);
     conn = nullptr;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, plat::testing::Scaled(std::chrono::seconds(10)));
     EXPECT_EQ(ended.Wait(0), WAIT_OBJECT_0);
     EXPECT_NE(result, comm::kOk);
 }

@@ -7,8 +7,9 @@
 #include "Lib/connection/KorQAutoMode.h"
 #include "Lib/connection/MeasValMem.h"
 #include "PLATFORM/sync/Event.h"
-#include "VASKO32/update/RbUpdateReceiver.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "VASKO32/time/VkTime.h"
+#include "VASKO32/update/RbUpdateReceiver.h"
 
 #include <gtest/gtest.h>
 
@@ -167,14 +168,14 @@ TEST(PBAutoMode, PortThreadPostsAndHandOversDeliverEveryRecordOnce)
         link.recorder.Record(1);
         collector.HandOver();
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = std::chrono::steady_clock::now() + plat::testing::Scaled(std::chrono::seconds(30));
     while (collector.all.Wait(5) != WAIT_OBJECT_0 && std::chrono::steady_clock::now() < deadline)
         collector.HandOver();
 
     CEvent stopped(false, true);
     const DWORD stop = am->DisableTransfer(&stopped);
     ASSERT_TRUE(stop == comm::kOk || stop == comm::kStatusBusy) << stop;
-    ASSERT_EQ(stopped.Wait(10000), WAIT_OBJECT_0);
+    ASSERT_EQ(stopped.Wait(DWORD(plat::testing::ScaledMs(10000))), WAIT_OBJECT_0);
     EXPECT_EQ(collector.Count(), size_t(2 * kMinutes));
     EXPECT_EQ(collector.Duplicates(), 0);
     EXPECT_GT(link.face.ValueReplies(), 0u);

@@ -9,6 +9,7 @@
 #include "Lib/commands/RedirectorCommCmdInterface.h"
 #include "Lib/connection/DeviceResults.h"
 #include "PLATFORM/sync/Thread.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "WVS/memory/GlbMem.h"
 
 #include <gtest/gtest.h>
@@ -221,7 +222,7 @@ TEST_F(RedirCommands, RequestsEndAtTheirTimeOut)
     const auto start = std::chrono::steady_clock::now();
     const uint32_t result = Run(cmdStartAtTime, "TimeToStart:2024:05:06:07:08:09");
     redir::RedirWaits().replyMarginMs = 10000;
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, plat::testing::Scaled(std::chrono::seconds(5)));
     EXPECT_NE(result, comm::kOk);
     EXPECT_NE(result, kUnexpectedLength);
     EXPECT_EQ(peer->Received().size(), 1u);

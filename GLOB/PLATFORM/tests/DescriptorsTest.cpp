@@ -2,6 +2,7 @@
 // count at all when the list of open ones cannot be read.
 #include "PLATFORM/system/Descriptors.h"
 #include "PLATFORM/testing/DescriptorsTaken.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "PLATFORM/testing/UniqueFd.h"
 
 #include <gtest/gtest.h>
@@ -20,10 +21,10 @@ namespace {
 
 constexpr int kCannotHideProc = 77;
 
-// The exit code of a child, or -1 when it did not end within 10 s (it is killed).
+// The exit code of a child, or -1 when it did not end within 10 s, scaled (it is killed).
 int ExitCodeOf(pid_t child)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto end = std::chrono::steady_clock::now() + plat::testing::Scaled(std::chrono::seconds(10));
     int status = 0;
     while (::waitpid(child, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > end) {

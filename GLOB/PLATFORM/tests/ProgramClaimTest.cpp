@@ -6,6 +6,7 @@
 #include "PLATFORM/net/LocalSocket.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
+#include "PLATFORM/testing/TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -141,7 +142,7 @@ TEST_F(ProgramClaimTest, AHandOverToAFullQueueEndsAtItsBound)
     ASSERT_LT(queued.size(), 64u) << "the queue did not fill";
 
     auto handed = std::async(std::launch::async, [] { return plat::ProgramClaim::HandOver(kName, "x", 1000); });
-    const bool ended = handed.wait_for(std::chrono::seconds(8)) == std::future_status::ready;
+    const bool ended = handed.wait_for(plat::testing::Scaled(std::chrono::seconds(8))) == std::future_status::ready;
     holder.reset();  // lets a connect that still blocks fail
     EXPECT_TRUE(ended);
     EXPECT_FALSE(handed.get());
@@ -164,7 +165,7 @@ TEST_F(ProgramClaimTest, TakingMessagesWaitsForNoCaller)
 
     const auto before = std::chrono::steady_clock::now();
     EXPECT_TRUE(holder.TakeMessages(20000).empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, plat::testing::Scaled(std::chrono::seconds(5)));
     EXPECT_TRUE(holder.HasCallers());
 
     ASSERT_EQ(::send(late, "/p/Late.prj\n", 12, MSG_NOSIGNAL), 12);

@@ -1,4 +1,5 @@
 #include "PLATFORM/testing/ScopedCurrentFolder.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "WVS/errors/ErrTextFiles.h"
 #include "WVS/errors/ErrTextKey.h"
 #include "WVS/errors/ErrTextRegistry.h"
@@ -104,7 +105,7 @@ TEST_F(HostileFiles, ProgramStartsBesideThem)
          }},
     };
     // A second on an idle machine; the margin is for a loaded one under a sanitizer.
-    constexpr auto kBound = std::chrono::seconds(10);
+    const auto bound = plat::testing::Scaled(std::chrono::seconds(10));
     for (const auto& [name, make] : cases) {
         SCOPED_TRACE(name);
         TempDir dir;
@@ -113,7 +114,7 @@ TEST_F(HostileFiles, ProgramStartsBesideThem)
         plat::testing::ScopedCurrentFolder current(dir.Path());
         zebtest::Process tool(block.Get(), {"zeb-logctl", "list"});
         bool ended = false;
-        tool.ReadAll(kBound, &ended);
+        tool.ReadAll(bound, &ended);
         ASSERT_TRUE(ended);
         const int status = tool.Wait();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
