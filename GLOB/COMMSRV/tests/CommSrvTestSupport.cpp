@@ -13,6 +13,7 @@
 #include "PLATFORM/testing/TimeScale.h"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -101,6 +102,23 @@ void Client::Barrier()
 {
     EXPECT_EQ(conn->RedirSrv_ReportAliveState(), kOk);
     EXPECT_EQ(conn->RedirSrv_ReportAliveState(), kOk);
+}
+
+std::optional<size_t> QueuedAtServer(uint16_t serverPort, uint16_t peerPort)
+{
+    std::ifstream table("/proc/self/net/tcp");
+    std::string line;
+    std::getline(table, line);  // the heads
+    std::optional<size_t> queued;
+    while (std::getline(table, line)) {
+        unsigned slot = 0, localAddress = 0, localPort = 0, peerAddress = 0, remotePort = 0, state = 0;
+        unsigned long sendQueue = 0, receiveQueue = 0;
+        if (std::sscanf(line.c_str(), " %u: %x:%x %x:%x %x %lx:%lx", &slot, &localAddress, &localPort, &peerAddress,
+                        &remotePort, &state, &sendQueue, &receiveQueue) == 8 &&
+            localPort == serverPort && remotePort != 0 && (peerPort == 0 || remotePort == peerPort))
+            queued = queued.value_or(0) + size_t(sendQueue);
+    }
+    return queued;
 }
 
 void PassHousekeeping(commsrv::CSrvThread& server)

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace commsrv {
@@ -84,6 +85,11 @@ private:
 // began after this call has ended: that round did its housekeeping with the
 // clock as it is now. (One round can serve several requests.)
 void PassHousekeeping(commsrv::CSrvThread& server);
+
+// The bytes that the server's sockets on serverPort hold in their send queues
+// unacknowledged: of the one whose peer is on peerPort, or of all for 0.
+// Empty when none is found. For a server in this process.
+std::optional<size_t> QueuedAtServer(uint16_t serverPort, uint16_t peerPort = 0);
 
 // Decodes the reply characters (two per byte, low half first).
 std::string DecodeReply(const std::string& chars);

@@ -5,6 +5,7 @@
 
 #include "COMM/core/CommResults.h"
 #include "COMM/core/Timing.h"
+#include "COMM/redirector/RedirPort.h"
 #include "COMMSRV/server/SrvThread.h"
 #include "PLATFORM/testing/PtyPair.h"
 
@@ -27,7 +28,14 @@ struct FakeClock {
         SetTickSource(FakeNow);
     }
     ~FakeClock() { SetTickSource(nullptr); }
-    void Advance(DWORD ms) { s_now += ms; }
+    // Once the server's replies are acknowledged: a reply whose
+    // acknowledgement the client's kernel still delays would seem to stall
+    // across the jump.
+    void Advance(DWORD ms)
+    {
+        EXPECT_TRUE(Eventually([] { return QueuedAtServer(CRedirPort::RedirServiceID()).value_or(0) == 0; }));
+        s_now += ms;
+    }
 };
 
 }  // namespace
@@ -52,13 +60,16 @@ TEST_P(HousekeepingTest, ASilentClientLosesItsEntryAKeptAliveOneKeepsIt)
     alive.Barrier();
     ASSERT_EQ(server.EntryCount(), 3u);  // both clients and the waiting system port
 
-    clock.Advance(600000);
-    alive.Barrier();  // its keep-alive comes before the housekeeping
+    // The keep-alive comes halfway: a housekeeping pass that the server's
+    // loop makes on its own at any time then finds what the ones asked find.
+    clock.Advance(300000);
+    alive.Barrier();
+    clock.Advance(300000);
     PassHousekeeping(server);
     EXPECT_EQ(server.EntryCount(), 2u);
 
     // 599999 ms of silence are not yet too many.
-    clock.Advance(599999);
+    clock.Advance(299999);
     PassHousekeeping(server);
     EXPECT_EQ(server.EntryCount(), 2u);
     clock.Advance(60000);

@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <vector>
 
 #include <netinet/in.h>
@@ -244,19 +242,7 @@ std::optional<size_t> RawCall::QueuedAtServer(uint16_t serverPort) const
     socklen_t size = sizeof own;
     if (::getsockname(m_fd.Get(), reinterpret_cast<sockaddr*>(&own), &size) != 0)
         return std::nullopt;
-    // The server's socket: its local port is the server's, its peer's ours.
-    std::ifstream table("/proc/self/net/tcp");
-    std::string line;
-    std::getline(table, line);  // the heads
-    while (std::getline(table, line)) {
-        unsigned slot = 0, localAddress = 0, localPort = 0, peerAddress = 0, peerPort = 0, state = 0;
-        unsigned long sendQueue = 0, receiveQueue = 0;
-        if (std::sscanf(line.c_str(), " %u: %x:%x %x:%x %x %lx:%lx", &slot, &localAddress, &localPort, &peerAddress,
-                        &peerPort, &state, &sendQueue, &receiveQueue) == 8 &&
-            localPort == serverPort && peerPort == ntohs(own.sin_port))
-            return size_t(sendQueue);
-    }
-    return std::nullopt;
+    return srvtest::QueuedAtServer(serverPort, ntohs(own.sin_port));
 }
 
 }  // namespace srvtest
