@@ -417,9 +417,14 @@ DWORD CRedirJob::StallLeftMs()
     if (m_OwedSince == 0)
         m_OwedSince = std::max<DWORD>(Now(), 1);
     NoteLineProgress(unsent);
-    const DWORD quiet = std::min(Elapsed(m_OwedSince), Elapsed(m_LineTookTick));
+    const DWORD quiet = LineQuietMs();
     const DWORD allowed = redir::RedirWaits().replyStallMs;
     return quiet >= allowed ? 0 : allowed - quiet;
+}
+
+DWORD CRedirJob::LineQuietMs() const
+{
+    return m_OwedSince == 0 ? 0 : std::min(Elapsed(m_OwedSince), Elapsed(m_LineTookTick));
 }
 
 void CRedirJob::NoteLineProgress(DWORD unsent)
@@ -449,9 +454,11 @@ bool CRedirJob::PeerRefused()
     if (m_pWaitingRequest)
         ForwardWaitingRequest();
     // A peer that leaves its replies in the line's buffer is not read: else
-    // it has the server answer request after request into that buffer.
+    // it has the server answer request after request into that buffer. One
+    // that takes them is read on, however large they are.
     DWORD unsent = 0;
-    const bool lineFull = m_pPort->UnsentOnLine(unsent) && unsent > CRedirConnection::kUnsentLineLimit;
+    const bool lineFull = m_pPort->UnsentOnLine(unsent) && unsent > CRedirConnection::kUnsentLineLimit &&
+                          LineQuietMs() >= kOthersRoomLookMs;
     if (!m_pRedir->HoldBackPeer(m_pWaitingRequest != nullptr || lineFull, SendingLeft()))
         return false;
     // Unread until room is made: by a send, by the server taking a request,

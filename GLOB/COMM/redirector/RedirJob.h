@@ -85,6 +85,8 @@ private:
     DWORD StallLeftMs();
     // Looks whether the line's peer took bytes since the last look.
     void NoteLineProgress(DWORD unsent);
+    // How long the peer has owed and acknowledged nothing, as of the last look.
+    DWORD LineQuietMs() const;
     // Drops a stalled peer, or waits without reading one that has too much
     // held; true when the line is not to be read now.
     bool PeerRefused();
