@@ -147,7 +147,9 @@ endfunction()
 # batches of files (one translation unit each), and at -O1, which compiles
 # them markedly faster; the code under test keeps the build's optimisation.
 # A test file's file-scope names (also in its anonymous namespace) must then
-# be unique within its program.
+# be unique within its program. In the AddressSanitizer build the test code
+# leaves out the undefined-behaviour checks, which double its compile time;
+# the code under test keeps them.
 option(ZEB_TEST_BATCHES "Compile test programs in batches of files" ON)
 set(ZEB_TEST_BATCH_SIZE 8 CACHE STRING "Test files per batch")
 
@@ -161,6 +163,8 @@ function(zeb_test_compile_cost name)
   endif()
   if(NOT ZEB_SANITIZE)
     target_compile_options(${name} PRIVATE -O1)
+  elseif(ZEB_SANITIZE STREQUAL "address")
+    target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
   endif()
 endfunction()
 
