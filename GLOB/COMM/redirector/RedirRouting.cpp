@@ -39,15 +39,22 @@ constexpr DWORD kShareBody = 8;
 CRedirConnection* AsRedir(CConnection* c) { return dynamic_cast<CRedirConnection*>(c); }
 
 // A reply between its route and the send queue, counted while it is neither.
+// The transfer may have sent the reply and still seen the count: it is
+// woken once the count is down, or it would wait for a reply long gone.
 class ReplyQueuing {
 public:
-    explicit ReplyQueuing(std::atomic<int>& count) : m_count(count) { ++m_count; }
-    ~ReplyQueuing() { --m_count; }
+    ReplyQueuing(std::atomic<int>& count, CPort* port) : m_count(count), m_port(port) { ++m_count; }
+    ~ReplyQueuing()
+    {
+        if (--m_count == 0 && m_port)
+            m_port->TriggerPortEv(0);
+    }
     ReplyQueuing(const ReplyQueuing&) = delete;
     ReplyQueuing& operator=(const ReplyQueuing&) = delete;
 
 private:
     std::atomic<int>& m_count;
+    CPort* const m_port;
 };
 
 }  // namespace
@@ -180,7 +187,7 @@ DWORD CRedirConnection::ForwardRPCRequest(std::unique_ptr<CRPCPacket>& packet, C
 
 DWORD CRedirConnection::ForwardRPCReply(std::unique_ptr<CRPCPacket>& packet, WORD x)
 {
-    const ReplyQueuing queuing(m_RepliesQueuing);
+    const ReplyQueuing queuing(m_RepliesQueuing, m_pPort);
     RPCLinkInfoTp route;
     if (!m_pReplyRoutes->Take(x, route))
         return kRedirMalformed;
@@ -201,7 +208,7 @@ void CRedirConnection::RemoveRoutes(WORD id)
 
 void CRedirConnection::EndRouteTo(WORD id, const CRedirConnection* gone)
 {
-    const ReplyQueuing queuing(m_RepliesQueuing);
+    const ReplyQueuing queuing(m_RepliesQueuing, m_pPort);
     RPCLinkInfoTp forward;
     if (m_pForwardRoutes->Lookup(id, forward) && forward.conn != gone)
         return;  // the id was taken again since
@@ -477,7 +484,7 @@ DWORD CRedirConnection::GetRequestToProcess(WORD& id, std::unique_ptr<CGlbMem>& 
 
 DWORD CRedirConnection::SendReply(WORD id, DWORD result, std::unique_ptr<CGlbMem> data)
 {
-    const ReplyQueuing queuing(m_RepliesQueuing);
+    const ReplyQueuing queuing(m_RepliesQueuing, m_pPort);
     RPCLinkInfoTp route;
     if (!m_pReplyRoutes || !m_pReplyRoutes->Lookup(id, route))
         return kOk;

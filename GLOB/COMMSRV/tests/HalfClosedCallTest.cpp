@@ -9,6 +9,7 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/redirector/RPCPacket.h"
 #include "COMM/redirector/RedirPort.h"
+#include "PLATFORM/testing/TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,9 @@ bool ParseReply(const std::string& bytes, Reply& reply)
 
 class HalfClosedCallTest : public InProcessServerTest {};
 
-// Many calls in a row: a reply that races the end of input is not lost now and then.
+// Many calls in a row: a reply that races the end of input is not lost now
+// and then, and the call is closed soon after it (the server once waited for
+// the reply it had sent already, up to its longest wait).
 TEST_F(HalfClosedCallTest, TheReplyToARequestBeforeTheHalfCloseArrivesWholeThenTheCallIsClosed)
 {
     constexpr int kCalls = 50;
@@ -77,7 +80,7 @@ TEST_F(HalfClosedCallTest, TheReplyToARequestBeforeTheHalfCloseArrivesWholeThenT
             ASSERT_EQ(caller.WriteSome(c.request), c.request.size());
             caller.EndInput();
             bool closed = false;
-            const std::string bytes = caller.ReadToEnd(10000, closed);
+            const std::string bytes = caller.ReadToEnd(plat::testing::ScaledMs(2000), closed);
             EXPECT_TRUE(closed) << "the server keeps a half-closed call it owes nothing";
             Reply reply;
             ASSERT_TRUE(ParseReply(bytes, reply)) << bytes.size() << " bytes came";

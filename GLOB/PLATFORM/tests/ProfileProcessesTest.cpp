@@ -2,6 +2,7 @@
 #include "PLATFORM/profile/PrivateProfile.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
+#include "PLATFORM/testing/TimeScale.h"
 
 #include <csignal>
 #include <random>
@@ -109,17 +110,20 @@ TEST_F(PrivateProfileProcesses, WritersInSeveralProcessesDoNotLoseEachOthersKeys
 // Each child writes its own keys as a known-project list adds an entry: a
 // scope reads the hive, writes a few values, and flushes; the other child does
 // the same meanwhile, so most flushes meet a file the other one has changed since.
+// Each scope reads the whole hive: a sanitizer build, slower by its time
+// scale, writes fewer keys, so that the work stays near a normal build's.
 TEST_F(PrivateProfileProcesses, KeyStoreScopesInTwoProcessesKeepEachOthersValues)
 {
     const ScopedEnv folder("ZEB_REGISTRY_DIR", tmp.File("registry"));
-    constexpr int kWrites = 3000, kWritesPerScope = 10;
+    constexpr int kWritesPerScope = 10;
+    const int writes = kWritesPerScope * int(300 / plat::testing::TimeScale());
     const char* const kKey = "Software\\Test\\Shared";
     std::vector<pid_t> children;
     for (const char* prefix : {"A", "B"}) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            for (int n = 0; n < kWrites;) {
+            for (int n = 0; n < writes;) {
                 KeyStoreScope scope(HKEY_CURRENT_USER);
                 for (const int end = n + kWritesPerScope; n < end; ++n)
                     if (!RegWriteString(HKEY_CURRENT_USER, kKey, prefix + std::to_string(n), "v"))
@@ -138,11 +142,11 @@ TEST_F(PrivateProfileProcesses, KeyStoreScopesInTwoProcessesKeepEachOthersValues
     }
     int lost = 0;
     for (const char* prefix : {"A", "B"})
-        for (int n = 0; n < kWrites; ++n) {
+        for (int n = 0; n < writes; ++n) {
             std::string value;
             lost += !RegReadString(HKEY_CURRENT_USER, kKey, prefix + std::to_string(n), value);
         }
-    EXPECT_EQ(lost, 0) << "of " << 2 * kWrites << " values";
+    EXPECT_EQ(lost, 0) << "of " << 2 * writes << " values";
 }
 
 }  // namespace
