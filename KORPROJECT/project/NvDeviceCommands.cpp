@@ -266,10 +266,14 @@ void NvDevice::ConfigureConnection()
         return;
     if (KorDevice* device = GetDevice()) {
         // The dialog lets go of the connection at its start and may delete its
-        // configuration at its end: no exchange starts on it meanwhile.
+        // configuration at its end: no exchange starts on it meanwhile, and
+        // the mark goes however the dialog ends.
+        const struct Marked {
+            NvDevice& node;
+            ~Marked() { node.SetUse(0); }
+        } marked{*this};
         SetUse(kConnectionChange);
         device->ConfigureConnection();
-        SetUse(0);
     }
     if (ProjectDocument* document = GetRoot() ? GetRoot()->GetDocument() : nullptr) {
         document->UpdateAllViews();

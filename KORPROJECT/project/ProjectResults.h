@@ -12,5 +12,8 @@ inline constexpr uint32_t kMeasDataFileError = zebutil::MakeResultCode(zebutil::
 inline constexpr uint32_t kNoTransferRunning = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 7);
 // A device exchange uses what the act would remove or replace.
 inline constexpr uint32_t kDeviceExchangeRuns = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 10);
+// The running data transfer uses what the act would change: the device's
+// connection, its settings or its channels.
+inline constexpr uint32_t kTransferUsesDevice = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 11);
 
 }  // namespace nvproject

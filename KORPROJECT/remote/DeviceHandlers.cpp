@@ -20,6 +20,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace remote {
 
@@ -46,6 +47,26 @@ uint32_t IdentNumber(const CGlbMem& text)
     return uint32_t(std::atol(field.c_str()));
 }
 
+// Commands that would change what the running transfer uses (the line, the
+// connection's settings, the channels its data save writes) or that the
+// user's menu greys while it runs.
+bool RefusedDuringTransfer(CommCmdTp code)
+{
+    switch (code) {
+    case cmdOpen:
+    case cmdClose:
+    case cmdSendDevicePar:
+    case cmdReceiveDevicePar:
+    case cmdIdentification:
+    case cmdSendCommPar:
+    case cmdReceiveCommPar:
+    case cmdDeviceState:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }  // namespace
 
 NvDevice* DeviceHandlers::FindDevice(const CGlbMem& request, uint32_t notFound, uint32_t& result)
@@ -69,6 +90,27 @@ uint32_t DeviceHandlers::Busy(const NvDevice& node)
     return node.Use() == NvDevice::kConnectionChange ? kProgramBusy : kDeviceExchangeRuns;
 }
 
+void EndExchangeHere(ExchangeEnd end)
+{
+    if (!end(EndChance::kMayChange))
+        end(EndChance::kGiveUp);
+}
+
+struct DeviceHandlers::Ending {
+    uint32_t id;
+    uint64_t use;
+    std::shared_ptr<korqdev::HandedCommand> handed;
+    ExchangeDone then;
+    RequestDone gone;
+    uint32_t result = 0;
+    bool answered = false;
+
+    void Answer()
+    {
+        if (!std::exchange(answered, true)) then(result);
+    }
+};
+
 void DeviceHandlers::Exchange(NvDevice& node, std::shared_ptr<korqdev::HandedCommand> handed, DeviceExchange work,
                               ExchangeDone then, RequestDone gone)
 {
@@ -77,28 +119,50 @@ void DeviceHandlers::Exchange(NvDevice& node, std::shared_ptr<korqdev::HandedCom
     const uint64_t use = ++m_lastUse;
     const uint32_t id = node.GetId();
     node.SetUse(use);
-    auto end = [this, id, use, handed, then = std::move(then), gone = std::move(gone)](uint32_t result) {
-        KorDevice* device = Ended(id, use);
-        if (!device) {
-            zebutil::LogMsgLn("Device %u went during its exchange: 0x%X not delivered", id, result);
-            return gone(kNoDeviceWithId);
-        }
-        // Here, where reads and paints run, not on the exchange's thread.
-        handed->Apply(*device);
-        then(result);
+    auto ending = std::make_shared<Ending>(Ending{id, use, std::move(handed), std::move(then), std::move(gone)});
+    auto end = [this, ending](uint32_t result) {
+        ending->result = result;
+        m_ends([this, ending](EndChance chance) { return End(*ending, chance); });
     };
     m_runner(*node.GetDevice(), std::move(work), std::move(end));
 }
 
-KorDevice* DeviceHandlers::Ended(uint32_t id, uint64_t use)
+bool DeviceHandlers::End(Ending& ending, EndChance chance)
+{
+    NvDevice* node = UsedBy(ending.id, ending.use);
+    if (!node) {
+        zebutil::LogMsgLn("Device %u went during its exchange: 0x%X not delivered", ending.id, ending.result);
+        if (!std::exchange(ending.answered, true)) ending.gone(kNoDeviceWithId);
+        return true;
+    }
+    if (ending.handed->HasChanges()) {
+        if (chance == EndChance::kGiveUp) {
+            zebutil::LogErr("Device %u: what command %u changed is dropped.", ending.id,
+                            unsigned(ending.handed->Command()));
+        } else if (chance == EndChance::kNotNow || TransferRuns() || !ending.handed->Apply(*node->GetDevice())) {
+            // Here, where reads and paints run, once no exchange, transfer or
+            // job of the GUI thread uses the device; its caller does not wait.
+            ending.Answer();
+            return false;
+        }
+    }
+    node->SetUse(0);
+    ending.Answer();
+    return true;
+}
+
+NvDevice* DeviceHandlers::UsedBy(uint32_t id, uint64_t use)
 {
     // Looked up again: the end keeps no reference into the tree.
     NvMaster* master = m_documents.GetMaster();
     NvDevice* node = master ? FindDeviceNode(*master, id) : nullptr;
-    if (!node || node->Use() != use || !node->GetDevice())
-        return nullptr;
-    node->SetUse(0);
-    return node->GetDevice();
+    return node && node->Use() == use && node->GetDevice() ? node : nullptr;
+}
+
+bool DeviceHandlers::TransferRuns()
+{
+    NvMaster* master = m_documents.GetMaster();
+    return master && master->IsTransferRunning();
 }
 
 void DeviceHandlers::Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then,
@@ -106,6 +170,8 @@ void DeviceHandlers::Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem
 {
     if (node.InUse())
         return done(Busy(node));
+    if (RefusedDuringTransfer(code) && TransferRuns())
+        return done(kTransferUsesDevice);
     auto handed = std::make_shared<korqdev::HandedCommand>(*node.GetDevice(), code);
     Exchange(node, handed, [command = m_command, handed, text] { return command(*handed, text.get()); },
              std::move(then), std::move(done));

@@ -25,6 +25,16 @@ using DeviceExchange = std::function<uint32_t()>;
 using ExchangeDone = std::function<void(uint32_t result)>;
 using DeviceExchangeRunner = std::function<void(KorDevice& device, DeviceExchange exchange, ExchangeDone then)>;
 void RunExchangeHere(KorDevice& device, DeviceExchange exchange, ExchangeDone then);
+// An exchange's end, on the GUI thread, gets its chances to change its
+// device: when the program may change it now (its own loop, nothing held),
+// when it may not, and when the change is given up (the program ends). It
+// says true once it is done.
+enum class EndChance { kMayChange, kNotNow, kGiveUp };
+using ExchangeEnd = std::function<bool(EndChance chance)>;
+// Offers an end its chances until it is done: at once by default, and given
+// up when it cannot change its device then.
+using ExchangeEndRunner = std::function<void(ExchangeEnd end)>;
+void EndExchangeHere(ExchangeEnd end);
 // Runs a handed device command with its text inside an exchange.
 using HandedCommandRun = std::function<uint32_t(korqdev::HandedCommand& command, CGlbMem* text)>;
 
@@ -33,15 +43,22 @@ using HandedCommandRun = std::function<uint32_t(korqdev::HandedCommand& command,
 // node gives the device manager's device. The requests that talk to a
 // device (513, 514, 522, 523, 551) are answered once their exchange has
 // ended; a 522 that arrives meanwhile answers from what was read last
-// instead of starting a second exchange with that device.
+// instead of starting a second exchange with that device. What a command
+// changes in its device is applied in the device's turn, from the program's
+// own loop, and never under a running transfer: the device stays in use
+// until then, and its caller does not wait for it. Commands that would
+// change or use what the running transfer uses are refused meanwhile.
 class DeviceHandlers {
 public:
     // Device commands run through `command` (the handed command itself by
-    // default), always silent; every exchange with a device runs through `runner`.
+    // default), always silent; every exchange with a device runs through
+    // `runner`, and its end through `ends`.
     explicit DeviceHandlers(DocumentService& documents,
                             HandedCommandRun command = &korqdev::HandedCommand::Execute,
-                            DeviceExchangeRunner runner = &RunExchangeHere)
-        : m_documents(documents), m_command(std::move(command)), m_runner(std::move(runner))
+                            DeviceExchangeRunner runner = &RunExchangeHere,
+                            ExchangeEndRunner ends = &EndExchangeHere)
+        : m_documents(documents), m_command(std::move(command)), m_runner(std::move(runner)),
+          m_ends(std::move(ends))
     {
     }
 
@@ -64,14 +81,18 @@ private:
     // `notFound`.
     NvDevice* FindDevice(const CGlbMem& request, uint32_t notFound, uint32_t& result);
     // The work with the node's device through the runner; the device is in
-    // use by it until its end. The end finds the device again by its
-    // component id: while it is there, what the work changed in it
-    // (`handed`) is applied on this thread and `then` takes the result;
-    // `gone` takes an error when it went meanwhile.
+    // use by it until its end is done. The end finds the device again by its
+    // component id: while it is there, `then` takes the result, and what the
+    // work changed in it (`handed`) is applied on this thread once it may
+    // be; `gone` takes an error when it went meanwhile.
     void Exchange(NvDevice& node, std::shared_ptr<korqdev::HandedCommand> handed, DeviceExchange work,
                   ExchangeDone then, RequestDone gone);
-    // At an exchange's end: the device if it is still there; it is in use no more.
-    KorDevice* Ended(uint32_t id, uint64_t use);
+    struct Ending;
+    // One chance of an exchange's end; true once it is done.
+    bool End(Ending& ending, EndChance chance);
+    // The node of an exchange's device if it is still there, in that exchange's use.
+    NvDevice* UsedBy(uint32_t id, uint64_t use);
+    bool TransferRuns();
     // Why a device in use refuses another exchange.
     static uint32_t Busy(const NvDevice& node);
     // A silent device command, handed to the exchange; `text` lives until the
@@ -92,6 +113,7 @@ private:
     DocumentService& m_documents;
     HandedCommandRun m_command;
     DeviceExchangeRunner m_runner;
+    ExchangeEndRunner m_ends;
     std::map<uint32_t, KnownState> m_known;   // by component id
     uint64_t m_lastUse = 0;                   // the last exchange's id
 };

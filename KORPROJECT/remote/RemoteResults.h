@@ -19,10 +19,12 @@ constexpr uint32_t kNoActiveChannelList = zebutil::MakeResultCode(zebutil::CompK
 using nvproject::kNoTransferRunning;
 // A request that would change the project while the program is busy, one
 // code per cause: a dialog (or a command, a menu, an editing window) waits for
-// the user, a save runs, a device exchange uses the device or the project.
+// the user, a save runs, a device exchange uses the device or the project,
+// the data transfer uses the device.
 constexpr uint32_t kProgramBusy = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 8);
 constexpr uint32_t kSaveRuns = zebutil::MakeResultCode(zebutil::CompKorvenQProject, 9);
 using nvproject::kDeviceExchangeRuns;
+using nvproject::kTransferUsesDevice;
 
 constexpr uint32_t kPartOutOfOrder = zebutil::MakeResultCode(zebutil::CompOLEGeneric, 1);
 constexpr uint32_t kPartTooShort = zebutil::MakeResultCode(zebutil::CompOLEGeneric, 5);

@@ -53,30 +53,13 @@ DWORD CConnectionCfg::StartTransferThread()
 
 void CConnectionCfg::TransferRun()
 {
-    CKorQDevConnection* conn = m_pConnection;
     DWORD result = 0;
-    if (!conn || !m_pPort) {
-        result = korqdev::kNotSupported;
-        StatusLine(korqdev::kStrOpenFailed);
-    } else if (m_pDevice && !m_pDevice->Turn().Take(INFINITE, &m_StopRequested)) {
+    if (m_pDevice && !m_pDevice->Turn().Take(INFINITE, &m_StopRequested)) {
         // Stopped while a command or a remote request talked to the device;
         // its own time-outs end its turn otherwise.
         result = comm::kJobCancelled;
     } else {
-        {
-            // A stop from now on cancels this run's jobs; one that came first refuses them.
-            std::lock_guard guard(m_JobLock);
-            m_RunInTurn = true;
-            if (m_StopRequested)
-                conn->RefuseJobs();
-        }
-        result = RunInTurn(*conn);
-        {
-            // The next holder of the turn talks to the device again.
-            std::lock_guard guard(m_JobLock);
-            m_RunInTurn = false;
-            conn->AllowJobs();
-        }
+        result = RunOnConnection();
         if (m_pDevice)
             m_pDevice->Turn().Give();
     }
@@ -84,6 +67,32 @@ void CConnectionCfg::TransferRun()
     if (m_pDevice)
         m_pDevice->TransferEnded(result);
     m_TransferRunning = false;
+}
+
+DWORD CConnectionCfg::RunOnConnection()
+{
+    // Read in the turn only: the end of the exchange that held the turn may
+    // have made the connection anew.
+    CKorQDevConnection* conn = m_pConnection;
+    if (!conn || !m_pPort) {
+        StatusLine(korqdev::kStrOpenFailed);
+        return korqdev::kNotSupported;
+    }
+    {
+        // A stop from now on cancels this run's jobs; one that came first refuses them.
+        std::lock_guard guard(m_JobLock);
+        m_RunInTurn = true;
+        if (m_StopRequested)
+            conn->RefuseJobs();
+    }
+    const DWORD result = RunInTurn(*conn);
+    {
+        // The next holder of the turn talks to the device again.
+        std::lock_guard guard(m_JobLock);
+        m_RunInTurn = false;
+        conn->AllowJobs();
+    }
+    return result;
 }
 
 DWORD CConnectionCfg::RunInTurn(CKorQDevConnection& conn)

@@ -144,6 +144,8 @@ protected:
 private:
     // One run of the data-transfer thread: it waits for the device's turn.
     void TransferRun();
+    // The run on the connection, while it holds the turn.
+    DWORD RunOnConnection();
     // Open, login and the background job, while the run holds the turn.
     DWORD RunInTurn(CKorQDevConnection& conn);
     // Closes the port when its line failed, so that the run opens it again.

@@ -73,6 +73,11 @@ public:
         std::lock_guard lock(m_lock);
         --m_calls;
     }
+    bool HasChanges()
+    {
+        std::lock_guard lock(m_lock);
+        return !m_changes.empty();
+    }
     // The changes, once; none while a call runs, and none are kept after.
     std::vector<Change> Take(bool& dropped)
     {
@@ -163,14 +168,25 @@ uint32_t HandedCommand::GetLastStatus(KorQStatus** status)
     return InTurn([&] { return m_interface->GetLastStatus(status); });
 }
 
-void HandedCommand::Apply(KorDevice& device)
+bool HandedCommand::HasChanges() { return m_copy->HasChanges(); }
+
+bool HandedCommand::Apply(KorDevice& device)
 {
+    DeviceTurn& turn = device.Turn();
+    // Held by this thread too: a command whose wait serves the windows runs here.
+    if (turn.Held() || !turn.Take(0))
+        return false;
+    const struct Given {
+        DeviceTurn& turn;
+        ~Given() { turn.Give(); }
+    } given{turn};
     bool dropped = false;
     for (const Copy::Change& change : m_copy->Take(dropped))
         change(device);
     if (dropped)
         zebutil::LogErr("Device command %u still ran: what it changed in the device is dropped.",
                         unsigned(m_command));
+    return true;
 }
 
 }  // namespace korqdev

@@ -40,10 +40,16 @@ public:
     // The recorder's status as the device's GetLastStatus reads it.
     uint32_t GetLastStatus(KorQStatus** status);
 
+    // On the GUI thread once the thread is done: whether the command left
+    // changes for the device.
+    bool HasChanges();
     // On the GUI thread, with the device found again: the changes, in the
-    // order the command made them, once. Dropped (and logged) while a call
-    // still runs, as for an exchange given up at the program's end.
-    void Apply(KorDevice& device);
+    // order the command made them, once, in the device's turn. False, with
+    // the changes kept, while any exchange (a transfer's run, a command on
+    // this thread too) holds the turn: nothing is changed under it. Dropped
+    // (and logged) while a call still runs, as for an exchange given up at
+    // the program's end.
+    bool Apply(KorDevice& device);
 
 private:
     class Copy;

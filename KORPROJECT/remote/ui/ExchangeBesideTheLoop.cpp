@@ -10,6 +10,7 @@
 #include <chrono>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -56,7 +57,19 @@ void ExchangesBesideTheLoop::Start(KorDevice& device, DeviceExchange work, Excha
     exchange->turn = &device.Turn();
     exchange->then = std::move(then);
     m_running.emplace(id, exchange);
-    exchange->thread = std::thread([this, id, running = exchange, work = std::move(work)] {
+    try {
+        exchange->thread = MakeThread(id, exchange, std::move(work));
+    } catch (const std::system_error& error) {
+        // Its end releases the device, as every end does.
+        zebutil::LogErr("No thread for a device exchange: %s", error.what());
+        m_running.erase(id);
+        exchange->then(kErrOutOfMemory);
+    }
+}
+
+std::thread ExchangesBesideTheLoop::MakeThread(uint64_t id, std::shared_ptr<Exchange> exchange, DeviceExchange work)
+{
+    return std::thread([this, id, running = std::move(exchange), work = std::move(work)] {
         try {
             running->result = work();
         } catch (const std::exception& error) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <thread>
 
 namespace remote {
 
@@ -42,6 +43,7 @@ public:
 private:
     struct Exchange;
     void Start(KorDevice& device, DeviceExchange work, ExchangeDone then);
+    std::thread MakeThread(uint64_t id, std::shared_ptr<Exchange> exchange, DeviceExchange work);
     // On the GUI thread once the exchange's thread has ended.
     void Finish(uint64_t id);
 

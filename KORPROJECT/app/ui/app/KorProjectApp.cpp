@@ -16,6 +16,7 @@
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/ui/CChoosePortsDlg.h"
 #include "KORPROJECT/remote/ui/ExchangeBesideTheLoop.h"
+#include "KORPROJECT/remote/ui/ExchangeEnds.h"
 #include "KORPROJECT/remote/ui/GuiHandOver.h"
 #include "KORPROJECT/remote/ui/TirOLEDataTransferService.h"
 #include "Lib/device/KorQDevCollection.h"
@@ -96,6 +97,7 @@ CKorProjectApp::CKorProjectApp(int& argc, char** argv, Options options) : m_opti
     RegisterBasicHandlers(m_dispatcher);
     m_handOver = std::make_unique<remote::GuiHandOver>(m_dispatcher);
     m_exchanges = std::make_unique<remote::ExchangesBesideTheLoop>(*m_handOver);
+    m_exchangeEnds = std::make_unique<remote::ExchangeEnds>(m_handOver->Idle());
     m_redirProxy = std::make_unique<remote::RedirSrvProxy>(*m_handOver, m_options.proxyWaits);
     OnCommand(ID_FILE_NEW, [this] { OnFileNew(); });
     OnCommand(ID_FILE_OPEN, [this] { OnFileOpen(); });
@@ -373,6 +375,8 @@ void CKorProjectApp::OnStopSignal()
 
 void CKorProjectApp::StopExchanges()
 {
+    // The ends that come with the stop give their changes up at once.
+    if (m_exchangeEnds) m_exchangeEnds->Stop();
     if (m_exchanges) m_exchanges->Stop();
 }
 
@@ -470,7 +474,7 @@ void CKorProjectApp::RegisterRequestHandlers()
         remote::ProgramVersion{kApplication, korproject::GetVersionStrings(), korproject::GetFileVersionWord()});
     m_softwareState->Register(m_dispatcher);
     m_deviceHandlers = std::make_unique<remote::DeviceHandlers>(
-        m_template->Documents(), &korqdev::HandedCommand::Execute, m_exchanges->Runner());
+        m_template->Documents(), &korqdev::HandedCommand::Execute, m_exchanges->Runner(), m_exchangeEnds->Runner());
     m_deviceHandlers->Register(m_dispatcher);
     m_transferHandlers = std::make_unique<remote::TransferHandlers>(m_template->Documents());
     m_transferHandlers->Register(m_dispatcher);

@@ -36,6 +36,7 @@ namespace plat {
 class StopSignals;
 }
 namespace remote {
+class ExchangeEnds;
 class ExchangesBesideTheLoop;
 class GuiHandOver;
 class TirOLEDataTransferService;
@@ -153,6 +154,7 @@ private:
     remote::RequestDispatcher m_dispatcher;
     std::unique_ptr<remote::GuiHandOver> m_handOver;
     std::unique_ptr<remote::ExchangesBesideTheLoop> m_exchanges;
+    std::unique_ptr<remote::ExchangeEnds> m_exchangeEnds;
     std::unique_ptr<remote::ProjectHandlers> m_projectHandlers;
     std::unique_ptr<remote::SoftwareStateHandler> m_softwareState;
     std::unique_ptr<remote::DeviceHandlers> m_deviceHandlers;
