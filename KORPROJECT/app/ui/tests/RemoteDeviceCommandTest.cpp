@@ -1,14 +1,17 @@
 // Remote device commands that change the device model (551 with 4, 16, 17)
 // while other callers read it (512): the command talks to the recorder beside
 // the program's loop, and what it changes reaches the model on the GUI
-// thread at its end, where the reads run.
+// thread at its end, where the reads run; never under a running transfer.
 #include "OneDeviceApp.h"
 
 #include "KORPROJECT/app/document/KorProjectDoc.h"
+#include "KORPROJECT/app/ui/frame/MainFrame.h"
+#include "KORPROJECT/project/DeviceDataFiles.h"
 #include "KORPROJECT/app/ui/view/KorProjectView.h"
 #include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/remote/ChannelRecords.h"
+#include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/RequestPacket.h"
 #include "KORPROJECT/remote/TransferParts.h"
 #include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
@@ -16,8 +19,14 @@
 #include "Lib/device/KorDevice.h"
 #include "PLATFORM/profile/KeyStore.h"
 #include "PLATFORM/testing/ChildProcess.h"
+#include "PLATFORM/testing/TimeScale.h"
 
 #include <QTimer>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +44,8 @@ constexpr size_t kNewDeviceChannels = 141;
 constexpr int kRecorderBaudrate = 19200;
 // Far beyond what the commands take on a loaded machine under a sanitizer.
 constexpr int kCallersMs = 240000;
+// Two of the recorder's 10-s steps, and the runs that fetch them.
+constexpr int kGrowMs = 30000;
 
 QByteArray Le32(uint32_t value)
 {
@@ -42,6 +53,11 @@ QByteArray Le32(uint32_t value)
     for (int k = 0; k < 4; ++k)
         bytes[k] = char(value >> (8 * k));
     return bytes;
+}
+
+QByteArray Le16(uint16_t value)
+{
+    return Le32(value).left(2);
 }
 
 uint32_t Le32At(const QByteArray& bytes, int at)
@@ -67,7 +83,7 @@ protected:
         // It prints its terminal's path first.
         recorder = std::make_unique<plat::testing::ChildProcess>(
             plat::testing::BesideTestProgram("zeb-simrecorder"),
-            std::vector<std::string>{"--pty", "--address", "3", "--file", "01=" + params, "--file",
+            std::vector<std::string>{"--pty", "--address", "3", "--live", "--file", "01=" + params, "--file",
                                      "02=" + settings});
         const std::string line = recorder->NextLine(10000);
         ASSERT_FALSE(line.empty());
@@ -98,6 +114,39 @@ public:  // for the cases' checks
         answer.data = reply.arguments().value(1).toByteArray().mid(remote::ITirOLEDataTransferSrv::kPartHeadSize +
                                                                      remote::kReplyHeadSize);
         return answer;
+    }
+
+    NvMaster& Master() { return *static_cast<CKorProjectDoc&>(View().GetDocument()).GetMaster(); }
+    QByteArray Request(uint16_t code, const QByteArray& rest = {})
+    {
+        return remotetest::RequestPart(code, Le32(node->GetId()) + rest);
+    }
+    // The project saved, then its transfer started as a remote caller starts it.
+    void StartTransfer()
+    {
+        ASSERT_EQ(static_cast<CKorProjectDoc&>(View().GetDocument()).SaveAs(tmp.File("Proj.prj")), 0u);
+        ASSERT_EQ(Call(remotetest::RequestPart(515)).result, 0);
+        ASSERT_TRUE(Master().IsTransferRunning());
+    }
+    uintmax_t DataSize()
+    {
+        std::error_code missing;
+        const uintmax_t size = std::filesystem::file_size(
+            nvproject::DataFilePath(Master().GetCurrentDataFolder(), node->GetId()), missing);
+        return missing ? 0 : size;
+    }
+    // Runs of the transfer, one after the other, until the data file has
+    // grown past size: the recorder adds a value every 10 s.
+    bool RunUntilGrownPast(uintmax_t size)
+    {
+        CConnectionCfg& cfg = *Device().GetConnectionCfg();
+        return remotetest::PumpUntil(
+            [&] {
+                if (DataSize() > size) return true;
+                if (!cfg.TransferRunning()) cfg.StartTransferThread();
+                return false;
+            },
+            plat::testing::ScaledMs(kGrowMs));
     }
 
 protected:
@@ -190,6 +239,119 @@ TEST_F(RemoteDeviceCommandTest, CommandsThatChangeTheModelRunBesideReadersOfIt)
     for (size_t k = 0; k < callers.size(); ++k)
         for (const auto& answer : callers[k]->Join())
             EXPECT_EQ(answer.result, 0) << "caller " << k;
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+}
+
+struct DuringTransfer {
+    const char* name;
+    uint16_t code;
+    QByteArray rest;  // behind the device id
+    uint32_t answer;  // 0: it runs, as the user's command does meanwhile
+};
+
+// A transfer runs, then each remote command: those that would change what
+// the transfer uses are refused with the cause, as the user's are greyed;
+// the others run between its runs. The transfer goes on storing after each,
+// and its stop answers 0.
+TEST_F(RemoteDeviceCommandTest, ACommandDuringATransferLeavesItWhatItUses)
+{
+    const DuringTransfer commands[] = {
+        {"551 receive the device parameters", 551, Le32(cmdReceiveDevicePar) + Le32(0), remote::kTransferUsesDevice},
+        {"551 send the communication settings", 551, Le32(cmdSendCommPar) + Le32(0), remote::kTransferUsesDevice},
+        {"551 receive the communication settings", 551, Le32(cmdReceiveCommPar) + Le32(0),
+         remote::kTransferUsesDevice},
+        {"514 stop measuring", 514, Le16(0), 0},
+        {"513 start measuring now", 513, Le16(1) + Le32(0) + Le32(0), 0},
+        {"523 restart", 523, {}, 0},
+    };
+    StartTransfer();
+    const int baudrate = Device().GetBaudrate();
+    const CPort* port = Line().GetPort();
+    for (const DuringTransfer& command : commands) {
+        SCOPED_TRACE(command.name);
+        const uintmax_t before = DataSize();
+        const Answer answer = Call(Request(command.code, command.rest));
+        EXPECT_EQ(answer.result, int(command.answer));
+        if (command.code == 551 && answer.result == 0) EXPECT_EQ(Le32At(answer.data, 4), 0u);
+        EXPECT_TRUE(RunUntilGrownPast(before));
+        EXPECT_EQ(Call(Channels()).data.size(), qsizetype(kNewDeviceChannels * remote::kChannelRecordSize));
+        EXPECT_EQ(Device().GetBaudrate(), baudrate);
+        EXPECT_EQ(Line().GetPort(), port) << "the transfer's line was let go";
+    }
+    EXPECT_EQ(Call(remotetest::RequestPart(516)).result, 0);
+    EXPECT_FALSE(Master().IsTransferRunning());
+    EXPECT_FALSE(node->InUse());
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+}
+
+// The same commands, and the user's "Datenübertragung" "Beenden".
+TEST_F(RemoteDeviceCommandTest, TheUsersStopEndsATransferThatRemoteCommandsMet)
+{
+    StartTransfer();
+    for (const CommCmdTp command : {cmdReceiveDevicePar, cmdSendCommPar, cmdReceiveCommPar})
+        EXPECT_EQ(Call(Command(command)).result, int(remote::kTransferUsesDevice)) << command;
+    EXPECT_TRUE(RunUntilGrownPast(DataSize()));
+    app->Frame()->ExecuteCommand(CKorProjectApp::kIdStopTransfer);
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    EXPECT_EQ(boxes.Boxes()[0].text, "Datentransfer wurde gestoppt!");
+    EXPECT_FALSE(Master().IsTransferRunning());
+}
+
+// A command that sends the communication settings holds the device's turn
+// (the recorder is stopped) when a transfer starts: its run falls due and
+// waits. The command's end leaves the transfer its line, which it stores
+// through; the new line follows once the transfer has stopped.
+TEST_F(RemoteDeviceCommandTest, ARunThatFallsDueBehindASendOfTheSettingsKeepsItsLine)
+{
+    ASSERT_EQ(::kill(recorder->Pid(), SIGSTOP), 0);
+    remotetest::ThreadCaller sender(bus.Connect("sender"), {Command(cmdSendCommPar)});
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return node->InUse() && Device().ExchangeRunning(); }));
+    const CPort* port = Line().GetPort();
+    StartTransfer();
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return Device().GetConnectionCfg()->TransferRunning(); }));
+    ASSERT_EQ(::kill(recorder->Pid(), SIGCONT), 0);
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return sender.Done(); }, plat::testing::ScaledMs(kGrowMs)));
+    EXPECT_EQ(sender.Join().at(0).result, 0);
+
+    EXPECT_TRUE(RunUntilGrownPast(DataSize()));
+    EXPECT_TRUE(RunUntilGrownPast(DataSize()));
+    EXPECT_EQ(Line().GetPort(), port) << "the transfer's line was let go";
+    EXPECT_TRUE(node->InUse()) << "the command's end waits for the transfer";
+    EXPECT_EQ(Call(Command(cmdIdentification)).result, int(remote::kDeviceExchangeRuns));
+
+    EXPECT_EQ(Call(remotetest::RequestPart(516)).result, 0);
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return !node->InUse(); }));
+    EXPECT_EQ(Line().GetPort(), nullptr) << "the line was not made anew";
+    EXPECT_EQ(Line().Settings().Baudrate, Device().GetBaudrate());
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+}
+
+// 515 with mode 2 reads the recorder's state on the GUI thread while a send
+// of the communication settings holds the stopped recorder: the command's
+// end does not change the device inside that read's wait. Both callers are
+// answered, and a transfer that started stops.
+TEST_F(RemoteDeviceCommandTest, AStartOfTheDevicesFirstBehindASendOfTheSettings)
+{
+    ASSERT_EQ(static_cast<CKorProjectDoc&>(View().GetDocument()).SaveAs(tmp.File("Proj.prj")), 0u);
+    ASSERT_EQ(::kill(recorder->Pid(), SIGSTOP), 0);
+    remotetest::ThreadCaller sender(bus.Connect("sender"), {Command(cmdSendCommPar)});
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return node->InUse() && Device().ExchangeRunning(); }));
+    remotetest::ThreadCaller starter(bus.Connect("starter"), {remotetest::RequestPart(515, Le16(2))});
+    // Not from this thread: the read may hold it.
+    std::thread resume([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        ::kill(recorder->Pid(), SIGCONT);
+    });
+    const bool answered = remotetest::PumpUntil([&] { return sender.Done() && starter.Done(); },
+                                                plat::testing::ScaledMs(kGrowMs));
+    resume.join();
+    ASSERT_TRUE(answered);
+    EXPECT_EQ(sender.Join().at(0).result, 0);
+    const int started = starter.Join().at(0).result;
+    EXPECT_TRUE(started == 0 || started == int(remote::kDeviceExchangeRuns)) << std::hex << started;
+    if (Master().IsTransferRunning()) EXPECT_EQ(Call(remotetest::RequestPart(516)).result, 0);
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return !node->InUse(); }));
+    EXPECT_EQ(Line().Settings().Baudrate, Device().GetBaudrate());
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
 }
 
