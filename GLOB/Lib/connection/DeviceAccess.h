@@ -3,6 +3,7 @@
 #include "Lib/connection/DeviceTurn.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 class CFile;
@@ -63,12 +64,15 @@ public:
     // it. Called on the transfer thread.
     virtual void TransferEnded(uint32_t) {}
     // Whose exchange with the recorder runs now.
-    DeviceTurn& Turn() { return m_turn; }
+    DeviceTurn& Turn() { return *m_turn; }
+    // A share of it for an exchange's thread, which a stop may give up and
+    // which then outlives the device.
+    std::shared_ptr<DeviceTurn> TurnShare() { return m_turn; }
 
 protected:
     CKorDeviceAccess() = default;
     virtual ~CKorDeviceAccess() = default;
 
 private:
-    DeviceTurn m_turn;
+    const std::shared_ptr<DeviceTurn> m_turn = std::make_shared<DeviceTurn>();
 };

@@ -42,6 +42,7 @@ public:
     // The program ends: every wait for the turn ends now without it, and so
     // does every later one. Any thread.
     void EndWaits();
+    bool WaitsEnded() const { return m_ended; }
 
     // Holds the turn for a scope when it was got within kWaitMs.
     class Scope {

@@ -8,6 +8,7 @@
 #include "WVS/log/Log.h"
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -23,7 +24,8 @@ public:
     using Change = std::function<void(KorDevice&)>;
 
     Copy(KorDevice& device, CommCmdTp command)
-        : m_connection(device.GetConnection()),
+        : m_turn(device.TurnShare()),
+          m_connection(device.GetConnection()),
           m_cfg(device.GetConnectionCfg()),
           m_password(device.GetPassword()),
           m_commType(device.GetCommType()),
@@ -36,8 +38,10 @@ public:
             m_commMade = MadeText([&](CFile& file) { return device.MakeCommParams(file); }, m_comm);
     }
 
-    CKorQDevConnection* GetConnection() override { return m_connection; }
-    CConnectionCfg* GetConnectionCfg() override { return m_cfg; }
+    // None once the program ends: a thread that a stop gives up reaches
+    // nothing of the device, which the document's end frees.
+    CKorQDevConnection* GetConnection() override { return m_turn->WaitsEnded() ? nullptr : m_connection; }
+    CConnectionCfg* GetConnectionCfg() override { return m_turn->WaitsEnded() ? nullptr : m_cfg; }
     // Only the user's bus address dialog runs commands from inside one, on the GUI thread.
     uint32_t ExecuteCommand(CommCmdTp, bool, CGlbMem*) override { return kNotSupported; }
     std::string GetPassword() override { return m_password; }
@@ -116,6 +120,7 @@ private:
             m_changes.push_back(std::move(change));
     }
 
+    const std::shared_ptr<DeviceTurn> m_turn;  // the device's
     CKorQDevConnection* const m_connection;
     CConnectionCfg* const m_cfg;
     const std::string m_password;
@@ -133,7 +138,7 @@ private:
 HandedCommand::HandedCommand(KorDevice& device, CommCmdTp command)
     : m_command(command),
       m_origin(&device),
-      m_turn(device.Turn()),
+      m_turn(device.TurnShare()),
       m_copy(std::make_unique<Copy>(device, command))
 {
     if (CCongreteCommCmdInterface* kind = device.GetCommCmdInterface())
@@ -147,7 +152,7 @@ uint32_t HandedCommand::InTurn(const Call& call)
 {
     if (!m_interface)
         return kNotSupported;
-    const DeviceTurn::Scope turn(m_turn);
+    const DeviceTurn::Scope turn(*m_turn);
     if (!turn.Got())
         return kJobRunning;
     struct Running {

@@ -58,7 +58,7 @@ private:
 
     const CommCmdTp m_command;
     const KorDevice* const m_origin;
-    DeviceTurn& m_turn;  // the device's: lives while the exchange runs
+    const std::shared_ptr<DeviceTurn> m_turn;  // the device's, also for a thread given up
     std::unique_ptr<Copy> m_copy;
     std::unique_ptr<CCongreteCommCmdInterface> m_interface;  // works on the copy
 };

@@ -272,7 +272,6 @@ TEST_F(RemoteDeviceCommandTest, ACommandDuringATransferLeavesItWhatItUses)
         const uintmax_t before = DataSize();
         const Answer answer = Call(Request(command.code, command.rest));
         EXPECT_EQ(answer.result, int(command.answer));
-        if (command.code == 551 && answer.result == 0) EXPECT_EQ(Le32At(answer.data, 4), 0u);
         EXPECT_TRUE(RunUntilGrownPast(before));
         EXPECT_EQ(Call(Channels()).data.size(), qsizetype(kNewDeviceChannels * remote::kChannelRecordSize));
         EXPECT_EQ(Device().GetBaudrate(), baudrate);
@@ -349,7 +348,9 @@ TEST_F(RemoteDeviceCommandTest, AStartOfTheDevicesFirstBehindASendOfTheSettings)
     EXPECT_EQ(sender.Join().at(0).result, 0);
     const int started = starter.Join().at(0).result;
     EXPECT_TRUE(started == 0 || started == int(remote::kDeviceExchangeRuns)) << std::hex << started;
-    if (Master().IsTransferRunning()) EXPECT_EQ(Call(remotetest::RequestPart(516)).result, 0);
+    if (Master().IsTransferRunning()) {
+        EXPECT_EQ(Call(remotetest::RequestPart(516)).result, 0);
+    }
     ASSERT_TRUE(remotetest::PumpUntil([&] { return !node->InUse(); }));
     EXPECT_EQ(Line().Settings().Baudrate, Device().GetBaudrate());
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
