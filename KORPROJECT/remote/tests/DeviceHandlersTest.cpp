@@ -512,3 +512,32 @@ TEST_F(HeldExchangeTest, AnExchangeWhoseDeviceWentAnswersAnError)
         }
     }
 }
+
+namespace {
+
+// While the transfer runs, 551 refuses with the cause the commands that
+// would change what the transfer uses (the line, the connection's settings,
+// the channels its data save writes) and those the user's menu greys
+// meanwhile; the others run. Once it has stopped, every one runs again.
+TEST_F(DeviceHandlersTest, DuringTheTransfer551RefusesWhatWouldChangeWhatItUses)
+{
+    answer = [](CommCmdTp, CGlbMem*) { return 0u; };
+    devices->startResult = 0;
+    devices->stopResult = 0;
+    const std::vector<uint32_t> refused = {cmdOpen,           cmdClose,       cmdSendDevicePar, cmdReceiveDevicePar,
+                                           cmdIdentification, cmdSendCommPar, cmdReceiveCommPar, cmdDeviceState};
+    std::string folder;
+    ASSERT_EQ(master->StartDataTransfer(0, folder), 0u);
+    for (uint32_t command = cmdOpen; command <= cmdRestart; ++command) {
+        const size_t ran = commands.size();
+        const bool refuses = std::find(refused.begin(), refused.end(), command) != refused.end();
+        EXPECT_EQ(Run(551, Join({U32(2), U32(command), U32(0)})).result, refuses ? kTransferUsesDevice : 0u)
+            << command;
+        EXPECT_EQ(commands.size(), refuses ? ran : ran + 1) << command;
+    }
+    ASSERT_EQ(master->StopDataTransfer(), 0u);
+    for (const uint32_t command : refused)
+        EXPECT_EQ(Run(551, Join({U32(2), U32(command), U32(0)})).result, 0u) << command;
+}
+
+}  // namespace

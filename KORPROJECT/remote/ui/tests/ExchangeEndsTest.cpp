@@ -24,22 +24,23 @@ using remote::EndChance;
 struct RecordedEnd {
     std::vector<EndChance> chances;
     bool deviceFree = true;
+    bool done = false;
 
     remote::ExchangeEnd End()
     {
         return [this](EndChance chance) {
             chances.push_back(chance);
-            return chance == EndChance::kGiveUp || (chance == EndChance::kMayChange && deviceFree);
+            done = chance == EndChance::kGiveUp || (chance == EndChance::kMayChange && deviceFree);
+            return done;
         };
     }
-    bool Done() const { return !chances.empty() && chances.back() != EndChance::kNotNow && deviceFree; }
 };
 
 TEST(ExchangeEndsTest, AnEndChangesItsDeviceOnlyFromTheIdleProgramLoop)
 {
+    RecordedEnd nested, held, busyDevice;
     remote::IdleRule idle;
     remote::ExchangeEnds ends(idle);
-    RecordedEnd nested, held, busyDevice;
     remotetest::InEventLoop([&] {
         // A job's wait on the GUI thread.
         QEventLoop wait;
@@ -49,7 +50,7 @@ TEST(ExchangeEndsTest, AnEndChangesItsDeviceOnlyFromTheIdleProgramLoop)
         });
         wait.exec();
     });
-    ASSERT_TRUE(remotetest::PumpUntil([&] { return nested.Done(); }, 5000));
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return nested.done; }, 5000));
     EXPECT_EQ(nested.chances, (std::vector<EndChance>{EndChance::kNotNow, EndChance::kMayChange}));
 
     // A dialog holds the program.
@@ -58,21 +59,21 @@ TEST(ExchangeEndsTest, AnEndChangesItsDeviceOnlyFromTheIdleProgramLoop)
     remotetest::PumpUntil([] { return false; }, 5 * remote::ExchangeEnds::kRetryMs);
     EXPECT_EQ(held.chances, std::vector<EndChance>{EndChance::kNotNow});
     hold.reset();
-    ASSERT_TRUE(remotetest::PumpUntil([&] { return held.Done(); }, 5000));
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return held.done; }, 5000));
 
     busyDevice.deviceFree = false;
     remotetest::InEventLoop([&] { ends.Runner()(busyDevice.End()); });
     ASSERT_TRUE(remotetest::PumpUntil([&] { return busyDevice.chances.size() > 2; }, 5000));
     busyDevice.deviceFree = true;
-    ASSERT_TRUE(remotetest::PumpUntil([&] { return busyDevice.Done(); }, 5000));
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return busyDevice.done; }, 5000));
     EXPECT_EQ(busyDevice.chances.front(), EndChance::kMayChange);
 }
 
 TEST(ExchangeEndsTest, TheProgramsEndGivesUpWhatWaitsAndWhatComesLater)
 {
+    RecordedEnd waiting, later;
     remote::IdleRule idle;
     remote::ExchangeEnds ends(idle);
-    RecordedEnd waiting, later;
     waiting.deviceFree = false;
     remotetest::InEventLoop([&] { ends.Runner()(waiting.End()); });
     ends.Stop();
