@@ -280,6 +280,20 @@ void DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply, RequestDone
         });
 }
 
+void DeviceHandlers::StartIfNotStarted(NvDevice& node, RequestDone done)
+{
+    if (node.InUse())
+        return done(Busy(node));
+    auto handed = std::make_shared<korqdev::HandedCommand>(*node.GetDevice(), cmdStartMeasuring);
+    Exchange(
+        node, handed,
+        [command = m_command, handed] {
+            const auto state = LastMeasState([&](KorQStatus** status) { return handed->GetLastStatus(status); });
+            return state == msNotStarted ? command(*handed, nullptr) : 0u;
+        },
+        done, done);
+}
+
 void DeviceHandlers::F_DevRestart(CGlbMem& request, CGlbMem&, RequestDone done)
 {
     zebutil::LogMsgLn("F_DevRestart");
