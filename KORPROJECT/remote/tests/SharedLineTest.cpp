@@ -18,7 +18,7 @@
 
 using namespace remotetest;
 
-namespace {
+namespace sharedlinetest {
 
 constexpr int kSharedCom = 9;
 constexpr int kRecords = 200;
@@ -89,4 +89,4 @@ TEST_F(SharedLineTest, ATransferAndStateReadsTakeTurnsOnTheLine)
     EXPECT_EQ(Run(516, {}).result, 0u);
 }
 
-}  // namespace
+}  // namespace sharedlinetest

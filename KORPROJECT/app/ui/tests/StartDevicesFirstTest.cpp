@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace startdevicesfirsttest {
 
 QByteArray Le(uint32_t value, int bytes)
 {
@@ -97,4 +97,4 @@ TEST_F(StartDevicesFirstTest, ModeTwoBehindAStateReadOnAStoppedRecorderHoldsNoth
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
 }
 
-}  // namespace
+}  // namespace startdevicesfirsttest
