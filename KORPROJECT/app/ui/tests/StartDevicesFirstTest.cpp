@@ -3,7 +3,10 @@
 // the program stays free for other callers and its timers.
 #include "OneDeviceApp.h"
 
+#include "KORPROJECT/app/document/KorProjectDoc.h"
+#include "KORPROJECT/app/ui/view/KorProjectView.h"
 #include "KORPROJECT/project/NvDevice.h"
+#include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "PLATFORM/profile/KeyStore.h"
 #include "PLATFORM/testing/ChildProcess.h"
@@ -94,6 +97,40 @@ TEST_F(StartDevicesFirstTest, ModeTwoBehindAStateReadOnAStoppedRecorderHoldsNoth
 
     ::kill(recorders[0]->Pid(), SIGCONT);
     EXPECT_TRUE(remotetest::PumpUntil([&] { return state.Done(); }, plat::testing::ScaledMs(120000)));
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+}
+
+// With the first recorder stopped and nobody else at the devices, the 515
+// reads and starts them beside the loop: the second device, started by it, is
+// free again and stopped by another caller within 2 s while the first one's
+// read waits, and once that recorder answers the transfer starts from the
+// program's own loop and the 515 is answered with the start's result.
+TEST_F(StartDevicesFirstTest, ModeTwoOnAStoppedRecorderWaitsBesideTheLoop)
+{
+    CKorProjectDoc& document = static_cast<CKorProjectDoc&>(View().GetDocument());
+    ASSERT_EQ(document.SaveAs(tmp.File("Proj.prj")), 0u);  // the transfer's data go beside it
+    ASSERT_EQ(::kill(recorders[0]->Pid(), SIGSTOP), 0);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(20);
+    remotetest::ThreadCaller start(bus.Connect("start"), {remotetest::RequestPart(515, Le(2, 2))});
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return Nodes()[0]->InUse() && !Nodes()[1]->InUse(); }, 10000));
+    remotetest::ThreadCaller change(bus.Connect("change"), {remotetest::RequestPart(514, Id(1) + Le(0, 2))});
+    const int bound = plat::testing::ScaledMs(2000);
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return change.Done() && ticks >= 5; }, 2 * bound));
+    timer.stop();
+    EXPECT_FALSE(start.Done());
+    ASSERT_EQ(change.Join().size(), 1u);
+    EXPECT_EQ(change.Join()[0].result, 0);
+    EXPECT_LT(change.Join()[0].ms, bound);
+
+    ::kill(recorders[0]->Pid(), SIGCONT);
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return start.Done(); }, plat::testing::ScaledMs(120000)));
+    ASSERT_EQ(start.Join().size(), 1u);
+    EXPECT_EQ(start.Join()[0].result, 0);
+    EXPECT_TRUE(document.GetMaster()->IsTransferRunning());
+    EXPECT_EQ(document.GetMaster()->StopDataTransfer(), 0u);
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
 }
 
