@@ -242,13 +242,9 @@ void DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply, RequestDone
     };
     KorDevice* device = node->GetDevice();
     // A device the running transfer has lost is not asked: its state stays 0
-    // and the transfer's failure is the answer, whether its run has ended or
-    // has only reported the failure so far.
-    uint32_t lost = 0;
-    if (device && master->IsTransferRunning()) {
-        lost = device->GetTransferResult();
-        if (lost == 0) lost = master->ReportedTransferFailure(id);
-    }
+    // and the failure is the answer, as soon as its run has reported it. A
+    // run of an earlier transfer (a stop's cancel) is no failure of this one.
+    const uint32_t lost = device && master->IsTransferRunning() ? master->ReportedTransferFailure(id) : 0;
     if (lost != 0) {
         zebutil::LogMsgLn("Device %u lost by the data transfer: 0x%X", id, lost);
         return answer(KnownState{}, lost);
