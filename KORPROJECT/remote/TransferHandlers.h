@@ -24,7 +24,8 @@ public:
     void F_StartDevTransmission(CGlbMem& request, CGlbMem& reply, RequestDone done);
     uint32_t F_StopDevTransmission(CGlbMem& request, CGlbMem& reply);
 
-    // The handlers keep a reference to this object.
+    // The handlers keep a reference to this object, and this one to the
+    // dispatcher, which runs the start of a transfer at mode 2's end.
     void Register(RequestDispatcher& dispatcher);
 
 private:
