@@ -9,6 +9,8 @@
 #include "WVS/errors/ErrText.h"
 #include "WVS/log/Log.h"
 
+#include <atomic>
+
 namespace nvproject {
 namespace {
 
@@ -45,6 +47,7 @@ public:
     void OnUpdateReceived(int code) override
     {
         const uint32_t result = uint32_t(code);
+        m_lastRun = result;
         // Values the disk refused are told by the system's own words.
         std::string text = result == kMeasDataFileError ? m_node.GetStoreFailure() : std::string();
         if (text.empty() && result != 0)
@@ -55,12 +58,17 @@ public:
         });
     }
 
+    uint32_t Id() const { return m_id; }
+    // How its last run of this transfer ended, as soon as it has: 0 before the first end.
+    uint32_t LastRun() const { return m_lastRun; }
+
 private:
     const NvDevice& m_node;  // outlives the watch: devices stay while a transfer runs
     const uint32_t m_id;
     const std::string m_name;
     const std::weak_ptr<Failures> m_failures;
     ProjectUi& m_ui;  // lives as long as the program's window
+    std::atomic<uint32_t> m_lastRun{0};
 };
 
 void TransferWatch::Failures::RunEnded(uint32_t id, const std::string& name, uint32_t result,
@@ -92,9 +100,9 @@ void TransferWatch::Watch(const std::vector<NvDevice*>& devices)
 
 uint32_t TransferWatch::ReportedFailure(uint32_t id) const
 {
-    if (!m_failures) return 0;
-    const auto found = m_failures->failing.find(id);
-    return found == m_failures->failing.end() ? 0 : found->second;
+    for (const auto& listener : m_listeners)
+        if (listener->Id() == id) return listener->LastRun();
+    return 0;
 }
 
 void TransferWatch::Stop()

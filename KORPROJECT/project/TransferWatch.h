@@ -28,8 +28,10 @@ public:
     void Watch(const std::vector<NvDevice*>& devices);
     // Hears no more; reports still on their way are dropped.
     void Stop();
-    // The failure the last reported run of the device (its component id)
-    // ended with; 0 when it delivered or nothing failed since the watch began.
+    // The failure the device's (its component id's) last run ended with, as
+    // soon as the run has reported it, before the user-interface thread hears
+    // of it; 0 when it delivered or no run has ended since the watch began:
+    // a run of an earlier transfer is no failure of this one.
     uint32_t ReportedFailure(uint32_t id) const;
 
 private:

@@ -4,7 +4,6 @@
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/remote/DocumentService.h"
 #include "KORPROJECT/remote/RemoteResults.h"
-#include "Lib/device/KorDevice.h"
 #include "WVS/log/Log.h"
 
 #include <memory>
@@ -40,11 +39,6 @@ NvDevice* FindDeviceNode(NvMaster& master, uint32_t componentId)
         if (device->GetId() == componentId)
             return device;
     return nullptr;
-}
-
-std::optional<MeasStateTp> LastMeasState(KorDevice& device)
-{
-    return LastMeasState([&](KorQStatus** status) { return device.GetLastStatus(status); });
 }
 
 std::optional<MeasStateTp> LastMeasState(const std::function<uint32_t(KorQStatus**)>& read)

@@ -8,7 +8,6 @@
 #include <vector>
 
 class DocumentService;
-class KorDevice;
 class NvDevice;
 class NvMaster;
 
@@ -22,9 +21,8 @@ uint32_t NeedDocument(const DocumentService& documents);
 NvMaster* CurrentMaster(DocumentService& documents);
 // The device node of a component id; null when no device has it.
 NvDevice* FindDeviceNode(NvMaster& master, uint32_t componentId);
-// The measuring state the device last reported; nothing when it has none.
-std::optional<MeasStateTp> LastMeasState(KorDevice& device);
-// The same through a reader of the status, as a handed command's.
+// The measuring state a device last reported, through a reader of its
+// status (a handed command's); nothing when it has none.
 std::optional<MeasStateTp> LastMeasState(const std::function<uint32_t(KorQStatus**)>& read);
 
 }  // namespace remote

@@ -308,13 +308,9 @@ void DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply, RequestDone
     };
     KorDevice* device = node->GetDevice();
     // A device the running transfer has lost is not asked: its state stays 0
-    // and the transfer's failure is the answer, whether its run has ended or
-    // has only reported the failure so far.
-    uint32_t lost = 0;
-    if (device && master->IsTransferRunning()) {
-        lost = device->GetTransferResult();
-        if (lost == 0) lost = master->ReportedTransferFailure(id);
-    }
+    // and the failure is the answer, as soon as its run has reported it. A
+    // run of an earlier transfer (a stop's cancel) is no failure of this one.
+    const uint32_t lost = device && master->IsTransferRunning() ? master->ReportedTransferFailure(id) : 0;
     if (lost != 0) {
         zebutil::LogMsgLn("Device %u lost by the data transfer: 0x%X", id, lost);
         return answer(KnownState{}, lost);
@@ -344,6 +340,20 @@ void DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply, RequestDone
             m_known.erase(id);  // a device that comes with this id later starts afresh
             done(gone);
         });
+}
+
+void DeviceHandlers::StartIfNotStarted(NvDevice& node, RequestDone done)
+{
+    if (node.InUse())
+        return done(Busy(node));
+    auto handed = std::make_shared<korqdev::HandedCommand>(*node.GetDevice(), cmdStartMeasuring);
+    Exchange(
+        node, handed,
+        [command = m_command, handed] {
+            const auto state = LastMeasState([&](KorQStatus** status) { return handed->GetLastStatus(status); });
+            return state == msNotStarted ? command(*handed, nullptr) : 0u;
+        },
+        done, done);
 }
 
 void DeviceHandlers::F_DevRestart(CGlbMem& request, CGlbMem&, RequestDone done)

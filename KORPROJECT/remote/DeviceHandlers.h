@@ -71,6 +71,13 @@ public:
     uint32_t F_QueryDevCmd(CGlbMem& request, CGlbMem& reply);
     void F_ExecDevCmd(CGlbMem& request, CGlbMem& reply, RequestDone done);
 
+    // The start of a waiting device for 515's mode 2, in an exchange like
+    // the requests': command 6 when the status it reads says "not started";
+    // `done` takes the command's result (0 without one). A device in use
+    // refuses it, busy.
+    void StartIfNotStarted(NvDevice& node, RequestDone done);
+    // Why a device in use refuses another exchange.
+    static uint32_t Busy(const NvDevice& node);
 
     // The handlers keep a reference to this object.
     void Register(RequestDispatcher& dispatcher);
@@ -93,8 +100,6 @@ private:
     // The node of an exchange's device if it is still there, in that exchange's use.
     NvDevice* UsedBy(uint32_t id, uint64_t use);
     bool TransferRuns();
-    // Why a device in use refuses another exchange.
-    static uint32_t Busy(const NvDevice& node);
     // A silent device command, handed to the exchange; `text` lives until the
     // answer. A device in use refuses it, busy.
     void Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then, RequestDone done);

@@ -89,6 +89,18 @@ void RequestDispatcher::DispatchRequest(CGlbMem& request, CGlbMem& reply, Reques
     release();
 }
 
+uint32_t RequestDispatcher::RunChange(const std::function<uint32_t()>& change) const
+{
+    if (!m_gate)
+        return change();
+    if (const uint32_t busy = m_gate->Refusal())
+        return busy;
+    m_gate->Hold();
+    const uint32_t result = change();
+    m_gate->Release();
+    return result;
+}
+
 uint32_t RequestDispatcher::DispatchRequest(CGlbMem& request, CGlbMem& reply) const
 {
     std::optional<uint32_t> answered;

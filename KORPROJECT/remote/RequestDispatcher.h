@@ -55,6 +55,11 @@ public:
     // The same where every handler answers at once (device exchanges run
     // here): the result.
     uint32_t DispatchRequest(CGlbMem& request, CGlbMem& reply) const;
+    // A change that a handler makes at the end of its device exchanges, when
+    // the gate it held has long been given back: it runs as a request's own
+    // change does, only when the gate lets it and holding it meanwhile;
+    // otherwise the gate's busy result.
+    uint32_t RunChange(const std::function<uint32_t()>& change) const;
 
 private:
     struct Entry {

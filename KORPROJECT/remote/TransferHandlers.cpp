@@ -1,16 +1,20 @@
 #include "KORPROJECT/remote/TransferHandlers.h"
 
 #include "KORPROJECT/project/NvDevice.h"
+#include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/remote/CurrentProject.h"
+#include "KORPROJECT/remote/DeviceHandlers.h"
 #include "KORPROJECT/remote/RemoteResults.h"
-#include "KORPROJECT/remote/RequestDispatcher.h"
 #include "KORPROJECT/remote/RequestPacket.h"
+#include "Lib/device/KorDevice.h"
 #include "WVS/errors/ErrText.h"
 #include "WVS/log/Log.h"
 #include "WVS/memory/GlbMem.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace remote {
 
@@ -23,31 +27,81 @@ constexpr int kAppendToCurrentFolder = 3;
 
 }  // namespace
 
-void TransferHandlers::StartWaitingDevices(NvMaster& master)
+NvMaster* TransferHandlers::StartableMaster(uint32_t& result)
 {
-    for (NvDevice* node : CollectDevices(master)) {
-        KorDevice* device = node->GetDevice();
-        if (device && LastMeasState(*device) == msNotStarted)
-            zebutil::TrcEC(m_command(*device, cmdStartMeasuring, true, nullptr));
+    result = kErrWrongState;
+    NvMaster* master = CurrentMaster(m_documents);
+    if (!master)
+        return nullptr;
+    if (master->IsTransferRunning()) {
+        zebutil::LogMsgLn("Datenübertragung läuft bereits");
+        return nullptr;
     }
+    result = 0;
+    return master;
 }
 
-uint32_t TransferHandlers::F_StartDevTransmission(CGlbMem& request, CGlbMem&)
+void TransferHandlers::StartWaitingDevices(NvMaster& master, RequestDone then)
+{
+    std::vector<NvDevice*> nodes;
+    for (NvDevice* node : CollectDevices(master)) {
+        KorDevice* device = node->GetDevice();
+        if (!device)
+            continue;
+        // Nothing waits for another exchange: the caller may ask again.
+        if (node->InUse() || device->ExchangeRunning()) {
+            zebutil::LogMsgLn("Device %u is in use: the devices are not started.", unsigned(node->GetId()));
+            return then(node->InUse() ? DeviceHandlers::Busy(*node) : kDeviceExchangeRuns);
+        }
+        nodes.push_back(node);
+    }
+    struct Ends {
+        size_t left;
+        bool programEnds = false;
+        RequestDone then;
+    };
+    auto ends = std::make_shared<Ends>(Ends{nodes.size(), false, std::move(then)});
+    if (nodes.empty())
+        return ends->then(0);
+    for (NvDevice* node : nodes)
+        m_devices.StartIfNotStarted(*node, [ends](uint32_t result) {
+            // Only a stop of the exchanges answers busy: the program ends.
+            if (result == kProgramBusy)
+                ends->programEnds = true;
+            else
+                zebutil::TrcEC(result);
+            if (--ends->left == 0)
+                ends->then(ends->programEnds ? kProgramBusy : 0);
+        });
+}
+
+uint32_t TransferHandlers::StartTransfer()
+{
+    uint32_t result = 0;
+    NvMaster* master = StartableMaster(result);
+    if (!master)
+        return result;
+    std::string folder;
+    return master->StartDataTransfer(kAppendToCurrentFolder, folder);
+}
+
+void TransferHandlers::F_StartDevTransmission(CGlbMem& request, CGlbMem&, RequestDone done)
 {
     // The device library's peers send the head alone: mode 0.
     const auto mode = request.GetSize() >= 2 ? int16_t(ReadU16(request.GetPtr())) : int16_t(0);
     zebutil::LogMsgLn("F_StartDevTransmission (mode=%d)", int(mode));
-    NvMaster* master = CurrentMaster(m_documents);
+    uint32_t result = 0;
+    NvMaster* master = StartableMaster(result);
     if (!master)
-        return kErrWrongState;
-    if (master->IsTransferRunning()) {
-        zebutil::LogMsgLn("Datenübertragung läuft bereits");
-        return kErrWrongState;
-    }
-    if (mode == kStartDevicesFirst)
-        StartWaitingDevices(*master);
-    std::string folder;
-    return master->StartDataTransfer(kAppendToCurrentFolder, folder);
+        return done(result);
+    if (mode != kStartDevicesFirst)
+        return done(StartTransfer());
+    StartWaitingDevices(*master, [this, done](uint32_t started) {
+        if (started != 0)
+            return done(started);
+        // The exchanges ended later, from whatever loop the program ran then.
+        done(m_dispatcher ? m_dispatcher->RunChange([this] { return StartTransfer(); }) : StartTransfer());
+    });
 }
 
 uint32_t TransferHandlers::F_StopDevTransmission(CGlbMem&, CGlbMem&)
@@ -63,7 +117,8 @@ uint32_t TransferHandlers::F_StopDevTransmission(CGlbMem&, CGlbMem&)
 void TransferHandlers::Register(RequestDispatcher& dispatcher)
 {
     using namespace std::placeholders;
-    dispatcher.Register(515, 0, std::bind(&TransferHandlers::F_StartDevTransmission, this, _1, _2));
+    m_dispatcher = &dispatcher;
+    dispatcher.RegisterDeferred(515, 0, std::bind(&TransferHandlers::F_StartDevTransmission, this, _1, _2, _3));
     dispatcher.Register(516, 0, std::bind(&TransferHandlers::F_StopDevTransmission, this, _1, _2));
 }
 

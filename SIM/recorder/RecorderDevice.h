@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,9 @@ struct RecorderChannel {
 // What the simulated recorder is: its address and the data it hands out.
 struct RecorderConfig {
     int address = 1;
+    // Further addresses it answers from, with the one state: several devices
+    // of a line configured for one recorder.
+    std::set<int> moreAddresses;
     int lengthDigits = 4;          // width of the payload's length field
     // Answer data of "G00000", padded or cut to 62 bytes; a "B0" puts its
     // date into the last calibration (data bytes 48-59), a frequency other
@@ -60,8 +64,13 @@ public:
     // The answer payload of a request payload.
     std::string Answer(const std::string& request);
     // Whether the recorder answers telegrams to this address.
-    bool Answers(int address) const { return address == m_address || address == 0xFF; }
+    bool Answers(int address) const
+    {
+        return address == m_address || address == 0xFF || m_config.moreAddresses.count(address) != 0;
+    }
     int Address() const { return m_address; }
+    // The address its answer to a telegram to `address` comes from.
+    int AnswerAddress(int address) const { return m_config.moreAddresses.count(address) ? address : m_address; }
     // Takes the address a "P0" set, once its answer went out.
     void ApplyPendingAddress();
 

@@ -168,7 +168,7 @@ void SimRecorder::Handle(Line& line, const std::string& payload, int address)
         if (SilentFromBlock(answer))
             return;
         const bool header = answer.compare(0, 2, "xF") == 0 && faults.transfer == TransferFault::kHeaderAddress;
-        answerAddress = m_device.Address() + (faults.otherAddress || header ? 1 : 0);
+        answerAddress = m_device.AnswerAddress(address) + (faults.otherAddress || header ? 1 : 0);
     }
     if (faults.silent || answer.empty())
         return;

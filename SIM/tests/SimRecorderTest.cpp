@@ -110,6 +110,22 @@ TEST_F(SimRecorderOnPty, AnswersWithFaultsAsSwitched)
     EXPECT_EQ(recorder.Requests().size(), 8u);
 }
 
+// One recorder for several devices of a line: it answers each of its
+// addresses from that address, and no other.
+TEST_F(SimRecorderOnPty, AnswersFurtherAddressesFromThem)
+{
+    RecorderConfig config;
+    config.address = 5;
+    config.moreAddresses = {7};
+    SimRecorder recorder(config);
+    recorder.Start(pty.Master());
+    for (const int address : {5, 7, 0xFF}) {
+        const std::string answer = Frame(address == 0xFF ? 5 : address, "l10000");
+        EXPECT_EQ(Exchange(Frame(address, "L10000"), answer.size()), answer) << address;
+    }
+    EXPECT_EQ(Exchange(Frame(6, "L10000"), 1, 300).size(), 0u);
+}
+
 TEST_F(SimRecorderOnPty, PacesAtTheLineRateAndSplitsAnswers)
 {
     RecorderConfig config;

@@ -16,12 +16,13 @@
 namespace {
 
 const char* const kUsage =
-    "usage: zeb-simrecorder (--pty | --tcp) [--address N] [--digits 3|4]\n"
+    "usage: zeb-simrecorder (--pty | --tcp) [--address N] [--also-address N]... [--digits 3|4]\n"
     "  [--ident TEXT] [--online TEXT] [--frequency 50|60] [--password TEXT] [--file TYPE=PATH] [--block N]\n"
     "  [--busy N] [--busy-command XX] [--bad-checksum] [--space-checksum] [--garbage] [--no-etx]\n"
     "  [--silent] [--other-address] [--echo] [--chunk N --gap MS] [--pace BAUD]\n"
     "  [--slow MS] [--transfer-fault FAULT] [--live]\n"
     "  --address 0..255 (0x.. for hex), --block 1..9993, --pace 1..4000000\n"
+    "  --also-address: answers that address too, as the same recorder (devices sharing a line)\n"
     "  --slow: wait MS before each answer\n"
     "  --live: every 10 s a value per continuous channel of a new device into the record memory\n"
     "  --transfer-fault: header-length (0x40006), header-type (0x40007),\n"
@@ -89,6 +90,7 @@ int main(int argc, char** argv)
     while (args.Next()) {
         if (sim::TakeTransport(args, transport)) continue;
         else if (args.Is("--address")) config.address = int(args.Number(0, 255));
+        else if (args.Is("--also-address")) config.moreAddresses.insert(int(args.Number(0, 255)));
         else if (args.Is("--digits")) config.lengthDigits = int(args.Number(3, 4));
         else if (args.Is("--ident")) config.identification = args.Text();
         else if (args.Is("--online")) config.onlineValues = args.Text();

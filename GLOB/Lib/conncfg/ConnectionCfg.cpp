@@ -7,6 +7,7 @@
 #include "Lib/conncfg/KorQDevConnectionmanager.h"
 #include "Lib/conncfg/StatusLines.h"
 #include "Lib/connection/DeviceResults.h"
+#include "Lib/connection/DeviceTurn.h"
 #include "Lib/connection/KorQDevConnection.h"
 #include "Lib/connection/KorQDevSerialConnection.h"
 #include "VASKO32/ini/TypedIni.h"
@@ -56,6 +57,8 @@ bool CConnectionCfg::TakePort(const std::string& definition, int portType)
         return false;
     }
     m_PortName = definition;
+    m_pLineTurn = manager->LineTurn(definition);
+    ShowLineToTurn();
     return true;
 }
 
@@ -68,6 +71,20 @@ void CConnectionCfg::GivePortBack()
     CKorQDevConnectionmanager::CleanUp(false);  // the use that came with the port
     m_pPort = nullptr;
     m_PortName.clear();
+    m_pLineTurn.reset();
+    ShowLineToTurn();
+}
+
+void CConnectionCfg::SetDeviceTurn(DeviceTurn* turn)
+{
+    m_pTurn = turn;
+    ShowLineToTurn();
+}
+
+void CConnectionCfg::ShowLineToTurn()
+{
+    if (m_pTurn)
+        m_pTurn->SetLine(m_pLineTurn);
 }
 
 CKorQDevConnection* CConnectionCfg::MakeConnection(const std::string& definition, int portType, DWORD protocol,

@@ -14,6 +14,7 @@ class CConnectionDlg;
 class CKorDeviceAccess;
 class CKorQDevConnection;
 class CPort;
+class DeviceTurn;
 class KorQTimerClient;
 struct DataTransferInfo;
 
@@ -66,6 +67,9 @@ public:
     // The program ends: the transfer's run and every job on the connection
     // end now, and later ones are refused. The device's turn is the device's.
     void CancelForEnd();
+    // The device's turn: while the port is a line that devices share, the
+    // turn takes the line's with it. Set by the device that holds this.
+    void SetDeviceTurn(DeviceTurn* turn);
 
     CConnectionDlg* GetDlg() const { return m_pDlg.get(); }
     // The dialog object goes; a later CreateDlg makes a new one.
@@ -159,6 +163,11 @@ private:
     // Stops the run and waits at most ms for its end, the windows served.
     bool EndRun(DWORD ms);
 
+    // Tells the device's turn the line of the port held now.
+    void ShowLineToTurn();
+
+    DeviceTurn* m_pTurn = nullptr;
+    std::shared_ptr<DeviceTurn> m_pLineTurn;  // of m_pPort's line
     plat::Thread m_TransferThread;
     std::mutex m_JobLock;  // a run's start of its job against a stop of it
     std::atomic<bool> m_StopRequested{false};

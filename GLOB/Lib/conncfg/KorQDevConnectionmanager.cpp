@@ -10,6 +10,7 @@
 #include "Lib/conncfg/ReDirConnectionCfg.h"
 #include "Lib/conncfg/SerialConnectionCfg.h"
 #include "Lib/conncfg/StatusLines.h"
+#include "Lib/connection/DeviceTurn.h"
 #include "VASKO32/ini/TypedIni.h"
 #include "WVS/log/Log.h"
 
@@ -229,6 +230,8 @@ CPort* CKorQDevConnectionmanager::GetPort(const std::string& name, PortTypTp typ
     if (!CreateNewPort(name, type, info.get()))
         return nullptr;
     info->count = 1;
+    if (type == PortTypSerial)
+        info->line = std::make_shared<DeviceTurn>();
     CPort* port = info->port.get();
     m_Ports.emplace(name, std::move(info));
     return port;
@@ -243,6 +246,12 @@ void CKorQDevConnectionmanager::ReleasePort(const std::string& name)
         --found->second->count;
     if (found->second->count == 0)
         m_Ports.erase(found);
+}
+
+std::shared_ptr<DeviceTurn> CKorQDevConnectionmanager::LineTurn(const std::string& name) const
+{
+    const auto found = m_Ports.find(name);
+    return found == m_Ports.end() ? nullptr : found->second->line;
 }
 
 const std::vector<BYTE>* CKorQDevConnectionmanager::GetSlaves(const std::string& name) const

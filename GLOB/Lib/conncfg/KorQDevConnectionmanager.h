@@ -13,6 +13,7 @@
 #include <vector>
 
 class CPort;
+class DeviceTurn;
 
 // Kinds of port the manager makes; any other value makes none.
 enum PortTypTp : int {
@@ -34,6 +35,7 @@ struct PortInfoTp {
     std::unique_ptr<CPort> port;
     DWORD count = 0;
     std::vector<BYTE> slaves;  // Profibus slave addresses, else empty
+    std::shared_ptr<DeviceTurn> line;  // a serial line's turn, else null
 };
 
 // What the devices of the process share: their connection configurations,
@@ -75,6 +77,9 @@ public:
     // The port of that definition, shared and counted; null when it cannot be made.
     CPort* GetPort(const std::string& name, PortTypTp type);
     void ReleasePort(const std::string& name);
+    // The turn of the serial line that a shared port of that name is; null
+    // for another kind or an unknown name.
+    std::shared_ptr<DeviceTurn> LineTurn(const std::string& name) const;
     // The Profibus slaves found on a shared port's board; null for an unknown name.
     const std::vector<BYTE>* GetSlaves(const std::string& name) const;
 

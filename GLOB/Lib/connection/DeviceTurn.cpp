@@ -14,16 +14,36 @@ DeviceTurn::~DeviceTurn() = default;
 bool DeviceTurn::Take(uint32_t ms, const std::atomic<bool>* stop)
 {
     using Clock = std::chrono::steady_clock;
-    const std::thread::id self = std::this_thread::get_id();
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
-    const auto givenUp = [&] {
-        return m_ended || (stop && *stop) || (ms != INFINITE && Clock::now() >= deadline);
-    };
     std::unique_lock lock(m_lock);
-    if (m_holder == self) {
+    if (m_holder == std::this_thread::get_id()) {
         ++m_depth;
         return true;
     }
+    if (!TakeOwn(lock, ms, deadline, stop))
+        return false;
+    std::shared_ptr<DeviceTurn> line = m_line;
+    if (!line)
+        return true;
+    // Held meanwhile: the device's other callers see its exchange running.
+    lock.unlock();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    if (!line->Take(ms == INFINITE ? INFINITE : uint32_t(std::clamp<int64_t>(left, 0, ms)), stop)) {
+        Give();
+        return false;
+    }
+    lock.lock();
+    m_heldLine = std::move(line);
+    return true;
+}
+
+bool DeviceTurn::TakeOwn(std::unique_lock<std::mutex>& lock, uint32_t ms,
+                         std::chrono::steady_clock::time_point deadline, const std::atomic<bool>* stop)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto givenUp = [&] {
+        return m_ended || (stop && *stop) || (ms != INFINITE && Clock::now() >= deadline);
+    };
     std::unique_ptr<CEvent> given;  // made once this thread has to wait
     while (m_holder != std::thread::id() || m_ended) {
         if (givenUp())
@@ -53,18 +73,24 @@ bool DeviceTurn::Take(uint32_t ms, const std::atomic<bool>* stop)
         if (!served)
             return false;
     }
-    m_holder = self;
+    m_holder = std::this_thread::get_id();
     m_depth = 1;
     return true;
 }
 
 void DeviceTurn::Give()
 {
-    std::lock_guard lock(m_lock);
-    if (--m_depth > 0)
-        return;
-    m_holder = std::thread::id();
-    WakeWaiters();
+    std::shared_ptr<DeviceTurn> line;
+    {
+        std::lock_guard lock(m_lock);
+        if (--m_depth > 0)
+            return;
+        m_holder = std::thread::id();
+        line = std::move(m_heldLine);
+        WakeWaiters();
+    }
+    if (line)
+        line->Give();
 }
 
 bool DeviceTurn::Held() const
@@ -75,9 +101,22 @@ bool DeviceTurn::Held() const
 
 void DeviceTurn::EndWaits()
 {
+    std::shared_ptr<DeviceTurn> line;
+    {
+        std::lock_guard lock(m_lock);
+        m_ended = true;
+        WakeWaiters();
+        line = m_line;
+    }
+    // A holder may wait for the line.
+    if (line)
+        line->EndWaits();
+}
+
+void DeviceTurn::SetLine(std::shared_ptr<DeviceTurn> line)
+{
     std::lock_guard lock(m_lock);
-    m_ended = true;
-    WakeWaiters();
+    m_line = std::move(line);
 }
 
 void DeviceTurn::WakeWaiters()

@@ -3,6 +3,7 @@
 #include "PLATFORM/Export.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -18,7 +19,10 @@ class CEvent;
 // windows served meanwhile). A holder that takes it again
 // on its thread (the transfer's login command) goes on at once. Each waiter
 // has an event of its own, made only when it has to wait: a give wakes them
-// all, and one of them gets the turn.
+// all, and one of them gets the turn. Devices on one line (a serial port they
+// share) also take the line's turn with their own, as one master on a shared
+// line talks to one device at a time: the recorders see no exchange mixed
+// into another's.
 class ZEB_EXPORT DeviceTurn {
 public:
     // Longer than the longest sequence takes on a silent line with its time-outs.
@@ -40,9 +44,13 @@ public:
     // Whether any thread holds it now.
     bool Held() const;
     // The program ends: every wait for the turn ends now without it, and so
-    // does every later one. Any thread.
+    // does every later one, on its line too. Any thread.
     void EndWaits();
+    // Whether EndWaits was called.
     bool WaitsEnded() const { return m_ended; }
+    // The turn of the line the device is on from now on (null: none), taken
+    // from the next take on; a holder gives back the line it took. Any thread.
+    void SetLine(std::shared_ptr<DeviceTurn> line);
 
     // Holds the turn for a scope when it was got within kWaitMs.
     class Scope {
@@ -62,6 +70,9 @@ public:
     };
 
 private:
+    // This turn alone, within the deadline; under m_lock, which it may leave and take again.
+    bool TakeOwn(std::unique_lock<std::mutex>& lock, uint32_t ms,
+                 std::chrono::steady_clock::time_point deadline, const std::atomic<bool>* stop);
     // Sets every waiting thread's event; under m_lock.
     void WakeWaiters();
 
@@ -70,4 +81,6 @@ private:
     int m_depth = 0;                 // the holder's takes
     std::vector<CEvent*> m_waiters;  // each one's own auto-reset event, while it waits
     std::atomic<bool> m_ended{false};
+    std::shared_ptr<DeviceTurn> m_line;      // the line's, taken with this one
+    std::shared_ptr<DeviceTurn> m_heldLine;  // the line the holder took
 };

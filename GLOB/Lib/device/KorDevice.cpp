@@ -149,6 +149,8 @@ uint32_t KorDevice::ExecuteCommand(CommCmdTp command, bool silent, CGlbMem* text
 {
     if (!m_pCommCmdInterface)
         return kNotSupported;
+    // Made before the turn, which then knows the line to take with it.
+    GetConnection();
     const DeviceTurn::Scope turn(Turn());
     return turn.Got() ? m_pCommCmdInterface->ExecuteCommand(command, silent, text) : kJobRunning;
 }
@@ -164,6 +166,7 @@ uint32_t KorDevice::GetLastStatus(KorQStatus** status)
 {
     if (!m_pCommCmdInterface)
         return kNotSupported;
+    GetConnection();
     const DeviceTurn::Scope turn(Turn());
     return turn.Got() ? m_pCommCmdInterface->GetLastStatus(status) : kJobRunning;
 }
@@ -181,6 +184,8 @@ int KorDevice::GetCommType()
 void KorDevice::TakeConfiguration(CConnectionCfg* cfg)
 {
     m_pConnectionCfg.reset(cfg);
+    if (cfg)
+        cfg->SetDeviceTurn(&Turn());
     MakeCommCmdInterface();
 }
 

@@ -303,6 +303,32 @@ TEST_F(DeviceHandlersTest, DeviceStateOfARecorderWhoseFailureWasReportedIsThatFa
     EXPECT_EQ(master->StopDataTransfer(), 0u);
 }
 
+// A stop cancels a run on a silent recorder (0x10018). In the next transfer,
+// 522 during its first run is no failure of that transfer: the cancel was
+// the last transfer's, and nothing has failed since.
+TEST_F(DeviceHandlersTest, DeviceStateInANewTransferIsNotTheLastTransfersCancel)
+{
+    cmdtest::RecorderLine& line = Line(0);
+    KorDevice& device = *recorder.GetDevice();
+    ASSERT_EQ(Run(522, U32(2)).result, 0u);
+    line.recorder.SetFaults({.silent = true});
+    std::string folder;
+    const auto startRun = [&] {
+        ASSERT_EQ(master->StartDataTransfer(0, folder), 0u);
+        for (int waited = 0; !device.ExchangeRunning() && waited < 20000; waited += 10)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(device.ExchangeRunning());
+    };
+    startRun();
+    ASSERT_EQ(master->StopDataTransfer(), 0u);
+    ASSERT_EQ(device.GetTransferResult(), comm::kJobCancelled);
+
+    startRun();
+    EXPECT_EQ(Run(522, U32(2)).result, 0u);
+    line.recorder.SetFaults({});
+    EXPECT_EQ(master->StopDataTransfer(), 0u);
+}
+
 // 551 hands the bytes after its 12-byte head to the command, whatever n says,
 // and answers with success: the command's result and its buffer travel in
 // the reply.

@@ -191,6 +191,27 @@ TEST_F(DispatcherTest, ChangesAreRefusedAsBusyAndAChangeHoldsTheProgram)
     }
 }
 
+// A change that a request makes at the end of its exchanges (515's start of
+// the transfer) asks the gate then: refused while the program is busy, else
+// run holding it.
+TEST_F(DispatcherTest, AChangeAtTheEndOfExchangesAsksTheGateThen)
+{
+    RequestDispatcher all;
+    GateOfAProgram gate;
+    all.SetChangeGate(&gate);
+    int holdsInChange = -1;
+    const auto change = [&] {
+        holdsInChange = gate.holds;
+        return 7u;
+    };
+    EXPECT_EQ(all.RunChange(change), kProgramBusy);
+    EXPECT_EQ(holdsInChange, -1);
+    gate.busy = false;
+    EXPECT_EQ(all.RunChange(change), 7u);
+    EXPECT_EQ(holdsInChange, 1);
+    EXPECT_EQ(gate.holds, 0);
+}
+
 // A change whose answer waits for a device exchange holds the program only
 // while its handler runs: the exchange makes its device busy, not the
 // program. Its later answer releases nothing a second time.

@@ -63,13 +63,6 @@ private:
                             text ? std::string(reinterpret_cast<const char*>(text->GetPtr()), text->GetSize())
                                  : std::string("(none)")});
     }
-    NvMaster::DeviceCommand Recorded()
-    {
-        return [this](KorDevice& device, CommCmdTp code, bool silent, CGlbMem* text) {
-            Record(device, code, silent, text);
-            return answer ? answer(code, text) : device.ExecuteCommand(code, silent, text);
-        };
-    }
     remote::HandedCommandRun RecordedHanded()
     {
         return [this](korqdev::HandedCommand& handed, CGlbMem* text) {
@@ -80,7 +73,7 @@ private:
 
 protected:
     remote::DeviceHandlers deviceHandlers{documents, RecordedHanded()};
-    remote::TransferHandlers transferHandlers{documents, Recorded()};
+    remote::TransferHandlers transferHandlers{documents, deviceHandlers};
     remote::RecordingHandlers recordingHandlers{documents};
 };
 

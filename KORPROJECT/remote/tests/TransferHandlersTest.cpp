@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace remote;
 using namespace remotetest;
@@ -78,6 +79,31 @@ TEST_F(TransferHandlersTest, ModeTwoStartsWaitingDevicesFirst)
     EXPECT_TRUE(commands.empty()) << "running already";
     WaitForTransfers();
     ASSERT_EQ(Run(516, {}).result, 0u);
+}
+
+// A device that another exchange uses (a request's, or one that holds its
+// turn: a command, a run): mode 2 is refused at once, busy, and starts
+// nothing, rather than waiting for the device.
+TEST_F(TransferHandlersTest, ModeTwoIsRefusedWhileADeviceIsInUse)
+{
+    MakeProjectFolder();
+    KorDevice& recorder = *device.GetDevice();
+    const struct {
+        const char* name;
+        std::function<void()> use, free;
+    } uses[] = {
+        {"a request's exchange", [&] { device.SetUse(1); }, [&] { device.SetUse(0); }},
+        {"the device's turn", [&] { ASSERT_TRUE(recorder.Turn().Take(0)); }, [&] { recorder.Turn().Give(); }},
+    };
+    for (const auto& use : uses) {
+        SCOPED_TRACE(use.name);
+        use.use();
+        EXPECT_EQ(Run(515, U16(2)).result, kDeviceExchangeRuns);
+        use.free();
+        EXPECT_TRUE(commands.empty());
+        EXPECT_FALSE(master->IsTransferRunning());
+        EXPECT_EQ(Line(0).recorder.State(), sim::MeasuringState::kNotStarted);
+    }
 }
 
 }  // namespace

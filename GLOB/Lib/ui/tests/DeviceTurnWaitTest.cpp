@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -126,4 +127,44 @@ TEST_F(DeviceTurnWait, TheEndOfTheProgramEndsEveryWaitForTheTurn)
     }
     EXPECT_FALSE(turn.Held());
     EXPECT_FALSE(turn.Take(0));
+}
+
+// Two devices on one line: while one holds its turn, the other's take waits
+// for the line and gives its own turn back when it gives up, and the end of
+// the program ends that wait; a holder gives back the line it took, whatever
+// line the device has been told of since.
+TEST_F(DeviceTurnWait, DevicesOnOneLineTakeTurnsOnIt)
+{
+    DeviceTurn other;
+    const auto line = std::make_shared<DeviceTurn>();
+    turn.SetLine(line);
+    other.SetLine(line);
+    {
+        Holder holder(turn);
+        EXPECT_TRUE(line->Held());
+        EXPECT_FALSE(other.Take(300));
+        EXPECT_FALSE(other.Held());
+    }
+    EXPECT_FALSE(line->Held());
+    ASSERT_TRUE(other.Take(DeviceTurn::kWaitMs));
+    EXPECT_TRUE(line->Held());
+    other.SetLine(nullptr);
+    other.Give();
+    EXPECT_FALSE(line->Held());
+
+    other.SetLine(line);
+    Holder holder(turn);
+    CEvent ended(false, true);
+    std::atomic<bool> got{true};
+    std::thread worker([&] {
+        const DeviceTurn::Scope scope(other);
+        got = scope.Got();
+        ended.SetEvent();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // it waits for the line
+    other.EndWaits();
+    EXPECT_EQ(ended.Wait(3000), WAIT_OBJECT_0);
+    worker.join();
+    EXPECT_FALSE(got);
+    EXPECT_FALSE(other.Held());
 }

@@ -476,7 +476,7 @@ void CKorProjectApp::RegisterRequestHandlers()
     m_deviceHandlers = std::make_unique<remote::DeviceHandlers>(
         m_template->Documents(), &korqdev::HandedCommand::Execute, m_exchanges->Runner(), m_exchangeEnds->Runner());
     m_deviceHandlers->Register(m_dispatcher);
-    m_transferHandlers = std::make_unique<remote::TransferHandlers>(m_template->Documents());
+    m_transferHandlers = std::make_unique<remote::TransferHandlers>(m_template->Documents(), *m_deviceHandlers);
     m_transferHandlers->Register(m_dispatcher);
     m_recordingHandlers = std::make_unique<remote::RecordingHandlers>(m_template->Documents());
     m_recordingHandlers->Register(m_dispatcher);

@@ -63,28 +63,38 @@ void OneDeviceApp::StartWithDevice(const Settings& connection)
     int argc = 0;
     app = std::make_unique<CKorProjectApp>(argc, nullptr, std::move(options));
     ASSERT_TRUE(app->InitInstance());
+    AddDevice(connection);
+}
+
+void OneDeviceApp::AddDevice(const Settings& connection)
+{
     CXTreeCtrl& tree = *View().GetTreeCtrl();
     tree.setCurrentItem(tree.topLevelItem(0));
     app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterDevice);
-    std::vector<NvComponent*> nodes;
-    static_cast<CKorProjectDoc&>(View().GetDocument()).GetMaster()->CollectByClass(&NvDevice::runtimeClass, nodes);
-    ASSERT_EQ(nodes.size(), 1u);
-    const std::string settings = tmp.File("line.kqd");
-    ASSERT_NE(Device().Export(settings), 0);
+    const std::vector<NvDevice*> nodes = Nodes();
+    ASSERT_FALSE(nodes.empty());
+    KorDevice& device = *nodes.back()->GetDevice();
+    const std::string settings = tmp.File("line" + std::to_string(nodes.size()) + ".kqd");
+    ASSERT_NE(device.Export(settings), 0);
     for (const auto& [key, value] : connection)
         ASSERT_TRUE(plat::WritePrivateProfileString(CConnectionCfg::kSection, key.c_str(), value.c_str(), settings));
-    Device().Import(settings);
-    tree.setCurrentItem(CXTreeCtrl::ItemOf(nodes[0]));
+    device.Import(settings);
+    tree.setCurrentItem(CXTreeCtrl::ItemOf(nodes.back()));
+}
+
+std::vector<NvDevice*> OneDeviceApp::Nodes()
+{
+    std::vector<NvComponent*> nodes;
+    static_cast<CKorProjectDoc&>(View().GetDocument()).GetMaster()->CollectByClass(&NvDevice::runtimeClass, nodes);
+    std::vector<NvDevice*> devices;
+    for (NvComponent* node : nodes)
+        devices.push_back(static_cast<NvDevice*>(node));
+    return devices;
 }
 
 CKorProjectView& OneDeviceApp::View() { return *dynamic_cast<CKorProjectView*>(app->Frame()->centralWidget()); }
 
-KorDevice& OneDeviceApp::Device()
-{
-    std::vector<NvComponent*> nodes;
-    static_cast<CKorProjectDoc&>(View().GetDocument()).GetMaster()->CollectByClass(&NvDevice::runtimeClass, nodes);
-    return *static_cast<NvDevice&>(*nodes.at(0)).GetDevice();
-}
+KorDevice& OneDeviceApp::Device() { return *Nodes().at(0)->GetDevice(); }
 
 void OneDeviceApp::TearDown()
 {

@@ -22,6 +22,7 @@
 
 class CKorProjectView;
 class KorDevice;
+class NvDevice;
 class QPushButton;
 class QWidget;
 
@@ -57,8 +58,12 @@ protected:
 
     // Starts the program with one device whose connection section gets the settings.
     void StartWithDevice(const Settings& connection);
+    // One more device under the master, selected, as the first was made.
+    void AddDevice(const Settings& connection);
     CKorProjectView& View();
+    // The first device; the device nodes in tree order.
     KorDevice& Device();
+    std::vector<NvDevice*> Nodes();
     void TearDown() override;
 
     plat::testing::ScopedEnv registry{"ZEB_REGISTRY_DIR", tmp.Path()};

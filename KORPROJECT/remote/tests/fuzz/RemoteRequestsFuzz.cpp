@@ -26,20 +26,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static NvMaster master;
     static remotetest::FakeDocuments documents;
     static remote::DeviceHandlers devices(documents);
-    static remote::TransferHandlers transfers(documents);
+    static remote::TransferHandlers transfers(documents, devices);
     static remote::RecordingHandlers recordings(documents);
-    static const remote::RequestDispatcher dispatcher = [] {
+    // The handlers keep the dispatcher they registered with.
+    static remote::RequestDispatcher dispatcher;
+    static const bool registered = [] {
         auto* node = new NvNode;
         master.AddChild(node);
         node->AddChild(new NvDevice);
         documents.master = &master;
-        remote::RequestDispatcher d;
-        remote::RegisterBasicHandlers(d);
-        devices.Register(d);
-        transfers.Register(d);
-        recordings.Register(d);
-        return d;
+        remote::RegisterBasicHandlers(dispatcher);
+        devices.Register(dispatcher);
+        transfers.Register(dispatcher);
+        recordings.Register(dispatcher);
+        return true;
     }();
+    (void)registered;
     CGlbMem request, reply;
     request.AddTail(data, uint32_t(size));
     const uint32_t result = dispatcher.DispatchRequest(request, reply);
