@@ -4,6 +4,7 @@
 #include "COMM/core/Timing.h"
 #include "COMM/ports/Port.h"
 #include "COMM/ports/PortTypes.h"
+#include "COMM/ports/TcpResults.h"
 #include "COMM/redirector/FwdDevJob.h"
 #include "COMM/redirector/RPCLinkInfoMap.h"
 #include "COMM/redirector/RPCMarshal.h"
@@ -541,6 +542,13 @@ DWORD CRedirConnection::ForwardRPCRequest(std::unique_ptr<CRPCRequest> request)
     DWORD code = kWrongState;
     if (m_pSendQueue && m_pPort && !m_pPort->LineBroken(code))
         code = kOk;
+    CRPCPacket* packet = request->GetPacket();
+    if (code == kOk && packet && !packet->Charged()) {
+        bool refused = false;
+        packet->SetCharge(ChargeShare(packet->GetSize(), refused));
+        if (refused)
+            code = kNoBufferSpace;
+    }
     if (code != kOk) {
         CRPCRequest::EndRequest(request.release(), code);
         return code;

@@ -8,7 +8,6 @@
 
 #include "COMM/core/CommResults.h"
 #include "COMM/redirector/RedirPort.h"
-#include "COMM/redirector/ReplyBudget.h"
 #include "COMM/redirector/RedirResults.h"
 #include "COMMSRV/server/SilentCalls.h"
 #include "COMMSRV/server/SrvThread.h"
@@ -25,18 +24,18 @@ using namespace srvtest;
 
 namespace {
 
-// More requests than the server forwards before it stops reading a caller.
+// More requests than the server holds of one caller: the rest are refused.
 constexpr int kManyRequests = 300;
-// What the server forwards of them while their replies are unknown.
-constexpr int kForwardedUnanswered = int(redir::ReplyBudget::kPeerBytes / redir::ReplyBudget::kUnknownReply);
+constexpr int kForwardedUnanswered = int(CRedirConnection::kHeldPacketLimit);
 
 }  // namespace
 
 class ForwardedRequestsTest : public InProcessServerTest {};
 
 // Once the application's program ended, the requests forwarded to it end
-// with 0x10018, and the rest find its line broken or no application; the
-// client's keep-alive behind them is answered at once.
+// with 0x10018, and the rest find its line broken or no application, or
+// were refused beyond the caller's bound; the client's keep-alive behind
+// them is answered at once.
 TEST_F(ForwardedRequestsTest, RequestsToAnApplicationThatEndsEndAndTheClientIsServedAgain)
 {
     SharedApp app(SharedApp::Answers::None);
@@ -64,7 +63,9 @@ TEST_F(ForwardedRequestsTest, RequestsToAnApplicationThatEndsEndAndTheClientIsSe
     int cancelled = 0;
     for (const CommResTp& res : records) {
         const DWORD end = res.m_EndResult;
-        EXPECT_TRUE(end == kJobCancelled || end == kLineBroken || end == kRedirAppNotShared) << std::hex << end;
+        EXPECT_TRUE(end == kJobCancelled || end == kLineBroken || end == kRedirAppNotShared ||
+                    end == kNoBufferSpace)
+            << std::hex << end;
         cancelled += end == kJobCancelled ? 1 : 0;
     }
     EXPECT_GE(cancelled, app.Taken());

@@ -32,6 +32,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// 64 KiB.
+constexpr size_t kLineLimit = 64 << 10;
+
 // This process's log in a file of a temporary folder while the object lives.
 class LogToFile {
 public:
@@ -99,7 +102,7 @@ TEST_F(HostileCallsTest, AClientThatNeverReadsIsHeldBackThenDroppedWhileOthersAr
 // the work of every request) until the stall closes it.
 TEST_F(HostileCallsTest, AClientThatNeverReadsIsNotAnsweredIntoTheLinesBuffer)
 {
-    constexpr size_t kQueuedBound = 4 * size_t(CRedirConnection::kUnsentLineLimit);
+    constexpr size_t kQueuedBound = 4 * size_t(kLineLimit);
     RawCall flooder(CRedirPort::RedirServiceID(), kSmallReceiveBuffer);
     ASSERT_TRUE(flooder.Connected());
     std::string burst;

@@ -27,6 +27,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
+// 64 KiB.
+constexpr size_t kLargeRequest = 64 << 10;
+
 constexpr int kSmallWindow = 8192;
 constexpr int kBurstWindow = 4096;
 // What a burst reader takes at once: the buffer the kernel gives its window
@@ -103,7 +106,7 @@ TEST_F(LargeReplyTest, AnApplicationThatTakesLargeRequestsIsReadOn)
         return Clock::now() - start;
     };
     const Clock::duration small = rounds(64);
-    const Clock::duration large = rounds(CRedirConnection::kUnsentLineLimit);
+    const Clock::duration large = rounds(kLargeRequest);
     const auto ms = [](Clock::duration d) { return int(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };
     EXPECT_LT(large, 10 * small + std::chrono::seconds(1))
         << kCallers * kRounds << " large requests took " << ms(large) << " ms, small ones " << ms(small) << " ms";
