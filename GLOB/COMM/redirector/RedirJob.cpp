@@ -444,6 +444,8 @@ bool CRedirJob::PeerStalled()
         return false;
     zebutil::LogErr("CRedirJob - the peer took no byte of its replies for %u ms: connection closed.",
                     unsigned(redir::RedirWaits().replyStallMs));
+    // Else the system would go on offering the peer what it does not take.
+    m_pPort->ResetLineOnClose();
     BreakLine(kRedirFrameNotDelivered);
     return true;
 }
