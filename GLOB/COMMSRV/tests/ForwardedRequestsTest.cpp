@@ -1,12 +1,14 @@
 // Requests of callers that the server forwards to a shared application,
-// against the server's core in this process: a caller held back while many
-// of them wait is neither closed as silent nor kept once the application
-// went.
+// against the server's core in this process: a caller with many of them
+// waiting is refused beyond its bound, not closed as silent, and not kept
+// once the application went.
 #include "CommSrvTestSupport.h"
 #include "RawCall.h"
 #include "SharedApp.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/ports/TcpResults.h"
+#include "COMM/redirector/RPCPacket.h"
 #include "COMM/redirector/RedirPort.h"
 #include "COMM/redirector/RedirResults.h"
 #include "COMMSRV/server/SilentCalls.h"
@@ -71,10 +73,9 @@ TEST_F(ForwardedRequestsTest, RequestsToAnApplicationThatEndsEndAndTheClientIsSe
     EXPECT_GE(cancelled, app.Taken());
 }
 
-// The server stops reading the caller amid its requests, most likely inside
-// one (they do not divide its reads): that silence is the server's, not the
-// caller's, and outlasts the in-packet wait without a close.
-TEST_F(ForwardedRequestsTest, ACallerHeldBackIsNotClosedAsSilent)
+// A caller sends more requests than the server holds for it: the rest are
+// answered 0xB0015 at once and the caller, read on, is not closed as silent.
+TEST_F(ForwardedRequestsTest, ACallerBeyondItsBoundIsRefusedNotClosed)
 {
     constexpr DWORD kInsidePacketMs = 1000;
     LoweredWait insidePacket(commsrv::CallSilenceWaits().insidePacketMs, kInsidePacketMs);
@@ -85,11 +86,12 @@ TEST_F(ForwardedRequestsTest, ACallerHeldBackIsNotClosedAsSilent)
     std::string requests;
     for (WORD id = 1; id <= kManyRequests; ++id)
         requests += RawCall::RequestPacket(id, SharedApp::kTarget, std::string(1001, '1'));
-    size_t written = 0;
-    while (written < requests.size() && caller.Writable(5000))
-        written += caller.WriteSome(requests.substr(written));
-    ASSERT_EQ(written, requests.size());
+    ASSERT_TRUE(caller.WriteAll(requests, 10000));
     ASSERT_TRUE(Eventually([&] { return app.Taken() == kForwardedUnanswered; }));
-
-    EXPECT_FALSE(caller.ClosedByServer(3 * kInsidePacketMs)) << "closed while the server did not read it";
+    for (int k = kForwardedUnanswered; k < kManyRequests; ++k) {
+        const std::optional<RawCall::Packet> reply = caller.NextPacket(5000);
+        ASSERT_TRUE(reply && reply->type == kRPCReply) << "refusal " << k;
+        EXPECT_EQ(reply->result, kNoBufferSpace);
+    }
+    EXPECT_FALSE(caller.ClosedByServer(3 * kInsidePacketMs)) << "closed while it waited for its replies";
 }
