@@ -164,14 +164,16 @@ TEST_F(KeepsReadingTest, TwoApplicationsThatCallEachOtherAreBothServed)
     EXPECT_LT(Clock::now() - start, 20 * alone) << "X alone took " << Ms(alone) << " ms at most";
 }
 
-// A single-threaded application writes each reply whole before it reads
-// the next request. Two callers send it one large request each at once:
-// the server reads its replies while it writes the other request to it,
-// so both are answered, each as quickly as a few such requests alone.
+// A single-threaded application with small socket buffers writes each
+// reply whole before it reads the next request. Two callers send it one
+// large request each at once: the server reads its reply while it writes
+// the other request to it, so both are answered, each as quickly as a few
+// such requests alone.
 TEST_F(KeepsReadingTest, ASingleThreadedApplicationIsServedLargeRequestsSideBySide)
 {
     constexpr size_t kSize = 16000000;
-    RawApp app(kEchoTarget);
+    constexpr int kAppBuffers = 64 << 10;
+    RawApp app(kEchoTarget, kAppBuffers);
     ASSERT_TRUE(app.Shared());
     const std::string data(kSize, 'x');
     const auto ask = [&](WORD id) {
@@ -183,13 +185,15 @@ TEST_F(KeepsReadingTest, ASingleThreadedApplicationIsServedLargeRequestsSideBySi
         return reply && reply->result == kOk && reply->data.size() == kSize ? Clock::now() - start
                                                                              : Clock::duration::max();
     };
-    const Clock::duration alone = ask(1);
+    std::future<Clock::duration> first = std::async(std::launch::async, ask, 1);
+    std::future<Clock::duration> second = std::async(std::launch::async, ask, 2);
+    const Clock::duration firstTook = first.get();
+    const Clock::duration secondTook = second.get();
+    // Measured after, on a server as it was for the two (a fresh one).
+    const Clock::duration alone = ask(3);
     ASSERT_NE(alone, Clock::duration::max());
-
-    std::future<Clock::duration> first = std::async(std::launch::async, ask, 2);
-    std::future<Clock::duration> second = std::async(std::launch::async, ask, 3);
-    EXPECT_LT(first.get(), 6 * alone) << "one request alone took " << Ms(alone) << " ms";
-    EXPECT_LT(second.get(), 6 * alone) << "one request alone took " << Ms(alone) << " ms";
+    EXPECT_LT(firstTook, 6 * alone) << "one request alone took " << Ms(alone) << " ms";
+    EXPECT_LT(secondTook, 6 * alone) << "one request alone took " << Ms(alone) << " ms";
     EXPECT_FALSE(app.Failed()) << "the application's line ended";
 }
 

@@ -12,7 +12,7 @@ constexpr WORD kShareCheckId = 1;
 
 }  // namespace
 
-RawApp::RawApp(int target) : m_line(CRedirPort::RedirServiceID())
+RawApp::RawApp(int target, int buffers) : m_line(CRedirPort::RedirServiceID(), buffers, buffers)
 {
     if (!m_line.Connected() || !m_line.WriteAll(RawCall::SharePacket(target) + RawCall::KeepAlivePacket(kShareCheckId),
                                                 plat::testing::ScaledMs(5000)))

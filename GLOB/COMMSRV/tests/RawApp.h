@@ -9,10 +9,11 @@ namespace srvtest {
 
 // An application on a raw line to the server, shared as target, that
 // echoes each request's data on one thread: it writes a reply whole before
-// it reads the next request, as a simple single-threaded program does.
+// it reads the next request, as a simple single-threaded program does. Its
+// socket's buffers may be set small (0: the system's).
 class RawApp {
 public:
-    explicit RawApp(int target);
+    explicit RawApp(int target, int buffers = 0);
     ~RawApp();
     RawApp(const RawApp&) = delete;
     RawApp& operator=(const RawApp&) = delete;

@@ -41,11 +41,13 @@ int MsLeft(Clock::time_point end)
 
 }  // namespace
 
-RawCall::RawCall(uint16_t port, int receiveBuffer)
+RawCall::RawCall(uint16_t port, int receiveBuffer, int sendBuffer)
     : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))
 {
     if (receiveBuffer != 0)
         ::setsockopt(m_fd.Get(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    if (sendBuffer != 0)
+        ::setsockopt(m_fd.Get(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

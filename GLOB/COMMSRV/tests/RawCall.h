@@ -28,9 +28,9 @@ struct ReadPace {
 // hostile peer would: it may never read, stay silent, or stop in a packet.
 class RawCall {
 public:
-    // Connects within 5 s (Connected() tells); a receive buffer not 0 is
-    // the socket's (a small one fills with few replies).
-    explicit RawCall(uint16_t port, int receiveBuffer = 0);
+    // Connects within 5 s (Connected() tells); a receive or send buffer not
+    // 0 is the socket's (a small one fills with few replies).
+    explicit RawCall(uint16_t port, int receiveBuffer = 0, int sendBuffer = 0);
     bool Connected() const { return m_fd.Get() >= 0; }
 
     // A whole request for a target (an application's negative id): one
