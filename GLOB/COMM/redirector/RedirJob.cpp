@@ -438,9 +438,9 @@ void CRedirJob::NoteLineProgress(DWORD unsent)
     m_UnsentOnLine = unsent;
 }
 
-bool CRedirJob::PeerStalled()
+bool CRedirJob::PeerStalled(DWORD stallLeftMs)
 {
-    if (StallLeftMs() != 0)
+    if (stallLeftMs != 0)
         return false;
     zebutil::LogErr("CRedirJob - the peer took no byte of its replies for %u ms: connection closed.",
                     unsigned(redir::RedirWaits().replyStallMs));
@@ -509,12 +509,14 @@ void CRedirJob::NoteWhatCame()
 
 void CRedirJob::ReadLine()
 {
-    if (TakeLineBreak() || PeerStalled() || InputEndedServed())
+    // Looked at once a cycle: it asks the system about the line.
+    const DWORD stallLeftMs = StallLeftMs();
+    if (TakeLineBreak() || PeerStalled(stallLeftMs) || InputEndedServed())
         return;
     for (int read = 0; read < kReadsPerCycle; ++read) {
         bool dataReady = false;
         if (read == 0) {
-            DWORD wait = std::min({m_pRedir->GetTOPeriod(), DWORD(redir::RedirWaits().portWaitMs), StallLeftMs()});
+            DWORD wait = std::min({m_pRedir->GetTOPeriod(), DWORD(redir::RedirWaits().portWaitMs), stallLeftMs});
             CRedirOverlapped* slot = m_Outstanding > 0 ? Oldest() : nullptr;
             if (slot && Framed() && slot->FrameNumber() >= 0)
                 wait = std::min(wait, RemainingTime());

@@ -87,8 +87,8 @@ private:
     void NoteLineProgress(DWORD unsent);
     // How long the peer has owed and acknowledged nothing, as of the last look.
     DWORD LineQuietMs() const;
-    // Drops a stalled peer; true when it was dropped.
-    bool PeerStalled();
+    // Drops a stalled peer (no stall time left); true when it was dropped.
+    bool PeerStalled(DWORD stallLeftMs);
     // A limited peer's packet begins in the assembly: whether it is refused,
     // its parts then dropped as they come; else the assembly holds the share
     // it is charged.

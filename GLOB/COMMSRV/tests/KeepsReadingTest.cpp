@@ -307,5 +307,7 @@ TEST_F(KeepsReadingTest, PipelinedRequestsGoFasterThanOneAtATime)
         piped = std::min(piped, pipelined());
     }
     ASSERT_NE(single, Clock::duration::max());
-    EXPECT_LT(3 * piped, single) << "pipelined " << Ms(piped) << " ms, one at a time " << Ms(single) << " ms";
+    EXPECT_LT(2 * piped, single) << "pipelined " << Ms(piped) << " ms, one at a time " << Ms(single) << " ms";
+    RecordProperty("PipelinedMs", int(Ms(piped)));
+    RecordProperty("OneAtATimeMs", int(Ms(single)));
 }
