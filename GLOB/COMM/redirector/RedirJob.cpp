@@ -28,6 +28,7 @@ constexpr int kReadsPerCycle = 10;
 constexpr DWORD kTransferTimeout = 5000;
 constexpr BYTE kFirstPartLink = 0x40;   // link byte A
 constexpr BYTE kKindMask = 0x3C;
+constexpr DWORD kLineLookMs = 50;  // the longest a look at a limited peer's line serves
 
 BYTE HeadByte(uint64_t head, int k) { return BYTE(head >> (8 * k)); }
 
@@ -124,6 +125,7 @@ void CRedirJob::Do_Starting()
     m_UnsentOnLine = 0;
     m_AckedOnLine = 0;
     m_LineTookTick = Now();
+    m_LineLookTick = 0;
     m_OwedSince = 0;
     m_LineBroken = false;
     m_InputEndTick = 0;
@@ -402,6 +404,21 @@ DWORD CRedirJob::StallLeftMs()
 {
     if (!m_pRedir->PeerLimited())
         return INFINITE;
+    // A stall is judged in tens of seconds, and a look at the line costs
+    // system calls: one look serves a busy line's cycles for a while.
+    if (m_LineLookTick == 0 || Elapsed(m_LineLookTick) >= kLineLookMs) {
+        LookAtLine();
+        m_LineLookTick = std::max<DWORD>(Now(), 1);
+    }
+    if (m_OwedSince == 0)
+        return INFINITE;
+    const DWORD quiet = LineQuietMs();
+    const DWORD allowed = redir::RedirWaits().replyStallMs;
+    return quiet >= allowed ? 0 : allowed - quiet;
+}
+
+void CRedirJob::LookAtLine()
+{
     CRedirOverlapped* oldest = m_Outstanding > 0 ? Oldest() : nullptr;
     DWORD bytes = 0;
     const bool writing = oldest && oldest->GetResult(bytes, 0) == kIoPending;
@@ -409,14 +426,11 @@ DWORD CRedirJob::StallLeftMs()
     const bool owed = m_pPort->UnsentOnLine(unsent) && unsent != 0;
     if (!writing && !owed) {
         m_OwedSince = 0;
-        return INFINITE;
+        return;
     }
     if (m_OwedSince == 0)
         m_OwedSince = std::max<DWORD>(Now(), 1);
     NoteLineProgress(unsent);
-    const DWORD quiet = LineQuietMs();
-    const DWORD allowed = redir::RedirWaits().replyStallMs;
-    return quiet >= allowed ? 0 : allowed - quiet;
 }
 
 DWORD CRedirJob::LineQuietMs() const

@@ -83,6 +83,8 @@ private:
     // a kernel wakes a writer only once a good part of its send buffer
     // drained, and refills what a reader takes at once.
     DWORD StallLeftMs();
+    // Whether the peer owes bytes now, and whether it took some since the last look.
+    void LookAtLine();
     // Looks whether the line's peer took bytes since the last look.
     void NoteLineProgress(DWORD unsent);
     // How long the peer has owed and acknowledged nothing, as of the last look.
@@ -141,6 +143,7 @@ private:
     DWORD m_UnsentOnLine = 0;  // what the line held unsent at the last look
     uint64_t m_AckedOnLine = 0;  // what the peer had acknowledged at the last look
     DWORD m_LineTookTick = 0;  // when the line's peer was last seen taking bytes
+    DWORD m_LineLookTick = 0;  // when the line was last looked at (0: not yet)
     bool m_LineBroken = false;
     DWORD m_LastError = 0;
     DWORD m_InputEndTick = 0;  // when the peer's input was seen to end (0: not yet)
