@@ -27,7 +27,7 @@ ShareCharge::~ShareCharge()
 
 std::unique_ptr<ShareCharge> PeerShare::TryCharge(uint64_t size, uint64_t share)
 {
-    const bool small = size <= kSmallPacketBytes;
+    const bool small = share == kBytes && size <= kSmallPacketBytes;
     if (small) {
         size_t held = m_SmallPackets;
         do {

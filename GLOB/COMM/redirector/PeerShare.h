@@ -29,11 +29,13 @@ private:
 
 // What a server may hold to send to a peer it cannot trust: requests on
 // their way to it when it is an application, replies on their way to it
-// when it calls one. Only what is held counts, never what may come. Small
-// packets (answers without data, refusals) count by number; the others by
-// their bytes, within the peer's share and within the total of all peers;
-// a peer that holds none may always take one more, so that a packet beyond
-// the share still goes. What does not fit is refused at once, never waited for.
+// when it calls one. Only what is held counts, never what may come. Within
+// the reply share small packets (answers without data, refusals) count by
+// number, so that a large reply under way leaves room for them; all else
+// counts by its bytes, within the peer's share and within the total of all
+// peers; a peer that holds none may always take one more, so that a packet
+// beyond the share still goes. What does not fit is refused at once, never
+// waited for.
 class ZEB_EXPORT PeerShare : public std::enable_shared_from_this<PeerShare> {
 public:
     // The share for replies to a caller, and the larger one for requests
