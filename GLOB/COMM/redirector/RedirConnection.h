@@ -135,6 +135,10 @@ private:
     // The connection a request was forwarded to under id ended: the request
     // is answered 0x10018 and its routes go.
     void EndRouteTo(WORD id, const CRedirConnection* gone);
+    // StopDataTransfer's wait for the transfer's end: the windows are served
+    // on the GUI thread, and sends the far side does not take are given up
+    // after a grace.
+    void AwaitTransferEnd();
     // Takes a transfer job out of the queue that never ran; true when there was one.
     bool TakeQueuedTransfer();
     void EndForwardedDevJobs();
