@@ -100,6 +100,7 @@ public:
     // What the peer sent so far, for a server's rules on silent peers.
     struct PeerActivity {
         bool packetDone = false;    // a whole packet arrived
+        bool cameBack = false;      // more than one: a client that keeps using its call
         bool insidePacket = false;  // bytes of a packet wait for the rest
         DWORD quietMs = 0;          // since the last byte (or since LimitPeer)
     };
@@ -239,7 +240,7 @@ private:
     // A limited peer, as the transfer saw it.
     std::atomic<bool> m_PeerLimited{false};
     std::atomic<bool> m_PeerHeld{false};
-    std::atomic<bool> m_PacketDone{false};
+    std::atomic<DWORD> m_PacketsDone{0};
     std::atomic<bool> m_InsidePacket{false};
     std::atomic<DWORD> m_LastByteTick{0};
     // Replies whose route is gone and that are not queued yet.
