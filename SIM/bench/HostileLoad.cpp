@@ -84,7 +84,7 @@ void HostileLoad::Start()
     for (auto loop : {&HostileLoad::Resets, &HostileLoad::HalfPackets, &HostileLoad::NeverReaders,
                       &HostileLoad::LargePipeliners, &HostileLoad::Garbage, &HostileLoad::Floods,
                       &HostileLoad::IdleFloods})
-        m_loops.emplace_back(loop, this);
+        m_loops.Add([this, loop] { (this->*loop)(); });
 }
 
 HostileLoad::~HostileLoad()
@@ -94,11 +94,7 @@ HostileLoad::~HostileLoad()
 
 void HostileLoad::Stop()
 {
-    m_stop.SetEvent();
-    for (auto& loop : m_loops) {
-        if (loop.joinable())
-            loop.join();
-    }
+    m_loops.Stop();
 }
 
 bool HostileLoad::DuringFlood(Clock::time_point from, Clock::time_point to) const
@@ -127,12 +123,6 @@ const char* HostileLoad::Schedule()
            "  many calls that each ask the alive report, read its answer and stay silent,\n"
            "  held 5 s (made for 20 s at most). Inside each flood\n"
            "  a new client connects and asks the alive report.\n";
-}
-
-bool HostileLoad::WaitUntil(Clock::time_point at)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now()).count();
-    return m_stop.Wait(uint32_t(std::max<long long>(left, 0))) == WAIT_TIMEOUT;
 }
 
 void HostileLoad::Resets()

@@ -117,17 +117,12 @@ void TiedLoad::Start()
     m_start = Clock::now();
     for (auto loop : {&TiedLoad::SilentAppCallers, &TiedLoad::MutualApps, &TiedLoad::QuietReaders,
                       &TiedLoad::LargeCallers, &TiedLoad::WriteFirstEchoes, &TiedLoad::KilledClients})
-        m_loops.emplace_back(loop, this);
+        m_loops.Add([this, loop] { (this->*loop)(); });
 }
 
 void TiedLoad::Stop()
 {
-    m_stop.SetEvent();
-    for (auto& loop : m_loops) {
-        if (loop.joinable())
-            loop.join();
-    }
-    m_loops.clear();
+    m_loops.Stop();
     m_apps.clear();
     m_writeFirst.reset();
     m_links.clear();
@@ -152,12 +147,6 @@ const char* TiedLoad::Schedule()
            "  16 MB echoes of an application that writes each reply before it reads on;\n"
            "  every 30 s (first at 28 s) a client killed (SIGKILL) halfway through an 8 MB\n"
            "  request, and one halfway through reading its 8 MB reply.\n";
-}
-
-bool TiedLoad::WaitUntil(Clock::time_point at)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now()).count();
-    return m_stop.Wait(uint32_t(std::max<long long>(left, 0))) == WAIT_TIMEOUT;
 }
 
 void TiedLoad::Answered(DWORD result, double ms, long Counts::*failed)

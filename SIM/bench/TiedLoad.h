@@ -8,7 +8,7 @@
 // it reads on, and clients killed (SIGKILL) halfway through a request or a
 // reply. The answers the first two kinds wait for must come within 2 s.
 
-#include "PLATFORM/sync/Event.h"
+#include "SIM/bench/LoadLoops.h"
 #include "SIM/bench/RedirBenchParts.h"
 #include "SIM/bench/WriteFirstApp.h"
 
@@ -17,7 +17,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace sim {
@@ -67,7 +66,7 @@ public:
 
 private:
     // Waits until at; false when the load stops first.
-    bool WaitUntil(Clock::time_point at);
+    bool WaitUntil(Clock::time_point at) { return m_loops.WaitUntil(at); }
     void SilentAppCallers();
     void MutualApps();
     void QuietReaders();
@@ -80,13 +79,12 @@ private:
     const WORD m_echoShare;
     const std::string m_self;
     Clock::time_point m_start;
-    CEvent m_stop{false, true};
     mutable std::mutex m_lock;
     Counts m_counts;  // under m_lock
     std::vector<std::unique_ptr<RedirLink>> m_links;  // the applications' and their callers'
     std::vector<std::unique_ptr<RedirEcho>> m_apps;
     std::unique_ptr<WriteFirstApp> m_writeFirst;
-    std::vector<std::thread> m_loops;
+    LoadLoops m_loops;
 };
 
 }  // namespace sim
