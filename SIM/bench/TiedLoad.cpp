@@ -88,6 +88,11 @@ struct HeldCalls {
 
 }  // namespace
 
+struct TiedLoad::Pending {
+    CEvent ended{false, true};
+    CommResTp res{&ended};
+};
+
 TiedLoad::TiedLoad(uint16_t port, WORD echoShare, std::string self)
     : m_port(port), m_echoShare(echoShare), m_self(std::move(self))
 {
@@ -126,6 +131,7 @@ void TiedLoad::Stop()
     m_apps.clear();
     m_writeFirst.reset();
     m_links.clear();
+    m_unended.clear();
 }
 
 TiedLoad::Counts TiedLoad::Done() const
@@ -163,9 +169,8 @@ void TiedLoad::SilentAppCallers()
     const std::string small(kSmallBytes, 's');
     for (auto at = m_start + kSilentRounds.first; WaitUntil(at); at += kSilentRounds.every) {
         std::string asking = small;
-        CEvent ended(false, true);
-        CommResTp silent(&ended);
-        if (conn.StartSWDevJob(asking.data(), DWORD(asking.size()), silent, kAnswerTimeoutMs, nullptr,
+        auto silent = std::make_unique<Pending>();
+        if (conn.StartSWDevJob(asking.data(), DWORD(asking.size()), silent->res, kAnswerTimeoutMs, nullptr,
                                int16_t(kSilentShare), 0, -1) != 0) {
             Answered(DWORD(-1), 0, &Counts::silentFailed);
             continue;
@@ -173,14 +178,17 @@ void TiedLoad::SilentAppCallers()
         Clock::time_point from = Clock::now();
         Answered(AskEcho(conn, small, kAnswerTimeoutMs, m_echoShare), MsSince(from), &Counts::silentFailed);
         WaitUntil(Clock::now() + kCancelAfter);
-        silent.CancelJob();
+        silent->res.CancelJob();
         from = Clock::now();
         Answered(conn.RedirSrv_ReportAliveState(), MsSince(from), &Counts::silentFailed);
-        // The cancelled request ends at once: its record goes with this round.
-        const bool cancelEnded = ended.Wait(kAnswerTimeoutMs) == WAIT_OBJECT_0;
+        // The cancelled request ends at once.
+        const bool cancelEnded = silent->ended.Wait(kAnswerTimeoutMs) == WAIT_OBJECT_0;
         std::lock_guard<std::mutex> guard(m_lock);
         ++m_counts.silentRounds;
-        m_counts.silentFailed += cancelEnded ? 0 : 1;
+        if (!cancelEnded) {
+            ++m_counts.silentFailed;
+            m_unended.push_back(std::move(silent));
+        }
     }
 }
 
