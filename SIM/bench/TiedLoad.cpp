@@ -88,11 +88,6 @@ struct HeldCalls {
 
 }  // namespace
 
-struct TiedLoad::Pending {
-    CEvent ended{false, true};
-    CommResTp res{&ended};
-};
-
 TiedLoad::TiedLoad(uint16_t port, WORD echoShare, std::string self)
     : m_port(port), m_echoShare(echoShare), m_self(std::move(self))
 {
@@ -105,8 +100,7 @@ TiedLoad::~TiedLoad()
 
 void TiedLoad::Start()
 {
-    // The applications' links, then their callers'.
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; k < 3; ++k)
         m_links.push_back(CommServerProgram::Link());
     for (const auto& link : m_links) {
         if (!link->conn)
@@ -131,7 +125,6 @@ void TiedLoad::Stop()
     m_apps.clear();
     m_writeFirst.reset();
     m_links.clear();
-    m_unended.clear();
 }
 
 TiedLoad::Counts TiedLoad::Done() const
@@ -165,30 +158,31 @@ void TiedLoad::Answered(DWORD result, double ms, long Counts::*failed)
 
 void TiedLoad::SilentAppCallers()
 {
-    CRedirConnection& conn = *m_links[3]->conn;
     const std::string small(kSmallBytes, 's');
     for (auto at = m_start + kSilentRounds.first; WaitUntil(at); at += kSilentRounds.every) {
+        // A caller of its own each round, as a program that comes and goes:
+        // its stop ends what its cancel did not, before the record goes.
+        CEvent ended(false, true);
+        CommResTp silent(&ended);
+        const auto link = CommServerProgram::Link(0);
         std::string asking = small;
-        auto silent = std::make_unique<Pending>();
-        if (conn.StartSWDevJob(asking.data(), DWORD(asking.size()), silent->res, kAnswerTimeoutMs, nullptr,
-                               int16_t(kSilentShare), 0, -1) != 0) {
+        if (!link->conn || link->conn->StartSWDevJob(asking.data(), DWORD(asking.size()), silent, kAnswerTimeoutMs,
+                                                     nullptr, int16_t(kSilentShare), 0, -1) != 0) {
             Answered(DWORD(-1), 0, &Counts::silentFailed);
             continue;
         }
+        CRedirConnection& conn = *link->conn;
         Clock::time_point from = Clock::now();
         Answered(AskEcho(conn, small, kAnswerTimeoutMs, m_echoShare), MsSince(from), &Counts::silentFailed);
         WaitUntil(Clock::now() + kCancelAfter);
-        silent->res.CancelJob();
+        silent.CancelJob();
         from = Clock::now();
         Answered(conn.RedirSrv_ReportAliveState(), MsSince(from), &Counts::silentFailed);
         // The cancelled request ends at once.
-        const bool cancelEnded = silent->ended.Wait(kAnswerTimeoutMs) == WAIT_OBJECT_0;
+        const bool cancelEnded = ended.Wait(kAnswerTimeoutMs) == WAIT_OBJECT_0;
         std::lock_guard<std::mutex> guard(m_lock);
         ++m_counts.silentRounds;
-        if (!cancelEnded) {
-            ++m_counts.silentFailed;
-            m_unended.push_back(std::move(silent));
-        }
+        m_counts.silentFailed += cancelEnded ? 0 : 1;
     }
 }
 

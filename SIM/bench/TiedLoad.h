@@ -81,11 +81,7 @@ private:
     Clock::time_point m_start;
     mutable std::mutex m_lock;
     Counts m_counts;  // under m_lock
-    // A request to the silent application whose cancel did not end it: its
-    // record lives until its link's stop has ended it.
-    struct Pending;
-    std::vector<std::unique_ptr<Pending>> m_unended;
-    std::vector<std::unique_ptr<RedirLink>> m_links;  // the applications' and their callers'
+    std::vector<std::unique_ptr<RedirLink>> m_links;  // the applications'
     std::vector<std::unique_ptr<RedirEcho>> m_apps;
     std::unique_ptr<WriteFirstApp> m_writeFirst;
     LoadLoops m_loops;
