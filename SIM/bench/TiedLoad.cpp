@@ -100,6 +100,7 @@ TiedLoad::~TiedLoad()
 
 void TiedLoad::Start()
 {
+    // The silent application's, X's and Y's.
     for (int k = 0; k < 3; ++k)
         m_links.push_back(CommServerProgram::Link());
     for (const auto& link : m_links) {
