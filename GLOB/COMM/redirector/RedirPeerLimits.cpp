@@ -21,7 +21,9 @@ void CRedirConnection::LimitPeer()
 CRedirConnection::PeerActivity CRedirConnection::GetPeerActivity() const
 {
     PeerActivity activity;
-    activity.packetDone = m_PacketDone;
+    const DWORD packets = m_PacketsDone;
+    activity.packetDone = packets != 0;
+    activity.cameBack = packets > 1;
     activity.insidePacket = m_InsidePacket;
     activity.quietMs = Elapsed(m_LastByteTick);
     return activity;
@@ -112,5 +114,5 @@ void CRedirConnection::NoteBytesRead(bool insidePacket)
 
 void CRedirConnection::NotePacketDone()
 {
-    m_PacketDone = true;
+    ++m_PacketsDone;
 }
