@@ -2,7 +2,8 @@
 // server program over loopback TCP, with 1 and 8 client connections: the
 // keep-alive command, and 64-byte and 64 KiB requests from clients A to an
 // application that client B shares and echoes; then a plain TCP echo of the
-// same sizes and concurrency as the baseline, and the ratios; last the
+// same sizes and concurrency as the baseline, and the ratios; then 100
+// pipelined 64-byte requests against the same one at a time; last the
 // keep-alive with many clients at once, and what the server then holds.
 #include "COMM/redirector/RedirConnection.h"
 #include "PLATFORM/system/InfoSwitches.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -36,13 +38,16 @@ constexpr int kLargeRequests = 400;
 constexpr int kScaleClients[] = {10, 100, 500};
 constexpr int kScaleRequestsPerClient = 20;
 constexpr int kMinScaleRequests = 4000;
+constexpr int kPipelined = 100;
+constexpr int kPipelinedRounds = 20;
 
 constexpr const char* kHelp =
     "Usage: bench_commsrv [--help | --version]\n"
     "Starts Zeb_CommSrv from beside this program on a free loopback port and prints its\n"
     "figures: keep-alive, 64 B and 64 KiB requests to a shared application with 1 and 8\n"
     "clients against a plain TCP echo of the same sizes and connections (rate, p50 and p99\n"
-    "latency, each with its ratio), then the keep-alive with 10, 100 and 500 clients with\n"
+    "latency, each with its ratio), 100 pipelined 64 B requests against the same one at a\n"
+    "time (median round), then the keep-alive with 10, 100 and 500 clients with\n"
     "the server's threads and resident memory, and what it keeps once they went.\n"
     "  --help     this text; nothing is run\n"
     "  --version  the program's version; nothing is run\n";
@@ -118,6 +123,72 @@ void PrintRatios(const char* what, int clients, const Figures& served, const Fig
     std::printf("%s %d conn: rate server/echo ratio %.3f\n", what, clients, Ratio(served.perSecond, tcp.perSecond));
     std::printf("%s %d conn: p50 latency server/echo ratio %.2f\n", what, clients, Ratio(served.medianUs, tcp.medianUs));
     std::printf("%s %d conn: p99 latency server/echo ratio %.2f\n", what, clients, Ratio(served.p99Us, tcp.p99Us));
+}
+
+// A round of kPipelined 64-byte requests to the echo on one client link,
+// all sent before the first reply is awaited; its time in ms, or a negative
+// one when a request failed.
+double PipelinedRound(CRedirConnection& conn)
+{
+    struct Request {
+        std::string data = std::string(64, 'p');
+        CEvent done{false, false};
+        CommResTp res{&done};
+        bool started = false;
+    };
+    std::vector<std::unique_ptr<Request>> requests;
+    const Clock::time_point start = Clock::now();
+    bool ok = true;
+    for (int k = 0; k < kPipelined; ++k) {
+        auto& r = *requests.emplace_back(std::make_unique<Request>());
+        r.started = conn.StartSWDevJob(r.data.data(), DWORD(r.data.size()), r.res, 20000, nullptr,
+                                       int16_t(sim::kEchoShare), 0, -1) == 0;
+        ok = ok && r.started;
+    }
+    for (auto& r : requests)
+        ok = ok && r->started && r->done.Wait(30000) == WAIT_OBJECT_0 && r->res.m_EndResult == 0 &&
+             r->res.m_Reply.GetSize() == r->data.size();
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return ok ? ms : -ms;
+}
+
+double OneAtATimeRound(CRedirConnection& conn)
+{
+    const std::string data(64, 'p');
+    const Clock::time_point start = Clock::now();
+    bool ok = true;
+    for (int k = 0; k < kPipelined; ++k)
+        ok = ok && sim::AskEcho(conn, data, 20000) == 0;
+    const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    return ok ? ms : -ms;
+}
+
+// The median of rounds; a failed round makes it negative.
+double MedianRound(const std::function<double()>& round)
+{
+    std::vector<double> ms;
+    bool ok = true;
+    for (int k = 0; k < kPipelinedRounds; ++k) {
+        ms.push_back(round());
+        ok = ok && ms.back() >= 0;
+        ms.back() = std::abs(ms.back());
+    }
+    std::sort(ms.begin(), ms.end());
+    return ok ? ms[ms.size() / 2] : -ms[ms.size() / 2];
+}
+
+void PipelinedRun()
+{
+    const auto link = CommServerProgram::Link();
+    if (!link->conn)
+        return;
+    const double single = MedianRound([&] { return OneAtATimeRound(*link->conn); });
+    const double piped = MedianRound([&] { return PipelinedRound(*link->conn); });
+    std::printf("%d x 64 B to a shared app: one at a time %.1f ms a round, pipelined %.1f ms a round, "
+                "one at a time/pipelined ratio %.2f%s\n",
+                kPipelined, std::abs(single), std::abs(piped), Ratio(std::abs(single), std::abs(piped)),
+                single < 0 || piped < 0 ? " (failures)" : "");
+    std::fflush(stdout);
 }
 
 // A field of /proc/PID/status ("Threads", "VmRSS"), 0 when missing.
@@ -231,6 +302,7 @@ int main(int argc, char** argv)
                 std::fflush(stdout);
             }
         }
+        PipelinedRun();
     }
     ScaleRun(server.Pid());
     AfterTheLoad(server.Pid());

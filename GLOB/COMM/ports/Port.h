@@ -68,6 +68,9 @@ public:
     virtual bool UnsentOnLine(DWORD& bytes);
     // From now on the end of the peer's input (a half-close) leaves the line
     // open for what is still to be written to it; InputEnded tells that it came.
+    // The line's peer is given up: its close drops what the line still
+    // holds for it (a reset), rather than leaving it to the system to deliver.
+    virtual void ResetLineOnClose() {}
     virtual void KeepLineAfterInputEnds() {}
     virtual bool InputEnded() { return false; }
     // Bytes the line's peer acknowledged since the line opened (grows

@@ -313,7 +313,8 @@ int CTCPPort::CloseSockHandle()
     CStackCS lock(m_PortCS);
     SetLineDescriptor(-1);
     WriteQueue().Cancel();
-    return m_Socket.close(m_TcpPort != kHardClosePort);
+    const bool graceful = m_TcpPort != kHardClosePort && !m_ResetOnClose.exchange(false);
+    return m_Socket.close(graceful);
 }
 
 DWORD CTCPPort::LineLost(DWORD code, bool leave)

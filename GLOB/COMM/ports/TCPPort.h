@@ -30,6 +30,7 @@ public:
     void SetBufferSizes(int send, int receive) override;
     DWORD WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady) override;
     bool UnsentOnLine(DWORD& bytes) override;
+    void ResetLineOnClose() override { m_ResetOnClose = true; }
     void KeepLineAfterInputEnds() override { m_KeepAfterInputEnds = true; }
     bool InputEnded() override;
     bool AckedOnLine(uint64_t& bytes) override;
@@ -80,6 +81,7 @@ private:
     bool m_CloseOnRelease = false;
     DWORD m_NetFlags = 0;
     std::atomic<bool> m_KeepAfterInputEnds{false};
+    std::atomic<bool> m_ResetOnClose{false};  // for the line of this call only
     // Arrival is reported once until the data is read, as the event would be.
     bool m_ReadArmed = true;
     int m_LastSendError = 0;  // WinSock number of the last failed write

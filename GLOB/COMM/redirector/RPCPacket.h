@@ -1,6 +1,7 @@
 #pragma once
 
 #include "COMM/core/CommTypes.h"
+#include "COMM/redirector/PeerShare.h"
 #include "PLATFORM/Export.h"
 #include "WVS/memory/GlbMem.h"
 
@@ -73,6 +74,10 @@ public:
     // Writes the head over the first 6 bytes.
     void WriteHeader(const RPCPacketTp& head);
 
+    // The share of a peer that the packet holds until it goes (redir::PeerShare).
+    void SetCharge(std::unique_ptr<redir::ShareCharge> charge) { m_pCharge = std::move(charge); }
+    bool Charged() const { return m_pCharge != nullptr; }
+
 private:
     static uint64_t ExpectedSizeOf(const RPCPacketTp& head, const CRPCPacket& packet);
     // A part without the first-part flag starts one only as a whole packet
@@ -82,4 +87,6 @@ private:
     DWORD Malformed();
     // Room in the block for needed bytes of a packet of expected bytes.
     bool MakeRoom(uint64_t needed, uint64_t expected);
+
+    std::unique_ptr<redir::ShareCharge> m_pCharge;
 };

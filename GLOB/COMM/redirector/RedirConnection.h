@@ -2,7 +2,7 @@
 
 #include "COMM/connections/Connection.h"
 #include "COMM/jobs/CommRes.h"
-#include "COMM/redirector/ReplyBudget.h"
+#include "COMM/redirector/PeerShare.h"
 #include "COMM/seams/RedirLink.h"
 #include "PLATFORM/sync/Event.h"
 
@@ -84,22 +84,21 @@ public:
     // a reply to it is still queued (requests to it are no reason to wait).
     bool PeerAwaitsReply();
 
-    // The server's side of a call from a peer it cannot trust: the peer is
-    // not read while more than kHeldPacketLimit packets or kHeldByteLimit
-    // bytes are held for it (its requests not answered yet, what waits to be
-    // sent to it), while the line holds more than kUnsentLineLimit bytes it
-    // has not taken, or while its next request for another program waits
-    // for room in its reply budget (redir::ReplyBudget), and it is dropped
-    // when it takes no byte of what was sent to it within the redirector's
-    // replyStallMs.
+    // The server's side of a call from a peer it cannot trust. The peer is
+    // read whatever is held for it: memory is bounded by refusing, never by
+    // waiting. A request of the peer is answered 0xB0015 at once when
+    // kHeldPacketLimit of its requests are held here or on their way
+    // elsewhere, or when it does not fit the share of the connection it goes
+    // to; a reply for the peer that does not fit its share is replaced by
+    // 0xB0015 (redir::PeerShare). A peer that acknowledges no byte of what it
+    // owes for the redirector's replyStallMs is dropped.
     static constexpr size_t kHeldPacketLimit = 256;
-    static constexpr uint64_t kHeldByteLimit = 1 << 20;
-    static constexpr DWORD kUnsentLineLimit = 64 << 10;
     void LimitPeer();
     bool PeerLimited() const { return m_PeerLimited; }
     // What the peer sent so far, for a server's rules on silent peers.
     struct PeerActivity {
         bool packetDone = false;    // a whole packet arrived
+        bool cameBack = false;      // more than one: a client that keeps using its call
         bool insidePacket = false;  // bytes of a packet wait for the rest
         DWORD quietMs = 0;          // since the last byte (or since LimitPeer)
     };
@@ -135,6 +134,10 @@ private:
     // The connection a request was forwarded to under id ended: the request
     // is answered 0x10018 and its routes go.
     void EndRouteTo(WORD id, const CRedirConnection* gone);
+    // StopDataTransfer's wait for the transfer's end: the windows are served
+    // on the GUI thread, and sends the far side does not take are given up
+    // after a grace.
+    void AwaitTransferEnd();
     // Takes a transfer job out of the queue that never ran; true when there was one.
     bool TakeQueuedTransfer();
     void EndForwardedDevJobs();
@@ -174,26 +177,26 @@ private:
     void SetReceiving(WORD replyId);
     JobHndlTp TakeDropRequest();
     WORD TakeAbortReply();
-    // Limited peers: what is held for the peer here (queued packets and
-    // their bytes), and its requests on their way elsewhere.
-    struct HeldForPeer {
-        size_t packets = 0;
-        uint64_t bytes = 0;
-        size_t inFlight = 0;
-    };
-    HeldForPeer CountHeld();
-    // Whether the transfer is to stop reading now (also while the transfer
-    // holds it back: a request it read waits, or the line is full); its reply
-    // budget learns what is held, with sending bytes of a packet under way
-    // to the peer.
-    bool HoldBackPeer(bool heldByTransfer, uint64_t sending);
     // Whether a request of the peer goes to the application it shares here.
     bool ForLocalApp(const CRPCPacket& request) const;
-    // Whether the peer's next request for elsewhere may go now, with
-    // sending bytes of a packet under way to it besides the queues.
-    redir::ReplyBudget::Verdict AskReplyBudget(uint64_t sending);
-    // The line broke: nothing is held for the peer any more.
-    void EmptyReplyBudget();
+    // The peer's requests held here or on their way elsewhere.
+    size_t RequestsHeld();
+    // A limited peer: a charge of its share for a packet of size bytes to
+    // it; null when the packet does not fit (none is needed for others).
+    std::unique_ptr<redir::ShareCharge> ChargeShare(uint64_t size, bool& refused,
+                                                    uint64_t share = redir::PeerShare::kBytes);
+    // A limited peer begins a request: whether it is refused (answered at
+    // once here); else its charge of the share of the connection it goes to
+    // (null when that needs none).
+    std::unique_ptr<redir::ShareCharge> AdmitRequest(const CRPCPacket& first, uint64_t size, bool& refused);
+    // A reply for id begins to come: whether the caller it goes to refuses
+    // it (answered at once); else its charge of that caller's share.
+    std::unique_ptr<redir::ShareCharge> AdmitReply(WORD id, uint64_t size, bool& refused);
+    // The caller's request routed on under id gets the result instead of its reply.
+    void RefuseRoutedReply(WORD id, DWORD result);
+    // Queues a reply to the peer; one that does not fit its share goes as
+    // the result 0xB0015 without data.
+    DWORD QueueReply(std::unique_ptr<CRPCRequest> reply, WORD peerId);
     void NoteBytesRead(bool insidePacket);
     void NotePacketDone();
 
@@ -234,11 +237,11 @@ private:
 
     // A limited peer, as the transfer saw it.
     std::atomic<bool> m_PeerLimited{false};
-    std::atomic<bool> m_PeerHeld{false};
-    std::atomic<bool> m_PacketDone{false};
+    std::atomic<DWORD> m_PacketsDone{0};
     std::atomic<bool> m_InsidePacket{false};
     std::atomic<DWORD> m_LastByteTick{0};
     // Replies whose route is gone and that are not queued yet.
     std::atomic<int> m_RepliesQueuing{0};
-    redir::ReplyBudget m_ReplyBudget;
+    // What is held to send to a limited peer; charges may outlive the connection.
+    const std::shared_ptr<redir::PeerShare> m_pShare = std::make_shared<redir::PeerShare>();
 };

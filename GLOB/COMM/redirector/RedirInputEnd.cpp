@@ -33,6 +33,8 @@ bool CRedirJob::InputEndedServed()
     const DWORD quiet = std::min(Elapsed(m_InputEndTick), Elapsed(m_pPort->LastWriteTick()));
     const DWORD allowed = redir::RedirWaits().replyStallMs;
     if (!owed || quiet >= allowed) {
+        if (owed)
+            m_pPort->ResetLineOnClose();
         BreakLine(kLineBroken);
         return true;
     }

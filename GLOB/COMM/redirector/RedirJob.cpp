@@ -28,8 +28,7 @@ constexpr int kReadsPerCycle = 10;
 constexpr DWORD kTransferTimeout = 5000;
 constexpr BYTE kFirstPartLink = 0x40;   // link byte A
 constexpr BYTE kKindMask = 0x3C;
-// How often a request that waits for other peers' room looks again.
-constexpr DWORD kOthersRoomLookMs = 100;
+constexpr DWORD kLineLookMs = 50;  // the longest a look at a limited peer's line serves
 
 BYTE HeadByte(uint64_t head, int k) { return BYTE(head >> (8 * k)); }
 
@@ -121,11 +120,12 @@ void CRedirJob::Do_Starting()
         m_pAssembly.reset();  // reported as out of memory below
     }
     m_RcvReplyId = 0;
-    m_pWaitingRequest.reset();
-    m_WaitsForOthers = false;
+    m_Dropping = false;
+    m_DropLeft = 0;
     m_UnsentOnLine = 0;
     m_AckedOnLine = 0;
     m_LineTookTick = Now();
+    m_LineLookTick = 0;
     m_OwedSince = 0;
     m_LineBroken = false;
     m_InputEndTick = 0;
@@ -237,7 +237,6 @@ bool CRedirJob::TakeLineBreak()
     // Every request on the line ends with it at once, the one being sent too.
     EndCurrent(code);
     m_pRedir->NotifyLineBroken(code);
-    m_pRedir->EmptyReplyBudget();
     m_LineBroken = true;
     return true;
 }
@@ -405,6 +404,21 @@ DWORD CRedirJob::StallLeftMs()
 {
     if (!m_pRedir->PeerLimited())
         return INFINITE;
+    // A stall is judged in tens of seconds, and a look at the line costs
+    // system calls: one look serves a busy line's cycles for a while.
+    if (m_LineLookTick == 0 || Elapsed(m_LineLookTick) >= kLineLookMs) {
+        LookAtLine();
+        m_LineLookTick = std::max<DWORD>(Now(), 1);
+    }
+    if (m_OwedSince == 0)
+        return INFINITE;
+    const DWORD quiet = LineQuietMs();
+    const DWORD allowed = redir::RedirWaits().replyStallMs;
+    return quiet >= allowed ? 0 : allowed - quiet;
+}
+
+void CRedirJob::LookAtLine()
+{
     CRedirOverlapped* oldest = m_Outstanding > 0 ? Oldest() : nullptr;
     DWORD bytes = 0;
     const bool writing = oldest && oldest->GetResult(bytes, 0) == kIoPending;
@@ -412,14 +426,11 @@ DWORD CRedirJob::StallLeftMs()
     const bool owed = m_pPort->UnsentOnLine(unsent) && unsent != 0;
     if (!writing && !owed) {
         m_OwedSince = 0;
-        return INFINITE;
+        return;
     }
     if (m_OwedSince == 0)
         m_OwedSince = std::max<DWORD>(Now(), 1);
     NoteLineProgress(unsent);
-    const DWORD quiet = LineQuietMs();
-    const DWORD allowed = redir::RedirWaits().replyStallMs;
-    return quiet >= allowed ? 0 : allowed - quiet;
 }
 
 DWORD CRedirJob::LineQuietMs() const
@@ -441,72 +452,59 @@ void CRedirJob::NoteLineProgress(DWORD unsent)
     m_UnsentOnLine = unsent;
 }
 
-bool CRedirJob::PeerRefused()
+bool CRedirJob::PeerStalled(DWORD stallLeftMs)
+{
+    if (stallLeftMs != 0)
+        return false;
+    zebutil::LogErr("CRedirJob - the peer took no byte of its replies for %u ms: connection closed.",
+                    unsigned(redir::RedirWaits().replyStallMs));
+    // Else the system would go on offering the peer what it does not take.
+    m_pPort->ResetLineOnClose();
+    BreakLine(kRedirFrameNotDelivered);
+    return true;
+}
+
+bool CRedirJob::RefusedAtStart()
 {
     if (!m_pRedir->PeerLimited())
         return false;
-    if (StallLeftMs() == 0) {
-        zebutil::LogErr("CRedirJob - the peer took no byte of its replies for %u ms: connection closed.",
-                        unsigned(redir::RedirWaits().replyStallMs));
-        BreakLine(kRedirFrameNotDelivered);
-        return true;
+    const BYTE type = m_pAssembly->GetType();
+    const uint64_t size = m_pAssembly->GetExpectedSize();
+    bool refused = false;
+    if (type == kRPCRequest)
+        m_pAssembly->SetCharge(m_pRedir->AdmitRequest(*m_pAssembly, size, refused));
+    else if (type == kRPCReply)
+        m_pAssembly->SetCharge(m_pRedir->AdmitReply(m_pAssembly->GetRequestID(), size, refused));
+    if (!refused)
+        return false;
+    m_pRedir->NotePacketDone();
+    // The peer sending a refused reply is asked to stop it.
+    if (type == kRPCReply && m_AbortRequest == 0)
+        m_AbortRequest = m_pAssembly->GetRequestID();
+    RPCPacketTp head;
+    m_pAssembly->GetHeader(head);
+    m_DropNumber = head.number;
+    m_DropLeft = size - m_pAssembly->GetSize();
+    m_Dropping = m_DropLeft != 0;
+    m_pAssembly->SetSize(0);
+    m_pAssembly->SetCharge(nullptr);
+    return true;
+}
+
+bool CRedirJob::DroppedPart(const CRPCPacket& part)
+{
+    if (!m_Dropping)
+        return false;
+    RPCPacketTp head;
+    part.GetHeader(head);
+    // Another packet begins: the refused one is over.
+    if (head.firstPart || head.number != m_DropNumber || head.length > m_DropLeft) {
+        m_Dropping = false;
+        return false;
     }
-    if (m_pWaitingRequest)
-        ForwardWaitingRequest();
-    // A peer that leaves its replies in the line's buffer is not read: else
-    // it has the server answer request after request into that buffer. One
-    // that takes them is read on, however large they are.
-    DWORD unsent = 0;
-    const bool lineFull = m_pPort->UnsentOnLine(unsent) && unsent > CRedirConnection::kUnsentLineLimit &&
-                          LineQuietMs() >= kOthersRoomLookMs;
-    if (!m_pRedir->HoldBackPeer(m_pWaitingRequest != nullptr || lineFull, SendingLeft()))
-        return false;
-    // Unread until room is made: by a send, by the server taking a request,
-    // by an answer that comes back for it; room that other peers hold, and
-    // the peer taking what the line holds, are looked for again soon.
-    CRedirOverlapped* slot = m_Outstanding > 0 ? Oldest() : nullptr;
-    DWORD bytes = 0;
-    if (slot && slot->GetResult(bytes, 0) != kIoPending)
-        slot = nullptr;
-    DWORD wait = std::min({m_pRedir->GetTOPeriod(), DWORD(redir::RedirWaits().portWaitMs), StallLeftMs()});
-    if ((m_pWaitingRequest && m_WaitsForOthers) || lineFull)
-        wait = std::min(wait, kOthersRoomLookMs);
-    m_pPort->WaitForPortEv(wait, slot, nullptr);
-    m_pRedir->MonitorTimeouts(m_RcvReplyId, m_RcvStart);
-    m_pRedir->CheckForwardedDevJobs();
+    m_DropLeft -= head.length;
+    m_Dropping = m_DropLeft != 0;
     return true;
-}
-
-bool CRedirJob::RequestMustWait(const CRPCPacket& packet)
-{
-    if (!m_pRedir->PeerLimited() || packet.GetType() != kRPCRequest || m_pRedir->ForLocalApp(packet))
-        return false;
-    const redir::ReplyBudget::Verdict verdict = m_pRedir->AskReplyBudget(SendingLeft());
-    m_WaitsForOthers = verdict == redir::ReplyBudget::Verdict::AfterOthers;
-    return verdict != redir::ReplyBudget::Verdict::Forward;
-}
-
-bool CRedirJob::ForwardWaitingRequest()
-{
-    if (RequestMustWait(*m_pWaitingRequest))
-        return false;
-    Dispatch(std::move(m_pWaitingRequest));
-    return true;
-}
-
-uint64_t CRedirJob::SendingLeft() const
-{
-    if (!m_pCurReq)
-        return 0;
-    const uint64_t sent = uint64_t(m_PartsSent) * m_PartSize;
-    const uint64_t size = m_pCurReq->GetSize();
-    return size > sent ? size - sent : 0;
-}
-
-bool CRedirJob::WholePartBuffered() const
-{
-    const DWORD size = m_PartBuffer.GetSize();
-    return size >= RPCPacketTp::kSize && size - RPCPacketTp::kSize >= PartLength(m_PartBuffer.GetPtr());
 }
 
 void CRedirJob::NoteWhatCame()
@@ -525,16 +523,14 @@ void CRedirJob::NoteWhatCame()
 
 void CRedirJob::ReadLine()
 {
-    if (TakeLineBreak() || PeerRefused() || InputEndedServed())
+    // Looked at once a cycle: it asks the system about the line.
+    const DWORD stallLeftMs = StallLeftMs();
+    if (TakeLineBreak() || PeerStalled(stallLeftMs) || InputEndedServed())
         return;
     for (int read = 0; read < kReadsPerCycle; ++read) {
         bool dataReady = false;
         if (read == 0) {
-            // Parts that waited for room in the reply budget are taken without a wait.
-            DWORD wait = WholePartBuffered()
-                             ? 0
-                             : std::min({m_pRedir->GetTOPeriod(), DWORD(redir::RedirWaits().portWaitMs),
-                                         StallLeftMs()});
+            DWORD wait = std::min({m_pRedir->GetTOPeriod(), DWORD(redir::RedirWaits().portWaitMs), stallLeftMs});
             CRedirOverlapped* slot = m_Outstanding > 0 ? Oldest() : nullptr;
             if (slot && Framed() && slot->FrameNumber() >= 0)
                 wait = std::min(wait, RemainingTime());
@@ -652,9 +648,6 @@ void CRedirJob::ReceiveInOrder(uint64_t head, std::unique_ptr<CGlbMem> payload)
 
 void CRedirJob::TakeParts()
 {
-    // What follows a waiting request waits behind it.
-    if (m_pWaitingRequest && !ForwardWaitingRequest())
-        return;
     while (m_PartBuffer.GetSize() >= RPCPacketTp::kSize) {
         const BYTE* bytes = m_PartBuffer.GetPtr();
         const DWORD length = PartLength(bytes);
@@ -681,8 +674,12 @@ void CRedirJob::TakeParts()
                 m_PeerAbortId = m_ReplyId;
             continue;
         }
+        if (DroppedPart(part))
+            continue;
         bool complete = false;
         const bool starting = m_pAssembly->GetSize() == 0;
+        if (starting)
+            m_pAssembly->SetCharge(nullptr);
         const DWORD result = m_pAssembly->AddPacket(part, complete);
         if (result == kOutOfMemory) {
             TerminateJob(kOutOfMemory);
@@ -695,6 +692,8 @@ void CRedirJob::TakeParts()
             }
             continue;
         }
+        if (starting && RefusedAtStart())
+            continue;
         if (m_pAssembly->GetType() == kRPCReply && (starting || m_RcvReplyId == 0)) {
             m_RcvReplyId = m_pAssembly->GetRequestID();
             m_RcvStart = Now();
@@ -711,10 +710,6 @@ void CRedirJob::TakeParts()
         m_pRedir->SetReceiving(0);
         if (!m_pAssembly) {
             TerminateJob(kOutOfMemory);
-            return;
-        }
-        if (RequestMustWait(*packet)) {
-            m_pWaitingRequest = std::move(packet);
             return;
         }
         Dispatch(std::move(packet));

@@ -83,22 +83,20 @@ private:
     // a kernel wakes a writer only once a good part of its send buffer
     // drained, and refills what a reader takes at once.
     DWORD StallLeftMs();
+    // Whether the peer owes bytes now, and whether it took some since the last look.
+    void LookAtLine();
     // Looks whether the line's peer took bytes since the last look.
     void NoteLineProgress(DWORD unsent);
     // How long the peer has owed and acknowledged nothing, as of the last look.
     DWORD LineQuietMs() const;
-    // Drops a stalled peer, or waits without reading one that has too much
-    // held; true when the line is not to be read now.
-    bool PeerRefused();
-    // A limited peer's request for elsewhere waits for room in its reply
-    // budget; true when the request must wait (it is kept for later).
-    bool RequestMustWait(const CRPCPacket& packet);
-    // Sends the waiting request on once there is room; true when it went.
-    bool ForwardWaitingRequest();
-    // Bytes of the packet being sent that are not out yet.
-    uint64_t SendingLeft() const;
-    // A whole part waits in the part buffer: no read is needed to go on.
-    bool WholePartBuffered() const;
+    // Drops a stalled peer (no stall time left); true when it was dropped.
+    bool PeerStalled(DWORD stallLeftMs);
+    // A limited peer's packet begins in the assembly: whether it is refused,
+    // its parts then dropped as they come; else the assembly holds the share
+    // it is charged.
+    bool RefusedAtStart();
+    // Drops a part of a refused packet; false when the part is not of it.
+    bool DroppedPart(const CRPCPacket& part);
     // Tells the connection what the last read brought.
     void NoteWhatCame();
 
@@ -136,14 +134,16 @@ private:
     std::vector<BYTE> m_ReadBuffer;  // made once a job: a read cycle neither allocates nor clears
     std::unique_ptr<CRPCPacket> m_pAssembly;
     WORD m_RcvReplyId = 0;
-    std::unique_ptr<CRPCPacket> m_pWaitingRequest;  // read, waits for room in the reply budget
-    bool m_WaitsForOthers = false;  // that room is held by other peers: nothing here wakes it
+    bool m_Dropping = false;   // the parts of a refused packet are dropped
+    BYTE m_DropNumber = 0;     // its packet number
+    uint64_t m_DropLeft = 0;   // its bytes still to come
     DWORD m_RcvStart = 0;
     bool m_BytesCame = false;  // since the last NoteWhatCame
     DWORD m_OwedSince = 0;     // when the peer began to owe what it has not taken (0: owes nothing)
     DWORD m_UnsentOnLine = 0;  // what the line held unsent at the last look
     uint64_t m_AckedOnLine = 0;  // what the peer had acknowledged at the last look
     DWORD m_LineTookTick = 0;  // when the line's peer was last seen taking bytes
+    DWORD m_LineLookTick = 0;  // when the line was last looked at (0: not yet)
     bool m_LineBroken = false;
     DWORD m_LastError = 0;
     DWORD m_InputEndTick = 0;  // when the peer's input was seen to end (0: not yet)

@@ -1,11 +1,13 @@
-// A server's limits on a peer it cannot trust: what may be held for the peer
-// before it is no longer read, and what it sent so far.
+// A server's limits on a peer it cannot trust: what may be held for the
+// peer, what is refused beyond it, and what the peer sent so far.
 #include "COMM/core/Timing.h"
 #include "COMM/ports/Port.h"
+#include "COMM/ports/TcpResults.h"
 #include "COMM/redirector/FwdDevJob.h"
 #include "COMM/redirector/RPCLinkInfoMap.h"
 #include "COMM/redirector/RPCRefArray.h"
 #include "COMM/redirector/RPCRequest.h"
+#include "COMM/redirector/RedirConnTable.h"
 #include "COMM/redirector/RedirConnection.h"
 
 using namespace comm;
@@ -19,46 +21,21 @@ void CRedirConnection::LimitPeer()
 CRedirConnection::PeerActivity CRedirConnection::GetPeerActivity() const
 {
     PeerActivity activity;
-    activity.packetDone = m_PacketDone;
+    const DWORD packets = m_PacketsDone;
+    activity.packetDone = packets != 0;
+    activity.cameBack = packets > 1;
     activity.insidePacket = m_InsidePacket;
-    // A peer that is not read is not silent.
-    activity.quietMs = m_PeerHeld ? 0 : Elapsed(m_LastByteTick);
+    activity.quietMs = Elapsed(m_LastByteTick);
     return activity;
 }
 
-CRedirConnection::HeldForPeer CRedirConnection::CountHeld()
+size_t CRedirConnection::RequestsHeld()
 {
-    HeldForPeer held;
     // Requests routed on to another connection or a device wait there for
-    // their answers; their bytes are held elsewhere, so only they count.
-    held.inFlight = m_pForwardRoutes->GetCount();
-    {
-        std::lock_guard<std::mutex> guard(m_FwdJobsLock);
-        held.inFlight += m_FwdJobs.size();
-    }
-    held.packets = held.inFlight;
-    for (const CRPCRefArray* list : {m_pReceived.get(), m_pSendQueue.get()}) {
-        list->ForEach([&](CRPCRequest& r) {
-            ++held.packets;
-            held.bytes += r.GetSize();
-        });
-    }
-    return held;
-}
-
-bool CRedirConnection::HoldBackPeer(bool heldByTransfer, uint64_t sending)
-{
-    // Raised before the count: a request the server takes after it wakes
-    // the transfer, one it took before is not counted.
-    const bool wasHeld = m_PeerHeld.exchange(true);
-    const HeldForPeer count = CountHeld();
-    m_ReplyBudget.Update(count.bytes + sending, count.inFlight);
-    const bool held = heldByTransfer || count.packets > kHeldPacketLimit || count.bytes > kHeldByteLimit;
-    // Its silence counts again from the moment it is read again.
-    if (wasHeld && !held)
-        m_LastByteTick = Now();
-    m_PeerHeld = held;
-    return held;
+    // their answers; those for the server's own application wait here.
+    size_t held = m_pForwardRoutes->GetCount() + m_pReceived->GetSize();
+    std::lock_guard<std::mutex> guard(m_FwdJobsLock);
+    return held + m_FwdJobs.size();
 }
 
 bool CRedirConnection::ForLocalApp(const CRPCPacket& request) const
@@ -68,16 +45,65 @@ bool CRedirConnection::ForLocalApp(const CRPCPacket& request) const
     return shareId < 0 && request.GetTargetID() == shareId && (key == 0 || key == m_ShareKey);
 }
 
-redir::ReplyBudget::Verdict CRedirConnection::AskReplyBudget(uint64_t sending)
+std::unique_ptr<redir::ShareCharge> CRedirConnection::ChargeShare(uint64_t size, bool& refused, uint64_t share)
 {
-    const HeldForPeer count = CountHeld();
-    m_ReplyBudget.Update(count.bytes + sending, count.inFlight);
-    return m_ReplyBudget.Ask();
+    refused = false;
+    if (!m_PeerLimited)
+        return nullptr;
+    std::unique_ptr<redir::ShareCharge> charge = m_pShare->TryCharge(size, share);
+    refused = charge == nullptr;
+    return charge;
 }
 
-void CRedirConnection::EmptyReplyBudget()
+std::unique_ptr<redir::ShareCharge> CRedirConnection::AdmitRequest(const CRPCPacket& first, uint64_t size,
+                                                                   bool& refused)
 {
-    m_ReplyBudget.Update(0, 0);
+    refused = RequestsHeld() >= kHeldPacketLimit;
+    std::unique_ptr<redir::ShareCharge> charge;
+    if (!refused && !ForLocalApp(first)) {
+        // A target not found here is answered once the request is whole.
+        CConnection* target = RedirConnsGlb().Find(first.GetTargetID(), first.GetTargetKey());
+        auto* redir = dynamic_cast<CRedirConnection*>(target);
+        if (redir)
+            CConnection::UseIfValid(redir, [&] { charge = redir->ChargeShare(size, refused, redir::PeerShare::kRequestBytes); });
+    }
+    if (refused)
+        ReplyAtOnce(first.GetRequestID(), kNoBufferSpace);
+    return charge;
+}
+
+std::unique_ptr<redir::ShareCharge> CRedirConnection::AdmitReply(WORD id, uint64_t size, bool& refused)
+{
+    refused = false;
+    RPCLinkInfoTp route;
+    if (!m_pReplyRoutes->Lookup(id, route) || !route.conn)
+        return nullptr;
+    std::unique_ptr<redir::ShareCharge> charge;
+    CRedirConnection* caller = route.conn;
+    const bool valid = CConnection::UseIfValid(caller, [&] {
+        charge = caller->ChargeShare(size, refused);
+        if (refused)
+            caller->RefuseRoutedReply(route.otherId, kNoBufferSpace);
+    });
+    if (valid && refused)
+        RemoveRoutes(id);
+    return charge;
+}
+
+void CRedirConnection::RefuseRoutedReply(WORD id, DWORD result)
+{
+    RPCLinkInfoTp back;
+    if (!m_pReplyRoutes->Take(id, back))
+        return;  // answered or ended already
+    m_pForwardRoutes->RemoveKey(id);
+    ReplyAtOnce(back.otherId, result);
+}
+
+DWORD CRedirConnection::QueueReply(std::unique_ptr<CRPCRequest> reply, WORD peerId)
+{
+    const bool small = reply->GetSize() <= redir::PeerShare::kSmallPacketBytes;
+    const DWORD code = ForwardRPCRequest(std::move(reply));
+    return code == kNoBufferSpace && !small ? ReplyAtOnce(peerId, kNoBufferSpace) : code;
 }
 
 void CRedirConnection::NoteBytesRead(bool insidePacket)
@@ -88,5 +114,5 @@ void CRedirConnection::NoteBytesRead(bool insidePacket)
 
 void CRedirConnection::NotePacketDone()
 {
-    m_PacketDone = true;
+    ++m_PacketsDone;
 }

@@ -192,12 +192,11 @@ DWORD CRedirConnection::ForwardRPCReply(std::unique_ptr<CRPCPacket>& packet, WOR
     if (!m_pReplyRoutes->Take(x, route))
         return kRedirMalformed;
     m_pForwardRoutes->RemoveKey(x);
-    m_ReplyBudget.NoteReply(packet->GetSize());
     std::unique_ptr<CRPCRequest> reply(new (std::nothrow) CRPCRequest);
     if (!reply)
         return kOutOfMemory;
     reply->Attach(packet, route.otherId);
-    return ForwardRPCRequest(std::move(reply));
+    return QueueReply(std::move(reply), route.otherId);
 }
 
 void CRedirConnection::RemoveRoutes(WORD id)
@@ -474,9 +473,6 @@ DWORD CRedirConnection::GetRequestToProcess(WORD& id, std::unique_ptr<CGlbMem>& 
     std::unique_ptr<CRPCRequest> request = m_pReceived->Take(0);
     if (!request)
         return kOk;
-    // A peer held back may be read again.
-    if (m_PeerHeld)
-        m_pPort->TriggerPortEv(0);
     id = request->GetRequestID();
     data = request->DetachData();
     return kOk;
@@ -492,7 +488,7 @@ DWORD CRedirConnection::SendReply(WORD id, DWORD result, std::unique_ptr<CGlbMem
     const DWORD length = data ? data->GetSize() : 0;
     std::unique_ptr<CRPCRequest> reply(new (std::nothrow) CRPCRequest);
     DWORD code = reply ? reply->CreateReply(kRPCReply, {result, route.otherId, length}, data) : kOutOfMemory;
-    return code == kOk ? ForwardRPCRequest(std::move(reply)) : code;
+    return code == kOk ? QueueReply(std::move(reply), route.otherId) : code;
 }
 
 void CRedirConnection::CheckForwardedDevJobs()
@@ -510,8 +506,6 @@ void CRedirConnection::CheckForwardedDevJobs()
         record->AwaitEnd();  // at once: its end sets the event right after the word
         std::unique_ptr<CGlbMem> reply;
         const DWORD code = redir::MarshalReply(record->res, reply);
-        if (reply)
-            m_ReplyBudget.NoteReply(reply->GetSize());
         SendReply(record->id, code, std::move(reply));
     }
 }

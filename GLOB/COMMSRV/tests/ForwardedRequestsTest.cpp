@@ -1,14 +1,15 @@
 // Requests of callers that the server forwards to a shared application,
-// against the server's core in this process: a caller held back while many
-// of them wait is neither closed as silent nor kept once the application
-// went.
+// against the server's core in this process: a caller with many of them
+// waiting is refused beyond its bound, not closed as silent, and not kept
+// once the application went.
 #include "CommSrvTestSupport.h"
 #include "RawCall.h"
 #include "SharedApp.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/ports/TcpResults.h"
+#include "COMM/redirector/RPCPacket.h"
 #include "COMM/redirector/RedirPort.h"
-#include "COMM/redirector/ReplyBudget.h"
 #include "COMM/redirector/RedirResults.h"
 #include "COMMSRV/server/SilentCalls.h"
 #include "COMMSRV/server/SrvThread.h"
@@ -25,18 +26,18 @@ using namespace srvtest;
 
 namespace {
 
-// More requests than the server forwards before it stops reading a caller.
+// More requests than the server holds of one caller: the rest are refused.
 constexpr int kManyRequests = 300;
-// What the server forwards of them while their replies are unknown.
-constexpr int kForwardedUnanswered = int(redir::ReplyBudget::kPeerBytes / redir::ReplyBudget::kUnknownReply);
+constexpr int kForwardedUnanswered = int(CRedirConnection::kHeldPacketLimit);
 
 }  // namespace
 
 class ForwardedRequestsTest : public InProcessServerTest {};
 
 // Once the application's program ended, the requests forwarded to it end
-// with 0x10018, and the rest find its line broken or no application; the
-// client's keep-alive behind them is answered at once.
+// with 0x10018, and the rest find its line broken or no application, or
+// were refused beyond the caller's bound; the client's keep-alive behind
+// them is answered at once.
 TEST_F(ForwardedRequestsTest, RequestsToAnApplicationThatEndsEndAndTheClientIsServedAgain)
 {
     SharedApp app(SharedApp::Answers::None);
@@ -64,16 +65,17 @@ TEST_F(ForwardedRequestsTest, RequestsToAnApplicationThatEndsEndAndTheClientIsSe
     int cancelled = 0;
     for (const CommResTp& res : records) {
         const DWORD end = res.m_EndResult;
-        EXPECT_TRUE(end == kJobCancelled || end == kLineBroken || end == kRedirAppNotShared) << std::hex << end;
+        EXPECT_TRUE(end == kJobCancelled || end == kLineBroken || end == kRedirAppNotShared ||
+                    end == kNoBufferSpace)
+            << std::hex << end;
         cancelled += end == kJobCancelled ? 1 : 0;
     }
     EXPECT_GE(cancelled, app.Taken());
 }
 
-// The server stops reading the caller amid its requests, most likely inside
-// one (they do not divide its reads): that silence is the server's, not the
-// caller's, and outlasts the in-packet wait without a close.
-TEST_F(ForwardedRequestsTest, ACallerHeldBackIsNotClosedAsSilent)
+// A caller sends more requests than the server holds for it: the rest are
+// answered 0xB0015 at once and the caller, read on, is not closed as silent.
+TEST_F(ForwardedRequestsTest, ACallerBeyondItsBoundIsRefusedNotClosed)
 {
     constexpr DWORD kInsidePacketMs = 1000;
     LoweredWait insidePacket(commsrv::CallSilenceWaits().insidePacketMs, kInsidePacketMs);
@@ -84,11 +86,12 @@ TEST_F(ForwardedRequestsTest, ACallerHeldBackIsNotClosedAsSilent)
     std::string requests;
     for (WORD id = 1; id <= kManyRequests; ++id)
         requests += RawCall::RequestPacket(id, SharedApp::kTarget, std::string(1001, '1'));
-    size_t written = 0;
-    while (written < requests.size() && caller.Writable(5000))
-        written += caller.WriteSome(requests.substr(written));
-    ASSERT_EQ(written, requests.size());
+    ASSERT_TRUE(caller.WriteAll(requests, 10000));
     ASSERT_TRUE(Eventually([&] { return app.Taken() == kForwardedUnanswered; }));
-
-    EXPECT_FALSE(caller.ClosedByServer(3 * kInsidePacketMs)) << "closed while the server did not read it";
+    for (int k = kForwardedUnanswered; k < kManyRequests; ++k) {
+        const std::optional<RawCall::Packet> reply = caller.NextPacket(5000);
+        ASSERT_TRUE(reply && reply->type == kRPCReply) << "refusal " << k;
+        EXPECT_EQ(reply->result, kNoBufferSpace);
+    }
+    EXPECT_FALSE(caller.ClosedByServer(3 * kInsidePacketMs)) << "closed while it waited for its replies";
 }

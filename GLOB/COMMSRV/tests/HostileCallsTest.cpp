@@ -1,7 +1,8 @@
 // Callers of the TCP port that do not play along, against the server's core
 // in this process with its long waits lowered: one that never reads its
 // replies, one that stops inside a packet, one that never sends a whole
-// packet. Each is held back or closed, and the others are served meanwhile.
+// packet. Each is read on within its share or closed, and the others are
+// served meanwhile.
 #include "CommSrvTestSupport.h"
 #include "RawCall.h"
 
@@ -12,6 +13,7 @@
 #include "COMM/redirector/RedirTiming.h"
 #include "COMMSRV/server/SilentCalls.h"
 #include "COMMSRV/server/SrvThread.h"
+#include "PLATFORM/testing/ResidentMemory.h"
 #include "PLATFORM/testing/TimeScale.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "WVS/log/Log.h"
@@ -22,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -56,64 +59,50 @@ private:
 
 class HostileCallsTest : public InProcessServerTest {};
 
-// The flooder writes requests and never reads: the server stops reading it
-// once its replies pile up (its writes then block), serves a client that
-// comes later within a second meanwhile, and drops the flooder once it took
+// The flooder writes requests and never reads: the server reads on
+// whatever it holds for it (its writes never block for long), holds a
+// bounded share for it and refuses or drops what is beyond, serves a client
+// that comes meanwhile within a second, and drops the flooder once it took
 // no reply byte for the stall time.
-TEST_F(HostileCallsTest, AClientThatNeverReadsIsHeldBackThenDroppedWhileOthersAreServed)
+TEST_F(HostileCallsTest, AClientThatNeverReadsIsReadOnWithinItsShareThenDroppedWhileOthersAreServed)
 {
+    constexpr uint64_t kGrowthBound = 32 << 20;
     LoweredWait stall(redir::RedirWaits().replyStallMs, 5000);
     RawCall flooder(CRedirPort::RedirServiceID(), kSmallReceiveBuffer);
     ASSERT_TRUE(flooder.Connected());
     std::string burst;
     for (WORD id = 1; id <= 512; ++id)
         burst += RawCall::KeepAlivePacket(id);
+    std::unique_ptr<Client> later;
 
-    // Unread, the server's and the kernel's buffers fill: then writes block.
-    // Bounded for a sanitizer build, which fills them slowly.
-    const Clock::time_point end = Clock::now() + std::chrono::seconds(120);
+    const uint64_t before = plat::testing::HeldBytes();
+    uint64_t peak = before;
+    const Clock::time_point end = Clock::now() + plat::testing::Scaled(std::chrono::seconds(60));
     Clock::time_point lastProgress = Clock::now();
-    bool blocked = false;
-    while (!blocked && Clock::now() < end) {
-        if (flooder.Writable(100) && flooder.WriteRepeated(burst) != 0)
+    Clock::duration longestBlock{};
+    bool dropped = false;
+    while (!dropped && Clock::now() < end) {
+        if (flooder.Writable(100) && flooder.WriteRepeated(burst) != 0) {
+            longestBlock = std::max(longestBlock, Clock::now() - lastProgress);
             lastProgress = Clock::now();
-        blocked = Clock::now() - lastProgress > std::chrono::milliseconds(1500);
+        }
+        peak = std::max(peak, plat::testing::HeldBytes());
+        if (!later) {
+            later = std::make_unique<Client>();
+            ASSERT_NE(later->conn, nullptr);
+            DWORD result = 0;
+            EXPECT_LT(TimedKeepAlive(*later, result), std::chrono::seconds(1));
+            EXPECT_EQ(result, kOk);
+        }
+        dropped = flooder.ResetByServer(0);
     }
-    EXPECT_TRUE(blocked) << "the server reads on from a client that takes no replies";
-    EXPECT_FALSE(flooder.ResetByServer(0)) << "dropped before its replies stalled";
-
-    Client later;
-    ASSERT_NE(later.conn, nullptr);
+    EXPECT_TRUE(dropped) << "a client that takes no reply byte stays";
+    EXPECT_LT(longestBlock, plat::testing::Scaled(std::chrono::milliseconds(1500)))
+        << "the server stopped reading a client that takes no replies";
+    EXPECT_LT(peak - before, kGrowthBound) << "bytes held for a client that reads none";
     DWORD result = 0;
-    EXPECT_LT(TimedKeepAlive(later, result), std::chrono::seconds(1));
+    EXPECT_LT(TimedKeepAlive(*later, result), std::chrono::seconds(1));
     EXPECT_EQ(result, kOk);
-
-    EXPECT_TRUE(flooder.ResetByServer(60000)) << "a client that takes no reply byte stays";
-    EXPECT_LT(TimedKeepAlive(later, result), std::chrono::seconds(1));
-    EXPECT_EQ(result, kOk);
-}
-
-// A client that asks without end and reads nothing: once the line holds
-// more of its replies than the limit, the server reads it no more, so it
-// does not go on answering into the kernel's buffer (up to megabytes, and
-// the work of every request) until the stall closes it.
-TEST_F(HostileCallsTest, AClientThatNeverReadsIsNotAnsweredIntoTheLinesBuffer)
-{
-    constexpr size_t kQueuedBound = 4 * size_t(CRedirConnection::kUnsentLineLimit);
-    RawCall flooder(CRedirPort::RedirServiceID(), kSmallReceiveBuffer);
-    ASSERT_TRUE(flooder.Connected());
-    std::string burst;
-    for (WORD id = 1; id <= 512; ++id)
-        burst += RawCall::KeepAlivePacket(id);
-    size_t queued = 0;
-    for (const Clock::time_point end = Clock::now() + plat::testing::Scaled(std::chrono::seconds(5));
-         Clock::now() < end;) {
-        if (flooder.Writable(100))
-            flooder.WriteRepeated(burst);
-        queued = std::max(queued, flooder.QueuedAtServer(CRedirPort::RedirServiceID()).value_or(0));
-    }
-    EXPECT_LT(queued, kQueuedBound) << "replies the server queued for a client that reads none";
-    EXPECT_FALSE(flooder.ResetByServer(0)) << "dropped before its replies stalled";
 }
 
 // A client that asks a little now and then and reads nothing: the server

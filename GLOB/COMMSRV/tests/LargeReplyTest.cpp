@@ -67,48 +67,6 @@ TEST_F(LargeReplyTest, AReaderWithASmallWindowGetsALargeReplyWhole)
     EXPECT_EQ(reader.ReadReply(20000), kReplySize);
 }
 
-// Callers that ask a shared application large requests side by side: its
-// line holds more of them than the line's limit, yet the application takes
-// them and is read on; its answers do not wait for a look at the line
-// (100 ms each). Judged against the same callers asking small requests.
-TEST_F(LargeReplyTest, AnApplicationThatTakesLargeRequestsIsReadOn)
-{
-    constexpr int kCallers = 8;
-    constexpr int kRounds = 60;
-    SharedApp app;
-    ASSERT_TRUE(app.Shared());
-    std::vector<std::unique_ptr<Client>> callers;
-    for (int c = 0; c < kCallers; ++c) {
-        callers.push_back(std::make_unique<Client>());
-        ASSERT_NE(callers.back()->conn, nullptr);
-    }
-    const auto rounds = [&](size_t size) {
-        std::vector<std::future<int>> done;
-        const Clock::time_point start = Clock::now();
-        for (auto& caller : callers)
-            done.push_back(std::async(std::launch::async, [&, size] {
-                std::string asking = SharedApp::Asking(size);
-                asking.resize(size, ' ');
-                int answered = 0;
-                for (int k = 0; k < kRounds; ++k) {
-                    CommResTp res;
-                    answered += caller->conn->DoSWDevJob(asking.data(), DWORD(asking.size()), res, 60000, nullptr,
-                                                         SharedApp::kTarget, 0, -1) == comm::kOk &&
-                                res.m_Reply.GetSize() == size;
-                }
-                return answered;
-            }));
-        for (auto& d : done)
-            EXPECT_EQ(d.get(), kRounds) << size << "-byte requests answered";
-        return Clock::now() - start;
-    };
-    const Clock::duration small = rounds(64);
-    const Clock::duration large = rounds(CRedirConnection::kUnsentLineLimit);
-    const auto ms = [](Clock::duration d) { return int(std::chrono::duration_cast<std::chrono::milliseconds>(d).count()); };
-    EXPECT_LT(large, 10 * small + std::chrono::seconds(1))
-        << kCallers * kRounds << " large requests took " << ms(large) << " ms, small ones " << ms(small) << " ms";
-}
-
 // Readers judged by what they take of their replies, the stall bound
 // lowered: one that takes its reply slowly but steadily through a small
 // window, and one that takes a few KiB at long intervals (a kernel wakes a
@@ -171,10 +129,12 @@ TEST_F(LargeReplyTest, ReadersAreServedWhileTheyTakeBytesAndClosedOnceTheyTakeNo
 }
 
 // A caller asks many large replies of a shared application and reads none:
-// the server forwards only as many of its requests as its reply budget
-// holds, so its memory stays bounded, and another caller of the application
-// is answered at once throughout: its wait is no longer than one large
-// reply of the greedy caller (measured first, for a slow build).
+// the server holds one of them for it and refuses the others as they begin
+// to come (the application is asked to stop them), so its memory stays
+// bounded, and another caller of the application is answered throughout:
+// its wait is no longer than the application takes to begin the greedy
+// caller's replies, less than one large reply each (measured first, for a
+// slow build).
 TEST_F(LargeReplyTest, ACallerThatAsksManyLargeRepliesAndReadsNoneHoldsLittleAndDelaysNoOther)
 {
     constexpr size_t kReplySize = 8000000;
@@ -198,7 +158,7 @@ TEST_F(LargeReplyTest, ACallerThatAsksManyLargeRepliesAndReadsNoneHoldsLittleAnd
     };
     Clock::duration oneLargeReply{};
     ASSERT_TRUE(timedAsk(kReplySize, oneLargeReply));
-    const Clock::duration bound = std::max<Clock::duration>(kAnswerBound, 2 * oneLargeReply);
+    const Clock::duration bound = std::max<Clock::duration>(kAnswerBound, kRequests * oneLargeReply);
     RawCall greedy(CRedirPort::RedirServiceID(), kSmallWindow);
     ASSERT_TRUE(greedy.Connected());
     std::string requests;

@@ -25,6 +25,14 @@ void PutLE(std::string& bytes, uint32_t value, int count)
         bytes.push_back(char(value >> (8 * k)));
 }
 
+uint64_t LE(const std::string& bytes, size_t at, int count)
+{
+    uint64_t value = 0;
+    for (int k = 0; k < count; ++k)
+        value |= uint64_t(BYTE(bytes[at + size_t(k)])) << (8 * k);
+    return value;
+}
+
 int MsLeft(Clock::time_point end)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
@@ -33,11 +41,13 @@ int MsLeft(Clock::time_point end)
 
 }  // namespace
 
-RawCall::RawCall(uint16_t port, int receiveBuffer)
+RawCall::RawCall(uint16_t port, int receiveBuffer, int sendBuffer)
     : m_fd(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0))
 {
     if (receiveBuffer != 0)
         ::setsockopt(m_fd.Get(), SOL_SOCKET, SO_RCVBUF, &receiveBuffer, sizeof receiveBuffer);
+    if (sendBuffer != 0)
+        ::setsockopt(m_fd.Get(), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
@@ -54,16 +64,53 @@ RawCall::RawCall(uint16_t port, int receiveBuffer)
 
 std::string RawCall::RequestPacket(WORD id, int target, const std::string& data)
 {
-    std::string packet;
-    packet.push_back(char(kRPCRequest));
-    packet.push_back(char(RPCPacketTp::kFirstPart | (id % 127 + 1)));
-    PutLE(packet, CRPCPacket::kRequestHeadSize - RPCPacketTp::kSize + uint32_t(data.size()), 4);
-    PutLE(packet, uint32_t(target), 4);
-    PutLE(packet, 0, 4);           // key
-    PutLE(packet, 0xFFFFFFFF, 4);  // job parameter
-    PutLE(packet, id, 2);
-    PutLE(packet, uint32_t(data.size()), 4);
-    return packet + data;
+    std::string extension;
+    PutLE(extension, uint32_t(target), 4);
+    PutLE(extension, 0, 4);           // key
+    PutLE(extension, 0xFFFFFFFF, 4);  // job parameter
+    PutLE(extension, id, 2);
+    PutLE(extension, uint32_t(data.size()), 4);
+    return Parts(kRPCRequest, BYTE(id % 127 + 1), extension + data);
+}
+
+std::string RawCall::ReplyPacket(WORD id, DWORD result, const std::string& data)
+{
+    std::string extension;
+    PutLE(extension, result, 4);
+    PutLE(extension, id, 2);
+    PutLE(extension, uint32_t(data.size()), 4);
+    return Parts(kRPCReply, BYTE(id % 127 + 1), extension + data);
+}
+
+std::string RawCall::SharePacket(int target)
+{
+    std::string body;
+    PutLE(body, uint32_t(target), 4);
+    PutLE(body, 0, 4);  // key
+    return Parts(kRPCShare, 1, body);
+}
+
+std::string RawCall::CancelPacket(WORD id)
+{
+    std::string body;
+    PutLE(body, id, 2);
+    body.push_back(1);  // a reply wanted
+    return Parts(kRPCCancelRequest, 1, body);
+}
+
+std::string RawCall::Parts(BYTE type, BYTE number, const std::string& body)
+{
+    std::string parts;
+    size_t at = 0;
+    do {
+        const size_t length = std::min<size_t>(body.size() - at, CRPCPacket::kMaxPartSlice);
+        parts.push_back(char(type));
+        parts.push_back(char(number | (at == 0 ? RPCPacketTp::kFirstPart : 0)));
+        PutLE(parts, uint32_t(length), 4);
+        parts.append(body, at, length);
+        at += length;
+    } while (at < body.size());
+    return parts;
 }
 
 std::string RawCall::KeepAlivePacket(WORD id)
@@ -89,6 +136,12 @@ bool RawCall::Writable(int ms)
 {
     pollfd p{m_fd.Get(), POLLOUT, 0};
     return ::poll(&p, 1, ms) == 1 && (p.revents & POLLOUT);
+}
+
+bool RawCall::Readable(int ms)
+{
+    pollfd p{m_fd.Get(), POLLIN, 0};
+    return ::poll(&p, 1, ms) == 1;
 }
 
 bool RawCall::DropReplies()
@@ -234,6 +287,52 @@ uint64_t RawCall::ReadReply(int ms, ReadPace pace)
         }
     }
     return body > kExtension ? body - kExtension : 0;
+}
+
+bool RawCall::WriteAll(const std::string& bytes, int ms)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    size_t written = 0;
+    while (written < bytes.size() && Writable(MsLeft(end)))
+        written += WriteSome(bytes.substr(written, 1 << 20));
+    return written == bytes.size();
+}
+
+std::optional<RawCall::Packet> RawCall::NextPacket(int ms)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    Packet packet;
+    std::string body;
+    size_t extension = 0;
+    uint64_t announced = 0;
+    do {
+        const std::string head = Read(RPCPacketTp::kSize, MsLeft(end));
+        if (head.size() != RPCPacketTp::kSize)
+            return std::nullopt;
+        const size_t length = LE(head, 2, 4);
+        const std::string part = Read(length, MsLeft(end));
+        if (part.size() != length)
+            return std::nullopt;
+        body += part;
+        if (extension == 0) {
+            packet.type = BYTE(head[0]);
+            extension = packet.type == kRPCRequest ? CRPCPacket::kRequestHeadSize - RPCPacketTp::kSize
+                        : packet.type == kRPCReply ? CRPCPacket::kReplyHeadSize - RPCPacketTp::kSize
+                                                   : body.size();
+            if (body.size() < extension)
+                return std::nullopt;
+            announced = packet.type == kRPCRequest ? LE(body, 14, 4) : packet.type == kRPCReply ? LE(body, 6, 4) : 0;
+        }
+    } while (body.size() < extension + announced);
+    if (packet.type == kRPCRequest) {
+        packet.target = int(LE(body, 0, 4));
+        packet.id = WORD(LE(body, 12, 2));
+    } else if (packet.type == kRPCReply) {
+        packet.result = DWORD(LE(body, 0, 4));
+        packet.id = WORD(LE(body, 4, 2));
+    }
+    packet.data = body.substr(extension);
+    return packet;
 }
 
 std::optional<size_t> RawCall::QueuedAtServer(uint16_t serverPort) const

@@ -28,14 +28,19 @@ struct ReadPace {
 // hostile peer would: it may never read, stay silent, or stop in a packet.
 class RawCall {
 public:
-    // Connects within 5 s (Connected() tells); a receive buffer not 0 is
-    // the socket's (a small one fills with few replies).
-    explicit RawCall(uint16_t port, int receiveBuffer = 0);
+    // Connects within 5 s (Connected() tells); a receive or send buffer not
+    // 0 is the socket's (a small one fills with few replies).
+    explicit RawCall(uint16_t port, int receiveBuffer = 0, int sendBuffer = 0);
     bool Connected() const { return m_fd.Get() >= 0; }
 
-    // A whole request for a target (an application's negative id), as one
-    // unsplit packet.
+    // A whole request for a target (an application's negative id): one
+    // unsplit packet, or parts when it is larger than a part.
     static std::string RequestPacket(WORD id, int target, const std::string& data);
+    // The same for an application's reply, its share of a target, and a
+    // cancel of a request that wants a reply.
+    static std::string ReplyPacket(WORD id, DWORD result, const std::string& data);
+    static std::string SharePacket(int target);
+    static std::string CancelPacket(WORD id);
     // A whole keep-alive request for the server, as one unsplit packet.
     static std::string KeepAlivePacket(WORD id);
     // Writes what the socket takes now, without waiting; the count written.
@@ -45,6 +50,20 @@ public:
     size_t WriteRepeated(const std::string& bytes);
     // Whether the line takes more bytes within ms.
     bool Writable(int ms);
+    // Whether bytes (or the line's end) came within ms.
+    bool Readable(int ms);
+    // Writes all bytes within ms, waiting for the line; false when it took less.
+    bool WriteAll(const std::string& bytes, int ms);
+    // One whole packet that comes within ms: a request's or a reply's id,
+    // a reply's result, a request's target, the data.
+    struct Packet {
+        BYTE type = 0;
+        WORD id = 0;
+        DWORD result = 0;
+        int target = 0;
+        std::string data;
+    };
+    std::optional<Packet> NextPacket(int ms);
     // Reads and drops what came; false when the server closed the call.
     bool DropReplies();
     // Waits up to ms for the line, then drops what came and writes the
@@ -73,6 +92,8 @@ public:
     std::optional<size_t> QueuedAtServer(uint16_t serverPort) const;
 
 private:
+    static std::string Parts(BYTE type, BYTE number, const std::string& body);
+
     plat::testing::UniqueFd m_fd;
     size_t m_repeatAt = 0;
 };

@@ -1,0 +1,50 @@
+#include "RawApp.h"
+
+#include "COMM/redirector/RPCPacket.h"
+#include "COMM/redirector/RedirPort.h"
+#include "PLATFORM/testing/TimeScale.h"
+
+namespace srvtest {
+
+namespace {
+
+constexpr WORD kShareCheckId = 1;
+
+}  // namespace
+
+RawApp::RawApp(int target, int buffers) : m_line(CRedirPort::RedirServiceID(), buffers, buffers)
+{
+    if (!m_line.Connected() || !m_line.WriteAll(RawCall::SharePacket(target) + RawCall::KeepAlivePacket(kShareCheckId),
+                                                plat::testing::ScaledMs(5000)))
+        return;
+    const std::optional<RawCall::Packet> reply = m_line.NextPacket(plat::testing::ScaledMs(5000));
+    m_shared = reply && reply->type == kRPCReply && reply->id == kShareCheckId;
+    if (m_shared)
+        m_thread = std::thread([this] { Serve(); });
+}
+
+RawApp::~RawApp()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void RawApp::Serve()
+{
+    constexpr int kLookMs = 50;
+    const int lineMs = plat::testing::ScaledMs(60000);
+    while (!m_stop && !m_failed) {
+        if (!m_line.Readable(kLookMs))
+            continue;
+        const std::optional<RawCall::Packet> packet = m_line.NextPacket(lineMs);
+        m_failed = !packet;
+        if (!packet || packet->type != kRPCRequest)
+            continue;
+        if (!m_line.WriteAll(RawCall::ReplyPacket(packet->id, 0, packet->data), lineMs))
+            m_failed = true;
+        ++m_answered;
+    }
+}
+
+}  // namespace srvtest
