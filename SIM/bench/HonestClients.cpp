@@ -49,7 +49,14 @@ void HonestClients::Stop()
 HonestClients::Figures HonestClients::Done() const
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    return m_figures;
+    Figures figures = m_figures;
+    if (!m_times.empty()) {
+        std::vector<float> times = m_times;
+        const auto at = times.begin() + std::ptrdiff_t(times.size() * 99 / 100);
+        std::nth_element(times.begin(), at, times.end());
+        figures.p99Ms = *at;
+    }
+    return figures;
 }
 
 void HonestClients::Ask(CRedirConnection& conn)
@@ -73,6 +80,7 @@ void HonestClients::Count(const char* what, DWORD result, Clock::time_point from
     const bool excused = result != 0 && m_excused(from, to);
     std::lock_guard<std::mutex> guard(m_lock);
     m_figures.slowestMs = std::max(m_figures.slowestMs, ms);
+    m_times.push_back(float(ms));
     if (result == 0) {
         ++m_figures.done;
         return;

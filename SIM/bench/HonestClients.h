@@ -29,6 +29,7 @@ public:
         long failed = 0;
         long failedExcused = 0;
         double slowestMs = 0;
+        double p99Ms = 0;  // of every request, done or failed
         std::vector<std::string> firstFailures;  // of those not excused, with their time and result
     };
 
@@ -54,6 +55,7 @@ private:
     CEvent m_stop{false, true};
     mutable std::mutex m_lock;
     Figures m_figures;  // under m_lock
+    std::vector<float> m_times;  // each request's ms, under m_lock
     std::vector<std::thread> m_threads;
 };
 

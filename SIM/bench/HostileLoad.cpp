@@ -1,12 +1,10 @@
 #include "SIM/bench/HostileLoad.h"
 
 #include "COMM/redirector/RPCPacket.h"
-#include "COMM/redirector/RPCRequest.h"
-#include "COMM/redirector/RedirConnection.h"
 #include "SIM/bench/RawCaller.h"
+#include "SIM/bench/RequestBytes.h"
 
 #include <algorithm>
-#include <memory>
 #include <random>
 
 namespace sim {
@@ -49,50 +47,6 @@ constexpr Period kLargePipeliners{12s, 20s};
 constexpr int kLargeRequests = 64;
 constexpr size_t kLargeRequestBytes = 1 << 20;  // each echoed: as large a reply
 
-// Whole alive-report requests to the server as the library sends them, each
-// with an id and packet number of its own.
-std::string AliveRequests(int count)
-{
-    const BYTE block[] = {0, 0, 5, 0, 1, 0, 0, 0, 0};  // {0, command 5, 1 byte of data, 0}
-    std::string bytes;
-    for (int k = 0; k < count; ++k) {
-        CRPCRequest request;
-        std::unique_ptr<CRPCPacket> part;
-        bool last = false;
-        if (request.CreateRequest(kRPCRequest, block, sizeof block, nullptr, 0, nullptr,
-                                  CRedirConnection::kServerTarget, 0, -1) != 0)
-            return bytes;
-        request.GetPacket()->SetPacketNumber(BYTE(k % 127 + 1));
-        if (request.GetPart(0, CRPCPacket::kMaxPartSlice, part, last) != 0)
-            return bytes;
-        bytes.append(reinterpret_cast<const char*>(part->GetPtr()), part->GetSize());
-    }
-    return bytes;
-}
-
-// Whole requests of size bytes each to the target, as the library sends
-// them: in parts of the largest size a part may have.
-std::string LargeRequests(int target, int count, size_t size)
-{
-    const std::string data(size, 'x');
-    std::string bytes;
-    for (int k = 0; k < count; ++k) {
-        CRPCRequest request;
-        if (request.CreateRequest(kRPCRequest, data.data(), DWORD(data.size()), nullptr, 0, nullptr, target, 0, -1) !=
-            0)
-            return bytes;
-        request.GetPacket()->SetPacketNumber(BYTE(k % 127 + 1));
-        bool last = false;
-        for (DWORD index = 0; !last; ++index) {
-            std::unique_ptr<CRPCPacket> part;
-            if (request.GetPart(index, CRPCPacket::kMaxPartSlice, part, last) != 0)
-                return bytes;
-            bytes.append(reinterpret_cast<const char*>(part->GetPtr()), part->GetSize());
-        }
-    }
-    return bytes;
-}
-
 struct HeldCall {
     RawCaller call;
     Clock::time_point until;
@@ -130,7 +84,7 @@ void HostileLoad::Start()
     for (auto loop : {&HostileLoad::Resets, &HostileLoad::HalfPackets, &HostileLoad::NeverReaders,
                       &HostileLoad::LargePipeliners, &HostileLoad::Garbage, &HostileLoad::Floods,
                       &HostileLoad::IdleFloods})
-        m_loops.emplace_back(loop, this);
+        m_loops.Add([this, loop] { (this->*loop)(); });
 }
 
 HostileLoad::~HostileLoad()
@@ -140,11 +94,7 @@ HostileLoad::~HostileLoad()
 
 void HostileLoad::Stop()
 {
-    m_stop.SetEvent();
-    for (auto& loop : m_loops) {
-        if (loop.joinable())
-            loop.join();
-    }
+    m_loops.Stop();
 }
 
 bool HostileLoad::DuringFlood(Clock::time_point from, Clock::time_point to) const
@@ -173,12 +123,6 @@ const char* HostileLoad::Schedule()
            "  many calls that each ask the alive report, read its answer and stay silent,\n"
            "  held 5 s (made for 20 s at most). Inside each flood\n"
            "  a new client connects and asks the alive report.\n";
-}
-
-bool HostileLoad::WaitUntil(Clock::time_point at)
-{
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - Clock::now()).count();
-    return m_stop.Wait(uint32_t(std::max<long long>(left, 0))) == WAIT_TIMEOUT;
 }
 
 void HostileLoad::Resets()

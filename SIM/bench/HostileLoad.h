@@ -9,14 +9,13 @@
 // calls that each sent one request, took its answer and went silent. Inside
 // each flood a new client must be answered.
 
-#include "PLATFORM/sync/Event.h"
+#include "SIM/bench/LoadLoops.h"
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace sim {
@@ -75,7 +74,7 @@ private:
     };
 
     // Waits until at; false when the load stops first.
-    bool WaitUntil(Clock::time_point at);
+    bool WaitUntil(Clock::time_point at) { return m_loops.WaitUntil(at); }
     void Resets();
     void HalfPackets();
     void NeverReaders();
@@ -100,11 +99,10 @@ private:
     Clock::time_point m_start;
     const std::string m_burst;  // whole alive-report requests, one after the other
     const std::string m_largeRequests;  // whole large requests to the echo application
-    CEvent m_stop{false, true};
     mutable std::mutex m_lock;
     Counts m_counts;               // under m_lock
     std::vector<Window> m_floods;  // under m_lock; an open one ends at Clock::time_point::max()
-    std::vector<std::thread> m_loops;
+    LoadLoops m_loops;
 };
 
 }  // namespace sim

@@ -78,6 +78,30 @@ size_t RawCaller::WriteRepeated(const std::string& bytes)
     return n;
 }
 
+bool RawCaller::WriteAll(std::string_view bytes, unsigned ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!bytes.empty()) {
+        bytes.remove_prefix(WriteSome(bytes));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        if (bytes.empty() || left.count() <= 0 ||
+            !(WaitFor(m_fd, plat::kFdWritable, unsigned(left.count())) & plat::kFdWritable))
+            break;
+    }
+    return bytes.empty();
+}
+
+std::string RawCaller::Take(size_t max, unsigned ms)
+{
+    std::string bytes(max, '\0');
+    size_t n = 0;
+    if (m_fd < 0 || !(WaitFor(m_fd, plat::kFdReadable, ms) & plat::kFdReadable) ||
+        plat::net::Recv(m_fd, bytes.data(), max, n) != 0)
+        n = 0;
+    bytes.resize(n);
+    return bytes;
+}
+
 size_t RawCaller::Read(size_t count, unsigned ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);

@@ -29,8 +29,14 @@ public:
     // The same with bytes repeated without end, each call going on where the
     // last one stopped, so that packets stay whole.
     size_t WriteRepeated(const std::string& bytes);
+    // Writes all the bytes, waiting for room in the line up to ms in all;
+    // false when they did not all go.
+    bool WriteAll(std::string_view bytes, unsigned ms);
     // Reads until count bytes came or ms passed; the count that came.
     size_t Read(size_t count, unsigned ms);
+    // What came, up to max bytes, once a first byte came within ms; empty
+    // when none came or the line ended.
+    std::string Take(size_t max, unsigned ms);
     // Whether the server closed or reset the call; nothing is read.
     bool ClosedByServer() const;
     // Closes with a reset in place of an orderly close.

@@ -28,15 +28,17 @@ struct RedirLink {
     CRedirConnection* conn = nullptr;
 };
 
-// A request to the application that shares kEchoShare: the request's result,
-// or kEchoDiffers when the reply is not the data sent.
+// A request to the application that shares share (kEchoShare: the echo):
+// the request's result, or kEchoDiffers when the reply is not the data sent.
 constexpr DWORD kEchoDiffers = 0xFFFFFFFF;
-DWORD AskEcho(CRedirConnection& conn, const std::string& data, DWORD timeoutMs);
+DWORD AskEcho(CRedirConnection& conn, const std::string& data, DWORD timeoutMs, WORD share = kEchoShare);
 
-// Shares kEchoShare on conn and answers each request with its own data.
+// Shares share on conn and answers each request with its own data, or
+// (answers false) takes each request and never answers it. With asksFirst
+// (not 0) it asks that application the same before it answers.
 class RedirEcho {
 public:
-    explicit RedirEcho(CRedirConnection* conn);
+    explicit RedirEcho(CRedirConnection* conn, WORD share = kEchoShare, bool answers = true, WORD asksFirst = 0);
     ~RedirEcho();
     RedirEcho(const RedirEcho&) = delete;
     RedirEcho& operator=(const RedirEcho&) = delete;

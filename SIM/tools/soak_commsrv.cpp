@@ -1,9 +1,11 @@
 // A soak of the communication server (a program, not a test): the real
 // server program over loopback TCP with honest clients that keep their
-// links, beside callers that do not play along; every 30 s a new client
-// must be answered at once; after the load, the server must rest.
+// links, beside callers that do not play along and clients whose work the
+// server must keep apart; every 30 s a new client must be answered at once;
+// after the load, the server must rest and give its memory back.
 #include "COMM/redirector/RedirConnection.h"
 #include "PLATFORM/system/InfoSwitches.h"
+#include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/OpenDescriptors.h"
 #include "PLATFORM/testing/ResidentMemory.h"
 #include "PLATFORM/testing/ThreadCpu.h"
@@ -11,6 +13,7 @@
 #include "SIM/bench/HonestClients.h"
 #include "SIM/bench/HostileLoad.h"
 #include "SIM/bench/RedirBenchParts.h"
+#include "SIM/bench/TiedLoad.h"
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +37,7 @@ constexpr auto kCheckEvery = 30s;
 constexpr double kAnswerBoundMs = 2000;
 constexpr auto kCpuWindow = 10s;
 constexpr double kRestingCpuPercent = 5;
+constexpr uint64_t kRestingResident = 64 << 20;
 
 constexpr const char* kHelpHead =
     "Usage: soak_commsrv [--seconds N] [--settle N] | --help | --version\n"
@@ -42,15 +46,20 @@ constexpr const char* kHelpHead =
     "and each asks, in turn, the alive report and a 64-byte request to an application\n"
     "another client shares and echoes, 100 ms apart; beside them callers that do not play\n"
     "along:\n";
+constexpr const char* kHelpMiddle = "and clients whose work the server must keep apart:\n";
 constexpr const char* kHelpTail =
     "Every 30 s a new client connects and asks the alive report. Then every client goes,\n"
-    "and after --settle N seconds (default 60) the server's CPU is read over 10 s.\n"
-    "It prints the honest requests done and failed (those failed while a descriptor flood\n"
-    "was under way apart), each new client's answer time, the worst inside the floods and\n"
-    "overall, the server's peak RSS during the load, the server's CPU at rest, and PASS or\n"
-    "FAIL for: no honest failure outside the floods, every new client answered within 2 s\n"
-    "(inside the floods too), the server under 5 % of a core at rest. Exit code 0 on PASS,\n"
-    "1 on FAIL.\n"
+    "and after --settle N seconds (default 60) the server's RSS is read and its CPU over 10 s.\n"
+    "It prints what each kind of client did, the honest requests done and failed (those\n"
+    "failed while a descriptor flood was under way apart) and their p99, each new client's\n"
+    "answer time, the worst inside the floods and of the clients kept apart, the server's\n"
+    "peak RSS during the load and its RSS and CPU at rest, and PASS or FAIL for: no honest\n"
+    "failure outside the floods, every new client answered within 2 s (inside the floods\n"
+    "too), the callers of the silent application and the applications that call each other\n"
+    "answered within 2 s, every never-reader that stopped writing closed within 90 s, every\n"
+    "large echo of the application that writes first answered, every killed client got\n"
+    "halfway, the server under 64 MiB and under 5 % of a core at rest. Exit code 0 on\n"
+    "PASS, 1 on FAIL.\n"
     "  --seconds N  the length of the load in seconds\n"
     "  --settle N   the rest before the CPU is read, in seconds\n"
     "  --help       this text; nothing is run\n"
@@ -58,7 +67,8 @@ constexpr const char* kHelpTail =
 
 std::string Help()
 {
-    return std::string(kHelpHead) + sim::HostileLoad::Schedule() + kHelpTail;
+    return std::string(kHelpHead) + sim::HostileLoad::Schedule() + kHelpMiddle + sim::TiedLoad::Schedule() +
+           kHelpTail;
 }
 
 struct Options {
@@ -171,6 +181,7 @@ struct Outcome {
     int connected = 0;
     sim::HonestClients::Figures honest;
     sim::HostileLoad::Counts hostile;
+    sim::TiedLoad::Counts tied;
     NewClientChecks checks;
     uint64_t peakResident = 0;  // the server's, in bytes
 };
@@ -209,12 +220,16 @@ void RunLoad(CommServerProgram& server, std::chrono::seconds length, Outcome& ou
     std::printf("honest clients connected: %d; server descriptors %zu (%.1f a call)\n", outcome.connected, descriptors,
                 descriptorsPerCall);
     std::fflush(stdout);
+    sim::TiedLoad tied(server.Port(), sim::kEchoShare, plat::testing::BesideTestProgram("soak_commsrv"));
+    tied.Start();
     hostile.Start();
     RunChecks(length, server, outcome.checks, outcome.peakResident);
     hostile.Stop();
+    tied.Stop();
     honest.Stop();
     outcome.honest = honest.Done();
     outcome.hostile = hostile.Done();
+    outcome.tied = tied.Done();
     outcome.checks.PrintOutcomes(true);
 }
 
@@ -230,10 +245,20 @@ bool PrintLoad(const Outcome& o)
                 h.largePipelinersClosed, h.garbage, h.floods, h.floods ? h.floodCalls / h.floods : 0);
     std::printf("  %ld floods of %ld calls that each asked once and went silent (%ld not answered within 2 s)\n",
                 h.idleFloods, h.idleFloods ? h.idleFloodCalls / h.idleFloods : 0, h.idleUnanswered);
+    const sim::TiedLoad::Counts& t = o.tied;
+    std::printf("kept apart: %ld rounds beside the silent application (%ld failed), %ld rounds of applications\n"
+                "  that call each other (%ld failed), worst answer %.0f ms; %ld never-readers that stop writing\n"
+                "  (%ld closed by the server, %ld not within 90 s); %ld callers of one large request each (%ld\n"
+                "  closed by the server); %ld large echoes of the application that writes first (%ld failed,\n"
+                "  slowest %.0f ms); %ld clients killed inside a request, %ld inside a reply (%ld did not get\n"
+                "  halfway)\n",
+                t.silentRounds, t.silentFailed, t.mutualRounds, t.mutualFailed, t.worstAnswerMs, t.quietReaders,
+                t.quietReadersClosed, t.quietReadersStayed, t.largeCallers, t.largeCallersClosed, t.writeFirstEchoes,
+                t.writeFirstFailed, t.writeFirstSlowestMs, t.killedInRequest, t.killedInReply, t.killsMissed);
     std::printf("server peak RSS: %llu MiB\n", static_cast<unsigned long long>(o.peakResident >> 20));
     std::printf("honest requests: %ld done, %ld failed outside descriptor floods, %ld failed during them; "
-                "slowest %.0f ms\n",
-                o.honest.done, o.honest.failed, o.honest.failedExcused, o.honest.slowestMs);
+                "p99 %.0f ms, slowest %.0f ms\n",
+                o.honest.done, o.honest.failed, o.honest.failedExcused, o.honest.p99Ms, o.honest.slowestMs);
     for (const std::string& failure : o.honest.firstFailures)
         std::printf("  failed: %s\n", failure.c_str());
     const std::vector<Check>& checks = o.checks.Outcomes();
@@ -247,12 +272,17 @@ bool PrintLoad(const Outcome& o)
                 kAnswerBoundMs, slowest);
     std::printf("new clients inside floods: %ld checks, %ld not answered, slowest %.0f ms\n", h.floodChecks,
                 h.floodChecksFailed, h.floodWorstMs);
-    std::printf("new clients' worst answer: %.0f ms\n", std::max(slowest, h.floodWorstMs));
+    std::printf("new clients' worst answer: %.0f ms\n", std::max({slowest, h.floodWorstMs, t.worstAnswerMs}));
     bool passed = Verdict(o.connected == kHonestClients && o.honest.failed == 0,
                           "honest clients: every one connected, no failure outside descriptor floods");
     passed &= Verdict(!checks.empty() && answered == checks.size(), "every new client answered within 2 s");
     passed &= Verdict(h.floodChecksFailed == 0 && h.floodWorstMs <= kAnswerBoundMs,
                       "every new client inside a flood answered within 2 s");
+    passed &= Verdict(t.silentRounds != 0 && t.mutualRounds != 0 && t.silentFailed == 0 && t.mutualFailed == 0,
+                      "callers of the silent application, applications that call each other answered within 2 s");
+    passed &= Verdict(t.quietReadersStayed == 0, "every never-reader that stopped writing closed within 90 s");
+    passed &= Verdict(t.writeFirstFailed == 0, "every large echo of the application that writes first answered");
+    passed &= Verdict(t.killsMissed == 0, "every killed client got halfway");
     return passed;
 }
 
@@ -260,6 +290,8 @@ bool PrintLoad(const Outcome& o)
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == sim::TiedLoad::kChildSwitch)
+        return sim::TiedLoad::RunChild(argv[2], uint16_t(std::atoi(argv[3])), sim::kEchoShare);
     for (int k = 1; k < argc; ++k) {
         if (plat::IsInfoSwitch(argv[k])) {
             plat::AnswerInfoSwitch(argv[k], "soak_commsrv", Help());
@@ -279,8 +311,13 @@ int main(int argc, char** argv)
     bool passed = PrintLoad(outcome);
 
     bool resting = false;
+    bool gaveBack = false;
     if (server.Running()) {
         std::this_thread::sleep_for(std::chrono::seconds(options.settle));  // the rest the server is given
+        const uint64_t resident = plat::testing::ResidentBytes(server.Pid());
+        std::printf("server RSS %d s after the load: %llu MiB\n", options.settle,
+                    static_cast<unsigned long long>(resident >> 20));
+        gaveBack = resident < kRestingResident;
         const double cpu = RestingCpuPercent(server.Pid());
         std::printf("server CPU %d s after the load: %.1f %% of a core (over %lld s)\n", options.settle, cpu,
                     static_cast<long long>(kCpuWindow / 1s));
@@ -288,6 +325,7 @@ int main(int argc, char** argv)
     } else {
         std::printf("the server ended\n");
     }
+    passed &= Verdict(gaveBack, "the server at rest under 64 MiB");
     passed &= Verdict(resting, "the server at rest under 5 % of a core");
     std::printf("%s\n", passed ? "PASS" : "FAIL");
     server.Stop();

@@ -37,6 +37,12 @@ constexpr DWORD kMaxStartWait = 5000;
 constexpr int kMinShareId = -32768;
 // How often a given-up request is asked again to end while the transfer holds it.
 constexpr DWORD kCancelRepeatMs = 50;
+// How long a given-up request is asked to end before its line is cut: the
+// transfer cannot drop a request whose parts the far side does not take.
+constexpr DWORD kCancelBoundMs = 2000;
+// How long a stop lets the transfer's last sends go out: a far side that
+// takes nothing would hold the caller for the transfer's whole finishMs.
+constexpr DWORD kStopGraceMs = 2000;
 
 void PutLE(BYTE* p, uint64_t v, int bytes)
 {
@@ -224,7 +230,7 @@ DWORD CRedirConnection::StopDataTransfer()
     }
     if (!wasQueued) {
         m_pPort->TriggerPortEv(0);
-        m_DataTransferEv.Wait(INFINITE);
+        AwaitTransferEnd();
     }
     {
         std::lock_guard<std::mutex> guard(m_TimerLock);
@@ -240,6 +246,18 @@ DWORD CRedirConnection::StopDataTransfer()
     }
     m_DataTransferRes.Recycle();
     return kOk;
+}
+
+void CRedirConnection::AwaitTransferEnd()
+{
+    if (plat::WaitServingGuiFor(m_DataTransferEv, kStopGraceMs))
+        return;
+    // The last sends are given up: the port's event ends the transfer's wait
+    // for them, set again until the end came, since the transfer may have
+    // taken it before it began that wait.
+    do
+        m_pPort->TriggerPortEv(0);
+    while (!plat::WaitServingGuiFor(m_DataTransferEv, kCancelRepeatMs));
 }
 
 bool CRedirConnection::TakeQueuedTransfer()
@@ -400,10 +418,17 @@ void CRedirConnection::AwaitServingGui(CommResTp& res, DWORD firstMs)
         ExpireRequest(res, kRequestTimedOut);
     }
     // Ended here, not after the peer's silence: a request the transfer sends
-    // or receives right now is dropped there.
+    // or receives right now is dropped there. One whose parts the far side
+    // does not take cannot be dropped: after a bound the line is cut, which
+    // ends every request on it at the transfer's next pass (woken here).
+    const Clock::time_point cutAt = Clock::now() + std::chrono::milliseconds(kCancelBoundMs);
     do {
         ExpireRequest(res, kJobCancelled);
         res.CancelJob();
+        if (Clock::now() >= cutAt) {
+            m_pPort->PretendLineBroken(kJobCancelled);
+            m_pPort->TriggerPortEv(0);
+        }
     } while (res.m_pEvent->Wait(kCancelRepeatMs) == WAIT_TIMEOUT);
 }
 

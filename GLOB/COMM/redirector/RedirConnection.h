@@ -100,6 +100,7 @@ public:
     // What the peer sent so far, for a server's rules on silent peers.
     struct PeerActivity {
         bool packetDone = false;    // a whole packet arrived
+        bool cameBack = false;      // more than one: a client that keeps using its call
         bool insidePacket = false;  // bytes of a packet wait for the rest
         DWORD quietMs = 0;          // since the last byte (or since LimitPeer)
     };
@@ -135,6 +136,10 @@ private:
     // The connection a request was forwarded to under id ended: the request
     // is answered 0x10018 and its routes go.
     void EndRouteTo(WORD id, const CRedirConnection* gone);
+    // StopDataTransfer's wait for the transfer's end: the windows are served
+    // on the GUI thread, and sends the far side does not take are given up
+    // after a grace.
+    void AwaitTransferEnd();
     // Takes a transfer job out of the queue that never ran; true when there was one.
     bool TakeQueuedTransfer();
     void EndForwardedDevJobs();
@@ -235,7 +240,7 @@ private:
     // A limited peer, as the transfer saw it.
     std::atomic<bool> m_PeerLimited{false};
     std::atomic<bool> m_PeerHeld{false};
-    std::atomic<bool> m_PacketDone{false};
+    std::atomic<DWORD> m_PacketsDone{0};
     std::atomic<bool> m_InsidePacket{false};
     std::atomic<DWORD> m_LastByteTick{0};
     // Replies whose route is gone and that are not queued yet.

@@ -19,7 +19,9 @@ void CRedirConnection::LimitPeer()
 CRedirConnection::PeerActivity CRedirConnection::GetPeerActivity() const
 {
     PeerActivity activity;
-    activity.packetDone = m_PacketDone;
+    const DWORD packets = m_PacketsDone;
+    activity.packetDone = packets != 0;
+    activity.cameBack = packets > 1;
     activity.insidePacket = m_InsidePacket;
     // A peer that is not read is not silent.
     activity.quietMs = m_PeerHeld ? 0 : Elapsed(m_LastByteTick);
@@ -88,5 +90,5 @@ void CRedirConnection::NoteBytesRead(bool insidePacket)
 
 void CRedirConnection::NotePacketDone()
 {
-    m_PacketDone = true;
+    ++m_PacketsDone;
 }

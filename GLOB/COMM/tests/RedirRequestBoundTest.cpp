@@ -1,6 +1,7 @@
 // A redirector request ends in bounded time whatever its line does: a stop
 // ends what is queued or awaited, a port that is not open carries no
-// transfer, and a request the transfer cannot send ends at its time-out.
+// transfer, a request the transfer cannot send ends at its time-out, and
+// the GUI thread's waits end within seconds while the far side takes nothing.
 #include "COMM/core/CommResults.h"
 #include "COMM/jobs/CommRes.h"
 #include "COMM/ports/Port.h"
@@ -10,6 +11,8 @@
 #include "CommTestSupport.h"
 #include "RedirTestSupport.h"
 #include "PLATFORM/sync/Event.h"
+#include "PLATFORM/sync/GuiWait.h"
+#include "PLATFORM/sync/Thread.h"
 #include "PLATFORM/testing/LoopbackListener.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +52,36 @@ std::future<DWORD> WaitedFor(CRedirConnection& conn, DWORD timeoutMs)
         return conn.DoSWDevJob(data.data(), DWORD(data.size()), res, timeoutMs, nullptr, kApplication, 0, -1);
     });
 }
+
+// This thread as the GUI thread, with a wait that counts the waits that
+// served its windows; the program's loops end after endAfterMs (INFINITE: never).
+class GuiThreadWait {
+public:
+    explicit GuiThreadWait(DWORD endAfterMs)
+    {
+        plat::SetGuiThread();
+        plat::SetGuiWaitHandler([this, endAfterMs](CEvent& event, const std::function<bool()>& giveUp, bool,
+                                                   uint32_t ms) {
+            ++m_waits;
+            const DWORD start = Millis();
+            while (event.Wait(10) == WAIT_TIMEOUT) {  // one pass of the loop
+                const DWORD passed = Millis() - start;
+                if ((giveUp && giveUp()) || passed >= ms || passed >= endAfterMs)
+                    return false;
+            }
+            return true;
+        });
+    }
+    ~GuiThreadWait() { plat::SetGuiWaitHandler({}); }
+    int Waits() const { return m_waits; }
+
+private:
+    int m_waits = 0;
+};
+
+// A request far larger than the line's buffers: once the far side stops
+// reading, the transfer holds its parts unsent.
+const std::string kStuckRequest(32 << 20, 's');
 
 struct ReplyMargin {
     explicit ReplyMargin(DWORD ms) { redir::RedirWaits().replyMarginMs = ms; }
@@ -129,4 +162,49 @@ TEST(RedirRequestBound, ARequestTheTransferCannotSendEndsAtItsTimeout)
     EXPECT_EQ(queued.get(), kRequestTimedOut);
     EXPECT_GE(Millis() - start, kTimeoutMs + 1000 - 50);
     EXPECT_EQ(blocking->event.Wait(0), WAIT_TIMEOUT) << "the request being sent has the send's own bound";
+}
+
+// A stop on the GUI thread while the far side takes no byte of a large
+// request: the transfer's last sends are given up after a short grace, not
+// after its minute for them, and the windows are served meanwhile.
+TEST(RedirRequestBound, AStopOnTheGuiThreadServesTheWindowsAndEndsInSecondsWhileTheFarSideTakesNothing)
+{
+    plat::testing::LoopbackListener listener;
+    std::optional<Started> stuck;
+    RedirEnd client("TCP", "Service=" + std::to_string(listener.Port()), "127.0.0.1");
+    ASSERT_TRUE(client.conn);
+    plat::testing::UniqueFd line = listener.Accept(5000);
+    ASSERT_TRUE(line.IsOpen());
+    stuck.emplace(*client.conn, kStuckRequest, 60000);
+    ASSERT_EQ(stuck->result, kOk);
+    CEvent(false, false).Wait(500);  // the line fills
+
+    GuiThreadWait gui(INFINITE);
+    const DWORD start = Millis();
+    EXPECT_EQ(client.conn->StopDataTransfer(), kOk);
+    EXPECT_LT(Millis() - start, kSlackMs);
+    EXPECT_GT(gui.Waits(), 0) << "the windows were not served";
+    EXPECT_EQ(stuck->event.Wait(0), WAIT_OBJECT_0);
+}
+
+// A request on the GUI thread given up as the program ends, while the far
+// side takes no byte of it: the transfer cannot drop it, so its line is cut
+// after a bound instead of the cancel being repeated until the send's own
+// deadline.
+TEST(RedirRequestBound, ARequestGivenUpAtTheProgramsEndEndsInSecondsThoughTheFarSideTakesNothing)
+{
+    plat::testing::LoopbackListener listener;
+    RedirEnd client("TCP", "Service=" + std::to_string(listener.Port()), "127.0.0.1");
+    ASSERT_TRUE(client.conn);
+    plat::testing::UniqueFd line = listener.Accept(5000);
+    ASSERT_TRUE(line.IsOpen());
+
+    constexpr DWORD kEndsAfterMs = 500;  // the line fills meanwhile
+    GuiThreadWait gui(kEndsAfterMs);
+    std::string data = kStuckRequest;
+    CommResTp res;
+    const DWORD start = Millis();
+    EXPECT_EQ(client.conn->DoSWDevJob(data.data(), DWORD(data.size()), res, 60000, nullptr, kApplication, 0, -1),
+              kJobCancelled);
+    EXPECT_LT(Millis() - start, kEndsAfterMs + kSlackMs);
 }

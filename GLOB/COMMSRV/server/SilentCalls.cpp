@@ -8,6 +8,7 @@
 #include "PLATFORM/sync/Event.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace commsrv {
@@ -74,16 +75,19 @@ CRPEntry* CallToMakeRoom(const CRedirPorts& ports)
         if (entry->Marked())
             relied.push_back(entry->Connection());
     }
+    // A call that asked once at most goes before one that came back: a
+    // flood's calls ask once, a client that keeps its call asks again and again.
     CRPEntry* chosen = nullptr;
-    DWORD chosenQuiet = 0;
+    std::pair<bool, DWORD> chosenRank{true, 0};  // {came back, ~quiet}: the least goes
     for (const auto& entry : ports.Entries()) {
         if (!Watched(*entry) || std::find(relied.begin(), relied.end(), entry->Connection()) != relied.end())
             continue;
-        const DWORD quiet = entry->Connection()->GetPeerActivity().quietMs;
-        if ((chosen && quiet <= chosenQuiet) || entry->OwesPeer())
+        const CRedirConnection::PeerActivity activity = entry->Connection()->GetPeerActivity();
+        const std::pair<bool, DWORD> rank{activity.cameBack, ~activity.quietMs};
+        if ((chosen && rank >= chosenRank) || entry->OwesPeer())
             continue;
         chosen = entry.get();
-        chosenQuiet = quiet;
+        chosenRank = rank;
     }
     return chosen;
 }

@@ -28,9 +28,9 @@ SilenceWaits& CallSilenceWaits();
 // when the next may, at the latest (INFINITE: no call can).
 CRPEntry* FindSilentCall(const CRedirPorts& ports, std::string& why, DWORD& nextMs);
 // The call to close when descriptors run short, or null: of the calls on the
-// TCP port, the one idle longest, whatever it sent before (it may call again).
-// Never one the server owes a reply, nor one through which others reach an
-// application or a port.
+// TCP port, one that sent no more than one packet, else any; of those the
+// one idle longest. Never one the server owes a reply, nor one through which
+// others reach an application or a port.
 CRPEntry* CallToMakeRoom(const CRedirPorts& ports);
 
 }  // namespace commsrv

@@ -85,6 +85,8 @@ void CSrvThread::Start()
 {
     if (m_Thread.joinable())
         return;
+    // A load's memory goes back once the load is gone.
+    plat::ReturnLargeBlocksAtOnce();
     m_Thread = std::thread([this] { Run(); });
     m_Ready.Wait(INFINITE);  // bounded: the system port waits at once, a modem line is not waited for
 }

@@ -307,6 +307,57 @@ TEST_F(ProgramLimitsTest, IdleCallsMakeRoomForNewOnes)
     EXPECT_EQ(server.Kill(SIGTERM), 0);
 }
 
+// Clients that keep their calls and come back every second, beside a flood
+// of calls that each ask once and go silent, several times what the
+// server's descriptors hold: room is made with the flood's calls, also
+// those younger than a client's last keep-alive, and every client is
+// answered throughout.
+TEST_F(ProgramLimitsTest, ClientsThatKeepComingBackOutlastAnIdleCallFlood)
+{
+    constexpr int kLimit = 256;
+    constexpr int kFloodCalls = 3 * kLimit;
+    constexpr int kClients = 3;
+    constexpr auto kEvery = std::chrono::seconds(1);
+    constexpr int kAnswerMs = 2000;
+    plat::testing::ChildProcess server(program, {"-DONTDESTROYONPARENTCLOSE"}, kLimit);
+    ASSERT_TRUE(port.Taken(server));
+    std::vector<std::unique_ptr<Client>> clients;
+    const auto comeBack = [&] {
+        for (size_t c = 0; c < clients.size(); ++c) {
+            DWORD result = 0;
+            EXPECT_LT(TimedKeepAlive(*clients[c], result), std::chrono::milliseconds(kAnswerMs)) << "client " << c;
+            EXPECT_EQ(result, kOk) << "client " << c;
+        }
+    };
+    for (int c = 0; c < kClients; ++c) {
+        clients.push_back(std::make_unique<Client>(kAnswerMs));
+        ASSERT_NE(clients.back()->conn, nullptr);
+    }
+    // Clients that have come back before.
+    comeBack();
+    comeBack();
+
+    const std::string packet = RawCall::KeepAlivePacket(1);
+    std::vector<std::unique_ptr<RawCall>> flood;
+    auto nextRound = std::chrono::steady_clock::now() + kEvery;
+    for (int k = 0; k < kFloodCalls && !HasFailure(); ++k) {
+        if (std::chrono::steady_clock::now() >= nextRound) {
+            comeBack();
+            nextRound += kEvery;
+        }
+        auto call = std::make_unique<RawCall>(CRedirPort::RedirServiceID());
+        ASSERT_TRUE(call->Connected()) << "flood call " << k;
+        ASSERT_EQ(call->WriteSome(packet), packet.size());
+        ASSERT_EQ(call->Read(CRPCPacket::kReplyHeadSize, kAnswerMs).size(), CRPCPacket::kReplyHeadSize)
+            << "flood call " << k << ", " << plat::testing::OpenDescriptorCount(server.Pid()) << " descriptors of "
+            << kLimit;
+        flood.push_back(std::move(call));
+    }
+    EXPECT_TRUE(flood.front()->ClosedByServer(0)) << "no room was needed: the calls are too few for the limit";
+    comeBack();
+    EXPECT_EQ(server.Kill(SIGTERM), 0);
+}
+
 // Out of descriptors, held by 16-bit clients that never send, the server
 // cannot make its TCP port: it waits for its timers instead of spinning.
 TEST_F(ProgramLimitsTest, OutOfDescriptorsTheServerRests)
