@@ -65,7 +65,7 @@ public:
     virtual void FollowBaudrate(int) {}
     // The program ends: the transfer's run and every job on the connection
     // end now, and later ones are refused. The device's turn is the device's.
-    void CancelForEnd();
+    virtual void CancelForEnd();
 
     CConnectionDlg* GetDlg() const { return m_pDlg.get(); }
     // The dialog object goes; a later CreateDlg makes a new one.
