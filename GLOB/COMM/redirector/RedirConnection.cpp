@@ -332,6 +332,8 @@ DWORD CRedirConnection::StartJobIntern(void* data, DWORD length, CommResTp& res,
     DWORD code = kOk;
     if (!data || length == 0)
         code = kInvalidArgument;
+    else if (m_Ending)
+        code = kJobCancelled;
     else if (!m_TransferStarted)
         code = kWrongState;
     if (code != kOk) {
@@ -386,36 +388,55 @@ DWORD CRedirConnection::DoSWDevJob(void* data, DWORD length, CommResTp& res, DWO
     // also ends one that the transfer never sent.
     const redir::Waits& waits = redir::RedirWaits();
     const DWORD firstMs = timeout >= INFINITE - waits.replyMarginMs ? INFINITE : timeout + waits.replyMarginMs;
-    const auto start = [&] {
-        return StartSWDevJob(data, length, res, timeout, progress, targetId, targetKey, jobParameter);
-    };
-    if (!plat::WaitsServeGui())
-        return res.StartAndWait(start, firstMs, [&] {
-            ExpireRequest(res, kRequestTimedOut);
-            return waits.portWaitMs.load();
-        });
     CEvent done(false, true);
     CEvent* const callerEvent = res.m_pEvent;
     if (!callerEvent)
         res.m_pEvent = &done;
-    DWORD result = start();
+    DWORD result = StartSWDevJob(data, length, res, timeout, progress, targetId, targetKey, jobParameter);
     if (result == kOk) {
-        AwaitServingGui(res, firstMs);
+        AwaitReply(res, firstMs);
         result = res.m_EndResult;
     }
     res.m_pEvent = callerEvent;
     return result;
 }
 
-void CRedirConnection::AwaitServingGui(CommResTp& res, DWORD firstMs)
+void CRedirConnection::CancelForEnd()
+{
+    {
+        // Under the lock that queues: no request slips in behind the cancel.
+        CStackCS lock(m_ConnCS);
+        m_Ending = true;
+    }
+    m_EndEv.SetEvent();
+}
+
+CRedirConnection::ReplyWait CRedirConnection::WaitForReply(CEvent& event, DWORD ms)
+{
+    if (!plat::WaitsServeGui()) {
+        CEvent* const events[] = {&event, &m_EndEv};
+        switch (plat::WaitForAny(events, {}, ms)) {
+        case WAIT_OBJECT_0: return ReplyWait::kEnded;
+        case WAIT_TIMEOUT: return ReplyWait::kTimedOut;
+        default: return ReplyWait::kProgramEnds;
+        }
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
+    if (plat::WaitServingGui(event, [this] { return m_Ending.load(); }, false, ms))
+        return ReplyWait::kEnded;
+    return ms != INFINITE && Clock::now() >= deadline && !m_Ending ? ReplyWait::kTimedOut : ReplyWait::kProgramEnds;
+}
+
+void CRedirConnection::AwaitReply(CommResTp& res, DWORD firstMs)
 {
     using Clock = std::chrono::steady_clock;
     for (DWORD ms = firstMs;; ms = redir::RedirWaits().portWaitMs) {
-        const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(ms);
-        if (plat::WaitServingGui(*res.m_pEvent, {}, false, ms))
+        const ReplyWait waited = WaitForReply(*res.m_pEvent, ms);
+        if (waited == ReplyWait::kEnded)
             return;
-        if (ms == INFINITE || Clock::now() < deadline)
-            break;  // the program ends
+        if (waited == ReplyWait::kProgramEnds)
+            break;
         ExpireRequest(res, kRequestTimedOut);
     }
     // Ended here, not after the peer's silence: a request the transfer sends

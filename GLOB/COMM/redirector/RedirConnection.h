@@ -58,6 +58,9 @@ public:
                         DWORD targetKey, int jobParameter);
     DWORD DoSWDevJob(void* data, DWORD length, CommResTp& res, DWORD timeout, WndMsgTp* progress, int targetId,
                      DWORD targetKey, int jobParameter);
+    // The program ends: the requests DoSWDevJob waits for end now, cancelled,
+    // and later requests of this side are refused.
+    void CancelForEnd();
     DWORD StartPTDevJob(void* request, DWORD length, const char* fileName, CommResTp& res, DWORD timeout,
                         WndMsgTp* progress, int remoteProtocolId, int deviceAddress, int portAddress) override;
     DWORD ShareApp(WORD shareId, DWORD shareKey, CEvent* event);
@@ -159,10 +162,13 @@ private:
     // Ends the request of res with the result while it is still queued, or
     // awaited without its reply on the way (that one has the transfer's bound).
     void ExpireRequest(const CommResTp& res, DWORD result);
-    // DoSWDevJob's wait on the GUI thread: the windows are served, the bounds
-    // are those of any other thread's wait, and a stop of the program gives
-    // the request up at once.
-    void AwaitServingGui(CommResTp& res, DWORD firstMs);
+    // DoSWDevJob's wait for its request's end, with the bounds of the
+    // request; on the GUI thread the windows are served. A stop of the
+    // program (CancelForEnd, or the GUI thread's loops ending) gives the
+    // request up at once.
+    void AwaitReply(CommResTp& res, DWORD firstMs);
+    enum class ReplyWait { kEnded, kTimedOut, kProgramEnds };
+    ReplyWait WaitForReply(CEvent& event, DWORD ms);
     void RegisterSharedDevice(const CRPCPacket& packet);
     void UnregisterSharedDevice(const CRPCPacket& packet);
     void ProcessRcvdRequest(std::unique_ptr<CRPCPacket> packet);
@@ -204,6 +210,8 @@ private:
     CommResTp m_DataTransferRes{&m_DataTransferEv};
     std::atomic<bool> m_TransferStarted{false};
     std::atomic<bool> m_StopTransfer{false};
+    std::atomic<bool> m_Ending{false};  // CancelForEnd came
+    CEvent m_EndEv{false, true};        // set with m_Ending
 
     std::unique_ptr<CRedirOvArray> m_pRing;
     std::unique_ptr<CRedirConnTable> m_pOwnShares;

@@ -66,7 +66,7 @@ public:
     virtual void FollowBaudrate(int) {}
     // The program ends: the transfer's run and every job on the connection
     // end now, and later ones are refused. The device's turn is the device's.
-    void CancelForEnd();
+    virtual void CancelForEnd();
     // The device's turn: while the port is a line that devices share, the
     // turn takes the line's with it. Set by the device that holds this.
     void SetDeviceTurn(DeviceTurn* turn);

@@ -11,6 +11,7 @@
 #include "VASKO32/ini/TypedIni.h"
 
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -129,23 +130,40 @@ CRedirConnection* CReDirConnectionCfg::GetRedirConnection()
         return nullptr;
     if (!TakePort(definition, portType))
         return nullptr;
-    if (const DWORD result = m_pPort->CreateRedirConn(m_pRedirConnection, short(kRedirShareId), 0, -1)) {
+    CRedirConnection* made = nullptr;
+    if (const DWORD result = m_pPort->CreateRedirConn(made, short(kRedirShareId), 0, -1)) {
         korqdev::ShowErrorBox(result);
-        if (m_pRedirConnection)
-            m_pRedirConnection->Destroy();
-        m_pRedirConnection = nullptr;
+        if (made)
+            made->Destroy();
         GivePortBack();
         return nullptr;
     }
-    return m_pRedirConnection;
+    std::lock_guard guard(m_EndLock);
+    m_pRedirConnection = made;
+    if (m_Ending)
+        made->CancelForEnd();
+    return made;
+}
+
+void CReDirConnectionCfg::CancelForEnd()
+{
+    CConnectionCfg::CancelForEnd();
+    std::lock_guard guard(m_EndLock);
+    m_Ending = true;
+    if (m_pRedirConnection)
+        m_pRedirConnection->CancelForEnd();
 }
 
 void CReDirConnectionCfg::ReleaseConnection()
 {
-    if (m_pRedirConnection) {
-        m_pRedirConnection->StopDataTransfer();
-        m_pRedirConnection->Destroy();
-        m_pRedirConnection = nullptr;
+    CRedirConnection* gone = nullptr;
+    {
+        std::lock_guard guard(m_EndLock);
+        gone = std::exchange(m_pRedirConnection, nullptr);
+    }
+    if (gone) {
+        gone->StopDataTransfer();
+        gone->Destroy();
     }
     if (m_pPort) {
         Close();

@@ -3,6 +3,8 @@
 #include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/conncfg/ConnectionDlg.h"
 
+#include <mutex>
+
 class CRedirConnection;
 
 // The redirector's settings: how the line is reached and which remote device.
@@ -41,6 +43,8 @@ public:
     void ReleaseConnection() override;
     DWORD Open() override;
     DWORD Close() override;
+    // Also the requests to the remote program, made or made later.
+    void CancelForEnd() override;
     std::string GetDisplayText() override;
     DWORD StartAutoTransfer(CKorDeviceAccess*, DataTransferInfo&) override { return 0; }
     DWORD StopAutoTransfer() override { return 0; }
@@ -55,7 +59,11 @@ public:
 
 private:
     RedirSettings m_Redir;
+    // Made on a device exchange's thread, cancelled from the GUI thread:
+    // set and cancelled under m_EndLock.
     CRedirConnection* m_pRedirConnection = nullptr;  // ended with StopDataTransfer and Destroy
+    std::mutex m_EndLock;
+    bool m_Ending = false;  // guarded by m_EndLock: CancelForEnd came
 };
 
 // The redirector page: template 14005.

@@ -2,7 +2,7 @@
 
 #include "KORPROJECT/remote/RemoteResults.h"
 #include "KORPROJECT/remote/ui/GuiHandOver.h"
-#include "Lib/connection/KorQDevConnection.h"
+#include "Lib/device/KorDevice.h"
 #include "PLATFORM/sync/Event.h"
 #include "WVS/log/Log.h"
 
@@ -12,6 +12,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace remote {
@@ -25,8 +26,7 @@ constexpr uint32_t kCancelStepMs = 50;
 }  // namespace
 
 struct ExchangesBesideTheLoop::Exchange {
-    CKorQDevConnection* connection = nullptr;  // the device's, made before the thread starts
-    DeviceTurn* turn = nullptr;                // the device's
+    KorDevice* device = nullptr;  // its connection made before the thread starts
     ExchangeDone then;
     CEvent ended{false, true};
     uint32_t result = 0;  // the thread's until `ended`
@@ -53,8 +53,8 @@ void ExchangesBesideTheLoop::Start(KorDevice& device, DeviceExchange work, Excha
     const uint64_t id = ++m_lastId;
     auto exchange = std::make_shared<Exchange>();
     // Made here: the thread never makes what a stop cancels.
-    exchange->connection = device.GetConnection();
-    exchange->turn = &device.Turn();
+    device.GetConnection();
+    exchange->device = &device;
     exchange->then = std::move(then);
     m_running.emplace(id, exchange);
     try {
@@ -108,8 +108,7 @@ void ExchangesBesideTheLoop::Stop(uint32_t ms)
         for (auto& [id, exchange] : m_running) {
             if (exchange->ended.Wait(0) == WAIT_OBJECT_0)
                 continue;
-            exchange->turn->EndWaits();
-            if (exchange->connection) exchange->connection->CancelForEnd();
+            exchange->device->CancelForEnd();
             waiting = exchange.get();
         }
         if (!waiting || std::chrono::steady_clock::now() >= deadline)
@@ -119,12 +118,18 @@ void ExchangesBesideTheLoop::Stop(uint32_t ms)
     // The ended ones answer with their results.
     m_handOver.ServePending();
     std::vector<std::shared_ptr<Exchange>> late;
-    for (auto& [id, exchange] : m_running) {
+    // Taken out first: an answer may serve the hand-over, whose ends then find nothing.
+    for (auto& [id, exchange] : std::exchange(m_running, {})) {
+        if (exchange->ended.Wait(0) == WAIT_OBJECT_0) {
+            // Ended before its end was handed over.
+            exchange->thread.join();
+            exchange->then(exchange->result);
+            continue;
+        }
         zebutil::LogMsgLn("A device exchange did not end within %u ms of its cancel.", unsigned(ms));
         exchange->then(kProgramBusy);
         late.push_back(std::move(exchange));
     }
-    m_running.clear();
     const auto givingUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGiveUpMs);
     for (const auto& exchange : late) {
         const auto left =

@@ -5,12 +5,20 @@
 #include "OneDeviceApp.h"
 
 #include "COMM/redirector/RedirTiming.h"
+#include "KORPROJECT/app/document/KorProjectDoc.h"
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
+#include "KORPROJECT/app/ui/view/KorProjectView.h"
 #include "KORPROJECT/project/CommandIds.h"
+#include "KORPROJECT/project/NvDevice.h"
+#include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/project/ProjectStrings.h"
+#include "KORPROJECT/remote/RemoteResults.h"
+#include "KORPROJECT/remote/ui/ExchangeBesideTheLoop.h"
 #include "Lib/commands/RedirectorCommCmdInterface.h"
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/tests/RedirLoopback.h"
+#include "PLATFORM/system/StopSignals.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "WVS/errors/ErrText.h"
 
 #include <QElapsedTimer>
@@ -18,6 +26,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <pthread.h>
 #include <thread>
 
 namespace {
@@ -36,6 +46,14 @@ protected:
     {
         CRedirectorCommCmdInterface::SetRequestTimeoutMs(kRequestTimeoutMs);
         redir::RedirWaits().replyMarginMs = kReplyMarginMs;
+    }
+    // The remote program's device 5, whose answers never come.
+    void StartWithSilentDevice()
+    {
+        sim::RemoteMainOptions silent;
+        silent.replyDelayMs = kSilentMs;
+        redir.StartPeer(std::move(silent));
+        StartWithDevice({{"Connection", "4"}, {"RedirTyp", "0"}, {"IPAddress", "127.0.0.1"}, {"DeviceID", "5"}});
     }
     ~RedirCommandWaitTest() override
     {
@@ -57,10 +75,7 @@ protected:
 // failed remote open's result (no reply data) in its message.
 TEST_F(RedirCommandWaitTest, ARemoteReadIsAnsweredWhileACommandWaitsForTheSilentPeer)
 {
-    sim::RemoteMainOptions silent;
-    silent.replyDelayMs = kSilentMs;
-    redir.StartPeer(std::move(silent));
-    StartWithDevice({{"Connection", "4"}, {"RedirTyp", "0"}, {"IPAddress", "127.0.0.1"}, {"DeviceID", "5"}});
+    StartWithSilentDevice();
     QDBusConnection callerBus = bus.Connect("caller");
     std::unique_ptr<remotetest::ThreadCaller> reader;
     // Not from the GUI thread, which the command holds: the read goes out
@@ -88,6 +103,36 @@ TEST_F(RedirCommandWaitTest, ARemoteReadIsAnsweredWhileACommandWaitsForTheSilent
     ASSERT_EQ(boxes.Boxes().size(), 1u);
     EXPECT_EQ(boxes.Boxes()[0].text, nvproject::LoadString(nvproject::kStrRestartFailed) + ":\n" +
                                          zebutil::GetErrText(korqdev::kUnexpectedLength, zebutil::LangDefault));
+}
+
+// The system's stop while a caller's 522 waits for the silent remote program:
+// the exchange is cancelled as a serial device's is, so that it ends within
+// the stop and its caller gets its result, not the busy answer of one given up.
+TEST_F(RedirCommandWaitTest, TheStopSignalEndsARemoteExchangeThatWaitsForTheSilentPeer)
+{
+    plat::StopSignals stopSignals;  // this thread's stop signals from now on
+    ASSERT_GE(stopSignals.Fd(), 0);
+    StartWithSilentDevice();
+    app->WatchStopSignals(stopSignals);
+    std::vector<NvComponent*> nodes;
+    static_cast<CKorProjectDoc&>(View().GetDocument()).GetMaster()->CollectByClass(&NvDevice::runtimeClass, nodes);
+    ASSERT_EQ(nodes.size(), 1u);
+    const uint32_t id = static_cast<NvDevice&>(*nodes[0]).GetId();
+    QByteArray device(4, '\0');
+    for (int k = 0; k < 4; ++k)
+        device[k] = char(id >> (8 * k));
+    remotetest::ThreadCaller caller(bus.Connect("caller"), {remotetest::RequestPart(522, device)});
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return redir.peer->Requests() > 0; }, 60000));
+
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_EQ(::pthread_kill(::pthread_self(), SIGTERM), 0);
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return caller.Done(); }, 60000));
+    const auto& answers = caller.Join();
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_NE(answers[0].result, -1) << "not answered";
+    EXPECT_NE(answers[0].result, int(remote::kProgramBusy)) << "the exchange did not end within the stop";
+    EXPECT_LT(clock.elapsed(), plat::testing::ScaledMs(int(remote::ExchangesBesideTheLoop::kStopMs)));
 }
 
 }  // namespace
