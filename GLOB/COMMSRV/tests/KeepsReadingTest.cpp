@@ -40,6 +40,14 @@ int AnswerMs()
     return plat::testing::ScaledMs(10000);
 }
 
+// A bound judged by the same clients' own trips, never tighter than a pause
+// a loaded machine may put between two packets: one trip alone can take
+// well under a millisecond.
+Clock::duration NoTighterThanAPause(Clock::duration relative)
+{
+    return std::max(relative, Clock::duration(std::chrono::milliseconds(plat::testing::ScaledMs(1000))));
+}
+
 // Reads until the reply to id comes (other packets are dropped).
 std::optional<RawCall::Packet> ReplyTo(RawCall& call, WORD id, int ms)
 {
@@ -117,7 +125,7 @@ TEST_F(KeepsReadingTest, ARequestToASilentApplicationHoldsUpNothingBehindIt)
     DWORD cancelled = 0;
     const Clock::duration cancel = Trip(caller, RawCall::CancelPacket(kSilentId), kSilentId, &cancelled);
 
-    const Clock::duration bound = 10 * alone;
+    const Clock::duration bound = NoTighterThanAPause(10 * alone);
     EXPECT_LT(behind, bound) << "an echo behind the silent request; alone the slowest took " << Ms(alone) << " ms";
     EXPECT_LT(keepAlive, bound) << "a keep-alive behind the silent request";
     EXPECT_LT(cancel, bound) << "the cancel of the silent request";
@@ -161,7 +169,7 @@ TEST_F(KeepsReadingTest, TwoApplicationsThatCallEachOtherAreBothServed)
     ASSERT_TRUE(y.WriteAll(RawCall::ReplyPacket(toY->id, 0, "A"), AnswerMs()));
     const std::optional<RawCall::Packet> xAnswered = ReplyTo(x, 20, AnswerMs());
     ASSERT_TRUE(xAnswered && xAnswered->data == "A");
-    EXPECT_LT(Clock::now() - start, 20 * alone) << "X alone took " << Ms(alone) << " ms at most";
+    EXPECT_LT(Clock::now() - start, NoTighterThanAPause(20 * alone)) << "X alone took " << Ms(alone) << " ms at most";
 }
 
 // A single-threaded application with small socket buffers writes each
@@ -192,8 +200,8 @@ TEST_F(KeepsReadingTest, ASingleThreadedApplicationIsServedLargeRequestsSideBySi
     // Measured after, on a server as it was for the two (a fresh one).
     const Clock::duration alone = ask(3);
     ASSERT_NE(alone, Clock::duration::max());
-    EXPECT_LT(firstTook, 6 * alone) << "one request alone took " << Ms(alone) << " ms";
-    EXPECT_LT(secondTook, 6 * alone) << "one request alone took " << Ms(alone) << " ms";
+    EXPECT_LT(firstTook, NoTighterThanAPause(6 * alone)) << "one request alone took " << Ms(alone) << " ms";
+    EXPECT_LT(secondTook, NoTighterThanAPause(6 * alone)) << "one request alone took " << Ms(alone) << " ms";
     EXPECT_FALSE(app.Failed()) << "the application's line ended";
 }
 
