@@ -58,7 +58,9 @@ std::unique_ptr<redir::ShareCharge> CRedirConnection::ChargeShare(uint64_t size,
 std::unique_ptr<redir::ShareCharge> CRedirConnection::AdmitRequest(const CRPCPacket& first, uint64_t size,
                                                                    bool& refused)
 {
-    refused = RequestsHeld() >= kHeldPacketLimit;
+    // The server's own commands (keep-alive, share, cancel) are answered at
+    // once and hold nothing: a caller at its bound still gets them.
+    refused = first.GetTargetID() != kServerTarget && RequestsHeld() >= kHeldPacketLimit;
     std::unique_ptr<redir::ShareCharge> charge;
     if (!refused && !ForLocalApp(first)) {
         // A target not found here is answered once the request is whole.

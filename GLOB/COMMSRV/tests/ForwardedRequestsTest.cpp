@@ -93,5 +93,11 @@ TEST_F(ForwardedRequestsTest, ACallerBeyondItsBoundIsRefusedNotClosed)
         ASSERT_TRUE(reply && reply->type == kRPCReply) << "refusal " << k;
         EXPECT_EQ(reply->result, kNoBufferSpace);
     }
+    // The server answers its own commands at once: they hold nothing.
+    constexpr WORD kKeepAliveId = kManyRequests + 1;
+    ASSERT_TRUE(caller.WriteAll(RawCall::KeepAlivePacket(kKeepAliveId), 5000));
+    const std::optional<RawCall::Packet> alive = caller.NextPacket(5000);
+    ASSERT_TRUE(alive && alive->id == kKeepAliveId);
+    EXPECT_EQ(alive->result, kOk) << "a keep-alive beyond the bound of held requests";
     EXPECT_FALSE(caller.ClosedByServer(3 * kInsidePacketMs)) << "closed while it waited for its replies";
 }
