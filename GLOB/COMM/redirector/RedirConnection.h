@@ -193,8 +193,10 @@ private:
                                                     uint64_t share = redir::PeerShare::kBytes);
     // A limited peer begins a request: whether it is refused (answered at
     // once here); else its charge of the share of the connection it goes to
-    // (null when that needs none).
-    std::unique_ptr<redir::ShareCharge> AdmitRequest(const CRPCPacket& first, uint64_t size, bool& refused);
+    // (null when that needs none). A peer notTaking what the line owes it,
+    // with replies held beyond, is refused.
+    std::unique_ptr<redir::ShareCharge> AdmitRequest(const CRPCPacket& first, uint64_t size, bool notTaking,
+                                                     bool& refused);
     // A reply for id begins to come: whether the caller it goes to refuses
     // it (answered at once); else its charge of that caller's share.
     std::unique_ptr<redir::ShareCharge> AdmitReply(WORD id, uint64_t size, bool& refused);

@@ -29,6 +29,8 @@ constexpr DWORD kTransferTimeout = 5000;
 constexpr BYTE kFirstPartLink = 0x40;   // link byte A
 constexpr BYTE kKindMask = 0x3C;
 constexpr DWORD kLineLookMs = 50;  // the longest a look at a limited peer's line serves
+// A limited peer that owes and took nothing this long is seen as not taking its replies.
+constexpr DWORD kNotTakingMs = 1000;
 
 BYTE HeadByte(uint64_t head, int k) { return BYTE(head >> (8 * k)); }
 
@@ -472,7 +474,7 @@ bool CRedirJob::RefusedAtStart()
     const uint64_t size = m_pAssembly->GetExpectedSize();
     bool refused = false;
     if (type == kRPCRequest)
-        m_pAssembly->SetCharge(m_pRedir->AdmitRequest(*m_pAssembly, size, refused));
+        m_pAssembly->SetCharge(m_pRedir->AdmitRequest(*m_pAssembly, size, LineQuietMs() >= kNotTakingMs, refused));
     else if (type == kRPCReply)
         m_pAssembly->SetCharge(m_pRedir->AdmitReply(m_pAssembly->GetRequestID(), size, refused));
     if (!refused)
@@ -648,27 +650,37 @@ void CRedirJob::ReceiveInOrder(uint64_t head, std::unique_ptr<CGlbMem> payload)
 
 void CRedirJob::TakeParts()
 {
-    while (m_PartBuffer.GetSize() >= RPCPacketTp::kSize) {
-        const BYTE* bytes = m_PartBuffer.GetPtr();
+    // The buffer is cut once: cutting off each small part would move the
+    // rest of a large read every time.
+    DWORD taken = 0;
+    TakePartsFrom(taken);
+    m_PartBuffer.DeleteHead(taken);
+}
+
+void CRedirJob::TakePartsFrom(DWORD& taken)
+{
+    while (m_PartBuffer.GetSize() - taken >= RPCPacketTp::kSize) {
+        const BYTE* bytes = m_PartBuffer.GetPtr() + taken;
         const DWORD length = PartLength(bytes);
         if (length > CRPCPacket::kMaxPartSlice) {
             // No part is that long: the stream cannot be followed any more.
             zebutil::LogMsgLn(1, "CRPCPacket::AddPacket - Invalid Packet to Add!");
             m_PartBuffer.SetSize(0);
+            taken = 0;
             m_pAssembly->SetSize(0);
             if (!Framed())
                 BreakLine(kInvalidTelegram);
             return;
         }
         const DWORD partSize = length + RPCPacketTp::kSize;
-        if (m_PartBuffer.GetSize() < partSize)
+        if (m_PartBuffer.GetSize() - taken < partSize)
             return;
         CRPCPacket part;
         if (!part.AddTail(bytes, partSize)) {
             TerminateJob(kOutOfMemory);
             return;
         }
-        m_PartBuffer.DeleteHead(partSize);
+        taken += partSize;
         if (part.GetType() == kRPCAbortReply) {
             if (length >= 2 && part.Read16(RPCPacketTp::kSize) == m_ReplyId && m_ReplyId != 0)
                 m_PeerAbortId = m_ReplyId;

@@ -110,6 +110,8 @@ private:
     void ProcessAck(int sequence);
     void ReceiveInOrder(uint64_t head, std::unique_ptr<CGlbMem> payload);
     void TakeParts();
+    // Takes the whole parts past taken bytes of the part buffer, adding theirs.
+    void TakePartsFrom(DWORD& taken);
     void Dispatch(std::unique_ptr<CRPCPacket> packet);
     bool SlotsBlocked() const;
 
