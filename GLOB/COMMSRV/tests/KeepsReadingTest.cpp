@@ -10,6 +10,7 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/ports/TcpResults.h"
 #include "COMM/redirector/RPCPacket.h"
+#include "COMM/redirector/RedirConnection.h"
 #include "COMM/redirector/RedirPort.h"
 #include "COMM/redirector/RedirTiming.h"
 #include "COMMSRV/server/SrvThread.h"
@@ -203,6 +204,32 @@ TEST_F(KeepsReadingTest, ASingleThreadedApplicationIsServedLargeRequestsSideBySi
     EXPECT_LT(firstTook, NoTighterThanAPause(6 * alone)) << "one request alone took " << Ms(alone) << " ms";
     EXPECT_LT(secondTook, NoTighterThanAPause(6 * alone)) << "one request alone took " << Ms(alone) << " ms";
     EXPECT_FALSE(app.Failed()) << "the application's line ended";
+}
+
+// A caller that writes requests without end and reads no reply: once it has
+// taken nothing for a while with replies piling up for it, its requests are
+// refused at once, no longer handed to the application at the pace it writes.
+TEST_F(KeepsReadingTest, ACallerThatReadsNoReplyNoLongerKeepsTheApplicationBusy)
+{
+    RawApp echo(kEchoTarget);
+    ASSERT_TRUE(echo.Shared());
+    RawCall caller(CRedirPort::RedirServiceID(), kSmallReceiveBuffer);
+    ASSERT_TRUE(caller.Connected());
+    std::string requests;
+    for (WORD id = 1; id <= 1000; ++id)
+        requests += RawCall::RequestPacket(id, kEchoTarget, std::string(64, 'r'));
+    const auto writeFor = [&](int ms) {
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            if (caller.Writable(50))
+                caller.WriteRepeated(requests);
+        }
+    };
+    writeFor(plat::testing::ScaledMs(4000));
+    const int before = echo.Answered();
+    writeFor(plat::testing::ScaledMs(2000));
+    EXPECT_LE(echo.Answered() - before, int(CRedirConnection::kHeldPacketLimit))
+        << "answered before: " << before;
 }
 
 // A caller that sends its request and then neither reads nor writes: the
