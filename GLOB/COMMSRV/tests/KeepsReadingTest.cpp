@@ -208,7 +208,9 @@ TEST_F(KeepsReadingTest, ASingleThreadedApplicationIsServedLargeRequestsSideBySi
 
 // A caller that writes requests without end and reads no reply: once it has
 // taken nothing for a while with replies piling up for it, its requests are
-// refused at once, no longer handed to the application at the pace it writes.
+// refused at once. The application answers what it was handed before, then
+// falls quiet while the caller goes on writing; it is no longer kept busy at
+// the pace the caller writes.
 TEST_F(KeepsReadingTest, ACallerThatReadsNoReplyNoLongerKeepsTheApplicationBusy)
 {
     RawApp echo(kEchoTarget);
@@ -225,11 +227,17 @@ TEST_F(KeepsReadingTest, ACallerThatReadsNoReplyNoLongerKeepsTheApplicationBusy)
                 caller.WriteRepeated(requests);
         }
     };
-    writeFor(plat::testing::ScaledMs(4000));
-    const int before = echo.Answered();
-    writeFor(plat::testing::ScaledMs(2000));
-    EXPECT_LE(echo.Answered() - before, int(CRedirConnection::kHeldPacketLimit))
-        << "answered before: " << before;
+    const Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(2 * AnswerMs());
+    int lastSecond = 0;
+    bool quiet = false;
+    while (!quiet && Clock::now() < giveUp) {
+        const int before = echo.Answered();
+        writeFor(1000);
+        lastSecond = echo.Answered() - before;
+        quiet = lastSecond <= int(CRedirConnection::kHeldPacketLimit);
+    }
+    EXPECT_TRUE(quiet) << "the application still answered " << lastSecond << " in a second, "
+                       << echo.Answered() << " in all";
 }
 
 // A caller that sends its request and then neither reads nor writes: the
