@@ -91,7 +91,7 @@ TEST_F(HostileCallsTest, AClientThatNeverReadsIsReadOnWithinItsShareThenDroppedW
             later = std::make_unique<Client>();
             ASSERT_NE(later->conn, nullptr);
             DWORD result = 0;
-            EXPECT_LT(TimedKeepAlive(*later, result), std::chrono::seconds(1));
+            EXPECT_LT(TimedKeepAlive(*later, result), plat::testing::Scaled(std::chrono::seconds(1)));
             EXPECT_EQ(result, kOk);
         }
         dropped = flooder.ResetByServer(0);
@@ -101,7 +101,7 @@ TEST_F(HostileCallsTest, AClientThatNeverReadsIsReadOnWithinItsShareThenDroppedW
         << "the server stopped reading a client that takes no replies";
     EXPECT_LT(peak - before, kGrowthBound) << "bytes held for a client that reads none";
     DWORD result = 0;
-    EXPECT_LT(TimedKeepAlive(*later, result), std::chrono::seconds(1));
+    EXPECT_LT(TimedKeepAlive(*later, result), plat::testing::Scaled(std::chrono::seconds(1)));
     EXPECT_EQ(result, kOk);
 }
 
@@ -157,7 +157,7 @@ TEST_F(HostileCallsTest, GreedyClientsLeaveTheOthersTheirTurn)
         DWORD result = 0;
         TimedKeepAlive(later, result);
         EXPECT_EQ(result, kOk);
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(1)) << "client " << k;
+        EXPECT_LT(Clock::now() - start, plat::testing::Scaled(std::chrono::seconds(1))) << "client " << k;
     }
     stop = true;
     for (auto& t : asking)
@@ -209,7 +209,7 @@ TEST_F(HostileCallsTest, ABurstOfResetCallsLocksNoClientOut)
     Client later;
     ASSERT_NE(later.conn, nullptr);
     DWORD result = 0;
-    EXPECT_LT(TimedKeepAlive(later, result), std::chrono::seconds(2));
+    EXPECT_LT(TimedKeepAlive(later, result), plat::testing::Scaled(std::chrono::seconds(2)));
     EXPECT_EQ(result, kOk);
     // Within one housekeeping period (60 s) one line of the series at most,
     // and none of a call of its own.

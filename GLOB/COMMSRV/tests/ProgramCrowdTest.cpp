@@ -7,6 +7,7 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/redirector/RedirPort.h"
 #include "PLATFORM/testing/ChildProcess.h"
+#include "PLATFORM/testing/TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,8 @@ TEST_F(ProgramCrowdTest, SilentCallsAndAClientThatNeverReadsLeaveAnHonestClientS
     int rounds = 0;
     while (Clock::now() < end) {
         DWORD result = 0;
-        ASSERT_LT(TimedKeepAlive(honest, result), std::chrono::seconds(1)) << "round " << rounds;
+        ASSERT_LT(TimedKeepAlive(honest, result), plat::testing::Scaled(std::chrono::seconds(1)))
+            << "round " << rounds;
         ASSERT_EQ(result, kOk);
         ++rounds;
     }
@@ -113,7 +115,7 @@ TEST_F(ProgramCrowdTest, SilentCallsAndAClientThatNeverReadsLeaveAnHonestClientS
     DWORD result = 0;
     TimedKeepAlive(late, result);
     EXPECT_EQ(result, kOk);
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
+    EXPECT_LT(Clock::now() - start, plat::testing::Scaled(std::chrono::seconds(1)));
 
     size_t closed = 0;
     for (auto& call : silent)
@@ -143,7 +145,7 @@ TEST_F(ProgramCrowdTest, AQueueOfResetCallsLocksNoClientOut)
     Client later;
     ASSERT_NE(later.conn, nullptr);
     DWORD result = 0;
-    EXPECT_LT(TimedKeepAlive(later, result), std::chrono::seconds(2));
+    EXPECT_LT(TimedKeepAlive(later, result), plat::testing::Scaled(std::chrono::seconds(2)));
     EXPECT_EQ(result, kOk);
     EXPECT_EQ(server.Kill(SIGTERM), 0);
 }
