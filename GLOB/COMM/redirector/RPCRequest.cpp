@@ -4,16 +4,26 @@
 #include "COMM/jobs/CommRes.h"
 
 #include <algorithm>
-#include <map>
+#include <array>
+#include <bit>
 #include <new>
 
 using namespace comm;
 
 namespace {
 
+constexpr size_t kIds = 0x10000;
+constexpr size_t kWordBits = 64;
+
+// A flat table by id with a bit per id in use: drawing an id looks at a word
+// of 64 ids at a time, so a nearly full table costs no search under the lock
+// every thread takes.
 struct Registry {
+    Registry() { used[0] = 1; }  // id 0 means none
     std::recursive_mutex lock;
-    std::map<WORD, CRPCRequest*> requests;
+    std::array<CRPCRequest*, kIds> requests{};
+    std::array<uint64_t, kIds / kWordBits> used{};
+    size_t live = 0;
     WORD counter = 0;
 };
 
@@ -23,17 +33,35 @@ Registry& TheRegistry()
     return *registry;
 }
 
-// Under the registry lock. Ids still live are skipped: a live request is
-// never displaced.
+// Under the registry lock: the first id after the last one drawn that no live
+// request holds (a live request is never displaced); 0 when all are live.
 WORD DrawID(Registry& r)
 {
-    for (int tries = 0; tries < 0xFFFF; ++tries) {
-        if (++r.counter == 0)
-            r.counter = 1;
-        if (r.requests.find(r.counter) == r.requests.end())
-            return r.counter;
+    if (r.live >= kIds - 1)
+        return 0;
+    const size_t start = WORD(r.counter + 1);
+    size_t word = start / kWordBits;
+    uint64_t free = ~r.used[word] & (~uint64_t(0) << (start % kWordBits));
+    while (free == 0) {
+        word = (word + 1) % r.used.size();
+        free = ~r.used[word];
     }
-    return 0;
+    r.counter = WORD(word * kWordBits + size_t(std::countr_zero(free)));
+    return r.counter;
+}
+
+void Register(Registry& r, WORD id, CRPCRequest* request)
+{
+    r.requests[id] = request;
+    r.used[id / kWordBits] |= uint64_t(1) << (id % kWordBits);
+    ++r.live;
+}
+
+void Unregister(Registry& r, WORD id)
+{
+    r.requests[id] = nullptr;
+    r.used[id / kWordBits] &= ~(uint64_t(1) << (id % kWordBits));
+    --r.live;
 }
 
 constexpr DWORD kProgressMax = 1000;
@@ -46,7 +74,7 @@ CRPCRequest::CRPCRequest()
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     m_Id = DrawID(r);
     if (m_Id != 0)
-        r.requests[m_Id] = this;
+        Register(r, m_Id, this);
 }
 
 CRPCRequest::~CRPCRequest()
@@ -55,7 +83,7 @@ CRPCRequest::~CRPCRequest()
         return;
     Registry& r = TheRegistry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
-    r.requests.erase(m_Id);
+    Unregister(r, m_Id);
 }
 
 WORD CRPCRequest::NextID()
@@ -74,8 +102,7 @@ CRPCRequest* CRPCRequest::Lookup(WORD id)
 {
     Registry& r = TheRegistry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
-    auto it = r.requests.find(id);
-    return it == r.requests.end() ? nullptr : it->second;
+    return r.requests[id];
 }
 
 void CRPCRequest::EndRequest(CRPCRequest* request, DWORD result)

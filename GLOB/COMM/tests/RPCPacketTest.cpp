@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -262,6 +263,30 @@ TEST(RPCRequestTest, IdsWrapAndSkipLiveOnes)
     EXPECT_EQ(CRPCRequest::Lookup(kept), live.get());
     live.reset();
     EXPECT_EQ(CRPCRequest::Lookup(kept), nullptr);
+}
+
+// With every id live none can be drawn; one freed anywhere is the next drawn.
+TEST(RPCRequestTest, AFullTableDrawsNoIdUntilOneIsFreed)
+{
+    std::vector<std::unique_ptr<CRPCRequest>> live;
+    for (;;) {
+        auto r = std::make_unique<CRPCRequest>();
+        if (r->GetRequestID() == 0)
+            break;
+        live.push_back(std::move(r));
+    }
+    ASSERT_EQ(live.size(), 0xFFFFu);
+    EXPECT_EQ(CRPCRequest::NextID(), 0);
+    for (const WORD freed : {WORD(1), WORD(0x7FC0), WORD(0xFFFF)}) {
+        auto it = std::find_if(live.begin(), live.end(), [&](const auto& r) { return r->GetRequestID() == freed; });
+        ASSERT_NE(it, live.end());
+        it->reset();
+        EXPECT_EQ(CRPCRequest::Lookup(freed), nullptr);
+        auto again = std::make_unique<CRPCRequest>();
+        EXPECT_EQ(again->GetRequestID(), freed);
+        EXPECT_EQ(CRPCRequest::Lookup(freed), again.get());
+        *it = std::move(again);
+    }
 }
 
 TEST(RPCRequestTest, ReplyTakesTheBufferAndEndRequestEndsTheRecord)
