@@ -58,12 +58,14 @@ std::unique_ptr<redir::ShareCharge> CRedirConnection::ChargeShare(uint64_t size,
 std::unique_ptr<redir::ShareCharge> CRedirConnection::AdmitRequest(const CRPCPacket& first, uint64_t size,
                                                                    bool notTaking, bool& refused)
 {
-    // The server's own commands (keep-alive, share, cancel) are answered at
-    // once and hold nothing: a caller at its bound still gets them. Else a
-    // caller that reads nothing keeps the programs it calls busy, at the pace
-    // it writes, with answers that are dropped at its share.
+    // A caller that reads nothing would keep the programs it calls busy, at
+    // the pace it writes, with answers that are dropped at its share.
     const bool repliesPile = m_pShare->HeldBytes() != 0 || m_pShare->HeldSmallPackets() != 0;
-    refused = first.GetTargetID() != kServerTarget && ((notTaking && repliesPile) || RequestsHeld() >= kHeldPacketLimit);
+    // The server's own commands (keep-alive, share, cancel) wait only in the
+    // queue the server works through: a caller at its bound of requests held
+    // elsewhere still gets them, and that queue has a bound of its own.
+    const size_t held = first.GetTargetID() == kServerTarget ? m_pReceived->GetSize() : RequestsHeld();
+    refused = (notTaking && repliesPile) || held >= kHeldPacketLimit;
     std::unique_ptr<redir::ShareCharge> charge;
     if (!refused && !ForLocalApp(first)) {
         // A target not found here is answered once the request is whole.

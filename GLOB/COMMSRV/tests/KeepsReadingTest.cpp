@@ -20,9 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace comm;
@@ -238,6 +240,45 @@ TEST_F(KeepsReadingTest, ACallerThatReadsNoReplyNoLongerKeepsTheApplicationBusy)
     }
     EXPECT_TRUE(quiet) << "the application still answered " << lastSecond << " in a second, "
                        << echo.Answered() << " in all";
+}
+
+// Callers that write keep-alives without end and read no answer: the
+// server's own commands wait in a queue with a bound, so such floods take
+// neither the request ids nor the memory other callers need.
+TEST_F(KeepsReadingTest, FloodsOfKeepAlivesThatReadNoAnswerLeaveOthersServed)
+{
+    constexpr int kFloods = 4;
+    RawApp echo(kEchoTarget);
+    ASSERT_TRUE(echo.Shared());
+    std::string keepAlives;
+    for (WORD id = 1; id <= 1000; ++id)
+        keepAlives += RawCall::KeepAlivePacket(id);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> floods;
+    for (int k = 0; k < kFloods; ++k) {
+        floods.emplace_back([&] {
+            RawCall flood(CRedirPort::RedirServiceID(), kSmallReceiveBuffer);
+            while (!stop) {
+                if (flood.Writable(50))
+                    flood.WriteRepeated(keepAlives);
+            }
+        });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(plat::testing::ScaledMs(3000)));
+    RawCall honest(CRedirPort::RedirServiceID());
+    DWORD echoed = kOk + 1;
+    DWORD alive = kOk + 1;
+    const bool connected = honest.Connected();
+    if (connected) {
+        Trip(honest, RawCall::RequestPacket(1, kEchoTarget, "x"), 1, &echoed);
+        Trip(honest, RawCall::KeepAlivePacket(2), 2, &alive);
+    }
+    stop = true;
+    for (auto& t : floods)
+        t.join();
+    ASSERT_TRUE(connected);
+    EXPECT_EQ(echoed, kOk);
+    EXPECT_EQ(alive, kOk);
 }
 
 // A caller that sends its request and then neither reads nor writes: the
