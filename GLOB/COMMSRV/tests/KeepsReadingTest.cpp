@@ -264,7 +264,7 @@ TEST_F(KeepsReadingTest, FloodsOfKeepAlivesThatReadNoAnswerLeaveOthersServed)
             }
         });
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(plat::testing::ScaledMs(3000)));
+    std::this_thread::sleep_for(std::chrono::seconds(3));  // long enough for such floods to pile up
     RawCall honest(CRedirPort::RedirServiceID());
     DWORD echoed = kOk + 1;
     DWORD alive = kOk + 1;
