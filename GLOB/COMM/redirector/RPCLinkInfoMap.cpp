@@ -1,11 +1,27 @@
 #include "COMM/redirector/RPCLinkInfoMap.h"
 
 #include "COMM/core/Timing.h"
+#include "COMM/redirector/RPCRequest.h"
 
 #include <algorithm>
 #include <iterator>
 
 using LinkMapGuard = std::lock_guard<std::mutex>;
+
+namespace {
+
+void ReleaseKeys(const std::map<WORD, RPCLinkInfoTp>& routes)
+{
+    for (const auto& entry : routes)
+        CRPCRequest::ReleaseID(entry.first);
+}
+
+}  // namespace
+
+CRPCLinkInfoMap::~CRPCLinkInfoMap()
+{
+    ReleaseKeys(m_Routes);
+}
 
 bool CRPCLinkInfoMap::Lookup(WORD key, RPCLinkInfoTp& info) const
 {
@@ -20,13 +36,17 @@ bool CRPCLinkInfoMap::Lookup(WORD key, RPCLinkInfoTp& info) const
 void CRPCLinkInfoMap::SetAt(WORD key, WORD otherId, CRedirConnection* conn)
 {
     LinkMapGuard guard(m_Lock);
-    m_Routes[key] = {key, otherId, conn, comm::Now()};
+    if (m_Routes.insert_or_assign(key, RPCLinkInfoTp{key, otherId, conn, comm::Now()}).second)
+        CRPCRequest::HoldID(key);
 }
 
 bool CRPCLinkInfoMap::RemoveKey(WORD key)
 {
     LinkMapGuard guard(m_Lock);
-    return m_Routes.erase(key) != 0;
+    if (m_Routes.erase(key) == 0)
+        return false;
+    CRPCRequest::ReleaseID(key);
+    return true;
 }
 
 bool CRPCLinkInfoMap::Take(WORD key, RPCLinkInfoTp& info)
@@ -37,12 +57,14 @@ bool CRPCLinkInfoMap::Take(WORD key, RPCLinkInfoTp& info)
         return false;
     info = it->second;
     m_Routes.erase(it);
+    CRPCRequest::ReleaseID(key);
     return true;
 }
 
 void CRPCLinkInfoMap::RemoveAll()
 {
     LinkMapGuard guard(m_Lock);
+    ReleaseKeys(m_Routes);
     m_Routes.clear();
 }
 
@@ -51,6 +73,7 @@ std::map<WORD, RPCLinkInfoTp> CRPCLinkInfoMap::TakeAll()
     std::map<WORD, RPCLinkInfoTp> routes;
     LinkMapGuard guard(m_Lock);
     routes.swap(m_Routes);
+    ReleaseKeys(routes);
     return routes;
 }
 
@@ -68,7 +91,12 @@ bool CRPCLinkInfoMap::FindByOther(WORD otherId, const CRedirConnection* conn, WO
 void CRPCLinkInfoMap::Purge(DWORD ageMs)
 {
     LinkMapGuard guard(m_Lock);
-    std::erase_if(m_Routes, [&](const auto& entry) { return comm::Elapsed(entry.second.tick) > ageMs; });
+    std::erase_if(m_Routes, [&](const auto& entry) {
+        if (comm::Elapsed(entry.second.tick) <= ageMs)
+            return false;
+        CRPCRequest::ReleaseID(entry.first);
+        return true;
+    });
 }
 
 bool CRPCLinkInfoMap::IsEmpty() const

@@ -17,10 +17,16 @@ struct RPCLinkInfoTp {
     DWORD tick = 0;                    // when the route was made
 };
 
-// Routes keyed by a request id of this process. The port thread and the
-// application's SendReply use it, so it locks itself.
+// Routes keyed by a request id of this process, each holding its key id
+// while it lives. The port thread and the application's SendReply use it, so
+// it locks itself.
 class ZEB_EXPORT CRPCLinkInfoMap {
 public:
+    CRPCLinkInfoMap() = default;
+    ~CRPCLinkInfoMap();
+    CRPCLinkInfoMap(const CRPCLinkInfoMap&) = delete;
+    CRPCLinkInfoMap& operator=(const CRPCLinkInfoMap&) = delete;
+
     bool Lookup(WORD key, RPCLinkInfoTp& info) const;
     // Stores the route made now.
     void SetAt(WORD key, WORD otherId, CRedirConnection* conn);

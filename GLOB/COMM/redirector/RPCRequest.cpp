@@ -15,13 +15,14 @@ namespace {
 constexpr size_t kIds = 0x10000;
 constexpr size_t kWordBits = 64;
 
-// A flat table by id with a bit per id in use: drawing an id looks at a word
-// of 64 ids at a time, so a nearly full table costs no search under the lock
-// every thread takes.
+// A flat table by id with a bit per id in use (by a live request or a route
+// that holds it): drawing an id looks at a word of 64 ids at a time, so a
+// nearly full table costs no search under the lock every thread takes.
 struct Registry {
     Registry() { used[0] = 1; }  // id 0 means none
     std::recursive_mutex lock;
     std::array<CRPCRequest*, kIds> requests{};
+    std::array<uint16_t, kIds> holds{};
     std::array<uint64_t, kIds / kWordBits> used{};
     size_t live = 0;
     WORD counter = 0;
@@ -50,18 +51,17 @@ WORD DrawID(Registry& r)
     return r.counter;
 }
 
-void Register(Registry& r, WORD id, CRPCRequest* request)
+// The id's bit after its request or its holds changed.
+void MarkUse(Registry& r, WORD id)
 {
-    r.requests[id] = request;
-    r.used[id / kWordBits] |= uint64_t(1) << (id % kWordBits);
-    ++r.live;
-}
-
-void Unregister(Registry& r, WORD id)
-{
-    r.requests[id] = nullptr;
-    r.used[id / kWordBits] &= ~(uint64_t(1) << (id % kWordBits));
-    --r.live;
+    const uint64_t bit = uint64_t(1) << (id % kWordBits);
+    uint64_t& word = r.used[id / kWordBits];
+    const bool wasUsed = word & bit;
+    const bool used = r.requests[id] != nullptr || r.holds[id] != 0;
+    if (used == wasUsed)
+        return;
+    word ^= bit;
+    used ? ++r.live : --r.live;
 }
 
 constexpr DWORD kProgressMax = 1000;
@@ -73,8 +73,10 @@ CRPCRequest::CRPCRequest()
     Registry& r = TheRegistry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     m_Id = DrawID(r);
-    if (m_Id != 0)
-        Register(r, m_Id, this);
+    if (m_Id != 0) {
+        r.requests[m_Id] = this;
+        MarkUse(r, m_Id);
+    }
 }
 
 CRPCRequest::~CRPCRequest()
@@ -83,7 +85,8 @@ CRPCRequest::~CRPCRequest()
         return;
     Registry& r = TheRegistry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
-    Unregister(r, m_Id);
+    r.requests[m_Id] = nullptr;
+    MarkUse(r, m_Id);
 }
 
 WORD CRPCRequest::NextID()
@@ -91,6 +94,27 @@ WORD CRPCRequest::NextID()
     Registry& r = TheRegistry();
     std::lock_guard<std::recursive_mutex> guard(r.lock);
     return DrawID(r);
+}
+
+void CRPCRequest::HoldID(WORD id)
+{
+    if (id == 0)
+        return;
+    Registry& r = TheRegistry();
+    std::lock_guard<std::recursive_mutex> guard(r.lock);
+    ++r.holds[id];
+    MarkUse(r, id);
+}
+
+void CRPCRequest::ReleaseID(WORD id)
+{
+    if (id == 0)
+        return;
+    Registry& r = TheRegistry();
+    std::lock_guard<std::recursive_mutex> guard(r.lock);
+    if (r.holds[id] != 0)
+        --r.holds[id];
+    MarkUse(r, id);
 }
 
 std::recursive_mutex& CRPCRequest::RegistryLock()

@@ -63,9 +63,13 @@ public:
     // registry lock while it uses what it found on another thread's behalf.
     static CRPCRequest* Lookup(WORD id);
     static std::recursive_mutex& RegistryLock();
-    // A fresh id that no live request holds (0 when none is free); for routes
-    // that need an id of this process without a request behind it.
+    // A fresh id that no live request or route holds (0 when none is free);
+    // for routes that need an id of this process without a request behind it.
     static WORD NextID();
+    // A route keyed by an id holds it while it lives: no request or route
+    // drawn meanwhile takes it, whatever the ids drawn in between.
+    static void HoldID(WORD id);
+    static void ReleaseID(WORD id);
     // Ends the caller's record, if any, with result and deletes the request.
     static void EndRequest(CRPCRequest* request, DWORD result);
 

@@ -1,5 +1,6 @@
 #include "COMM/core/CommResults.h"
 #include "COMM/jobs/CommRes.h"
+#include "COMM/redirector/RPCLinkInfoMap.h"
 #include "COMM/redirector/RPCMarshal.h"
 #include "COMM/redirector/RPCRequest.h"
 #include "COMM/redirector/RedirResults.h"
@@ -287,6 +288,34 @@ TEST(RPCRequestTest, AFullTableDrawsNoIdUntilOneIsFreed)
         EXPECT_EQ(CRPCRequest::Lookup(freed), again.get());
         *it = std::move(again);
     }
+}
+
+// A route keyed by an id drawn for it holds the id: however many requests
+// are drawn while it lives, none takes it (else its reply would go astray).
+TEST(RPCRequestTest, ARoutesIdIsNotDrawnWhileTheRouteLives)
+{
+    auto routes = std::make_unique<CRPCLinkInfoMap>();
+    const WORD key = CRPCRequest::NextID();
+    routes->SetAt(key, 7, nullptr);
+    routes->SetAt(key, 8, nullptr);  // the same route again holds it once
+    std::vector<std::unique_ptr<CRPCRequest>> live;
+    for (;;) {
+        auto r = std::make_unique<CRPCRequest>();
+        if (r->GetRequestID() == 0)
+            break;
+        ASSERT_NE(r->GetRequestID(), key);
+        live.push_back(std::move(r));
+    }
+    EXPECT_EQ(live.size(), 0xFFFEu);
+    RPCLinkInfoTp route;
+    ASSERT_TRUE(routes->Take(key, route));
+    EXPECT_EQ(route.otherId, 8);
+    EXPECT_EQ(CRPCRequest::NextID(), key);
+    // A map that ends gives its keys back too.
+    routes->SetAt(key, 9, nullptr);
+    EXPECT_EQ(CRPCRequest::NextID(), 0);
+    routes.reset();
+    EXPECT_EQ(CRPCRequest::NextID(), key);
 }
 
 TEST(RPCRequestTest, ReplyTakesTheBufferAndEndRequestEndsTheRecord)
