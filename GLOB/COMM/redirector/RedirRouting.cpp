@@ -39,14 +39,15 @@ constexpr DWORD kShareBody = 8;
 CRedirConnection* AsRedir(CConnection* c) { return dynamic_cast<CRedirConnection*>(c); }
 
 // A reply between its route and the send queue, counted while it is neither.
-// The transfer may have sent the reply and still seen the count: it is
-// woken once the count is down, or it would wait for a reply long gone.
+// A transfer whose peer ended its input may have sent the reply and still
+// seen the count: it is woken once the count is down, or it would wait for a
+// reply long gone. Any other transfer was woken by the queuing itself.
 class ReplyQueuing {
 public:
     ReplyQueuing(std::atomic<int>& count, CPort* port) : m_count(count), m_port(port) { ++m_count; }
     ~ReplyQueuing()
     {
-        if (--m_count == 0 && m_port)
+        if (--m_count == 0 && m_port && m_port->InputEnded())
             m_port->TriggerPortEv(0);
     }
     ReplyQueuing(const ReplyQueuing&) = delete;
