@@ -35,7 +35,7 @@ Registry& TheRegistry()
 }
 
 // Under the registry lock: the first id after the last one drawn that no live
-// request holds (a live request is never displaced); 0 when all are live.
+// request or route holds (neither is ever displaced); 0 when all are held.
 WORD DrawID(Registry& r)
 {
     if (r.live >= kIds - 1)
