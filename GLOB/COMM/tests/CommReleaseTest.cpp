@@ -13,12 +13,15 @@
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/testing/ThreadCpu.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "SIM/modem/ModemOnPty.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <set>
+#include <thread>
 
 using namespace comm;
 using namespace commtest;
@@ -31,6 +34,19 @@ std::set<int> Threads()
     for (const auto& [id, ms] : plat::testing::ThreadCpuMs())
         ids.insert(id);
     return ids;
+}
+
+// A joined thread is listed until the kernel has reaped it, a moment after
+// the join returned: a busy machine shows that moment.
+bool ThreadGoneWithin(int id, std::chrono::milliseconds bound)
+{
+    const auto end = std::chrono::steady_clock::now() + bound;
+    while (Threads().count(id)) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
 }
 
 std::unique_ptr<CPort> MakePort(const char* name, const char* config)
@@ -77,7 +93,7 @@ void ReleaseAfterUse()
         EXPECT_EQ(dp.resets(board), 1u) << int(board);
         EXPECT_EQ(dpc2.resets(board), 1u) << int(board);
     }
-    EXPECT_FALSE(Threads().count(*managerThread.begin()));
+    EXPECT_TRUE(ThreadGoneWithin(*managerThread.begin(), plat::testing::Scaled(std::chrono::seconds(2))));
 
     // A second release gives back nothing, not even a board taken since.
     auto late = MakePort("ProfibusDPV1", "BoardNr=3");
