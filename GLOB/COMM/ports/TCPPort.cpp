@@ -269,6 +269,7 @@ bool CTCPPort::DropCallGoneBeforeTaken()
 DWORD CTCPPort::OnConnectionEstablished()
 {
     m_NetFlags = 0;
+    m_PeerClosed = false;
     m_ReadArmed = true;
     // Frames go out in several writes: Nagle would hold the tail back for the
     // peer's delayed acknowledgement.
@@ -364,7 +365,7 @@ DWORD CTCPPort::WaitForPortEv(DWORD ms, COverlapped* ov, bool* dataReady)
             int waiting = 0;
             if (!(m_NetFlags & kPeerClosed) && m_Socket.PendingBytes(waiting) == 0 && waiting == 0)
                 PeerEndedInput();
-            m_NetFlags |= kPeerClosed;
+            MarkPeerClosed();
         } else {
             LineLost(err == net::kNetDown ? kNetworkDown : kLineBroken, true);
         }
@@ -447,7 +448,7 @@ void CTCPPort::LineHungUp(short)
     int size = sizeof wsa;
     if (m_Socket.getsockopt(net::kSolSocket, net::kSoError, &wsa, size) != 0 || wsa == 0)
         wsa = net::kConnReset;
-    m_NetFlags |= kPeerClosed;
+    MarkPeerClosed();
     LineLost(wsa == net::kNetDown ? kNetworkDown : kLineBroken, true);
 }
 
@@ -465,7 +466,7 @@ DWORD CTCPPort::Rcv(void* buf, DWORD max, DWORD& got, int)
         if (err == net::kWouldBlock)
             break;
         if (err == 0 && n == 0) {
-            m_NetFlags |= kPeerClosed;
+            MarkPeerClosed();
             if (got == 0)
                 result = PeerEndedInput();
             break;
@@ -505,7 +506,7 @@ DWORD CTCPPort::Flush(bool send, bool receive, int)
             if (err == 0 && n > 0)
                 continue;
             if (err == 0) {
-                m_NetFlags |= kPeerClosed;
+                MarkPeerClosed();
                 PeerEndedInput();
             } else if (ConnectionLost(err)) {
                 LineLost(err == net::kNetDown ? kNetworkDown : kLineBroken, true);
@@ -543,10 +544,17 @@ DWORD CTCPPort::PeerEndedInput()
     return m_KeepAfterInputEnds ? kOk : LineLost(kLineBroken, false);
 }
 
+void CTCPPort::MarkPeerClosed()
+{
+    m_NetFlags |= kPeerClosed;
+    m_PeerClosed = true;
+}
+
 bool CTCPPort::InputEnded()
 {
-    CStackCS lock(m_PortCS);
-    return m_KeepAfterInputEnds && (m_NetFlags & kPeerClosed);
+    // Asked for each reply routed to this line: the port's lock, which its
+    // thread holds while it works, would make every reply wait for it.
+    return m_KeepAfterInputEnds && m_PeerClosed;
 }
 
 bool CTCPPort::UnsentOnLine(DWORD& bytes)

@@ -71,6 +71,7 @@ private:
     // waited in the listening queue: closed and counted, so it costs no set-up
     // and no log line of its own.
     bool DropCallGoneBeforeTaken();
+    void MarkPeerClosed();
 
     static constexpr DWORD kDataArrived = 0x1;
     static constexpr DWORD kPeerClosed = 0x20;
@@ -80,6 +81,7 @@ private:
     DWORD m_LocalAddr = 0;
     bool m_CloseOnRelease = false;
     DWORD m_NetFlags = 0;
+    std::atomic<bool> m_PeerClosed{false};  // kPeerClosed, read without the lock
     std::atomic<bool> m_KeepAfterInputEnds{false};
     std::atomic<bool> m_ResetOnClose{false};  // for the line of this call only
     // Arrival is reported once until the data is read, as the event would be.
