@@ -86,7 +86,7 @@ void CSrvThread::Start()
     if (m_Thread.joinable())
         return;
     // A load's memory goes back once the load is gone.
-    plat::ReturnLargeBlocksAtOnce();
+    plat::ReturnFreedMemoryPromptly();
     m_Thread = std::thread([this] { Run(); });
     m_Ready.Wait(INFINITE);  // bounded: the system port waits at once, a modem line is not waited for
 }
@@ -179,6 +179,7 @@ bool CSrvThread::OnIdle()
         plat::ReleaseFreeMemory();
         m_NextHousekeeping = StoredTick(Now() + kHousekeepingMs);
     }
+    m_LoadEbb.Calls(m_pPorts->Entries().size());
     const uint32_t which = WaitForWork();
     if (which == WAIT_OBJECT_0 || m_Stopping)
         return false;
@@ -340,6 +341,7 @@ uint32_t CSrvThread::WaitForWork()
     const int32_t untilSilenceCheck = int32_t(m_NextSilenceCheck - Now());
     ms = std::min(ms, untilSilenceCheck > 0 ? DWORD(untilSilenceCheck) : 0u);
     ms = m_pPorts->ArmWaitMs(ms);
+    ms = m_LoadEbb.WaitMs(ms);
     return plat::WaitForAny(events, m_Waited, ms);
 }
 

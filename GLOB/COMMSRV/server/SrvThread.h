@@ -4,6 +4,7 @@
 
 #include "COMM/core/CommTypes.h"
 #include "COMMSRV/server/FailurePause.h"
+#include "COMMSRV/server/LoadEbb.h"
 #include "PLATFORM/sync/Event.h"
 
 #include <memory>
@@ -122,6 +123,7 @@ private:
     std::vector<plat::WaitFd> m_Waited;
     DWORD m_SystemPortError = 0;  // of the last failed creation
     CFailurePause m_SystemPortPause{std::chrono::milliseconds(100)};
+    CLoadEbb m_LoadEbb;
     // Calls closed because their caller went first, not logged yet.
     size_t m_CallersGone = 0;
     std::string m_StartFailure;

@@ -1,6 +1,7 @@
 // The server gives back the memory of a load once it rests: a burst of
 // large requests and replies between many callers and a shared application
-// leaves no more than a resting server's share resident.
+// leaves no more than a resting server's share resident; a crowd of callers
+// that went leaves little, even while an application stays.
 #include "CommSrvTestSupport.h"
 #include "SharedApp.h"
 
@@ -25,6 +26,10 @@ constexpr size_t kLarge = 8000000;
 constexpr uint64_t kRestingBound = 64 << 20;
 // The housekeeping's period, and room for a loaded machine.
 constexpr int kRestWithinMs = 60000 + 15000;
+constexpr int kCrowd = 300;
+constexpr size_t kCrowdAsks = 16000;
+// Far less than the housekeeping's period: the crowd's going is what counts.
+constexpr int kCrowdGoneWithinMs = 5000;
 
 }  // namespace
 
@@ -66,4 +71,32 @@ TEST_F(MemoryAtRestTest, TheMemoryOfABurstOfLargeRequestsIsGivenBackAtRest)
         << (held >> 20) << " MiB held at rest, " << (peak >> 20) << " MiB at the load's end";
     RecordProperty("PeakHeldMiB", int(peak >> 20));
     RecordProperty("RestingHeldMiB", int(held >> 20));
+}
+
+TEST_F(MemoryAtRestTest, TheMemoryOfACrowdThatWentIsGivenBackWhileAnApplicationStays)
+{
+    SharedApp app;
+    ASSERT_TRUE(app.Shared());
+    const uint64_t before = plat::testing::HeldBytes();
+    uint64_t crowd = 0;
+    {
+        std::vector<std::unique_ptr<Client>> callers;
+        for (int c = 0; c < kCrowd; ++c) {
+            auto& caller = *callers.emplace_back(std::make_unique<Client>());
+            ASSERT_NE(caller.conn, nullptr) << "caller " << c;
+            CommResTp res;
+            ASSERT_EQ(caller.conn->DoSWDevJob(SharedApp::Asking(kCrowdAsks).data(),
+                                              DWORD(SharedApp::Asking(kCrowdAsks).size()), res, 30000, nullptr,
+                                              SharedApp::kTarget, 0, -1),
+                      comm::kOk);
+        }
+        crowd = plat::testing::HeldBytes();
+    }
+    ASSERT_GT(crowd, before + (8 << 20)) << "the crowd took too little to judge its going";
+    // The application's line stays: the server is not at rest, only the crowd went.
+    uint64_t now = crowd;
+    EXPECT_TRUE(Eventually([&] { return (now = plat::testing::HeldBytes()) < before + (crowd - before) / 4; },
+                           kCrowdGoneWithinMs))
+        << ((crowd - before) >> 20) << " MiB taken by the crowd, " << (int64_t(now - before) >> 20)
+        << " MiB still held after it went";
 }

@@ -8,6 +8,7 @@ namespace {
 
 constexpr int kLargeBlockBytes = 256 << 10;
 constexpr int kKeptTopBytes = 1 << 20;
+constexpr int kHeaps = 2;
 
 }  // namespace
 
@@ -16,11 +17,15 @@ void ReleaseFreeMemory()
     ::malloc_trim(0);
 }
 
-void ReturnLargeBlocksAtOnce()
+void ReturnFreedMemoryPromptly()
 {
     // Fixed bounds also end the allocator's raising of them.
     ::mallopt(M_MMAP_THRESHOLD, kLargeBlockBytes);
     ::mallopt(M_TRIM_THRESHOLD, kKeptTopBytes);
+    // A heap per thread (up to eight a core) would each keep its free top,
+    // which no trim gives back: hundreds of threads of a crowd that went
+    // would leave a quarter of a megabyte each.
+    ::mallopt(M_ARENA_MAX, kHeaps);
 }
 
 }  // namespace plat

@@ -9,10 +9,11 @@ namespace plat {
 ZEB_EXPORT void ReleaseFreeMemory();
 
 // From now on large blocks come from the system and go back to it when they
-// are freed, and each heap gives back its free top past a small size. The
-// allocator's own bounds grow with the blocks freed (to 32 MiB a block and
-// 64 MiB a thread's heap): a server's peaks would stay resident, where no
+// are freed, each heap gives back its free top past a small size, and the
+// threads share a few heaps. The allocator's own bounds grow with the blocks
+// freed (to 32 MiB a block and 64 MiB a thread's heap) and it makes a heap
+// for each of many threads: a server's peaks would stay resident, where no
 // later trim of the free lists reaches them.
-ZEB_EXPORT void ReturnLargeBlocksAtOnce();
+ZEB_EXPORT void ReturnFreedMemoryPromptly();
 
 }  // namespace plat

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "COMM/core/CommTypes.h"
+
+#include <chrono>
+#include <cstddef>
+
+namespace commsrv {
+
+// Gives a load's memory back as the load ebbs, not only when the last
+// client went (a shared application may stay) or at the next housekeeping:
+// once half of a peak's calls have gone, at most once per gap, so a crowd
+// that leaves call by call costs a few give-backs, not one each.
+class CLoadEbb {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    // The server's calls now, at each round of its loop.
+    void Calls(size_t count);
+    // Milliseconds the loop may wait before a give-back that is owed: at most cap.
+    DWORD WaitMs(DWORD cap) const;
+
+private:
+    size_t m_Peak = 0;
+    bool m_Owed = false;
+    Clock::time_point m_NextGiveBack{};
+};
+
+}  // namespace commsrv
