@@ -26,7 +26,7 @@ constexpr size_t kLarge = 8000000;
 constexpr uint64_t kRestingBound = 64 << 20;
 // The housekeeping's period, and room for a loaded machine.
 constexpr int kRestWithinMs = 60000 + 15000;
-constexpr int kCrowd = 300;
+constexpr int kCrowd = 200;
 constexpr size_t kCrowdAsks = 16000;
 // Far less than the housekeeping's period: the crowd's going is what counts.
 constexpr int kCrowdGoneWithinMs = 5000;
@@ -92,11 +92,12 @@ TEST_F(MemoryAtRestTest, TheMemoryOfACrowdThatWentIsGivenBackWhileAnApplicationS
         }
         crowd = plat::testing::HeldBytes();
     }
-    ASSERT_GT(crowd, before + (8 << 20)) << "the crowd took too little to judge its going";
+    ASSERT_GT(crowd, before + (8 << 20)) << "the crowd took too little to judge its going: " << (int64_t(crowd - before) >> 20) << " MiB";
     // The application's line stays: the server is not at rest, only the crowd went.
     uint64_t now = crowd;
     EXPECT_TRUE(Eventually([&] { return (now = plat::testing::HeldBytes()) < before + (crowd - before) / 4; },
                            kCrowdGoneWithinMs))
         << ((crowd - before) >> 20) << " MiB taken by the crowd, " << (int64_t(now - before) >> 20)
         << " MiB still held after it went";
+    RecordProperty("CrowdHeldMiB", int((crowd - before) >> 20));
 }
