@@ -10,29 +10,40 @@ namespace {
 
 // Fewer calls than this hold too little to be worth a give-back.
 constexpr size_t kPeakCalls = 16;
-constexpr std::chrono::milliseconds kGap{500};
+// No call went for this long: the ebb is over.
+constexpr std::chrono::milliseconds kSettled{200};
+constexpr std::chrono::milliseconds kGap{1000};
 
 }  // namespace
 
 void CLoadEbb::Calls(size_t count)
 {
+    const Clock::time_point now = Clock::now();
+    if (count < m_Last)
+        m_LastFall = now;
+    m_Last = count;
     m_Peak = std::max(m_Peak, count);
     if (m_Peak >= kPeakCalls && count <= m_Peak / 2)
         m_Owed = true;
-    if (!m_Owed || Clock::now() < m_NextGiveBack)
+    if (!m_Owed || now < Due())
         return;
     plat::ReleaseFreeMemory();
     m_Peak = count;
     m_Owed = false;
-    m_NextGiveBack = Clock::now() + kGap;
+    m_LastGiveBack = Clock::now();
 }
 
 DWORD CLoadEbb::WaitMs(DWORD cap) const
 {
     if (!m_Owed)
         return cap;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_NextGiveBack - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(Due() - Clock::now()).count();
     return left <= 0 ? 0 : DWORD(std::min<long long>(left, cap));
+}
+
+CLoadEbb::Clock::time_point CLoadEbb::Due() const
+{
+    return std::max(m_LastFall + kSettled, m_LastGiveBack + kGap);
 }
 
 }  // namespace commsrv
