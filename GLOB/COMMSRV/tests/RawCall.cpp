@@ -100,7 +100,9 @@ std::string RawCall::CancelPacket(WORD id)
 
 std::string RawCall::Parts(BYTE type, BYTE number, const std::string& body)
 {
+    constexpr size_t kHead = 6;  // type, number, length
     std::string parts;
+    parts.reserve(body.size() + kHead * (body.size() / CRPCPacket::kMaxPartSlice + 1));
     size_t at = 0;
     do {
         const size_t length = std::min<size_t>(body.size() - at, CRPCPacket::kMaxPartSlice);
@@ -119,7 +121,7 @@ std::string RawCall::KeepAlivePacket(WORD id)
     return RequestPacket(id, CRedirConnection::kServerTarget, command);
 }
 
-size_t RawCall::WriteSome(const std::string& bytes)
+size_t RawCall::WriteSome(std::string_view bytes)
 {
     const ssize_t n = ::send(m_fd.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     return n > 0 ? size_t(n) : 0;
@@ -127,7 +129,7 @@ size_t RawCall::WriteSome(const std::string& bytes)
 
 size_t RawCall::WriteRepeated(const std::string& bytes)
 {
-    const size_t n = WriteSome(bytes.substr(m_repeatAt));
+    const size_t n = WriteSome(std::string_view(bytes).substr(m_repeatAt));
     m_repeatAt = (m_repeatAt + n) % bytes.size();
     return n;
 }
@@ -294,7 +296,7 @@ bool RawCall::WriteAll(const std::string& bytes, int ms)
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
     size_t written = 0;
     while (written < bytes.size() && Writable(MsLeft(end)))
-        written += WriteSome(bytes.substr(written, 1 << 20));
+        written += WriteSome(std::string_view(bytes).substr(written));
     return written == bytes.size();
 }
 
