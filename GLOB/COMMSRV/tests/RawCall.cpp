@@ -269,10 +269,20 @@ uint64_t RawCall::ReadReply(int ms, ReadPace pace)
         const ssize_t n = ::recv(m_fd.Get(), buffer.data(), allowed, MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EAGAIN))
             break;
-        for (ssize_t k = 0; k < n; ++k) {
-            ++taken;
+        if (n < 0)
+            continue;
+        taken += uint64_t(n);
+        for (size_t k = 0; k < size_t(n); ++k) {
+            if (partLeft != 0 && body >= kExtension) {
+                // Data: counted, not looked at.
+                const size_t skipped = size_t(std::min<uint64_t>(partLeft, size_t(n) - k));
+                partLeft -= skipped;
+                body += skipped;
+                k += skipped - 1;
+                continue;
+            }
             if (partLeft == 0) {
-                head.push_back(buffer[size_t(k)]);
+                head.push_back(buffer[k]);
                 if (head.size() == RPCPacketTp::kSize) {
                     partLeft = BYTE(head[2]) | BYTE(head[3]) << 8 | BYTE(head[4]) << 16 | uint64_t(BYTE(head[5])) << 24;
                     head.clear();
@@ -281,7 +291,7 @@ uint64_t RawCall::ReadReply(int ms, ReadPace pace)
             }
             --partLeft;
             if (++body <= kExtension)
-                head.push_back(buffer[size_t(k)]);
+                head.push_back(buffer[k]);
             if (body == kExtension) {
                 announced = BYTE(head[6]) | BYTE(head[7]) << 8 | BYTE(head[8]) << 16 | uint64_t(BYTE(head[9])) << 24;
                 head.clear();
