@@ -286,7 +286,8 @@ TEST_F(KeepsReadingTest, FloodsOfKeepAlivesThatReadNoAnswerLeaveOthersServed)
 // clock closes the call once it took nothing for the stall time.
 TEST_F(KeepsReadingTest, ACallerThatStopsAfterItsRequestIsClosedAfterTheStall)
 {
-    const DWORD stallMs = DWORD(plat::testing::ScaledMs(2000));
+    // Not scaled: a slow build closes later, never sooner.
+    constexpr DWORD stallMs = 2000;
     LoweredWait stall(redir::RedirWaits().replyStallMs, stallMs);
     SharedApp app;
     ASSERT_TRUE(app.Shared());
