@@ -50,7 +50,9 @@ bool Eventually(const std::function<bool()>& condition, int ms)
     while (!condition()) {
         if (std::chrono::steady_clock::now() > end)
             return false;
-        std::this_thread::yield();
+        // A nap, not a spin: on two cores a spinning poll takes one from the
+        // server it waits for.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
 }

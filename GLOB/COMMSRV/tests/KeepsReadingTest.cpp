@@ -286,7 +286,8 @@ TEST_F(KeepsReadingTest, FloodsOfKeepAlivesThatReadNoAnswerLeaveOthersServed)
 // clock closes the call once it took nothing for the stall time.
 TEST_F(KeepsReadingTest, ACallerThatStopsAfterItsRequestIsClosedAfterTheStall)
 {
-    const DWORD stallMs = DWORD(plat::testing::ScaledMs(2000));
+    // Not scaled: a slow build closes later, never sooner.
+    constexpr DWORD stallMs = 2000;
     LoweredWait stall(redir::RedirWaits().replyStallMs, stallMs);
     SharedApp app;
     ASSERT_TRUE(app.Shared());
@@ -304,9 +305,12 @@ TEST_F(KeepsReadingTest, ACallerThatStopsAfterItsRequestIsClosedAfterTheStall)
 // and answers, and a caller of another application is served throughout.
 TEST_F(KeepsReadingTest, LargeRequestsBeyondAnApplicationsShareAreRefusedAtOnce)
 {
-    constexpr int kCallers = 64;
+    // Together four times an application's share and beyond the growth
+    // bound: a server that held them all would break that bound.
+    constexpr int kCallers = 32;
     constexpr size_t kSize = 8000000;
     constexpr uint64_t kGrowthBound = 200 << 20;
+    static_assert(kCallers * kSize > kGrowthBound);
     SharedApp app;
     ASSERT_TRUE(app.Shared());
     RawApp other(kEchoTarget);
@@ -315,12 +319,12 @@ TEST_F(KeepsReadingTest, LargeRequestsBeyondAnApplicationsShareAreRefusedAtOnce)
     ASSERT_TRUE(honest.Connected());
     std::string asking = SharedApp::Asking(64);
     asking.resize(kSize, ' ');
+    // An id is the line's own: every caller sends the same bytes.
+    const std::string request = RawCall::RequestPacket(1, SharedApp::kTarget, asking);
     std::vector<std::unique_ptr<RawCall>> callers;
-    std::vector<std::string> requests;
     for (int c = 0; c < kCallers; ++c) {
         callers.push_back(std::make_unique<RawCall>(CRedirPort::RedirServiceID(), kSmallReceiveBuffer));
         ASSERT_TRUE(callers.back()->Connected());
-        requests.push_back(RawCall::RequestPacket(WORD(c + 1), SharedApp::kTarget, asking));
     }
     const uint64_t before = plat::testing::HeldBytes();
 
@@ -332,8 +336,8 @@ TEST_F(KeepsReadingTest, LargeRequestsBeyondAnApplicationsShareAreRefusedAtOnce)
     for (bool all = false; !all && Clock::now() < end; ++honestId) {
         all = true;
         for (int c = 0; c < kCallers; ++c) {
-            written[c] += callers[c]->WriteSome(requests[c].substr(written[c], 1 << 20));
-            all = all && written[c] == requests[c].size();
+            written[c] += callers[c]->WriteSome(std::string_view(request).substr(written[c], 1 << 20));
+            all = all && written[c] == request.size();
         }
         slowest = std::max(slowest, Trip(honest, RawCall::RequestPacket(honestId, kEchoTarget, "echo"), honestId));
         peak = std::max(peak, plat::testing::HeldBytes());

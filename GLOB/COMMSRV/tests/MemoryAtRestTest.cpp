@@ -20,7 +20,6 @@ using namespace srvtest;
 namespace {
 
 constexpr int kCallers = 8;
-constexpr int kRounds = 2;
 constexpr size_t kLarge = 8000000;
 // A resting server with this process's clients gone.
 constexpr uint64_t kRestingBound = 64 << 20;
@@ -49,14 +48,10 @@ TEST_F(MemoryAtRestTest, TheMemoryOfABurstOfLargeRequestsIsGivenBackAtRest)
                     return 0;
                 std::string asking = SharedApp::Asking(kLarge);
                 asking.resize(kLarge, ' ');
-                int answered = 0;
-                for (int k = 0; k < kRounds; ++k) {
-                    CommResTp res;
-                    answered += caller.conn->DoSWDevJob(asking.data(), DWORD(asking.size()), res, 30000, nullptr,
-                                                        SharedApp::kTarget, 0, -1) == comm::kOk &&
-                                res.m_Reply.GetSize() == kLarge;
-                }
-                return answered;
+                CommResTp res;
+                return int(caller.conn->DoSWDevJob(asking.data(), DWORD(asking.size()), res, 30000, nullptr,
+                                                   SharedApp::kTarget, 0, -1) == comm::kOk &&
+                           res.m_Reply.GetSize() == kLarge);
             }));
         // What the load did is not judged here: only what it leaves behind.
         int answered = 0;

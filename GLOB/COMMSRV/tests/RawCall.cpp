@@ -100,7 +100,9 @@ std::string RawCall::CancelPacket(WORD id)
 
 std::string RawCall::Parts(BYTE type, BYTE number, const std::string& body)
 {
+    constexpr size_t kHead = 6;  // type, number, length
     std::string parts;
+    parts.reserve(body.size() + kHead * (body.size() / CRPCPacket::kMaxPartSlice + 1));
     size_t at = 0;
     do {
         const size_t length = std::min<size_t>(body.size() - at, CRPCPacket::kMaxPartSlice);
@@ -119,7 +121,7 @@ std::string RawCall::KeepAlivePacket(WORD id)
     return RequestPacket(id, CRedirConnection::kServerTarget, command);
 }
 
-size_t RawCall::WriteSome(const std::string& bytes)
+size_t RawCall::WriteSome(std::string_view bytes)
 {
     const ssize_t n = ::send(m_fd.Get(), bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
     return n > 0 ? size_t(n) : 0;
@@ -127,7 +129,7 @@ size_t RawCall::WriteSome(const std::string& bytes)
 
 size_t RawCall::WriteRepeated(const std::string& bytes)
 {
-    const size_t n = WriteSome(bytes.substr(m_repeatAt));
+    const size_t n = WriteSome(std::string_view(bytes).substr(m_repeatAt));
     m_repeatAt = (m_repeatAt + n) % bytes.size();
     return n;
 }
@@ -267,10 +269,20 @@ uint64_t RawCall::ReadReply(int ms, ReadPace pace)
         const ssize_t n = ::recv(m_fd.Get(), buffer.data(), allowed, MSG_DONTWAIT);
         if (n == 0 || (n < 0 && errno != EAGAIN))
             break;
-        for (ssize_t k = 0; k < n; ++k) {
-            ++taken;
+        if (n < 0)
+            continue;
+        taken += uint64_t(n);
+        for (size_t k = 0; k < size_t(n); ++k) {
+            if (partLeft != 0 && body >= kExtension) {
+                // Data: counted, not looked at.
+                const size_t skipped = size_t(std::min<uint64_t>(partLeft, size_t(n) - k));
+                partLeft -= skipped;
+                body += skipped;
+                k += skipped - 1;
+                continue;
+            }
             if (partLeft == 0) {
-                head.push_back(buffer[size_t(k)]);
+                head.push_back(buffer[k]);
                 if (head.size() == RPCPacketTp::kSize) {
                     partLeft = BYTE(head[2]) | BYTE(head[3]) << 8 | BYTE(head[4]) << 16 | uint64_t(BYTE(head[5])) << 24;
                     head.clear();
@@ -279,7 +291,7 @@ uint64_t RawCall::ReadReply(int ms, ReadPace pace)
             }
             --partLeft;
             if (++body <= kExtension)
-                head.push_back(buffer[size_t(k)]);
+                head.push_back(buffer[k]);
             if (body == kExtension) {
                 announced = BYTE(head[6]) | BYTE(head[7]) << 8 | BYTE(head[8]) << 16 | uint64_t(BYTE(head[9])) << 24;
                 head.clear();
@@ -294,7 +306,7 @@ bool RawCall::WriteAll(const std::string& bytes, int ms)
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
     size_t written = 0;
     while (written < bytes.size() && Writable(MsLeft(end)))
-        written += WriteSome(bytes.substr(written, 1 << 20));
+        written += WriteSome(std::string_view(bytes).substr(written));
     return written == bytes.size();
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace srvtest {
 
@@ -44,7 +45,7 @@ public:
     // A whole keep-alive request for the server, as one unsplit packet.
     static std::string KeepAlivePacket(WORD id);
     // Writes what the socket takes now, without waiting; the count written.
-    size_t WriteSome(const std::string& bytes);
+    size_t WriteSome(std::string_view bytes);
     // The same with bytes repeated without end: each call goes on where the
     // last one stopped, so that packets stay whole.
     size_t WriteRepeated(const std::string& bytes);
