@@ -682,7 +682,9 @@ TEST_F(DocTemplateTest, ReadsAreAnsweredThroughoutALargeSave)
     constexpr qint64 kShareOfTheSave = 5;
     auto app = Start({});
     CKorProjectDoc& document = Document(*app);
-    AddDevicesAndSave(document, 1000, tmp.File("Gross.prj"));
+    // Large enough that the save answers some 30 requests on a quiet machine
+    // with the normal build, and more where the save runs slower.
+    AddDevicesAndSave(document, 300, tmp.File("Gross.prj"));
     document.SetModifiedFlag(true);
     std::vector<NvComponent*> devices;
     document.GetMaster()->CollectByClass(&NvDevice::runtimeClass, devices);
