@@ -639,7 +639,8 @@ TEST_F(DocTemplateTest, AProjectDroppedDuringASaveOpensAfterIt)
     app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterDevice);
     const std::string small = tmp.File("Klein.prj"), large = tmp.File("Gross.prj");
     ASSERT_EQ(document.SaveAs(small), 0u);
-    AddDevicesAndSave(document, 299, large);
+    // The save pumps events at each component: the drop comes at one of them.
+    AddDevicesAndSave(document, 30, large);
     const std::string saved = Tree(*app);
     document.SetModifiedFlag(true);
 
