@@ -518,7 +518,8 @@ TEST_F(DocTemplateTest, ChangesAreRefusedBusyDuringEachOperationOfTheUser)
     CXTreeCtrl& tree = *View(*app).GetTreeCtrl();
     tree.setCurrentItem(tree.topLevelItem(0));
     app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterDevice);
-    AddDevicesAndSave(document, 299, tmp.File("Gross.prj"));
+    // The save's caller is served inside one of its pumps, whatever its length.
+    AddDevicesAndSave(document, 30, tmp.File("Gross.prj"));
     QDBusConnection callerBus = bus.Connect("caller");
 
     CMainFrame& frame = *app->Frame();
