@@ -6,7 +6,8 @@
 namespace sim {
 
 // The first values are there before the recorder answers anyone.
-LiveRecording::LiveRecording(SimRecorder& recorder, uint32_t seed) : m_recorder(recorder), m_values(seed)
+LiveRecording::LiveRecording(SimRecorder& recorder, uint32_t seed, int periodSeconds)
+    : m_recorder(recorder), m_values(seed, periodSeconds)
 {
     Look();
     m_thread = std::thread([this] { Run(); });

@@ -10,12 +10,12 @@ namespace sim {
 class SimRecorder;
 
 // Feeds a recorder's record memory with live values while it lives: a thread
-// looks at the clock (plat::Now) every second and stores each 10-s step.
+// looks at the clock (plat::Now) every second and stores each step of the values.
 class LiveRecording {
 public:
     static constexpr uint32_t kLookMs = 1000;
 
-    LiveRecording(SimRecorder& recorder, uint32_t seed);
+    LiveRecording(SimRecorder& recorder, uint32_t seed, int periodSeconds = LiveValues::kPeriodSeconds);
     ~LiveRecording();
     LiveRecording(const LiveRecording&) = delete;
     LiveRecording& operator=(const LiveRecording&) = delete;

@@ -39,7 +39,7 @@ void PutLittle(std::string& out, uint32_t value, int bytes)
 
 }  // namespace
 
-LiveValues::LiveValues(uint32_t seed) : m_random(seed)
+LiveValues::LiveValues(uint32_t seed, int periodSeconds) : m_periodSeconds(periodSeconds), m_random(seed)
 {
     for (const RecorderChannel& channel : Channels()) m_values.push_back(Level(channel));
 }
@@ -63,14 +63,14 @@ float LiveValues::Level(const RecorderChannel& channel)
 
 std::string LiveValues::RecordsUntil(std::time_t now)
 {
-    const std::time_t step = now - now % kPeriodSeconds;
-    const std::time_t longest = std::time_t(kMaxPeriodsAtOnce) * kPeriodSeconds;
+    const std::time_t step = now - now % m_periodSeconds;
+    const std::time_t longest = std::time_t(kMaxPeriodsAtOnce) * m_periodSeconds;
     if (m_lastStep < 0)
-        m_lastStep = step - kPeriodSeconds;
+        m_lastStep = step - m_periodSeconds;
     else if (step - m_lastStep > longest)
         m_lastStep = step - longest;
     std::string records;
-    for (; m_lastStep < step; m_lastStep += kPeriodSeconds) records += RecordsAt(m_lastStep + kPeriodSeconds);
+    for (; m_lastStep < step; m_lastStep += m_periodSeconds) records += RecordsAt(m_lastStep + m_periodSeconds);
     return records;
 }
 

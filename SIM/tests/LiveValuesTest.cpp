@@ -101,6 +101,18 @@ TEST(LiveValues, OneValuePerChannelEveryTenSecondsOfTheClock)
     EXPECT_EQ(Decode(live.RecordsUntil(start + 24 * 3600)).size(), LiveValues::kMaxPeriodsAtOnce * kChannels);
 }
 
+TEST(LiveValues, AShorterPeriodGivesAStepEachOfItsPeriods)
+{
+    LiveValues live(7, 2);
+    const std::time_t start = Local(2026, 3, 5, 9, 7, 23);
+    const std::vector<Record> first = Decode(live.RecordsUntil(start));
+    ASSERT_EQ(first.size(), kChannels);
+    EXPECT_EQ(first[0].milliseconds, 22000);
+    const std::vector<Record> later = Decode(live.RecordsUntil(start + 5));
+    ASSERT_EQ(later.size(), 3 * kChannels);
+    EXPECT_EQ(later.back().milliseconds, 28000);
+}
+
 TEST(LiveValues, ValuesWanderInSmallStepsNearTheirLevel)
 {
     LiveValues live(11);

@@ -20,11 +20,12 @@ const char* const kUsage =
     "  [--ident TEXT] [--online TEXT] [--frequency 50|60] [--password TEXT] [--file TYPE=PATH] [--block N]\n"
     "  [--busy N] [--busy-command XX] [--bad-checksum] [--space-checksum] [--garbage] [--no-etx]\n"
     "  [--silent] [--other-address] [--echo] [--chunk N --gap MS] [--pace BAUD]\n"
-    "  [--slow MS] [--transfer-fault FAULT] [--live]\n"
+    "  [--slow MS] [--transfer-fault FAULT] [--live] [--live-period S]\n"
     "  --address 0..255 (0x.. for hex), --block 1..9993, --pace 1..4000000\n"
     "  --also-address: answers that address too, as the same recorder (devices sharing a line)\n"
     "  --slow: wait MS before each answer\n"
     "  --live: every 10 s a value per continuous channel of a new device into the record memory\n"
+    "  --live-period: as --live, every S (1..3600) seconds instead\n"
     "  --transfer-fault: header-length (0x40006), header-type (0x40007),\n"
     "    header-address (0x40008), partial-records (0x4000C), bad-end (0x4000F),\n"
     "    total-too-low, total-too-high (0x40007: wrong total)\n";
@@ -86,6 +87,7 @@ int main(int argc, char** argv)
     sim::RecorderFaults faults;
     sim::Transport transport = sim::Transport::None;
     bool live = false;
+    int livePeriod = sim::LiveValues::kPeriodSeconds;
     sim::ProgramArgs args("zeb-simrecorder", kUsage, argc, argv);
     while (args.Next()) {
         if (sim::TakeTransport(args, transport)) continue;
@@ -113,6 +115,10 @@ int main(int argc, char** argv)
         else if (args.Is("--slow")) faults.answerDelayMs = int(args.Number(0, 600'000));
         else if (args.Is("--transfer-fault")) faults.transfer = TransferFaultOf(args);
         else if (args.Is("--live")) live = true;
+        else if (args.Is("--live-period")) {
+            live = true;
+            livePeriod = int(args.Number(1, 3600));
+        }
         else args.Unknown();
     }
     sim::RequireTransport(args, transport);
@@ -121,6 +127,6 @@ int main(int argc, char** argv)
         config.recordCapacity = sim::LiveValues::Channels().size() * sim::LiveValues::kMaxPeriodsAtOnce;
     sim::SimRecorder recorder(config, faults);
     std::optional<sim::LiveRecording> recording;
-    if (live) recording.emplace(recorder, std::random_device{}());
+    if (live) recording.emplace(recorder, std::random_device{}(), livePeriod);
     return sim::RunPeer(stop, transport, [&] { return recorder.Handler(); });
 }

@@ -18,10 +18,11 @@ using plat::testing::TempDirTest;
 
 namespace {
 
-// A file large enough that one write takes a while.
+// A file large enough that one write takes a while: a writer that wrote in
+// place leaves a short file in every run.
 std::string Payload(char fill)
 {
-    return std::string(3 * 1024 * 1024, fill);
+    return std::string(512 * 1024, fill);
 }
 
 std::string FileWith(const std::string& payload)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <pthread.h>
 #include <optional>
 #include <string>
 #include <thread>
@@ -124,31 +125,66 @@ TEST(RegExp, MatchTable)
     }
 }
 
+// Runs the call on a thread of a small stack: a matcher that recursed once
+// per character would overflow it on a subject of some ten thousand.
+void OnASmallStack(void (*call)(void*), void* argument)
+{
+    constexpr size_t kStackBytes = 256 * 1024;
+    struct Call {
+        void (*call)(void*);
+        void* argument;
+    } run{call, argument};
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, kStackBytes), 0);
+    pthread_t thread;
+    const int started = pthread_create(
+        &thread, &attributes,
+        [](void* one) -> void* {
+            auto* run = static_cast<Call*>(one);
+            run->call(run->argument);
+            return nullptr;
+        },
+        &run);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(started, 0);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
 // Backtracking state lives on the heap: a megabyte of repeated groups once
-// overflowed the stack.
-TEST(RegExp, MegabyteSubjects)
+// overflowed the stack; 64 KB overflow the small one.
+TEST(RegExp, LongSubjectsOnASmallStack)
 {
     std::string pairs;
-    for (int i = 0; i < 512 * 1024; ++i)
+    for (int i = 0; i < 32 * 1024; ++i)
         pairs += "ab";
     std::string mixed;
-    for (int i = 0; i < 1024 * 1024; ++i)
+    for (int i = 0; i < 64 * 1024; ++i)
         mixed += "abba"[i % 4];
-    const struct {
+    struct Case {
         const char* pattern;
         std::string subject;
         Span group;
+        bool matched;
+        Span whole, found;
     } cases[] = {
-        {"(ab)*c", pairs + "c", {int(pairs.size()) - 2, 2}},
-        {"(a|b)*c", mixed + "c", {int(mixed.size()) - 1, 1}},
+        {"(ab)*c", pairs + "c", {int(pairs.size()) - 2, 2}, false, kUnset, kUnset},
+        {"(a|b)*c", mixed + "c", {int(mixed.size()) - 1, 1}, false, kUnset, kUnset},
     };
-    for (const auto& c : cases) {
+    for (Case& c : cases) {
         SCOPED_TRACE(c.pattern);
-        CRegExp re(c.pattern);
-        ASSERT_TRUE(re.Match(c.subject.c_str()));
-        EXPECT_EQ(re.SubStart(0), 0);
-        EXPECT_EQ(re.SubLength(0), int(c.subject.size()));
-        EXPECT_EQ(Span(re.SubStart(1), re.SubLength(1)), c.group);
+        OnASmallStack(
+            [](void* one) {
+                auto& c = *static_cast<Case*>(one);
+                CRegExp re(c.pattern);
+                c.matched = re.Match(c.subject.c_str());
+                c.whole = {re.SubStart(0), re.SubLength(0)};
+                c.found = {re.SubStart(1), re.SubLength(1)};
+            },
+            &c);
+        ASSERT_TRUE(c.matched);
+        EXPECT_EQ(c.whole, Span(0, int(c.subject.size())));
+        EXPECT_EQ(c.found, c.group);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "PLATFORM/testing/MessageBoxRecorder.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
+#include "PLATFORM/testing/TimeScale.h"
 #include "PLATFORM/ui/text/Cp1252.h"
 #include "VASKO32/ui/config/XCfgFrameDlg.h"
 #include "WVS/errors/ErrText.h"
@@ -518,7 +519,8 @@ TEST_F(DocTemplateTest, ChangesAreRefusedBusyDuringEachOperationOfTheUser)
     CXTreeCtrl& tree = *View(*app).GetTreeCtrl();
     tree.setCurrentItem(tree.topLevelItem(0));
     app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterDevice);
-    AddDevicesAndSave(document, 299, tmp.File("Gross.prj"));
+    // The save's caller is served inside one of its pumps, whatever its length.
+    AddDevicesAndSave(document, 30, tmp.File("Gross.prj"));
     QDBusConnection callerBus = bus.Connect("caller");
 
     CMainFrame& frame = *app->Frame();
@@ -639,7 +641,8 @@ TEST_F(DocTemplateTest, AProjectDroppedDuringASaveOpensAfterIt)
     app->Frame()->ExecuteCommand(CKorProjectTreeCtrl::kIdMasterDevice);
     const std::string small = tmp.File("Klein.prj"), large = tmp.File("Gross.prj");
     ASSERT_EQ(document.SaveAs(small), 0u);
-    AddDevicesAndSave(document, 299, large);
+    // The save pumps events at each component: the drop comes at one of them.
+    AddDevicesAndSave(document, 30, large);
     const std::string saved = Tree(*app);
     document.SetModifiedFlag(true);
 
@@ -671,18 +674,21 @@ TEST_F(DocTemplateTest, AProjectDroppedDuringASaveOpensAfterIt)
     Stop(app);
 }
 
-// A large save lets reads through all along: each is answered within 200 ms,
-// or within a fifth of what the save took, if that is longer (the sanitizer
-// builds and a loaded machine slow the save and the answers alike). A save
-// that served reads only at its end, or once in its middle, would keep one
-// waiting longer. Changes stay refused with "a save runs" until it ends.
+// A large save lets reads through all along: each is answered within 200 ms
+// (stretched for the build), or within a fifth of what the save took, if that
+// is longer (the sanitizer builds and a loaded machine slow the save and the
+// answers alike). A save that served reads only at its end, or once in its
+// middle, would keep one waiting longer. Changes stay refused with "a save
+// runs" until it ends.
 TEST_F(DocTemplateTest, ReadsAreAnsweredThroughoutALargeSave)
 {
-    constexpr qint64 kAnsweredWithinMs = 200;
+    constexpr int kAnsweredWithinMs = 200;
     constexpr qint64 kShareOfTheSave = 5;
     auto app = Start({});
     CKorProjectDoc& document = Document(*app);
-    AddDevicesAndSave(document, 1000, tmp.File("Gross.prj"));
+    // Large enough that the save answers some 30 requests on a quiet machine
+    // with the normal build, and more where the save runs slower.
+    AddDevicesAndSave(document, 300, tmp.File("Gross.prj"));
     document.SetModifiedFlag(true);
     std::vector<NvComponent*> devices;
     document.GetMaster()->CollectByClass(&NvDevice::runtimeClass, devices);
@@ -708,7 +714,8 @@ TEST_F(DocTemplateTest, ReadsAreAnsweredThroughoutALargeSave)
         app->Frame()->ExecuteCommand(CKorProjectDoc::ID_FILE_SAVE);
         saveEnded = std::chrono::steady_clock::now();
     });
-    const qint64 boundMs = std::max(kAnsweredWithinMs, save.elapsed() / kShareOfTheSave);
+    const qint64 boundMs =
+        std::max<qint64>(plat::testing::ScaledMs(kAnsweredWithinMs), save.elapsed() / kShareOfTheSave);
     EXPECT_FALSE(document.IsModified());
     ASSERT_TRUE(remotetest::PumpUntil([&] { return caller->Done(); }, 60000));
     const auto& answers = caller->Join();

@@ -44,8 +44,10 @@ constexpr size_t kNewDeviceChannels = 141;
 constexpr int kRecorderBaudrate = 19200;
 // Far beyond what the commands take on a loaded machine under a sanitizer.
 constexpr int kCallersMs = 240000;
-// Two of the recorder's 10-s steps, and the runs that fetch them.
+// The recorder adds a value every second; far beyond a few of its steps
+// and the runs that fetch them.
 constexpr int kGrowMs = 30000;
+constexpr char kRecorderStepSeconds[] = "1";
 
 QByteArray Le32(uint32_t value)
 {
@@ -83,7 +85,7 @@ protected:
         // It prints its terminal's path first.
         recorder = std::make_unique<plat::testing::ChildProcess>(
             plat::testing::BesideTestProgram("zeb-simrecorder"),
-            std::vector<std::string>{"--pty", "--address", "3", "--live", "--file", "01=" + params, "--file",
+            std::vector<std::string>{"--pty", "--address", "3", "--live-period", kRecorderStepSeconds, "--file", "01=" + params, "--file",
                                      "02=" + settings});
         const std::string line = recorder->NextLine(10000);
         ASSERT_FALSE(line.empty());
@@ -136,7 +138,7 @@ public:  // for the cases' checks
         return missing ? 0 : size;
     }
     // Runs of the transfer, one after the other, until the data file has
-    // grown past size: the recorder adds a value every 10 s.
+    // grown past size.
     bool RunUntilGrownPast(uintmax_t size)
     {
         CConnectionCfg& cfg = *Device().GetConnectionCfg();
