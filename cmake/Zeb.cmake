@@ -189,6 +189,23 @@ function(zeb_tests name)
                        PROPERTIES TIMEOUT 300)
 endfunction()
 
+# Benchmarks and soaks print figures, and a sanitizer build's figures mean
+# nothing: only the plain build makes them.
+if(ZEB_SANITIZE)
+  set(ZEB_BENCHMARKS OFF)
+else()
+  set(ZEB_BENCHMARKS ON)
+endif()
+
+# zeb_benchmark(<name> <source>... LINK <lib>...): a program that prints figures.
+function(zeb_benchmark name)
+  cmake_parse_arguments(ARG "" "" "LINK" ${ARGN})
+  if(ZEB_BENCHMARKS)
+    add_executable(${name} ${ARG_UNPARSED_ARGUMENTS})
+    target_link_libraries(${name} PRIVATE ${ARG_LINK})
+  endif()
+endfunction()
+
 # zeb_no_system_headers(<name>): a test that fails when a source of this folder
 # outside tests/ includes a system header; only the platform layer may.
 function(zeb_no_system_headers name)

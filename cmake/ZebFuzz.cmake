@@ -28,6 +28,9 @@ endif()
 
 function(zeb_fuzz_target name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LINK;OPTIONS" ${ARGN})
+  if(ZEB_SANITIZE STREQUAL "thread")
+    return()  # a replay runs one thread: nothing for the thread checker to find
+  endif()
   foreach(lib ${ARG_LINK})
     if(lib MATCHES "^(Platform|Zeb_|Vasko|KorQ|Sim)" AND NOT TARGET ${lib})
       return()  # the library has no code yet

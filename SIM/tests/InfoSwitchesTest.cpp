@@ -34,6 +34,7 @@ const Program kPrograms[] = {
     Tool("korq-remote"),
     Tool("korq-demo"),
     {"KorQProject", "KorQProject V "},  // the version of its version record
+#if ZEB_BENCHMARKS  // the sanitizer builds make none
     Tool("bench_regexp"),
     Tool("bench_measdata"),
     Tool("bench_project"),
@@ -43,6 +44,7 @@ const Program kPrograms[] = {
     Tool("bench_redirector"),
     Tool("bench_status_window"),
     Tool("soak_commsrv"),
+#endif
 };
 
 TEST(InfoSwitches, HelpAndVersionAnswerOnStandardOutput)

@@ -80,8 +80,13 @@ private:
 };
 
 // A request far larger than the line's buffers: once the far side stops
-// reading, the transfer holds its parts unsent.
-const std::string kStuckRequest(32 << 20, 's');
+// reading, the transfer holds its parts unsent. Made when first asked, not
+// in every test process of this program.
+const std::string& StuckRequest()
+{
+    static const std::string request(32 << 20, 's');
+    return request;
+}
 
 struct ReplyMargin {
     explicit ReplyMargin(DWORD ms) { redir::RedirWaits().replyMarginMs = ms; }
@@ -175,7 +180,7 @@ TEST(RedirRequestBound, AStopOnTheGuiThreadServesTheWindowsAndEndsInSecondsWhile
     ASSERT_TRUE(client.conn);
     plat::testing::UniqueFd line = listener.Accept(5000);
     ASSERT_TRUE(line.IsOpen());
-    stuck.emplace(*client.conn, kStuckRequest, 60000);
+    stuck.emplace(*client.conn, StuckRequest(), 60000);
     ASSERT_EQ(stuck->result, kOk);
     CEvent(false, false).Wait(500);  // the line fills
 
@@ -201,7 +206,7 @@ TEST(RedirRequestBound, ARequestGivenUpAtTheProgramsEndEndsInSecondsThoughTheFar
 
     constexpr DWORD kEndsAfterMs = 500;  // the line fills meanwhile
     GuiThreadWait gui(kEndsAfterMs);
-    std::string data = kStuckRequest;
+    std::string data = StuckRequest();
     CommResTp res;
     const DWORD start = Millis();
     EXPECT_EQ(client.conn->DoSWDevJob(data.data(), DWORD(data.size()), res, 60000, nullptr, kApplication, 0, -1),

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "COMM/core/CommTypes.h"
+#include "PLATFORM/sync/MsUntil.h"
 
-#include <algorithm>
 #include <chrono>
 
 namespace commsrv {
@@ -31,11 +31,7 @@ public:
     void Resume() { m_Until = {}; }
     bool Paused() const { return Clock::now() < m_Until; }
     // Milliseconds a wait may last before the pause ends: at most cap.
-    DWORD WaitMs(DWORD cap) const
-    {
-        const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_Until - Clock::now()).count();
-        return left <= 0 ? cap : DWORD(std::min<long long>(left, cap));
-    }
+    DWORD WaitMs(DWORD cap) const { return Paused() ? plat::MsUntil(m_Until, cap) : cap; }
 
 private:
     const std::chrono::milliseconds m_Pause;

@@ -1,6 +1,7 @@
 #include "COMMSRV/server/LoadEbb.h"
 
 #include "PLATFORM/memory/FreeMemory.h"
+#include "PLATFORM/sync/MsUntil.h"
 
 #include <algorithm>
 
@@ -37,8 +38,7 @@ DWORD CLoadEbb::WaitMs(DWORD cap) const
 {
     if (!m_Owed)
         return cap;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(Due() - Clock::now()).count();
-    return left <= 0 ? 0 : DWORD(std::min<long long>(left, cap));
+    return plat::MsUntil(Due(), cap);
 }
 
 CLoadEbb::Clock::time_point CLoadEbb::Due() const

@@ -5,11 +5,11 @@
 #include "COMMSRV/server/SrvResults.h"
 #include "COMMSRV/server/SrvTicks.h"
 #include "PLATFORM/sync/Event.h"
+#include "PLATFORM/sync/MsUntil.h"
 #include "PLATFORM/system/ObjectIds.h"
 #include "WVS/errors/ErrText.h"
 #include "WVS/log/Log.h"
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 
@@ -115,9 +115,7 @@ DWORD CRPEntry::ArmWaitMs(DWORD cap) const
 {
     if (!m_Arming && !m_Closing)
         return cap;
-    const Clock::time_point deadline = m_Arming ? ArmDeadline() : CloseDeadline();
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left <= 0 ? 0 : DWORD(std::min<long long>(left, cap));
+    return plat::MsUntil(m_Arming ? ArmDeadline() : CloseDeadline(), cap);
 }
 
 DWORD CRPEntry::AcceptCall(bool& accepted)

@@ -2,6 +2,7 @@
 
 #include "PLATFORM/sync/Event.h"
 #include "PLATFORM/sync/GuiWait.h"
+#include "PLATFORM/sync/MsUntil.h"
 
 #include <algorithm>
 #include <chrono>
@@ -27,8 +28,7 @@ bool DeviceTurn::Take(uint32_t ms, const std::atomic<bool>* stop)
         return true;
     // Held meanwhile: the device's other callers see its exchange running.
     lock.unlock();
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    if (!line->Take(ms == INFINITE ? INFINITE : uint32_t(std::clamp<int64_t>(left, 0, ms)), stop)) {
+    if (!line->Take(ms == INFINITE ? INFINITE : plat::MsUntil(deadline, ms), stop)) {
         Give();
         return false;
     }
@@ -62,8 +62,7 @@ bool DeviceTurn::TakeOwn(std::unique_lock<std::mutex>& lock, uint32_t ms,
             // within its own time-outs, the bound passes or the program ends.
             served = plat::WaitServingGui(*given, givenUp, false);
         } else if (given) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            given->Wait(ms == INFINITE ? kStopStepMs : uint32_t(std::clamp<int64_t>(left, 0, kStopStepMs)));
+            given->Wait(ms == INFINITE ? kStopStepMs : plat::MsUntil(deadline, kStopStepMs));
         } else {
             std::this_thread::sleep_for(std::chrono::milliseconds(kStopStepMs));
         }

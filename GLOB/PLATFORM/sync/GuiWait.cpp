@@ -2,9 +2,9 @@
 
 #include "PLATFORM/dialogs/WaitCursor.h"
 #include "PLATFORM/sync/Event.h"
+#include "PLATFORM/sync/MsUntil.h"
 #include "PLATFORM/sync/Thread.h"
 
-#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -66,8 +66,7 @@ bool WaitServingGuiFor(CEvent& event, uint32_t ms)
         return true;
     if (ms == INFINITE)
         return event.Wait(INFINITE) == WAIT_OBJECT_0;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return event.Wait(uint32_t(std::max<int64_t>(0, left))) == WAIT_OBJECT_0;
+    return event.Wait(MsUntil(deadline, ms)) == WAIT_OBJECT_0;
 }
 
 }  // namespace plat
