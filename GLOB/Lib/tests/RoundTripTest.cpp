@@ -2,6 +2,7 @@
 
 #include "Recorder.h"
 
+#include "PLATFORM/profile/IniDocumentScope.h"
 #include "PLATFORM/testing/TempDir.h"
 #include "PLATFORM/time/Clock.h"
 
@@ -30,11 +31,24 @@ protected:
 
 TEST_P(RoundTripTest, ParameterFile)
 {
+    // Each file is written and read in one scope, as the device does; key by
+    // key gives the same files (ScopedFilesTest).
     const std::string a = tmp.File("a.kqd");
     const std::string b = tmp.File("b.kqd");
-    ASSERT_EQ(first->Root().Export(a), 1);
-    second->Root().Import(a);
-    ASSERT_EQ(second->Root().Export(b), 1);
+    {
+        plat::IniDocumentScope file(a);
+        ASSERT_EQ(first->Root().Export(a), 1);
+        ASSERT_TRUE(file.Flush());
+    }
+    {
+        plat::IniDocumentScope file(a);
+        second->Root().Import(a);
+    }
+    {
+        plat::IniDocumentScope file(b);
+        ASSERT_EQ(second->Root().Export(b), 1);
+        ASSERT_TRUE(file.Flush());
+    }
     EXPECT_EQ(TempDir::Read(a), TempDir::Read(b));
     EXPECT_FALSE(TempDir::Read(a).empty());
 }

@@ -52,7 +52,11 @@ TEST_P(ScopedFilesTest, ParameterFileAndTextAreTheSame)
         reread.Root().Import(plainFile);
     }
     const std::string again = tmp.File("again.kqd");
-    ASSERT_EQ(reread.Root().Export(again), 1);
+    {
+        plat::IniDocumentScope file(again);
+        ASSERT_EQ(reread.Root().Export(again), 1);
+        ASSERT_TRUE(file.Flush());
+    }
     EXPECT_EQ(TempDir::Read(again), TempDir::Read(plainFile));
 }
 

@@ -3,6 +3,7 @@
 #include "Lib/components/RecorderTree.h"
 #include "Lib/entry/Resources.h"
 #include "Lib/ui/entry/KorQDevUi.h"
+#include "PLATFORM/profile/IniDocumentScope.h"
 #include "PLATFORM/ui/window/MainWindow.h"
 #include "VASKO32/config/VkCfgDataMgr.h"
 #include "VASKO32/ui/config/CfgFrameFactory.h"
@@ -102,7 +103,12 @@ std::string PageTest::Exported()
 {
     const std::string file = tmp.File("export.kqd");
     std::remove(file.c_str());
-    root->Export(file);
+    {
+        // One save for the whole tree, as the device's own export does.
+        plat::IniDocumentScope scope(file);
+        root->Export(file);
+        EXPECT_TRUE(scope.Flush());
+    }
     return plat::testing::TempDir::Read(file);
 }
 
