@@ -687,8 +687,9 @@ TEST_F(DocTemplateTest, ReadsAreAnsweredThroughoutALargeSave)
     auto app = Start({});
     CKorProjectDoc& document = Document(*app);
     // Large enough that the save answers some 30 requests on a quiet machine
-    // with the normal build, and more where the save runs slower.
-    AddDevicesAndSave(document, 300, tmp.File("Gross.prj"));
+    // with the normal build; a build that runs slower answers as many in a
+    // smaller project.
+    AddDevicesAndSave(document, int(300 / plat::testing::TimeScale()), tmp.File("Gross.prj"));
     document.SetModifiedFlag(true);
     std::vector<NvComponent*> devices;
     document.GetMaster()->CollectByClass(&NvDevice::runtimeClass, devices);
@@ -727,6 +728,7 @@ TEST_F(DocTemplateTest, ReadsAreAnsweredThroughoutALargeSave)
         EXPECT_LT(answers[k].ms, boundMs) << k;
     }
     EXPECT_GE(duringSave, 2 * round.size()) << "the save answered too few requests to judge it";
+    RecordProperty("AnsweredDuringSave", int(duringSave));
     Stop(app);
 }
 
