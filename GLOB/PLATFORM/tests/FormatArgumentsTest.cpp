@@ -15,7 +15,7 @@ std::string Fill(const char* format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string text = plat::VFormatCLimited(256, format, args);  // ample for these short fills
+    std::string text = plat::VFormatCLimited(4096, format, args);
     va_end(args);
     return text;
 }
@@ -74,17 +74,13 @@ std::vector<std::string> CandidateDirectives()
 // arguments, so the "%s" behind it reads the "END" behind them.
 TEST(FormatArgumentsTest, EveryAcceptedDirectiveTakesTheArgumentsOfTheFormatItReplaces)
 {
-    std::vector<std::string> referenceTexts;
-    for (const Reference& reference : References())
-        referenceTexts.push_back(std::string(reference.format) + " %s");
     int accepted = 0;
     for (const std::string& directive : CandidateDirectives()) {
-        const std::string text = directive + " %s";
-        for (size_t r = 0; r < referenceTexts.size(); ++r) {
-            if (!plat::MayReplaceFormat(text, referenceTexts[r]))
+        for (const Reference& reference : References()) {
+            const std::string text = directive + " %s";
+            if (!plat::MayReplaceFormat(text, std::string(reference.format) + " %s"))
                 continue;
             ++accepted;
-            const Reference& reference = References()[r];
             SCOPED_TRACE(text + " for " + reference.format);
             const std::string filled = reference.fill(text.c_str());
             EXPECT_EQ(filled.substr(filled.size() >= 4 ? filled.size() - 4 : 0), " END") << filled;
