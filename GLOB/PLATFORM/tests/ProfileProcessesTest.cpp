@@ -2,7 +2,6 @@
 #include "PLATFORM/profile/PrivateProfile.h"
 #include "PLATFORM/testing/ScopedEnv.h"
 #include "PLATFORM/testing/TempDir.h"
-#include "PLATFORM/testing/TimeScale.h"
 
 #include <csignal>
 #include <random>
@@ -111,13 +110,14 @@ TEST_F(PrivateProfileProcesses, WritersInSeveralProcessesDoNotLoseEachOthersKeys
 // Each child writes its own keys as a known-project list adds an entry: a
 // scope reads the hive, writes a few values, and flushes; the other child does
 // the same meanwhile, so most flushes meet a file the other one has changed since.
-// Each scope reads the whole hive: a sanitizer build, slower by its time
-// scale, writes fewer keys, so that the work stays near a normal build's.
+// A flush that wrote its own copy lost values within three scopes in every
+// build, loaded or not; each scope reads the whole hive, so more scopes cost
+// more than they find.
 TEST_F(PrivateProfileProcesses, KeyStoreScopesInTwoProcessesKeepEachOthersValues)
 {
     const ScopedEnv folder("ZEB_REGISTRY_DIR", tmp.File("registry"));
     constexpr int kWritesPerScope = 10;
-    const int writes = kWritesPerScope * int(300 / plat::testing::TimeScale());
+    constexpr int writes = kWritesPerScope * 30;
     const char* const kKey = "Software\\Test\\Shared";
     std::vector<pid_t> children;
     for (const char* prefix : {"A", "B"}) {

@@ -282,10 +282,10 @@ TEST_F(UpdateSchemeTest, EvaluatorDestroyedWhileAPortThreadReports)
     private:
         void OnUpdateReceived(int linkId, CObject*, int) override
         {
-            m_linkIds.push_back(linkId);  // a member the derived destructor frees
+            *m_lastLinkId = linkId;  // a member the derived destructor frees
             ++heard;
         }
-        std::vector<int> m_linkIds;
+        std::unique_ptr<int> m_lastLinkId = std::make_unique<int>();
     };
     constexpr int kRounds = 1000;
 
