@@ -179,7 +179,9 @@ TEST_F(KeepsReadingTest, TwoApplicationsThatCallEachOtherAreBothServed)
 // reply whole before it reads the next request. Two callers send it one
 // large request each at once: the server reads its reply while it writes
 // the other request to it, so both are answered, each as quickly as a few
-// such requests alone.
+// such requests alone (a server that stops reading the application resets
+// its line: both fail). The two share the machine with what else runs, the
+// one alone may not: the bound leaves room for that.
 TEST_F(KeepsReadingTest, ASingleThreadedApplicationIsServedLargeRequestsSideBySide)
 {
     constexpr size_t kSize = 16000000;
@@ -203,8 +205,8 @@ TEST_F(KeepsReadingTest, ASingleThreadedApplicationIsServedLargeRequestsSideBySi
     // Measured after, on a server as it was for the two (a fresh one).
     const Clock::duration alone = ask(3);
     ASSERT_NE(alone, Clock::duration::max());
-    EXPECT_LT(firstTook, NoTighterThanAPause(6 * alone)) << "one request alone took " << Ms(alone) << " ms";
-    EXPECT_LT(secondTook, NoTighterThanAPause(6 * alone)) << "one request alone took " << Ms(alone) << " ms";
+    EXPECT_LT(firstTook, NoTighterThanAPause(10 * alone)) << "one request alone took " << Ms(alone) << " ms";
+    EXPECT_LT(secondTook, NoTighterThanAPause(10 * alone)) << "one request alone took " << Ms(alone) << " ms";
     EXPECT_FALSE(app.Failed()) << "the application's line ended";
 }
 

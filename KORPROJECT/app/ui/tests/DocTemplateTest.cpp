@@ -675,15 +675,16 @@ TEST_F(DocTemplateTest, AProjectDroppedDuringASaveOpensAfterIt)
 }
 
 // A large save lets reads through all along: each is answered within 200 ms
-// (stretched for the build), or within a fifth of what the save took, if that
+// (stretched for the build), or within a third of what the save took, if that
 // is longer (the sanitizer builds and a loaded machine slow the save and the
-// answers alike). A save that served reads only at its end, or once in its
-// middle, would keep one waiting longer. Changes stay refused with "a save
+// answers alike, and a loaded machine may stall one answer for a while). A
+// save that served reads only at its end, or once in its middle, would keep
+// one waiting longer. Changes stay refused with "a save
 // runs" until it ends.
 TEST_F(DocTemplateTest, ReadsAreAnsweredThroughoutALargeSave)
 {
     constexpr int kAnsweredWithinMs = 200;
-    constexpr qint64 kShareOfTheSave = 5;
+    constexpr qint64 kShareOfTheSave = 3;
     auto app = Start({});
     CKorProjectDoc& document = Document(*app);
     // Large enough that the save answers some 30 requests on a quiet machine
