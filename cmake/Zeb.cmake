@@ -144,8 +144,9 @@ endfunction()
 
 # Test programs are most of a build's compile time: each file re-reads the same
 # headers and instantiates the same GoogleTest templates. They compile in
-# batches of files (one translation unit each), and at -O1, which compiles
-# them markedly faster; the code under test keeps the build's optimisation.
+# batches of files (one translation unit each), and without optimisation,
+# in about half the time -O1 takes; the code under test keeps
+# the build's optimisation.
 # A test file's file-scope names (also in its anonymous namespace) must then
 # be unique within its program. In the AddressSanitizer build the test code
 # leaves out the undefined-behaviour checks, which double its compile time;
@@ -161,9 +162,8 @@ function(zeb_test_compile_cost name)
     # namespace for one declared in a header and warns about its linkage.
     target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
   endif()
-  if(NOT ZEB_SANITIZE)
-    target_compile_options(${name} PRIVATE -O1)
-  elseif(ZEB_SANITIZE STREQUAL "address")
+  target_compile_options(${name} PRIVATE -O0)
+  if(ZEB_SANITIZE STREQUAL "address")
     target_compile_options(${name} PRIVATE -fno-sanitize=undefined)
   endif()
 endfunction()
@@ -185,8 +185,26 @@ function(zeb_tests name)
     target_link_libraries(${name} PRIVATE GTest::gtest_main)
   endif()
   zeb_precompile(${name} TEST ${links})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300)
+  zeb_discover_tests(${name})
+endfunction()
+
+# A test process's start and end (loading Qt and our libraries, a sanitizer's
+# set-up and leak check) cost about as much CPU in the sanitizer builds as
+# the tests themselves: a few tests of one suite share a process. A test must
+# then leave nothing behind that another test of its suite would meet; 1
+# runs every test alone.
+set(ZEB_TESTS_PER_PROCESS 4 CACHE STRING "Tests of a suite run in one process")
+
+# zeb_discover_tests(<name>): ctest lists the program's tests when it starts.
+function(zeb_discover_tests name)
+  set(list_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_chunks.cmake)
+  file(GENERATE OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake CONTENT
+       "include([==[${CMAKE_SOURCE_DIR}/cmake/ZebTestChunks.cmake]==])
+zeb_add_test_chunks([==[$<TARGET_FILE:${name}>]==] [==[${CMAKE_CURRENT_BINARY_DIR}]==]
+                    [==[${list_file}]==] ${ZEB_TESTS_PER_PROCESS} 600)
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+               ${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake)
 endfunction()
 
 # Benchmarks and soaks print figures, and a sanitizer build's figures mean
