@@ -10,19 +10,21 @@ std::atomic<uint64_t> s_Total{0};
 
 }  // namespace
 
-ShareCharge::ShareCharge(std::shared_ptr<PeerShare> share, uint64_t bytes, bool small)
-    : m_share(std::move(share)), m_bytes(bytes), m_small(small)
+ShareCharge::ShareCharge(std::shared_ptr<PeerShare> share, uint64_t bytes, Kind kind)
+    : m_share(std::move(share)), m_bytes(bytes), m_kind(kind)
 {
 }
 
 ShareCharge::~ShareCharge()
 {
-    if (m_small) {
-        --m_share->m_SmallPackets;
-        return;
+    switch (m_kind) {
+    case Kind::kSmall: --m_share->m_SmallPackets; break;
+    case Kind::kOwed: --m_share->m_Owed; break;
+    case Kind::kBytes:
+        m_share->m_Bytes -= m_bytes;
+        s_Total -= m_bytes;
+        break;
     }
-    m_share->m_Bytes -= m_bytes;
-    s_Total -= m_bytes;
 }
 
 std::unique_ptr<ShareCharge> PeerShare::TryCharge(uint64_t size, uint64_t share)
@@ -44,11 +46,22 @@ std::unique_ptr<ShareCharge> PeerShare::TryCharge(uint64_t size, uint64_t share)
         } while (!m_Bytes.compare_exchange_weak(held, held + size));
         s_Total += size;
     }
-    std::unique_ptr<ShareCharge> charge(new (std::nothrow) ShareCharge(shared_from_this(), size, small));
+    return Record(size, small ? ShareCharge::Kind::kSmall : ShareCharge::Kind::kBytes);
+}
+
+std::unique_ptr<ShareCharge> PeerShare::ChargeOwed()
+{
+    ++m_Owed;
+    return Record(0, ShareCharge::Kind::kOwed);
+}
+
+std::unique_ptr<ShareCharge> PeerShare::Record(uint64_t size, ShareCharge::Kind kind)
+{
+    std::unique_ptr<ShareCharge> charge(new (std::nothrow) ShareCharge(shared_from_this(), size, kind));
     // Without memory for the record the charge goes back at once (the
     // record would have given it back).
     if (!charge)
-        ShareCharge(shared_from_this(), size, small);
+        ShareCharge(shared_from_this(), size, kind);
     return charge;
 }
 

@@ -176,7 +176,9 @@ private:
     void ProcessCancelRequest(const CRPCPacket& packet);
     void SearchReqAndSendPercentMsgReply(const CRPCPacket& assembling);
     void CheckForwardedDevJobs();
-    DWORD ReplyAtOnce(WORD id, DWORD result);
+    // An answer without data; one that ends a request held for the peer is
+    // owed: it is queued whatever else is held for the peer.
+    DWORD ReplyAtOnce(WORD id, DWORD result, bool owed = false);
     bool StopRequested() const { return m_StopTransfer; }
     // The job's view for CancelRPC: which request it sends, which reply it receives.
     void SetSending(const CRPCRequest* request, bool lastPartSent);

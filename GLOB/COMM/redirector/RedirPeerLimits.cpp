@@ -32,8 +32,9 @@ CRedirConnection::PeerActivity CRedirConnection::GetPeerActivity() const
 size_t CRedirConnection::RequestsHeld()
 {
     // Requests routed on to another connection or a device wait there for
-    // their answers; those for the server's own application wait here.
-    size_t held = m_pForwardRoutes->GetCount() + m_pReceived->GetSize();
+    // their answers; those for the server's own application wait here; the
+    // answers that ended held requests wait to be sent.
+    size_t held = m_pForwardRoutes->GetCount() + m_pReceived->GetSize() + m_pShare->HeldOwed();
     std::lock_guard<std::mutex> guard(m_FwdJobsLock);
     return held + m_FwdJobs.size();
 }
@@ -60,7 +61,8 @@ std::unique_ptr<redir::ShareCharge> CRedirConnection::AdmitRequest(const CRPCPac
 {
     // A caller that reads nothing would keep the programs it calls busy, at
     // the pace it writes, with answers that are dropped at its share.
-    const bool repliesPile = m_pShare->HeldBytes() != 0 || m_pShare->HeldSmallPackets() != 0;
+    const bool repliesPile =
+        m_pShare->HeldBytes() != 0 || m_pShare->HeldSmallPackets() != 0 || m_pShare->HeldOwed() != 0;
     // The server's own commands (keep-alive, share, cancel) wait only in the
     // queue the server works through: a caller at its bound of requests held
     // elsewhere still gets them, and that queue has a bound of its own.
@@ -103,7 +105,7 @@ void CRedirConnection::RefuseRoutedReply(WORD id, DWORD result)
     if (!m_pReplyRoutes->Take(id, back))
         return;  // answered or ended already
     m_pForwardRoutes->RemoveKey(id);
-    ReplyAtOnce(back.otherId, result);
+    ReplyAtOnce(back.otherId, result, true);
 }
 
 DWORD CRedirConnection::QueueReply(std::unique_ptr<CRPCRequest> reply, WORD peerId)

@@ -62,12 +62,16 @@ private:
 
 // Requests and replies --------------------------------------------------------
 
-DWORD CRedirConnection::ReplyAtOnce(WORD id, DWORD result)
+DWORD CRedirConnection::ReplyAtOnce(WORD id, DWORD result, bool owed)
 {
     std::unique_ptr<CRPCRequest> reply(new (std::nothrow) CRPCRequest);
     std::unique_ptr<CGlbMem> none;
     DWORD code = reply ? reply->CreateReply(kRPCReply, {result, id, 0}, none) : kOutOfMemory;
-    return code == kOk ? ForwardRPCRequest(std::move(reply)) : code;
+    if (code != kOk)
+        return code;
+    if (owed && m_PeerLimited)
+        reply->GetPacket()->SetCharge(m_pShare->ChargeOwed());
+    return ForwardRPCRequest(std::move(reply));
 }
 
 void CRedirConnection::ProcessRcvdRequest(std::unique_ptr<CRPCPacket> packet)
@@ -216,7 +220,7 @@ void CRedirConnection::EndRouteTo(WORD id, const CRedirConnection* gone)
     if (!m_pReplyRoutes->Take(id, back))
         return;  // answered already
     m_pForwardRoutes->RemoveKey(id);
-    ReplyAtOnce(back.otherId, kJobCancelled);
+    ReplyAtOnce(back.otherId, kJobCancelled, true);
 }
 
 void CRedirConnection::ProcessRcvdReply(std::unique_ptr<CRPCPacket> packet)
@@ -347,7 +351,7 @@ void CRedirConnection::ProcessCancelRequest(const CRPCPacket& cancel)
     }
     m_pReceived->TakeId(x);
     if (replyWanted)
-        ReplyAtOnce(p, kJobCancelled);
+        ReplyAtOnce(p, kJobCancelled, true);
     m_pForwardRoutes->RemoveKey(x);
     if (!devJobCancelled)
         m_pReplyRoutes->RemoveKey(x);

@@ -13,6 +13,7 @@
 #include "COMM/redirector/RedirResults.h"
 #include "COMMSRV/server/SilentCalls.h"
 #include "COMMSRV/server/SrvThread.h"
+#include "PLATFORM/testing/TimeScale.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include <atomic>
 #include <chrono>
 #include <deque>
+#include <set>
+#include <thread>
 
 using namespace comm;
 using namespace srvtest;
@@ -71,6 +74,51 @@ TEST_F(ForwardedRequestsTest, RequestsToAnApplicationThatEndsEndAndTheClientIsSe
         cancelled += end == kJobCancelled ? 1 : 0;
     }
     EXPECT_GE(cancelled, app.Taken());
+}
+
+// A caller goes on sending requests beyond its bound while the application
+// its held requests wait for ends: refusals pile up to the caller's share,
+// and still each held request gets its end, 0x10018.
+TEST_F(ForwardedRequestsTest, RequestsHeldForACallerWhoseRefusalsPileUpStillEndWhenTheApplicationEnds)
+{
+    constexpr size_t kFloodBytes = 1 << 20;
+    SharedApp app(SharedApp::Answers::None);
+    ASSERT_TRUE(app.Shared());
+    RawCall caller(CRedirPort::RedirServiceID());
+    ASSERT_TRUE(caller.Connected());
+    std::string requests;
+    for (WORD id = 1; id <= kForwardedUnanswered; ++id)
+        requests += RawCall::RequestPacket(id, SharedApp::kTarget, "1");
+    ASSERT_TRUE(caller.WriteAll(requests, 10000));
+    ASSERT_TRUE(Eventually([&] { return app.Taken() == kForwardedUnanswered; }));
+    // Refused beyond the bound, many to each pass of the server over the line.
+    const std::string refused = RawCall::RequestPacket(kForwardedUnanswered + 1, SharedApp::kTarget, "1");
+    std::atomic<size_t> flooded{0};
+    std::atomic<bool> stop{false};
+    std::thread flood([&] {
+        while (!stop)
+            if (caller.Writable(10))
+                flooded += caller.WriteRepeated(refused);
+    });
+    const bool underWay = Eventually([&] { return flooded >= kFloodBytes; });
+
+    app.Leave();
+    // The refusals come on: the ends are looked for among them for a while.
+    std::set<WORD> ended;
+    const auto end = std::chrono::steady_clock::now() + plat::testing::Scaled(std::chrono::seconds(5));
+    while (underWay && int(ended.size()) < kForwardedUnanswered && std::chrono::steady_clock::now() < end) {
+        const std::optional<RawCall::Packet> reply = caller.NextPacket(plat::testing::ScaledMs(1000));
+        if (!reply)
+            break;
+        if (reply->id <= kForwardedUnanswered) {
+            EXPECT_EQ(reply->result, kJobCancelled) << reply->id;
+            ended.insert(reply->id);
+        }
+    }
+    stop = true;
+    flood.join();
+    ASSERT_TRUE(underWay);
+    EXPECT_EQ(int(ended.size()), kForwardedUnanswered) << "held requests that ended";
 }
 
 // A caller sends more requests than the server holds for it: the rest are
