@@ -9,9 +9,12 @@
 # build makes the libFuzzer program fuzz_<name> instead, and writes
 # fuzz/<name>.run with the corpus and the options (libFuzzer flags such as
 # -max_len) that scripts/fuzz reads; they follow its defaults (-timeout=10
-# -rss_limit_mb=2048), so a target may change those too.
+# -rss_limit_mb=2048), so a target may change those too. ZEB_FUZZ_REPLAYS=OFF
+# leaves the replays out (scripts/test does so in the normal build when the
+# AddressSanitizer build replays the same seeds with its checks).
 
 option(ZEB_FUZZ "Build the fuzz targets as libFuzzer programs (needs clang)" OFF)
+option(ZEB_FUZZ_REPLAYS "Build and register the fuzz replays" ON)
 if(ZEB_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "ZEB_FUZZ needs clang: configure with CC=clang CXX=clang++")
@@ -22,7 +25,7 @@ if(ZEB_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link ${zeb_fuzz_sanitizers} -fno-omit-frame-pointer)
   add_link_options(${zeb_fuzz_sanitizers})
   file(REMOVE_RECURSE ${CMAKE_BINARY_DIR}/fuzz)  # run files of targets that are gone
-else()
+elseif(ZEB_FUZZ_REPLAYS)
   add_library(ZebFuzzReplay STATIC ${CMAKE_SOURCE_DIR}/GLOB/PLATFORM/tests/fuzz/ReplayMain.cpp)
 endif()
 
@@ -30,6 +33,9 @@ function(zeb_fuzz_target name)
   cmake_parse_arguments(ARG "" "CORPUS" "SOURCES;LINK;OPTIONS" ${ARGN})
   if(ZEB_SANITIZE STREQUAL "thread")
     return()  # a replay runs one thread: nothing for the thread checker to find
+  endif()
+  if(NOT ZEB_FUZZ AND NOT ZEB_FUZZ_REPLAYS)
+    return()
   endif()
   foreach(lib ${ARG_LINK})
     if(lib MATCHES "^(Platform|Zeb_|Vasko|KorQ|Sim)" AND NOT TARGET ${lib})
