@@ -86,10 +86,7 @@ TEST_F(ForwardedRequestsTest, RequestsHeldForACallerWhoseRefusalsPileUpStillEndW
     ASSERT_TRUE(app.Shared());
     RawCall caller(CRedirPort::RedirServiceID());
     ASSERT_TRUE(caller.Connected());
-    std::string requests;
-    for (WORD id = 1; id <= kForwardedUnanswered; ++id)
-        requests += RawCall::RequestPacket(id, SharedApp::kTarget, "1");
-    ASSERT_TRUE(caller.WriteAll(requests, 10000));
+    ASSERT_TRUE(caller.WriteAll(RawCall::RequestPackets(kForwardedUnanswered, SharedApp::kTarget, "1"), 10000));
     ASSERT_TRUE(Eventually([&] { return app.Taken() == kForwardedUnanswered; }));
     // Refused beyond the bound, many to each pass of the server over the line.
     const std::string refused = RawCall::RequestPacket(kForwardedUnanswered + 1, SharedApp::kTarget, "1");
@@ -131,9 +128,7 @@ TEST_F(ForwardedRequestsTest, ACallerBeyondItsBoundIsRefusedNotClosed)
     ASSERT_TRUE(app.Shared());
     RawCall caller(CRedirPort::RedirServiceID());
     ASSERT_TRUE(caller.Connected());
-    std::string requests;
-    for (WORD id = 1; id <= kManyRequests; ++id)
-        requests += RawCall::RequestPacket(id, SharedApp::kTarget, std::string(1001, '1'));
+    const std::string requests = RawCall::RequestPackets(kManyRequests, SharedApp::kTarget, std::string(1001, '1'));
     ASSERT_TRUE(caller.WriteAll(requests, 10000));
     ASSERT_TRUE(Eventually([&] { return app.Taken() == kForwardedUnanswered; }));
     for (int k = kForwardedUnanswered; k < kManyRequests; ++k) {

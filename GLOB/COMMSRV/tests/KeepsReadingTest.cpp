@@ -221,9 +221,7 @@ TEST_F(KeepsReadingTest, ACallerThatReadsNoReplyNoLongerKeepsTheApplicationBusy)
     ASSERT_TRUE(echo.Shared());
     RawCall caller(CRedirPort::RedirServiceID(), kSmallReceiveBuffer);
     ASSERT_TRUE(caller.Connected());
-    std::string requests;
-    for (WORD id = 1; id <= 1000; ++id)
-        requests += RawCall::RequestPacket(id, kEchoTarget, std::string(64, 'r'));
+    const std::string requests = RawCall::RequestPackets(1000, kEchoTarget, std::string(64, 'r'));
     const auto writeFor = [&](int ms) {
         const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
         while (Clock::now() < end) {
@@ -385,10 +383,7 @@ TEST_F(KeepsReadingTest, PipelinedRequestsGoFasterThanOneAtATime)
         return Clock::now() - start;
     };
     const auto pipelined = [&] {
-        std::string all;
-        for (WORD id = 1; id <= kRequests; ++id)
-            all += RawCall::RequestPacket(id, SharedApp::kTarget, SharedApp::Asking(64));
-        return Trip(caller, all, kRequests);
+        return Trip(caller, RawCall::RequestPackets(kRequests, SharedApp::kTarget, SharedApp::Asking(64)), kRequests);
     };
     Clock::duration single = Clock::duration::max();
     Clock::duration piped = Clock::duration::max();

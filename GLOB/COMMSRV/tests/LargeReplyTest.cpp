@@ -161,9 +161,7 @@ TEST_F(LargeReplyTest, ACallerThatAsksManyLargeRepliesAndReadsNoneHoldsLittleAnd
     const Clock::duration bound = std::max<Clock::duration>(kAnswerBound, kRequests * oneLargeReply);
     RawCall greedy(CRedirPort::RedirServiceID(), kSmallWindow);
     ASSERT_TRUE(greedy.Connected());
-    std::string requests;
-    for (WORD id = 1; id <= kRequests; ++id)
-        requests += RawCall::RequestPacket(id, SharedApp::kTarget, SharedApp::Asking(kReplySize));
+    const std::string requests = RawCall::RequestPackets(kRequests, SharedApp::kTarget, SharedApp::Asking(kReplySize));
     ASSERT_EQ(greedy.WriteSome(requests), requests.size());
 
     uint64_t peak = 0;

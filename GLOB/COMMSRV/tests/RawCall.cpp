@@ -115,6 +115,14 @@ std::string RawCall::Parts(BYTE type, BYTE number, const std::string& body)
     return parts;
 }
 
+std::string RawCall::RequestPackets(WORD count, int target, const std::string& data)
+{
+    std::string requests;
+    for (WORD id = 1; id <= count; ++id)
+        requests += RequestPacket(id, target, data);
+    return requests;
+}
+
 std::string RawCall::KeepAlivePacket(WORD id)
 {
     const std::string command = {0, 0, 5, 0, 0, 0, 0, 0};  // {0, command 5, no data}

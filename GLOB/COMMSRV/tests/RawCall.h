@@ -37,6 +37,8 @@ public:
     // A whole request for a target (an application's negative id): one
     // unsplit packet, or parts when it is larger than a part.
     static std::string RequestPacket(WORD id, int target, const std::string& data);
+    // Requests 1 to count, each with the same data, one after the other.
+    static std::string RequestPackets(WORD count, int target, const std::string& data);
     // The same for an application's reply, its share of a target, and a
     // cancel of a request that wants a reply.
     static std::string ReplyPacket(WORD id, DWORD result, const std::string& data);
