@@ -4,6 +4,7 @@
 
 #include "KORPROJECT/project/DataFolders.h"
 #include "KORPROJECT/project/DeviceMgr.h"
+#include "KORPROJECT/project/DeviceUse.h"
 #include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/ProjectResults.h"
 #include "KORPROJECT/project/TransferTiming.h"
@@ -56,6 +57,10 @@ uint32_t NvMaster::StartDataTransfer(int mode, std::string& folder)
     // A second start would reopen the files the running receivers write to.
     if (!manager || m_bTransferRunning)
         return zebutil::kErrWrongState;
+    // Its runs would wait for the exchange, and the exchange's end for them:
+    // checked here, after the user's questions, as the greyed Start is a hint.
+    if (DeviceInUse(*this))
+        return kDeviceExchangeRuns;
     const int saveMode = DataSaveMode(mode);
     if (saveMode >= 0) {
         // No device file is touched unless the folder is there.

@@ -9,6 +9,7 @@
 #include "KORPROJECT/remote/RequestDispatcher.h"
 #include "KORPROJECT/remote/RequestPacket.h"
 #include "Lib/commands/ParameterTexts.h"
+#include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/connection/DeviceResults.h"
 #include "VASKO32/num/CNumString.h"
 #include "WVS/log/Log.h"
@@ -139,9 +140,10 @@ bool DeviceHandlers::End(Ending& ending, EndChance chance)
         if (chance == EndChance::kGiveUp) {
             zebutil::LogErr("Device %u: what command %u changed is dropped.", ending.id,
                             unsigned(ending.handed->Command()));
-        } else if (chance == EndChance::kNotNow || TransferRuns() || !ending.handed->Apply(*node->GetDevice())) {
-            // Here, where reads and paints run, once no exchange, transfer or
-            // job of the GUI thread uses the device; its caller does not wait.
+        } else if (chance == EndChance::kNotNow || !ending.handed->Apply(*node->GetDevice())) {
+            // Here, where reads and paints run, once no job of the GUI thread
+            // uses the device; its caller does not wait. No transfer starts
+            // meanwhile: the device is in use.
             ending.Answer();
             return false;
         }
@@ -165,6 +167,16 @@ bool DeviceHandlers::TransferRuns()
     return master && master->IsTransferRunning();
 }
 
+void DeviceHandlers::WhenMayChange(std::function<void(bool may)> change)
+{
+    m_ends([change = std::move(change)](EndChance chance) {
+        if (chance == EndChance::kNotNow)
+            return false;
+        change(chance == EndChance::kMayChange);
+        return true;
+    });
+}
+
 void DeviceHandlers::Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem> text, ExchangeDone then,
                          RequestDone done)
 {
@@ -172,6 +184,8 @@ void DeviceHandlers::Run(NvDevice& node, CommCmdTp code, std::shared_ptr<CGlbMem
         return done(Busy(node));
     if (RefusedDuringTransfer(code) && TransferRuns())
         return done(kTransferUsesDevice);
+    // What 522 read last may be changed by this exchange.
+    m_known.erase(node.GetId());
     auto handed = std::make_shared<korqdev::HandedCommand>(*node.GetDevice(), code);
     Exchange(node, handed, [command = m_command, handed, text] { return command(*handed, text.get()); },
              std::move(then), std::move(done));
@@ -317,11 +331,19 @@ void DeviceHandlers::F_GetDevState(CGlbMem& request, CGlbMem& reply, RequestDone
     }
     if (!device)
         return answer(KnownState{}, 0);
-    // Another exchange talks to it now (a request's, a command of the
-    // user's, a run of the transfer), or the user replaces its connection:
-    // what was read last.
-    if (node->InUse() || device->ExchangeRunning())
-        return answer(m_known[id], 0);
+    // Another exchange talks to it now (a request's, a run of the transfer,
+    // a command of the user's), or the user replaces its connection: what
+    // the last exchange read, else busy. A command of the user's may change
+    // the recording: what was read before it is not answered.
+    if (node->InUse() || device->ExchangeRunning()) {
+        const CConnectionCfg* line = device->GetConnectionCfg();
+        if (!node->InUse() && !(line && line->TransferRunning()))
+            m_known.erase(id);
+        const auto known = m_known.find(id);
+        if (known == m_known.end())
+            return done(node->InUse() ? Busy(*node) : kDeviceExchangeRuns);
+        return answer(known->second, 0);
+    }
     auto read = std::make_shared<KnownState>();
     auto handed = std::make_shared<korqdev::HandedCommand>(*device, cmdIdentification);
     Exchange(
@@ -346,6 +368,7 @@ void DeviceHandlers::StartIfNotStarted(NvDevice& node, RequestDone done)
 {
     if (node.InUse())
         return done(Busy(node));
+    m_known.erase(node.GetId());
     auto handed = std::make_shared<korqdev::HandedCommand>(*node.GetDevice(), cmdStartMeasuring);
     Exchange(
         node, handed,

@@ -42,12 +42,14 @@ using HandedCommandRun = std::function<uint32_t(korqdev::HandedCommand& command,
 // 550, 551). A device is known by the component id that 511 reports; its
 // node gives the device manager's device. The requests that talk to a
 // device (513, 514, 522, 523, 551) are answered once their exchange has
-// ended; a 522 that arrives meanwhile answers from what was read last
-// instead of starting a second exchange with that device. What a command
+// ended; a 522 that arrives meanwhile answers what the device's last
+// exchange read (busy when that exchange read no state) instead of starting
+// a second exchange with that device. What a command
 // changes in its device is applied in the device's turn, from the program's
-// own loop, and never under a running transfer: the device stays in use
-// until then, and its caller does not wait for it. Commands that would
-// change or use what the running transfer uses are refused meanwhile.
+// own loop once nothing holds the program: the device stays in use until
+// then, and its caller does not wait for it. Commands that would change or
+// use what the running transfer uses are refused meanwhile, and no transfer
+// starts while a device is in use.
 class DeviceHandlers {
 public:
     // Device commands run through `command` (the handed command itself by
@@ -76,6 +78,10 @@ public:
     // `done` takes the command's result (0 without one). A device in use
     // refuses it, busy.
     void StartIfNotStarted(NvDevice& node, RequestDone done);
+    // Runs `change` with true once the program may change its project (at
+    // once where it may), as an exchange's end; with false when the program
+    // ends first.
+    void WhenMayChange(std::function<void(bool may)> change);
     // Why a device in use refuses another exchange.
     static uint32_t Busy(const NvDevice& node);
 

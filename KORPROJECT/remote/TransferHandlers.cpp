@@ -37,6 +37,14 @@ NvMaster* TransferHandlers::StartableMaster(uint32_t& result)
         zebutil::LogMsgLn("Datenübertragung läuft bereits");
         return nullptr;
     }
+    // As the user's Start is greyed: its runs would wait for that exchange,
+    // and the exchange's end for the transfer.
+    for (NvDevice* node : CollectDevices(*master))
+        if (node->InUse()) {
+            zebutil::LogMsgLn("Device %u is in use: the transfer is not started.", unsigned(node->GetId()));
+            result = DeviceHandlers::Busy(*node);
+            return nullptr;
+        }
     result = 0;
     return master;
 }
@@ -48,10 +56,11 @@ void TransferHandlers::StartWaitingDevices(NvMaster& master, RequestDone then)
         KorDevice* device = node->GetDevice();
         if (!device)
             continue;
-        // Nothing waits for another exchange: the caller may ask again.
-        if (node->InUse() || device->ExchangeRunning()) {
+        // Nothing waits for another exchange (a command of the user's, a
+        // run): the caller may ask again.
+        if (device->ExchangeRunning()) {
             zebutil::LogMsgLn("Device %u is in use: the devices are not started.", unsigned(node->GetId()));
-            return then(node->InUse() ? DeviceHandlers::Busy(*node) : kDeviceExchangeRuns);
+            return then(kDeviceExchangeRuns);
         }
         nodes.push_back(node);
     }
@@ -99,8 +108,14 @@ void TransferHandlers::F_StartDevTransmission(CGlbMem& request, CGlbMem&, Reques
     StartWaitingDevices(*master, [this, done](uint32_t started) {
         if (started != 0)
             return done(started);
-        // The exchanges ended later, from whatever loop the program ran then.
-        done(m_dispatcher ? m_dispatcher->RunChange([this] { return StartTransfer(); }) : StartTransfer());
+        // Neither inside this request's own handling (no device to start)
+        // nor in a loop nested where the last start ended: from the
+        // program's loop, once it may change the project.
+        m_devices.WhenMayChange([this, done](bool may) {
+            if (!may)
+                return done(kProgramBusy);
+            done(m_dispatcher ? m_dispatcher->RunChange([this] { return StartTransfer(); }) : StartTransfer());
+        });
     });
 }
 

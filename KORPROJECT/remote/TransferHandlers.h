@@ -29,11 +29,13 @@ public:
     void Register(RequestDispatcher& dispatcher);
 
 private:
-    // The current master whose transfer may start; null with `result` set to 3.
+    // The current master whose transfer may start; null with `result` set to
+    // 3, or to the busy answer while a device of it is in use.
     NvMaster* StartableMaster(uint32_t& result);
     // Command 6 on every device whose last reported state is "not started",
     // each in an exchange of its own; `then` takes 0 once all have ended, or
-    // at once the busy answer of a device in use, before any starts.
+    // at once the busy answer of a device whose turn is held, before any
+    // starts.
     void StartWaitingDevices(NvMaster& master, RequestDone then);
     uint32_t StartTransfer();
 

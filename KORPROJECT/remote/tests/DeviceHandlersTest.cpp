@@ -447,7 +447,7 @@ protected:
 
 // While an exchange talks to a device, that device alone is busy: its other
 // requests that would talk to it are refused with 0x7000A (0x70008 while the
-// user replaces its connection), a 522 answers what was read last, the other
+// user replaces its connection), also a 522 with no state read since, the other
 // device is served. Its end clears the use once.
 TEST_F(HeldExchangeTest, AnExchangeMakesOnlyItsOwnDeviceBusy)
 {
@@ -466,7 +466,7 @@ TEST_F(HeldExchangeTest, AnExchangeMakesOnlyItsOwnDeviceBusy)
         {"stop recording", Join({U32(2), U16(0)}), 514, kDeviceExchangeRuns},
         {"restart", U32(2), 523, kDeviceExchangeRuns},
         {"device command", Join({U32(2), U32(cmdIdentification), U32(0)}), 551, kDeviceExchangeRuns},
-        {"state, read last", U32(2), 522, 0u},
+        {"state, none read since", U32(2), 522, kDeviceExchangeRuns},
     };
     for (const auto& c : cases) {
         const Answer answer = Started(c.code, c.data);

@@ -65,6 +65,9 @@ protected:
 TEST_F(SharedLineTest, ATransferAndStateReadsTakeTurnsOnTheLine)
 {
     MakeProjectFolder();
+    // Read once before: a 522 that meets a run answers what was read.
+    for (NvDevice* node : nodes)
+        ASSERT_EQ(Run(522, U32(node->GetId())).result, 0u);
     ASSERT_EQ(Run(515, {}).result, 0u);
     std::map<uint32_t, int> results;  // of the 522s, counted
     const auto deadline = std::chrono::steady_clock::now() + plat::testing::Scaled(std::chrono::seconds(30));

@@ -83,22 +83,28 @@ TEST_F(TransferHandlersTest, ModeTwoStartsWaitingDevicesFirst)
 
 // A device that another exchange uses (a request's, or one that holds its
 // turn: a command, a run): mode 2 is refused at once, busy, and starts
-// nothing, rather than waiting for the device.
-TEST_F(TransferHandlersTest, ModeTwoIsRefusedWhileADeviceIsInUse)
+// nothing, rather than waiting for the device. A request's exchange refuses
+// every mode, as it greys the user's Start: the transfer's runs would wait
+// for it, and its end for the transfer.
+TEST_F(TransferHandlersTest, AStartIsRefusedWhileADeviceIsInUse)
 {
     MakeProjectFolder();
     KorDevice& recorder = *device.GetDevice();
     const struct {
         const char* name;
+        uint16_t mode;
         std::function<void()> use, free;
     } uses[] = {
-        {"a request's exchange", [&] { device.SetUse(1); }, [&] { device.SetUse(0); }},
-        {"the device's turn", [&] { ASSERT_TRUE(recorder.Turn().Take(0)); }, [&] { recorder.Turn().Give(); }},
+        {"mode 0, a request's exchange", 0, [&] { device.SetUse(1); }, [&] { device.SetUse(0); }},
+        {"mode 1, a request's exchange", 1, [&] { device.SetUse(1); }, [&] { device.SetUse(0); }},
+        {"mode 2, a request's exchange", 2, [&] { device.SetUse(1); }, [&] { device.SetUse(0); }},
+        {"mode 2, the device's turn", 2, [&] { ASSERT_TRUE(recorder.Turn().Take(0)); },
+         [&] { recorder.Turn().Give(); }},
     };
     for (const auto& use : uses) {
         SCOPED_TRACE(use.name);
         use.use();
-        EXPECT_EQ(Run(515, U16(2)).result, kDeviceExchangeRuns);
+        EXPECT_EQ(Run(515, U16(use.mode)).result, kDeviceExchangeRuns);
         use.free();
         EXPECT_TRUE(commands.empty());
         EXPECT_FALSE(master->IsTransferRunning());

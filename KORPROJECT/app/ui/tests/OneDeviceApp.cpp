@@ -55,14 +55,22 @@ OneDeviceApp::OneDeviceApp() { nvproject::SetPause([](uint32_t) {}); }
 
 OneDeviceApp::~OneDeviceApp() { nvproject::SetPause({}); }
 
-void OneDeviceApp::StartWithDevice(const Settings& connection)
+void OneDeviceApp::Start(const std::function<void(CKorProjectApp::Options&)>& adjust)
 {
     CKorProjectApp::Options options;
     options.busAddress = bus.Address();
     options.makeTemplate = &CKorProjectDocTemplate::Make;
+    if (adjust) adjust(options);
     int argc = 0;
     app = std::make_unique<CKorProjectApp>(argc, nullptr, std::move(options));
     ASSERT_TRUE(app->InitInstance());
+}
+
+void OneDeviceApp::StartWithDevice(const Settings& connection,
+                                   const std::function<void(CKorProjectApp::Options&)>& adjust)
+{
+    Start(adjust);
+    if (HasFatalFailure()) return;
     AddDevice(connection);
 }
 

@@ -56,8 +56,12 @@ protected:
     OneDeviceApp();
     ~OneDeviceApp() override;
 
+    // Starts the program with an empty project, with what `adjust` sets in
+    // its options.
+    void Start(const std::function<void(CKorProjectApp::Options&)>& adjust = {});
     // Starts the program with one device whose connection section gets the settings.
-    void StartWithDevice(const Settings& connection);
+    void StartWithDevice(const Settings& connection,
+                         const std::function<void(CKorProjectApp::Options&)>& adjust = {});
     // One more device under the master, selected, as the first was made.
     void AddDevice(const Settings& connection);
     CKorProjectView& View();

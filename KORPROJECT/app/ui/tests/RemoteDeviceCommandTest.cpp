@@ -17,6 +17,7 @@
 #include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
 #include "Lib/conncfg/SerialConnectionCfg.h"
 #include "Lib/device/KorDevice.h"
+#include "Lib/status/KorQStatus.h"
 #include "PLATFORM/profile/KeyStore.h"
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/TimeScale.h"
@@ -298,63 +299,79 @@ TEST_F(RemoteDeviceCommandTest, TheUsersStopEndsATransferThatRemoteCommandsMet)
     EXPECT_FALSE(Master().IsTransferRunning());
 }
 
-// A command that sends the communication settings holds the device's turn
-// (the recorder is stopped) when a transfer starts: its run falls due and
-// waits. The command's end leaves the transfer its line, which it stores
-// through; the new line follows once the transfer has stopped.
-TEST_F(RemoteDeviceCommandTest, ARunThatFallsDueBehindASendOfTheSettingsKeepsItsLine)
+struct StartOverACommand {
+    const char* name;
+    CommCmdTp command;
+    uint16_t mode;  // of 515
+};
+
+// A remote start while a command that changes the device waits on the
+// stopped recorder is refused busy in every mode, as the user's Start is
+// greyed meanwhile. Once the recorder answers, the command ends and its
+// device is free within seconds; a transfer then starts.
+TEST_F(RemoteDeviceCommandTest, AStartWhileACommandChangesTheDeviceIsRefusedBusy)
 {
-    ASSERT_EQ(::kill(recorder->Pid(), SIGSTOP), 0);
-    remotetest::ThreadCaller sender(bus.Connect("sender"), {Command(cmdSendCommPar)});
-    ASSERT_TRUE(remotetest::PumpUntil([&] { return node->InUse() && Device().ExchangeRunning(); }));
-    const CPort* port = Line().GetPort();
-    StartTransfer();
-    ASSERT_TRUE(remotetest::PumpUntil([&] { return Device().GetConnectionCfg()->TransferRunning(); }));
-    ASSERT_EQ(::kill(recorder->Pid(), SIGCONT), 0);
-    ASSERT_TRUE(remotetest::PumpUntil([&] { return sender.Done(); }, plat::testing::ScaledMs(kGrowMs)));
-    EXPECT_EQ(sender.Join().at(0).result, 0);
-
-    EXPECT_TRUE(RunUntilGrownPast(DataSize()));
-    EXPECT_TRUE(RunUntilGrownPast(DataSize()));
-    EXPECT_EQ(Line().GetPort(), port) << "the transfer's line was let go";
-    EXPECT_TRUE(node->InUse()) << "the command's end waits for the transfer";
-    EXPECT_EQ(Call(Command(cmdIdentification)).result, int(remote::kDeviceExchangeRuns));
-
-    EXPECT_EQ(Call(remotetest::RequestPart(516)).result, 0);
-    ASSERT_TRUE(remotetest::PumpUntil([&] { return !node->InUse(); }));
-    EXPECT_EQ(Line().GetPort(), nullptr) << "the line was not made anew";
+    ASSERT_EQ(static_cast<CKorProjectDoc&>(View().GetDocument()).SaveAs(tmp.File("Proj.prj")), 0u);
+    const StartOverACommand cases[] = {
+        {"receive the device parameters, start", cmdReceiveDevicePar, 0},
+        {"send the communication settings, start into a new folder", cmdSendCommPar, 1},
+        {"receive the communication settings, start the devices first", cmdReceiveCommPar, 2},
+    };
+    int round = 0;
+    for (const StartOverACommand& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(::kill(recorder->Pid(), SIGSTOP), 0);
+        remotetest::ThreadCaller commander(bus.Connect("commander" + QString::number(++round)), {Command(c.command)});
+        ASSERT_TRUE(remotetest::PumpUntil([&] { return node->InUse() && Device().ExchangeRunning(); }));
+        EXPECT_EQ(Call(remotetest::RequestPart(515, Le16(c.mode))).result, int(remote::kDeviceExchangeRuns));
+        EXPECT_FALSE(Master().IsTransferRunning());
+        ASSERT_EQ(::kill(recorder->Pid(), SIGCONT), 0);
+        ASSERT_TRUE(remotetest::PumpUntil([&] { return commander.Done(); }, plat::testing::ScaledMs(kGrowMs)));
+        EXPECT_EQ(commander.Join().at(0).result, 0);
+        EXPECT_TRUE(remotetest::PumpUntil([&] { return !node->InUse(); }, plat::testing::ScaledMs(5000)))
+            << "the command's end waits";
+        if (Master().IsTransferRunning()) {
+            EXPECT_EQ(Call(remotetest::RequestPart(516)).result, 0);
+        }
+    }
     EXPECT_EQ(Line().Settings().Baudrate, Device().GetBaudrate());
+    StartTransfer();
+    EXPECT_EQ(Call(remotetest::RequestPart(516)).result, 0);
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
 }
 
-// 515 with mode 2 reads the recorder's state on the GUI thread while a send
-// of the communication settings holds the stopped recorder: the command's
-// end does not change the device inside that read's wait. Both callers are
-// answered, and a transfer that started stops.
-TEST_F(RemoteDeviceCommandTest, AStartOfTheDevicesFirstBehindASendOfTheSettings)
+// 522's state byte: the measuring state plus 1.
+constexpr int kStateAt = 40;
+constexpr char kRunning = char(msRunning + 1);
+constexpr char kStopped = char(msStopped + 1);
+
+// A 522 answers only what the device's last exchange read: after a start
+// and a stop of the recording, a 522 that meets a command on the stopped
+// recorder is refused busy, not answered "running"; once the command has
+// ended it reads "stopped".
+TEST_F(RemoteDeviceCommandTest, AStateReadBeforeAStopOfTheRecordingIsNotAnswered)
 {
-    ASSERT_EQ(static_cast<CKorProjectDoc&>(View().GetDocument()).SaveAs(tmp.File("Proj.prj")), 0u);
+    ASSERT_EQ(Call(Command(cmdStartMeasuring)).result, 0);
+    const Answer running = Call(Request(522));
+    ASSERT_EQ(running.result, 0);
+    ASSERT_GT(running.data.size(), kStateAt);
+    EXPECT_EQ(running.data[kStateAt], kRunning);
+    ASSERT_EQ(Call(Request(514, Le16(0))).result, 0);
+
     ASSERT_EQ(::kill(recorder->Pid(), SIGSTOP), 0);
-    remotetest::ThreadCaller sender(bus.Connect("sender"), {Command(cmdSendCommPar)});
+    remotetest::ThreadCaller commander(bus.Connect("commander"), {Command(cmdReceiveDevicePar)});
     ASSERT_TRUE(remotetest::PumpUntil([&] { return node->InUse() && Device().ExchangeRunning(); }));
-    remotetest::ThreadCaller starter(bus.Connect("starter"), {remotetest::RequestPart(515, Le16(2))});
-    // Not from this thread: the read may hold it.
-    std::thread resume([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        ::kill(recorder->Pid(), SIGCONT);
-    });
-    const bool answered = remotetest::PumpUntil([&] { return sender.Done() && starter.Done(); },
-                                                plat::testing::ScaledMs(kGrowMs));
-    resume.join();
-    ASSERT_TRUE(answered);
-    EXPECT_EQ(sender.Join().at(0).result, 0);
-    const int started = starter.Join().at(0).result;
-    EXPECT_TRUE(started == 0 || started == int(remote::kDeviceExchangeRuns)) << std::hex << started;
-    if (Master().IsTransferRunning()) {
-        EXPECT_EQ(Call(remotetest::RequestPart(516)).result, 0);
-    }
-    ASSERT_TRUE(remotetest::PumpUntil([&] { return !node->InUse(); }));
-    EXPECT_EQ(Line().Settings().Baudrate, Device().GetBaudrate());
+    const Answer meanwhile = Call(Request(522));
+    EXPECT_EQ(meanwhile.result, int(remote::kDeviceExchangeRuns))
+        << "state " << (meanwhile.data.size() > kStateAt ? int(meanwhile.data[kStateAt]) : -1);
+    ASSERT_EQ(::kill(recorder->Pid(), SIGCONT), 0);
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return commander.Done(); }, plat::testing::ScaledMs(kGrowMs)));
+    EXPECT_EQ(commander.Join().at(0).result, 0);
+
+    const Answer stopped = Call(Request(522));
+    ASSERT_EQ(stopped.result, 0);
+    ASSERT_GT(stopped.data.size(), kStateAt);
+    EXPECT_EQ(stopped.data[kStateAt], kStopped);
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
 }
 

@@ -134,4 +134,35 @@ TEST_F(StartDevicesFirstTest, ModeTwoOnAStoppedRecorderWaitsBesideTheLoop)
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
 }
 
+class StartWithoutDevicesTest : public apptest::OneDeviceApp {};
+
+// A project without devices: mode 2 has nothing to start first and answers
+// as mode 0 does, on a project without a file and on a saved one.
+TEST_F(StartWithoutDevicesTest, ModeTwoAnswersAsModeZero)
+{
+    Start();
+    ASSERT_FALSE(HasFatalFailure());
+    CKorProjectDoc& document = static_cast<CKorProjectDoc&>(View().GetDocument());
+    QDBusConnection caller = bus.Connect("caller");
+    for (const bool saved : {false, true}) {
+        SCOPED_TRACE(saved ? "saved" : "without a file");
+        if (saved) {
+            ASSERT_EQ(document.SaveAs(tmp.File("Proj.prj")), 0u);
+        }
+        std::vector<int> answers;
+        for (const uint32_t mode : {0, 2}) {
+            const QDBusMessage reply =
+                remotetest::CallService(caller, "ProcessRequest", {remotetest::RequestPart(515, Le(mode, 2))});
+            ASSERT_EQ(reply.type(), QDBusMessage::ReplyMessage);
+            answers.push_back(reply.arguments().value(0, -1).toInt());
+            if (document.GetMaster()->IsTransferRunning()) {
+                EXPECT_EQ(document.GetMaster()->StopDataTransfer(), 0u);
+            }
+        }
+        EXPECT_EQ(answers[1], answers[0]);
+        EXPECT_NE(uint32_t(answers[1]), remote::kProgramBusy);
+    }
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+}
+
 }  // namespace startdevicesfirsttest
