@@ -39,6 +39,8 @@ public:
     // one that has not ended. Later exchanges are refused busy. No thread is
     // waited for longer than ms + kGiveUpMs.
     void Stop(uint32_t ms = kStopMs);
+    // The end did not come (its close was refused): exchanges run again.
+    void Resume() { m_stopped = false; }
 
 private:
     struct Exchange;

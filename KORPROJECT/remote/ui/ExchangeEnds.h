@@ -28,6 +28,8 @@ public:
     ExchangeEndRunner Runner();
     // The program ends: what waits is given up now, and so is every later end.
     void Stop();
+    // The end did not come: ends change their devices again.
+    void Resume() { m_stopped = false; }
 
 private:
     void Offer(ExchangeEnd end);

@@ -380,6 +380,12 @@ void CKorProjectApp::StopExchanges()
     if (m_exchanges) m_exchanges->Stop();
 }
 
+void CKorProjectApp::ResumeExchanges()
+{
+    m_exchanges->Resume();
+    m_exchangeEnds->Resume();
+}
+
 // Out of every loop, so no command is half done: the transfer stops as its
 // command stops it, without the command's message; a changed project is not
 // saved, as nobody was asked; the window closes without asking.
@@ -579,7 +585,9 @@ void CKorProjectApp::WatchAutomationEnd()
                           : "No automation client any more: the program ends.");
         m_automationEnd->stop();
         StopExchanges();  // their callers are answered now, not after the devices' time-outs
-        if (m_frame->close()) QCoreApplication::exit(0);
+        if (m_frame->close()) return QCoreApplication::exit(0);
+        // The user kept the program (the save question was cancelled): it serves its callers on.
+        ResumeExchanges();
     });
     m_automationEnd->start();
 }

@@ -126,6 +126,7 @@ private:
     bool CanCloseFrame() const;
     // Ends the remote callers' device exchanges and answers them: the program ends.
     void StopExchanges();
+    void ResumeExchanges();
     void OnStopSignal();
     void EndOnStopSignal();
     static void ShowNoMoreBoxes();

@@ -91,13 +91,15 @@ protected:
         const std::string line = recorder->NextLine(10000);
         ASSERT_FALSE(line.empty());
         ASSERT_TRUE(plat::RegWriteString(HKEY_LOCAL_MACHINE, "SOFTWARE\\Veltrax\\Zeb\\SerialPorts", "COM1", line));
-        StartWithDevice({{"Connection", "2"}, {"PortNr", "1"}, {"BaudRate", "115200"}});
+        StartTheProgram({{"Connection", "2"}, {"PortNr", "1"}, {"BaudRate", "115200"}});
         std::vector<NvComponent*> nodes;
         static_cast<CKorProjectDoc&>(View().GetDocument()).GetMaster()->CollectByClass(&NvDevice::runtimeClass,
                                                                                          nodes);
         ASSERT_EQ(nodes.size(), 1u);
         node = static_cast<NvDevice*>(nodes[0]);
     }
+
+    virtual void StartTheProgram(const Settings& connection) { StartWithDevice(connection); }
 
 public:  // for the cases' checks
     using OneDeviceApp::Device;
@@ -373,6 +375,32 @@ TEST_F(RemoteDeviceCommandTest, AStateReadBeforeAStopOfTheRecordingIsNotAnswered
     ASSERT_GT(stopped.data.size(), kStateAt);
     EXPECT_EQ(stopped.data[kStateAt], kStopped);
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
+}
+
+// The program run for automation, ended by the automation end once nobody
+// calls: the user cancels the question whether to save the changed
+// project, and the program serves its callers on.
+class RefusedAutomationEndTest : public RemoteDeviceCommandTest {
+protected:
+    void StartTheProgram(const Settings& connection) override
+    {
+        StartWithDevice(connection, [](CKorProjectApp::Options& options) {
+            options.args = std::vector<std::string>{"--automation"};
+            options.automationIdleMs = uint32_t(plat::testing::ScaledMs(1000));
+        });
+    }
+};
+
+TEST_F(RefusedAutomationEndTest, ACallerIsServedAfterTheCloseWasRefused)
+{
+    View().GetDocument().SetModifiedFlag(true);
+    boxes.QueueAnswer(IDCANCEL);
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return !boxes.Boxes().empty(); }, plat::testing::ScaledMs(10000)));
+    const Answer answer = Call(Command(cmdIdentification));
+    EXPECT_EQ(answer.result, 0);
+    ASSERT_GE(answer.data.size(), 12);
+    EXPECT_EQ(Le32At(answer.data, 4), 0u) << "the command's result";
+    EXPECT_FALSE(node->InUse());
 }
 
 }  // namespace remotecommandtest
