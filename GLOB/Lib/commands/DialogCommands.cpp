@@ -52,11 +52,11 @@ uint32_t CCommCmdInterface::ReadIdentification(bool silent, CGlbMem* text)
 
 uint32_t CCommCmdInterface::IdentifyWith(CReadIdentificationDlg& dlg, bool silent, CGlbMem* text)
 {
+    if (!silent) {
+        dlg.DoModal();  // its fetches are exchanges of their own
+        return comm::kOk;
+    }
     return Framed([&]() -> uint32_t {
-        if (!silent) {
-            dlg.DoModal();
-            return comm::kOk;
-        }
         if (!text)
             return comm::kOk;
         std::string answer;
@@ -75,11 +75,9 @@ uint32_t CCommCmdInterface::ReadDeviceState(bool silent, CGlbMem* text)
 
 uint32_t CCommCmdInterface::StateWith(CDeviceStateDlg& dlg, bool silent, CGlbMem* text)
 {
-    return Framed([&]() -> uint32_t {
-        if (!silent) {
-            dlg.DoModal();
-            return comm::kOk;
-        }
-        return text ? dlg.ReceiveStatus(text, false) : comm::kOk;
-    });
+    if (!silent) {
+        dlg.DoModal();  // its fetches are exchanges of their own
+        return comm::kOk;
+    }
+    return Framed([&] { return text ? dlg.ReceiveStatus(text, false) : comm::kOk; });
 }

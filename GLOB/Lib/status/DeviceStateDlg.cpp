@@ -118,6 +118,11 @@ void CDeviceStateDlg::Fill(const std::string& text)
     m_Fields[kCapacity] = capacity ? FormatCapacity(DecimalOf(*capacity)) : LoadResString(kStrNoValue);
 }
 
+uint32_t CDeviceStateDlg::Receive()
+{
+    return m_pDevice ? m_pDevice->Exchange([&] { return ReceiveStatus(nullptr, true); }) : kNotSupported;
+}
+
 uint32_t CDeviceStateDlg::ReceiveStatus(CGlbMem* out, bool withProgress)
 {
     CKorQDevConnection* conn = m_pDevice ? m_pDevice->GetConnection() : nullptr;

@@ -303,14 +303,15 @@ TEST_F(Commands, SetTimeDialogAppendsOnlyATimeItSent)
 {
     const std::time_t time = Local(2025, 3, 7, 14, 5, 9);
     bool send = false;
+    // Each send of the dialog is an exchange of its own, as the device runs it.
     const ScopedView view("CSendTimeDlg", [&](CModalDialog& dlg) {
         if (send)
-            static_cast<CSendTimeDlg&>(dlg).SendTime(time, false);
+            commands.Exchange([&] { return static_cast<CSendTimeDlg&>(dlg).SendTime(time, false); });
         return CModalDialog::kIdOk;
     });
     CGlbMem text;
     EXPECT_EQ(commands.ExecuteCommand(cmdSetTime, false, &text), comm::kOk);
-    EXPECT_EQ(Inner(), std::vector<std::string>{});
+    EXPECT_TRUE(NewRequests().empty());  // the dialog alone talks to nobody
     EXPECT_EQ(text.GetSize(), 0u);  // closed without a send
     send = true;
     EXPECT_EQ(commands.ExecuteCommand(cmdSetTime, false, &text), comm::kOk);
