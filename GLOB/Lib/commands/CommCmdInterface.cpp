@@ -155,6 +155,14 @@ uint32_t CCommCmdInterface::Framed(const std::function<uint32_t()>& step)
     });
 }
 
+uint32_t CCommCmdInterface::ShowDialogOfDevice(const std::function<void()>& show)
+{
+    const uint32_t reached = Framed([] { return comm::kOk; });
+    if (reached == comm::kOk)
+        show();
+    return reached;
+}
+
 uint32_t CCommCmdInterface::Exchange(const std::function<uint32_t()>& step) { return Framed(step); }
 
 uint32_t CCommCmdInterface::ShortTelegram(const std::string& payload)

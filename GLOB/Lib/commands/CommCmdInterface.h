@@ -94,6 +94,9 @@ protected:
     uint32_t Framed(const std::function<uint32_t(CKorQDevConnection&)>& step);
     // Open and login around a step that does not need the connection.
     uint32_t Framed(const std::function<uint32_t()>& step);
+    // A dialog that talks to the recorder opens once an empty Framed went
+    // through; its own exchanges are Exchange calls.
+    uint32_t ShowDialogOfDevice(const std::function<void()>& show);
     // The device's connection; null without one.
     CKorQDevConnection* Connection();
 

@@ -52,10 +52,8 @@ uint32_t CCommCmdInterface::ReadIdentification(bool silent, CGlbMem* text)
 
 uint32_t CCommCmdInterface::IdentifyWith(CReadIdentificationDlg& dlg, bool silent, CGlbMem* text)
 {
-    if (!silent) {
-        dlg.DoModal();  // its fetches are exchanges of their own
-        return comm::kOk;
-    }
+    if (!silent)
+        return ShowDialogOfDevice([&] { dlg.DoModal(); });
     return Framed([&]() -> uint32_t {
         if (!text)
             return comm::kOk;
@@ -75,9 +73,7 @@ uint32_t CCommCmdInterface::ReadDeviceState(bool silent, CGlbMem* text)
 
 uint32_t CCommCmdInterface::StateWith(CDeviceStateDlg& dlg, bool silent, CGlbMem* text)
 {
-    if (!silent) {
-        dlg.DoModal();  // its fetches are exchanges of their own
-        return comm::kOk;
-    }
+    if (!silent)
+        return ShowDialogOfDevice([&] { dlg.DoModal(); });
     return Framed([&] { return text ? dlg.ReceiveStatus(text, false) : comm::kOk; });
 }

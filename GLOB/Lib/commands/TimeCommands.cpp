@@ -26,12 +26,13 @@ uint32_t CCommCmdInterface::SetTimeWith(CSendTimeDlg& dlg, bool silent, CGlbMem*
     if (silent && !text)
         return comm::kOk;
     if (!silent) {
-        // Each send of the dialog is an exchange of its own.
         std::time_t sent = 0;
-        if (dlg.DoModal() == CModalDialog::kIdOk && dlg.GetTimeSent(sent) &&
-            !AppendText(text, TimeText(kTimeToSet, sent)))
-            return comm::kOutOfMemory;
-        return comm::kOk;
+        bool chosen = false;
+        const uint32_t reached =
+            ShowDialogOfDevice([&] { chosen = dlg.DoModal() == CModalDialog::kIdOk && dlg.GetTimeSent(sent); });
+        if (reached != comm::kOk || !chosen)
+            return reached;
+        return AppendText(text, TimeText(kTimeToSet, sent)) ? comm::kOk : comm::kOutOfMemory;
     }
     std::time_t time = 0;
     TimeRecord record;

@@ -120,7 +120,20 @@ void CDeviceStateDlg::Fill(const std::string& text)
 
 uint32_t CDeviceStateDlg::Receive()
 {
-    return m_pDevice ? m_pDevice->Exchange([&] { return ReceiveStatus(nullptr, true); }) : kNotSupported;
+    if (!m_pDevice)
+        return kNotSupported;
+    // Shown from the exchange's start: the login may wait on a silent
+    // recorder, and the window's cancel ends it too (a redirector's
+    // connection has no jobs here).
+    const std::unique_ptr<CTransferProgress> progress =
+        CTransferProgress::Create(kStrStatusCaption, kStrStatusMessage, true);
+    CKorQDevConnection* conn = m_pDevice->GetConnection();
+    if (conn)
+        conn->SetExchangeProgress(progress.get());
+    const uint32_t result = m_pDevice->Exchange([&] { return ReceiveStatus(nullptr, false); });
+    if (conn)
+        conn->SetExchangeProgress(nullptr);
+    return result;
 }
 
 uint32_t CDeviceStateDlg::ReceiveStatus(CGlbMem* out, bool withProgress)

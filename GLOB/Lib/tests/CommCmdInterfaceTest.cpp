@@ -311,11 +311,11 @@ TEST_F(Commands, SetTimeDialogAppendsOnlyATimeItSent)
     });
     CGlbMem text;
     EXPECT_EQ(commands.ExecuteCommand(cmdSetTime, false, &text), comm::kOk);
-    EXPECT_TRUE(NewRequests().empty());  // the dialog alone talks to nobody
+    EXPECT_EQ(Inner(), std::vector<std::string>{});  // the dialog opens once the recorder answers
     EXPECT_EQ(text.GetSize(), 0u);  // closed without a send
     send = true;
     EXPECT_EQ(commands.ExecuteCommand(cmdSetTime, false, &text), comm::kOk);
-    EXPECT_EQ(Inner(), std::vector<std::string>{"K0001407032025140509"});
+    EXPECT_EQ(Inner(), (std::vector<std::string>{kLogout, kLogin, "K0001407032025140509"}));
     EXPECT_EQ(MemBytes(text), "TimeToSet:2025:03:07:14:05:09");
     recorder.SetFaults({.busyCommand = "K0"});
     CGlbMem failed;
