@@ -47,12 +47,13 @@ void CSendTimeDlg::Tick() { m_Clock = ClockText(plat::Now()); }
 
 uint32_t CSendTimeDlg::SendInExchange(const std::function<std::time_t()>& time)
 {
+    if (!m_pDevice)
+        return Sent(comm::kInvalidArgument, 0, true);
     std::time_t sent = 0;
-    const uint32_t result = m_pDevice ? m_pDevice->Exchange([&] {
+    const uint32_t result = m_pDevice->Exchange([&] {
         sent = time();
         return SendTime(sent, false);
-    })
-                                      : comm::kInvalidArgument;
+    });
     return Sent(result, sent, true);
 }
 
