@@ -106,6 +106,8 @@ private:
     void UpdateItem(CCmdUI& item);
     bool IsTransferRunning();
     void MarkModified();
+    // The box of a failed command: its text under errorId's.
+    void ShowCommandFailure(uint32_t result, uint32_t errorId);
     void EditParameters();
     void ReceiveParameters();
     void SendParameters();

@@ -10,10 +10,13 @@
 #include "KORPROJECT/project/ErrorMessages.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "KORPROJECT/project/ProjectDocument.h"
+#include "KORPROJECT/project/ProjectResults.h"
 #include "KORPROJECT/project/ProjectUi.h"
+#include "KORPROJECT/project/TurnHolder.h"
 #include "Lib/commands/ParameterTexts.h"
 #include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/conncfg/DataTransferInfo.h"
+#include "Lib/connection/DeviceResults.h"
 #include "Lib/device/KorDevice.h"
 #include "PLATFORM/command/CmdUI.h"
 #include "PLATFORM/command/Menu.h"
@@ -168,9 +171,19 @@ void NvDevice::RunDeviceCommand(CommCmdTp code, uint32_t errorId, uint32_t succe
     const uint32_t result = device ? device->ExecuteCommand(code, false, nullptr) : zebutil::kErrWrongState;
     // A time dialog closed without a choice sent nothing and is no failure.
     if (result != 0 && result != korqdev::kNoStartTime && errorId)
-        ShowErrMsg(result, LoadString(errorId));
+        ShowCommandFailure(result, errorId);
     else if (result == 0 && successId)
         AfxMessageBox(LoadString(successId), MB_OK);
+}
+
+void NvDevice::ShowCommandFailure(uint32_t result, uint32_t errorId)
+{
+    // Refused as busy: the box names the device whose exchange holds this one or its line.
+    const std::string holder = result == korqdev::kJobRunning ? TurnHolderName(*this) : std::string();
+    if (holder.empty())
+        ShowErrMsg(result, LoadString(errorId));
+    else
+        korproject::ShowDevicesErrMsg(kDeviceExchangeRuns, LoadString(errorId), {holder});
 }
 
 void NvDevice::EditParameters()
@@ -191,7 +204,7 @@ void NvDevice::ReceiveParameters()
     const uint32_t result =
         device ? device->ExecuteCommand(cmdReceiveDevicePar, false, nullptr) : zebutil::kErrWrongState;
     if (result != 0)
-        ShowErrMsg(result, LoadString(kStrReceiveParametersFailed));
+        ShowCommandFailure(result, kStrReceiveParametersFailed);
     else
         MarkModified();
 }
@@ -203,7 +216,7 @@ void NvDevice::SendParameters()
     const uint32_t result =
         device ? device->ExecuteCommand(cmdSendDevicePar, false, nullptr) : zebutil::kErrWrongState;
     if (result != 0)
-        ShowErrMsg(result, LoadString(kStrSendParametersFailed));
+        ShowCommandFailure(result, kStrSendParametersFailed);
 }
 
 void NvDevice::OpenParameterFile()

@@ -45,6 +45,21 @@ bool ShowsWindow(CommCmdTp command, bool silent)
 
 }  // namespace
 
+bool CCommCmdInterface::AsksFirst(CommCmdTp command, bool silent)
+{
+    switch (command) {
+    case cmdReceiveDevicePar:  // whether the model takes what came
+    case cmdSetTime:
+    case cmdStartAtTime:
+    case cmdStartInInterval:
+    case cmdIdentification:
+    case cmdDeviceState:
+        return !silent;
+    default:
+        return false;
+    }
+}
+
 uint32_t CCommCmdInterface::RunCommand(CommCmdTp command, bool silent, CGlbMem* text)
 {
     // Qt can make no window off its thread: refuse before anything opens.
@@ -117,18 +132,38 @@ uint32_t CCommCmdInterface::Framed(const std::function<uint32_t(CKorQDevConnecti
     });
 }
 
+uint32_t CCommCmdInterface::InTurn(const std::function<uint32_t()>& step)
+{
+    if (!m_pDevice)
+        return kNotSupported;
+    const DeviceTurn::Scope turn(m_pDevice->Turn());
+    return turn.Got() ? step() : kJobRunning;
+}
+
 uint32_t CCommCmdInterface::Framed(const std::function<uint32_t()>& step)
 {
-    uint32_t result = Open(true);
-    if (result != comm::kOk)
+    return InTurn([&]() -> uint32_t {
+        uint32_t result = Open(true);
+        if (result != comm::kOk)
+            return result;
+        result = Login(true);
+        if (result != comm::kOk)
+            return result;  // the connection stays open, without a logout
+        result = step();
+        Logout(true);
         return result;
-    result = Login(true);
-    if (result != comm::kOk)
-        return result;  // the connection stays open, without a logout
-    result = step();
-    Logout(true);
-    return result;
+    });
 }
+
+uint32_t CCommCmdInterface::ShowDialogOfDevice(const std::function<void()>& show)
+{
+    const uint32_t reached = Framed([] { return comm::kOk; });
+    if (reached == comm::kOk)
+        show();
+    return reached;
+}
+
+uint32_t CCommCmdInterface::Exchange(const std::function<uint32_t()>& step) { return Framed(step); }
 
 uint32_t CCommCmdInterface::ShortTelegram(const std::string& payload)
 {

@@ -64,6 +64,14 @@ public:
     virtual uint32_t ReceiveCommParams(bool silent);
     virtual uint32_t ReadDeviceState(bool silent, CGlbMem* text);
     virtual uint32_t RestartDevice(bool silent);
+    // One exchange of a command's dialog: the step framed by open, login and
+    // logout in the device's turn, which the dialog does not hold while it
+    // waits for the user; 0x4000D when the turn did not come.
+    virtual uint32_t Exchange(const std::function<uint32_t()>& step);
+    // Whether the command asks the user before it talks to the recorder or
+    // in between: it then takes the device's turn for each of its exchanges
+    // only, else the caller holds the turn for the whole command.
+    static bool AsksFirst(CommCmdTp command, bool silent);
 
     CKorDeviceAccess* GetDevice() const { return m_pDevice; }
 
@@ -78,11 +86,17 @@ protected:
     // without a connection or configuration.
     uint32_t OpenConfiguration();
     uint32_t CloseConfiguration();
-    // Open, login, the step on the connection, logout (its result dropped):
-    // the step's result, or that of a failed open or login.
+    // The step in the device's turn; 0x4000D when the turn did not come.
+    uint32_t InTurn(const std::function<uint32_t()>& step);
+    // Open, login, the step on the connection, logout (its result dropped),
+    // in the device's turn: the step's result, or that of a failed open or
+    // login.
     uint32_t Framed(const std::function<uint32_t(CKorQDevConnection&)>& step);
     // Open and login around a step that does not need the connection.
     uint32_t Framed(const std::function<uint32_t()>& step);
+    // A dialog that talks to the recorder opens once an empty Framed went
+    // through; its own exchanges are Exchange calls.
+    uint32_t ShowDialogOfDevice(const std::function<void()>& show);
     // The device's connection; null without one.
     CKorQDevConnection* Connection();
 

@@ -46,6 +46,11 @@ CommCmdInterfaceTp CCongreteCommCmdInterface::GetInterfaceType() { return m_pInt
 
 uint32_t CCongreteCommCmdInterface::GetLastStatus(KorQStatus** out) { return m_pInterface->GetLastStatus(out); }
 
+uint32_t CCongreteCommCmdInterface::Exchange(const std::function<uint32_t()>& step)
+{
+    return m_pInterface->Exchange(step);
+}
+
 uint32_t CCongreteCommCmdInterface::Open(bool) { return kNotSupported; }
 
 uint32_t CCongreteCommCmdInterface::Close(bool) { return kNotSupported; }

@@ -17,6 +17,7 @@ public:
     uint32_t ExecuteCommand(CommCmdTp command, bool silent, CGlbMem* text) override;
     CommCmdInterfaceTp GetInterfaceType() override;
     uint32_t GetLastStatus(KorQStatus** out) override;
+    uint32_t Exchange(const std::function<uint32_t()>& step) override;
     // The proxy itself opens and closes nothing: 0x4000A.
     uint32_t Open(bool silent) override;
     uint32_t Close(bool silent) override;

@@ -52,11 +52,9 @@ uint32_t CCommCmdInterface::ReadIdentification(bool silent, CGlbMem* text)
 
 uint32_t CCommCmdInterface::IdentifyWith(CReadIdentificationDlg& dlg, bool silent, CGlbMem* text)
 {
+    if (!silent)
+        return ShowDialogOfDevice([&] { dlg.DoModal(); });
     return Framed([&]() -> uint32_t {
-        if (!silent) {
-            dlg.DoModal();
-            return comm::kOk;
-        }
         if (!text)
             return comm::kOk;
         std::string answer;
@@ -75,11 +73,7 @@ uint32_t CCommCmdInterface::ReadDeviceState(bool silent, CGlbMem* text)
 
 uint32_t CCommCmdInterface::StateWith(CDeviceStateDlg& dlg, bool silent, CGlbMem* text)
 {
-    return Framed([&]() -> uint32_t {
-        if (!silent) {
-            dlg.DoModal();
-            return comm::kOk;
-        }
-        return text ? dlg.ReceiveStatus(text, false) : comm::kOk;
-    });
+    if (!silent)
+        return ShowDialogOfDevice([&] { dlg.DoModal(); });
+    return Framed([&] { return text ? dlg.ReceiveStatus(text, false) : comm::kOk; });
 }

@@ -102,7 +102,8 @@ uint32_t CCommCmdInterface::TakeReceivedParams(bool silent, CGlbMem* text, const
         return kNoParameters;
     if (!silent && AfxMessageBox(LoadResString(kStrTakeReceivedParams), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return comm::kOk;
-    const uint32_t result = TakeParams(bytes);
+    // The model changes under no exchange of the device's: asked with the turn given back, taken in it.
+    const uint32_t result = InTurn([&] { return TakeParams(bytes); });
     if (result != comm::kOk)
         return result;
     return AppendText(text, bytes) ? comm::kOk : comm::kOutOfMemory;

@@ -112,15 +112,16 @@ uint32_t CRedirectorCommCmdInterface::SendRemoteCommand(CommCmdTp command, const
 uint32_t CRedirectorCommCmdInterface::RemotePair(CommCmdTp command, const std::string* text,
                                                  RemoteCommandReply& reply)
 {
-    CGlbMem payload;
-    uint32_t result = SendRemoteCommand(cmdOpen, nullptr, nullptr);
-    if (result == comm::kOk) {
-        CGlbMem request;
-        if (text && !AppendText(&request, *text))
-            return comm::kOutOfMemory;
-        result = SendRemoteCommand(command, text ? &request : nullptr, &payload);
-    }
-    return RemoteCommandResult(result, payload, reply);
+    CGlbMem request, payload;
+    if (text && !AppendText(&request, *text))
+        return comm::kOutOfMemory;
+    bool asked = false;  // the turn came
+    const uint32_t result = InTurn([&] {
+        asked = true;
+        const uint32_t opened = SendRemoteCommand(cmdOpen, nullptr, nullptr);
+        return opened == comm::kOk ? SendRemoteCommand(command, text ? &request : nullptr, &payload) : opened;
+    });
+    return asked ? RemoteCommandResult(result, payload, reply) : result;
 }
 
 uint32_t CRedirectorCommCmdInterface::RemotePair(CommCmdTp command)
@@ -145,25 +146,29 @@ uint32_t CRedirectorCommCmdInterface::SendFirmware(bool, CGlbMem*) { return kNot
 
 uint32_t CRedirectorCommCmdInterface::RemoteStart(CommCmdTp command, const std::string& text)
 {
-    const uint32_t opened = SendRemoteCommand(cmdOpen, nullptr, nullptr);
-    if (opened != comm::kOk)
-        return opened;
     CGlbMem request, payload;
     if (!AppendText(&request, text))
         return comm::kOutOfMemory;
+    bool sent = false;  // the open went through: the reply tells
+    const uint32_t result = InTurn([&] {
+        const uint32_t opened = SendRemoteCommand(cmdOpen, nullptr, nullptr);
+        if (opened != comm::kOk)
+            return opened;
+        sent = true;
+        return SendRemoteCommand(command, &request, &payload);
+    });
+    if (!sent)
+        return result;
     RemoteCommandReply reply;
-    return RemoteCommandResult(SendRemoteCommand(command, &request, &payload), payload, reply);
+    return RemoteCommandResult(result, payload, reply);
 }
 
 uint32_t CRedirectorCommCmdInterface::StartMeasuringAtTime(bool silent, CGlbMem* text)
 {
     if (silent && !text)
         return comm::kOk;
-    uint32_t result = Open(silent);
-    if (result != comm::kOk)
-        return result;
     std::time_t start = 0;
-    result = StartTimeOf(silent, text, start);
+    const uint32_t result = StartTimeOf(silent, text, start);
     return result == comm::kOk ? RemoteStart(cmdStartAtTime, TimeText(kTimeToStart, start)) : result;
 }
 
@@ -171,12 +176,9 @@ uint32_t CRedirectorCommCmdInterface::StartMeasuringInInterval(bool silent, CGlb
 {
     if (silent && !text)
         return comm::kOk;
-    uint32_t result = Open(silent);
-    if (result != comm::kOk)
-        return result;
     std::time_t start = 0, stop = 0;
     bool chosen = false;
-    result = IntervalOf(silent, text, start, stop, chosen);
+    uint32_t result = IntervalOf(silent, text, start, stop, chosen);
     if (result != comm::kOk || !chosen)
         return result;
     int32_t minutes = 0;

@@ -25,24 +25,23 @@ uint32_t CCommCmdInterface::SetTimeWith(CSendTimeDlg& dlg, bool silent, CGlbMem*
 {
     if (silent && !text)
         return comm::kOk;
-    std::time_t time = 0;
-    if (silent) {
-        TimeRecord record;
-        uint32_t read = ReadSetTime(*text, time);
-        if (read == comm::kOk)
-            read = MakeTimeRecord(time, record);
-        if (read != comm::kOk)
-            return read;  // nothing opened, nothing sent
-    }
-    return Framed([&]() -> uint32_t {
-        if (silent)
-            return dlg.SendTime(time, false);
+    if (!silent) {
         std::time_t sent = 0;
-        if (dlg.DoModal() == CModalDialog::kIdOk && dlg.GetTimeSent(sent) &&
-            !AppendText(text, TimeText(kTimeToSet, sent)))
-            return comm::kOutOfMemory;
-        return comm::kOk;
-    });
+        bool chosen = false;
+        const uint32_t reached =
+            ShowDialogOfDevice([&] { chosen = dlg.DoModal() == CModalDialog::kIdOk && dlg.GetTimeSent(sent); });
+        if (reached != comm::kOk || !chosen)
+            return reached;
+        return AppendText(text, TimeText(kTimeToSet, sent)) ? comm::kOk : comm::kOutOfMemory;
+    }
+    std::time_t time = 0;
+    TimeRecord record;
+    uint32_t read = ReadSetTime(*text, time);
+    if (read == comm::kOk)
+        read = MakeTimeRecord(time, record);
+    if (read != comm::kOk)
+        return read;  // nothing opened, nothing sent
+    return Framed([&] { return dlg.SendTime(time, false); });
 }
 
 uint32_t CCommCmdInterface::StartTimeOf(bool silent, CGlbMem* text, std::time_t& start)
@@ -75,27 +74,29 @@ uint32_t CCommCmdInterface::StartMeasuringAtTime(bool silent, CGlbMem* text)
 {
     if (silent && !text)
         return comm::kOk;
-    uint32_t result = Open(true);
+    std::time_t start = 0;
+    const uint32_t result = StartTimeOf(silent, text, start);
     if (result != comm::kOk)
         return result;
-    std::time_t start = 0;
-    result = StartTimeOf(silent, text, start);
-    return result == comm::kOk ? StartAt(start, nullptr) : result;
+    return InTurn([&] {
+        const uint32_t opened = Open(true);
+        return opened == comm::kOk ? StartAt(start, nullptr) : opened;
+    });
 }
 
 uint32_t CCommCmdInterface::StartMeasuringInInterval(bool silent, CGlbMem* text)
 {
     if (silent && !text)
         return comm::kOk;
-    uint32_t result = Open(true);
-    if (result != comm::kOk)
-        return result;
     std::time_t start = 0, stop = 0;
     bool chosen = false;
-    result = IntervalOf(silent, text, start, stop, chosen);
+    const uint32_t result = IntervalOf(silent, text, start, stop, chosen);
     if (result != comm::kOk || !chosen)
         return result;  // without an interval the user chose nothing
-    return StartAt(start, &stop);
+    return InTurn([&] {
+        const uint32_t opened = Open(true);
+        return opened == comm::kOk ? StartAt(start, &stop) : opened;
+    });
 }
 
 uint32_t CCommCmdInterface::StartAt(std::time_t start, const std::time_t* stop)

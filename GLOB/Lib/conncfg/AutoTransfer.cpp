@@ -54,10 +54,11 @@ DWORD CConnectionCfg::StartTransferThread()
 void CConnectionCfg::TransferRun()
 {
     DWORD result = 0;
-    if (m_pDevice && !m_pDevice->Turn().Take(INFINITE, &m_StopRequested)) {
-        // Stopped while a command or a remote request talked to the device;
-        // its own time-outs end its turn otherwise.
-        result = comm::kJobCancelled;
+    if (m_pDevice && !m_pDevice->Turn().Take(DeviceTurn::kWaitMs, &m_StopRequested)) {
+        // Stopped while a command or a remote request talked to the device
+        // or its line, or they held it past every sequence's time-outs: the
+        // next run tries again.
+        result = m_StopRequested ? comm::kJobCancelled : korqdev::kJobRunning;
     } else {
         result = RunOnConnection();
         if (m_pDevice)

@@ -1,6 +1,8 @@
 #include "Lib/conncfg/KorQDevConnectionmanager.h"
 
+#include "COMM/config/PropertyMap.h"
 #include "COMM/ports/ProfiBusDPPort.h"
+#include "COMM/ports/SerialPortMap.h"
 #include "COMM/ports/SysSerialPort.h"
 #include "COMM/ports/TAPIPort.h"
 #include "COMM/ports/TCPPort.h"
@@ -26,6 +28,20 @@ constexpr int kFirstBoard = 1;
 constexpr int kLastBoard = 4;
 
 bool IsSerialKind(KorQConnectionTypeTp type) { return type == ConnTypeSerial || type == ConnTypeFixedSerial; }
+
+// The line a serial port definition talks on: its port whatever the rate or
+// the other settings, "COMn" for any spelling of port n.
+std::string LineOf(const std::string& definition)
+{
+    CPropertyMap properties;
+    properties.Parse(definition.c_str());  // a bad entry after the port keeps it
+    std::string port = properties.Get("PortID");
+    if (port.empty())
+        port = properties.Get("Port");
+    if (const unsigned number = comm::ComNumber(port))
+        return "COM" + std::to_string(number);
+    return port.empty() ? definition : port;
+}
 
 }  // namespace
 
@@ -231,7 +247,7 @@ CPort* CKorQDevConnectionmanager::GetPort(const std::string& name, PortTypTp typ
         return nullptr;
     info->count = 1;
     if (type == PortTypSerial)
-        info->line = std::make_shared<DeviceTurn>();
+        info->line = SharedLineTurn(LineOf(name));
     CPort* port = info->port.get();
     m_Ports.emplace(name, std::move(info));
     return port;
@@ -246,6 +262,18 @@ void CKorQDevConnectionmanager::ReleasePort(const std::string& name)
         --found->second->count;
     if (found->second->count == 0)
         m_Ports.erase(found);
+}
+
+std::shared_ptr<DeviceTurn> CKorQDevConnectionmanager::SharedLineTurn(const std::string& line)
+{
+    std::erase_if(m_Lines, [](const auto& entry) { return entry.second.expired(); });
+    std::weak_ptr<DeviceTurn>& kept = m_Lines[line];
+    std::shared_ptr<DeviceTurn> turn = kept.lock();
+    if (!turn) {
+        turn = std::make_shared<DeviceTurn>();
+        kept = turn;
+    }
+    return turn;
 }
 
 std::shared_ptr<DeviceTurn> CKorQDevConnectionmanager::LineTurn(const std::string& name) const

@@ -77,8 +77,9 @@ public:
     // The port of that definition, shared and counted; null when it cannot be made.
     CPort* GetPort(const std::string& name, PortTypTp type);
     void ReleasePort(const std::string& name);
-    // The turn of the serial line that a shared port of that name is; null
-    // for another kind or an unknown name.
+    // The turn of the serial line that a shared port of that name talks on;
+    // null for another kind or an unknown name. Ports of one line (one COM
+    // port at different rates, say) share it.
     std::shared_ptr<DeviceTurn> LineTurn(const std::string& name) const;
     // The Profibus slaves found on a shared port's board; null for an unknown name.
     const std::vector<BYTE>* GetSlaves(const std::string& name) const;
@@ -101,6 +102,8 @@ protected:
 private:
     CConnectionCfg* Imported(CConnectionCfg* cfg, const std::string& file);
     CConnectionCfg* Keep(CConnectionCfg* cfg);
+    // The line's turn that its ports share, made for the first.
+    std::shared_ptr<DeviceTurn> SharedLineTurn(const std::string& line);
 
     static CKorQDevConnectionmanager* m_pInst;
     static DWORD m_RefCntr;
@@ -109,5 +112,6 @@ private:
     std::list<CConnectionCfg*> m_Configurations;  // owned by their devices
     std::list<int> m_Filter;
     std::map<std::string, std::unique_ptr<PortInfoTp>> m_Ports;
+    std::map<std::string, std::weak_ptr<DeviceTurn>> m_Lines;  // by line, while a port talks on it
     VkTimerSrv m_TimerSrv;
 };

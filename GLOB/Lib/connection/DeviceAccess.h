@@ -3,6 +3,7 @@
 #include "Lib/connection/DeviceTurn.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -49,6 +50,10 @@ public:
     virtual CKorQDevConnection* GetConnection() = 0;
     virtual CConnectionCfg* GetConnectionCfg() = 0;
     virtual uint32_t ExecuteCommand(CommCmdTp command, bool silent, CGlbMem* text) = 0;
+    // One exchange of a command's dialog with the recorder, framed and in the
+    // device's turn as a command's; the dialog holds no turn while it waits
+    // for the user. The step alone where nothing else talks to the device.
+    virtual uint32_t Exchange(const std::function<uint32_t()>& step) { return step(); }
     virtual std::string GetPassword() = 0;
     virtual uint32_t MakeASCIIParams(CFile& file) = 0;
     virtual uint32_t ReadASCIIParams(CFile& file) = 0;

@@ -3,6 +3,7 @@
 #include "PLATFORM/sync/Event.h"
 #include "PLATFORM/sync/GuiWait.h"
 #include "PLATFORM/sync/MsUntil.h"
+#include "PLATFORM/sync/Thread.h"
 
 #include <algorithm>
 #include <chrono>
@@ -11,6 +12,8 @@
 DeviceTurn::DeviceTurn() = default;
 
 DeviceTurn::~DeviceTurn() = default;
+
+uint32_t DeviceTurn::WaitMsOnThisThread() { return plat::IsGuiThread() ? kGuiWaitMs : kWaitMs; }
 
 bool DeviceTurn::Take(uint32_t ms, const std::atomic<bool>* stop)
 {
@@ -116,6 +119,12 @@ void DeviceTurn::SetLine(std::shared_ptr<DeviceTurn> line)
 {
     std::lock_guard lock(m_lock);
     m_line = std::move(line);
+}
+
+std::shared_ptr<DeviceTurn> DeviceTurn::Line() const
+{
+    std::lock_guard lock(m_lock);
+    return m_line;
 }
 
 void DeviceTurn::WakeWaiters()

@@ -15,8 +15,9 @@ class CEvent;
 // One exchange with a recorder at a time: a command's whole sequence (open,
 // login, its telegrams, logout) or a run of the automatic transfer (login and
 // the fetch) holds the device's turn, and the recorder never sees two of them
-// mixed. The later one waits on its own thread (the GUI thread keeps its
-// windows served meanwhile). A holder that takes it again
+// mixed. The later one waits on its own thread; the GUI thread waits only
+// briefly (kGuiWaitMs, its windows painted meanwhile) and its command is then
+// refused: it never waits out another's exchange. A holder that takes it again
 // on its thread (the transfer's login command) goes on at once. Each waiter
 // has an event of its own, made only when it has to wait: a give wakes them
 // all, and one of them gets the turn. Devices on one line (a serial port they
@@ -27,8 +28,13 @@ class ZEB_EXPORT DeviceTurn {
 public:
     // Longer than the longest sequence takes on a silent line with its time-outs.
     static constexpr uint32_t kWaitMs = 120000;
+    // How long the GUI thread waits for a turn another exchange holds: the
+    // end of a short exchange, not the time-outs of a silent recorder.
+    static constexpr uint32_t kGuiWaitMs = 1000;
     // How soon a waiter off the GUI thread sees a stop.
     static constexpr uint32_t kStopStepMs = 100;
+    // kGuiWaitMs on the GUI thread, else kWaitMs.
+    static uint32_t WaitMsOnThisThread();
 
     DeviceTurn();
     ~DeviceTurn();
@@ -51,11 +57,13 @@ public:
     // The turn of the line the device is on from now on (null: none), taken
     // from the next take on; a holder gives back the line it took. Any thread.
     void SetLine(std::shared_ptr<DeviceTurn> line);
+    // The line's turn the device is on; null for none.
+    std::shared_ptr<DeviceTurn> Line() const;
 
-    // Holds the turn for a scope when it was got within kWaitMs.
+    // Holds the turn for a scope when it was got within WaitMsOnThisThread.
     class Scope {
     public:
-        explicit Scope(DeviceTurn& turn) : m_turn(turn), m_got(turn.Take(kWaitMs)) {}
+        explicit Scope(DeviceTurn& turn) : m_turn(turn), m_got(turn.Take(WaitMsOnThisThread())) {}
         ~Scope()
         {
             if (m_got) m_turn.Give();

@@ -6,6 +6,7 @@
 #include "Lib/connection/MeasValMem.h"
 #include "Lib/transfer/TransferProgress.h"
 #include "PLATFORM/sync/GuiWait.h"
+#include "PLATFORM/sync/Thread.h"
 #include "VASKO32/update/RbUpdateSender.h"
 #include "WVS/sync/StackCS.h"
 
@@ -89,6 +90,8 @@ void CKorQDevConnection::AwaitJob(CommResTp& res, const JobHndlTp& job, CTransfe
 DWORD CKorQDevConnection::DoDeviceJob(void* request, DWORD length, CommResTp& res, DWORD timeoutMs,
                                       CTransferProgress* progress, GuiWait gui)
 {
+    if (!progress && plat::IsGuiThread())
+        progress = m_ExchangeProgress;
     CEvent done(false, true);
     CEvent* callerEvent = res.m_pEvent;
     if (!callerEvent)

@@ -78,6 +78,10 @@ public:
     void RefuseJobs();
     void AllowJobs();
     CEvent& CancelEvent() { return m_CancelEvent; }
+    // The progress window of a dialog's whole exchange (null: none): its
+    // cancel also ends the GUI thread's jobs that bring no window of their
+    // own, the login first. Set on the GUI thread in the device's turn.
+    void SetExchangeProgress(CTransferProgress* progress) { m_ExchangeProgress = progress; }
     CCriticalSection& BufferLock() { return m_BufferCS; }
     CGlbMem& MeasValBuffer() { return m_MeasValBuffer; }
     int DeviceAddress();
@@ -99,6 +103,7 @@ protected:
     CEvent* m_pJobEndEvent = nullptr;
     DWORD* m_pJobResult = nullptr;
     CEvent m_CancelEvent{false, false};
+    CTransferProgress* m_ExchangeProgress = nullptr;  // used on the GUI thread only
     std::atomic<bool> m_JobRunning{false};
 
 private:

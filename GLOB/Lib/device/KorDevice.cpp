@@ -151,8 +151,18 @@ uint32_t KorDevice::ExecuteCommand(CommCmdTp command, bool silent, CGlbMem* text
         return kNotSupported;
     // Made before the turn, which then knows the line to take with it.
     GetConnection();
+    if (CCommCmdInterface::AsksFirst(command, silent))
+        return m_pCommCmdInterface->ExecuteCommand(command, silent, text);
     const DeviceTurn::Scope turn(Turn());
     return turn.Got() ? m_pCommCmdInterface->ExecuteCommand(command, silent, text) : kJobRunning;
+}
+
+uint32_t KorDevice::Exchange(const std::function<uint32_t()>& step)
+{
+    if (!m_pCommCmdInterface)
+        return kNotSupported;
+    GetConnection();
+    return m_pCommCmdInterface->Exchange(step);
 }
 
 void KorDevice::CancelForEnd()

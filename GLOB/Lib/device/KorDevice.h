@@ -43,6 +43,7 @@ public:
     void MakeCommCmdInterface();
     bool CanExecuteCommand(CommCmdTp command);
     uint32_t ExecuteCommand(CommCmdTp command, bool silent, CGlbMem* text) override;
+    uint32_t Exchange(const std::function<uint32_t()>& step) override;
     // Whether a command or a transfer run talks to the device now (on any thread).
     bool ExchangeRunning() { return Turn().Held(); }
     // The program ends: the transfer's run, a command and a remote request's

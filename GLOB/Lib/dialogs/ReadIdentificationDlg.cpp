@@ -75,7 +75,8 @@ void CReadIdentificationDlg::ShowIdentification(const std::string& answer)
 uint32_t CReadIdentificationDlg::Receive()
 {
     std::string answer;
-    const uint32_t result = FetchIdentification(answer);
+    const uint32_t result =
+        m_pDevice ? m_pDevice->Exchange([&] { return FetchIdentification(answer); }) : kNotSupported;
     if (result != comm::kOk) {
         AfxMessageBox(LoadResString(kStrIdentificationFailed), MB_ICONEXCLAMATION);
         return result;

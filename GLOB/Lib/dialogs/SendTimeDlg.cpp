@@ -45,14 +45,30 @@ void CSendTimeDlg::OnInitDialog()
 
 void CSendTimeDlg::Tick() { m_Clock = ClockText(plat::Now()); }
 
-uint32_t CSendTimeDlg::SendPcTime() { return SendTime(plat::Now(), true); }
+uint32_t CSendTimeDlg::SendInExchange(const std::function<std::time_t()>& time)
+{
+    if (!m_pDevice)
+        return Sent(comm::kInvalidArgument, 0, true);
+    std::time_t sent = 0;
+    const uint32_t result = m_pDevice->Exchange([&] {
+        sent = time();
+        return SendTime(sent, false);
+    });
+    return Sent(result, sent, true);
+}
+
+uint32_t CSendTimeDlg::SendPcTime()
+{
+    // Read once the turn came: the recorder gets the time of the send.
+    return SendInExchange([] { return plat::Now(); });
+}
 
 uint32_t CSendTimeDlg::SendManualTime()
 {
     std::time_t time = 0;
     if (!m_Date.Get(time))
         return Sent(comm::kInvalidArgument, time, true);
-    return SendTime(time, true);
+    return SendInExchange([time] { return time; });
 }
 
 bool CSendTimeDlg::GetTimeSent(std::time_t& time) const

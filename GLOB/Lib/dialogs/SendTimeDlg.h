@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,10 @@ protected:
     CKorDeviceAccess* m_pDevice;
 
 private:
+    // A send of the dialog's: one exchange, in the device's turn, of the
+    // time read once it came; the user is told how it went afterwards.
+    uint32_t SendInExchange(const std::function<std::time_t()>& time);
+
     std::optional<std::time_t> m_TimeSent;
     DateCheck m_Check{kFirstYear, kLastYear, MB_ICONEXCLAMATION};
 };

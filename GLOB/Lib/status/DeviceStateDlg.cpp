@@ -118,6 +118,24 @@ void CDeviceStateDlg::Fill(const std::string& text)
     m_Fields[kCapacity] = capacity ? FormatCapacity(DecimalOf(*capacity)) : LoadResString(kStrNoValue);
 }
 
+uint32_t CDeviceStateDlg::Receive()
+{
+    if (!m_pDevice)
+        return kNotSupported;
+    // Shown from the exchange's start: the login may wait on a silent
+    // recorder, and the window's cancel ends it too (a redirector's
+    // connection has no jobs here).
+    const std::unique_ptr<CTransferProgress> progress =
+        CTransferProgress::Create(kStrStatusCaption, kStrStatusMessage, true);
+    CKorQDevConnection* conn = m_pDevice->GetConnection();
+    if (conn)
+        conn->SetExchangeProgress(progress.get());
+    const uint32_t result = m_pDevice->Exchange([&] { return ReceiveStatus(nullptr, false); });
+    if (conn)
+        conn->SetExchangeProgress(nullptr);
+    return result;
+}
+
 uint32_t CDeviceStateDlg::ReceiveStatus(CGlbMem* out, bool withProgress)
 {
     CKorQDevConnection* conn = m_pDevice ? m_pDevice->GetConnection() : nullptr;

@@ -29,6 +29,9 @@ public:
     // Fetches the status, fills the fields and appends the raw text to out
     // when given; a failure changes nothing.
     virtual uint32_t ReceiveStatus(CGlbMem* out, bool withProgress);
+    // "Status empfangen": ReceiveStatus with its progress window as one
+    // exchange in the device's turn.
+    uint32_t Receive();
     // The display strings of a status text.
     void Fill(const std::string& text);
     const std::string& GetField(Field field) const { return m_Fields[field]; }

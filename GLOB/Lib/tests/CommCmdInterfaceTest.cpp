@@ -303,18 +303,19 @@ TEST_F(Commands, SetTimeDialogAppendsOnlyATimeItSent)
 {
     const std::time_t time = Local(2025, 3, 7, 14, 5, 9);
     bool send = false;
+    // Each send of the dialog is an exchange of its own, as the device runs it.
     const ScopedView view("CSendTimeDlg", [&](CModalDialog& dlg) {
         if (send)
-            static_cast<CSendTimeDlg&>(dlg).SendTime(time, false);
+            commands.Exchange([&] { return static_cast<CSendTimeDlg&>(dlg).SendTime(time, false); });
         return CModalDialog::kIdOk;
     });
     CGlbMem text;
     EXPECT_EQ(commands.ExecuteCommand(cmdSetTime, false, &text), comm::kOk);
-    EXPECT_EQ(Inner(), std::vector<std::string>{});
+    EXPECT_EQ(Inner(), std::vector<std::string>{});  // the dialog opens once the recorder answers
     EXPECT_EQ(text.GetSize(), 0u);  // closed without a send
     send = true;
     EXPECT_EQ(commands.ExecuteCommand(cmdSetTime, false, &text), comm::kOk);
-    EXPECT_EQ(Inner(), std::vector<std::string>{"K0001407032025140509"});
+    EXPECT_EQ(Inner(), (std::vector<std::string>{kLogout, kLogin, "K0001407032025140509"}));
     EXPECT_EQ(MemBytes(text), "TimeToSet:2025:03:07:14:05:09");
     recorder.SetFaults({.busyCommand = "K0"});
     CGlbMem failed;

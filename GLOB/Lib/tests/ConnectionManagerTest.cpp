@@ -2,6 +2,7 @@
 
 #include "Lib/conncfg/ModemConnectionCfg.h"
 #include "Lib/conncfg/SerialConnectionCfg.h"
+#include "Lib/connection/DeviceTurn.h"
 
 #include <list>
 
@@ -107,6 +108,32 @@ TEST_F(ConnCfgTest, PortsAreSharedByNameAndCounted)
     manager->ReleasePort(com1);  // unknown by now: ignored
     manager->ReleasePort(com1Fast);
     EXPECT_TRUE(boxes.Boxes().empty());
+}
+
+TEST_F(ConnCfgTest, PortsOfOneLineShareItsTurnWhateverTheirRate)
+{
+    const std::string com1 = "PortID = \"COM1:\", Baudrate = 9600, OutputCopiedToInput = 0";
+    struct Case {
+        std::string definition;
+        bool sameLine;
+    };
+    const Case cases[] = {
+        {"PortID = \"COM1:\", Baudrate = 19200, OutputCopiedToInput = 0", true},
+        {"PortID = \"com1\", Baudrate = 38400, OutputCopiedToInput = 1", true},
+        {"PortID = \"COM2:\", Baudrate = 9600, OutputCopiedToInput = 0", false},
+    };
+    ASSERT_NE(manager->GetPort(com1, PortTypSerial), nullptr);
+    const std::shared_ptr<DeviceTurn> line = manager->LineTurn(com1);
+    ASSERT_NE(line, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.definition);
+        ASSERT_NE(manager->GetPort(c.definition, PortTypSerial), nullptr);
+        EXPECT_EQ(manager->LineTurn(c.definition) == line, c.sameLine);
+    }
+    manager->ReleasePort(com1);
+    for (const Case& c : cases)
+        manager->ReleasePort(c.definition);
+    EXPECT_EQ(manager->LineTurn(com1), nullptr);
 }
 
 TEST_F(ConnCfgTest, PortsThatCannotBeMadeGiveNull)

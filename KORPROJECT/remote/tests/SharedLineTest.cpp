@@ -6,14 +6,24 @@
 #include "RemoteProject.h"
 
 #include "Lib/conncfg/ConnectionCfg.h"
+#include "Lib/connection/DeviceResults.h"
+#include "Lib/device/HandedCommand.h"
 #include "Lib/device/KorDevice.h"
+#include "Lib/dialogs/ModalDialog.h"
+#include "Lib/status/DeviceStateDlg.h"
+#include "Lib/tests/DialogScopes.h"
+#include "PLATFORM/sync/Event.h"
 #include "PLATFORM/testing/TimeScale.h"
+#include "WVS/memory/GlbMem.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <map>
+#include <optional>
+#include <thread>
 #include <vector>
 
 using namespace remotetest;
@@ -90,6 +100,84 @@ TEST_F(SharedLineTest, ATransferAndStateReadsTakeTurnsOnTheLine)
     std::sort(stored.begin(), stored.end());
     EXPECT_EQ(stored, cmdtest::Numbers(1, kRecords)) << "each record stored once";
     EXPECT_EQ(Run(516, {}).result, 0u);
+}
+
+struct DialogCommand {
+    const char* dialog;
+    CommCmdTp command;
+};
+
+// The user's command with a dialog on device 3 ("Datum/Uhrzeit senden",
+// identification, state) leaves the dialog open: neither the device nor the
+// line is held meanwhile, and a remote read of device 4's state on a thread
+// of its own is answered.
+TEST_F(SharedLineTest, AnOpenDialogHoldsNeitherItsDeviceNorTheLine)
+{
+    const DialogCommand cases[] = {
+        {"CSendTimeDlg", cmdSetTime},
+        {"CReadIdentificationDlg", cmdIdentification},
+        {nullptr, cmdDeviceState},
+    };
+    KorDevice& mine = *nodes[0]->GetDevice();
+    KorDevice& neighbour = *nodes[1]->GetDevice();
+    for (const DialogCommand& c : cases) {
+        SCOPED_TRACE(c.command);
+        bool open = false, held = true;
+        uint32_t read = ~0u;
+        const auto whileOpen = [&] {
+            open = true;
+            const std::shared_ptr<DeviceTurn> line = mine.Turn().Line();
+            held = mine.ExchangeRunning() || !line || line->Held();
+            if (held)
+                return;  // a read would wait out its bound
+            korqdev::HandedCommand handed(neighbour, cmdDeviceState);
+            CGlbMem text;
+            std::thread reader([&] { read = handed.Execute(&text); });
+            reader.join();
+        };
+        std::optional<devtest::ScopedView> view;
+        if (c.dialog)
+            view.emplace(c.dialog, [&](CModalDialog&) {
+                whileOpen();
+                return CModalDialog::kIdOk;
+            });
+        CDeviceStateDlg::SetView([&](CDeviceStateDlg&) {
+            whileOpen();
+            return 1;
+        });
+        EXPECT_EQ(mine.ExecuteCommand(c.command, false, nullptr), 0u);
+        CDeviceStateDlg::SetView({});
+        EXPECT_TRUE(open);
+        EXPECT_FALSE(held);
+        EXPECT_EQ(read, 0u);
+    }
+    EXPECT_EQ(recorder.OutOfTurnRequests(), 0u);
+}
+
+// Device 4's exchange holds the line (a recorder that does not answer its
+// address): a command of the user's on device 3 is refused as busy while the
+// exchange still holds it, instead of waiting it out on the GUI thread.
+TEST_F(SharedLineTest, AUsersCommandIsRefusedWhileANeighbourHoldsTheLine)
+{
+    DeviceTurn& neighbour = nodes[1]->GetDevice()->Turn();
+    nodes[1]->GetDevice()->GetConnection();  // the line its turn takes
+    std::atomic<bool> done{false}, stillHeld{false};
+    CEvent taken(false, true);
+    std::thread holder([&] {
+        if (!neighbour.Take(DeviceTurn::kWaitMs)) return;
+        taken.SetEvent();
+        const auto end = std::chrono::steady_clock::now() + plat::testing::Scaled(std::chrono::seconds(10));
+        while (!done && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stillHeld = bool(done);
+        neighbour.Give();
+    });
+    ASSERT_EQ(taken.Wait(5000), WAIT_OBJECT_0);
+    const uint32_t result = nodes[0]->GetDevice()->ExecuteCommand(cmdStopMeasuring, false, nullptr);
+    done = true;
+    holder.join();
+    EXPECT_EQ(result, korqdev::kJobRunning);
+    EXPECT_TRUE(stillHeld) << "the command waited until the line was given";
 }
 
 }  // namespace sharedlinetest

@@ -47,7 +47,7 @@ DeviceStateView::DeviceStateView(CDeviceStateDlg& dlg) : m_Dlg(dlg)
     grid->addWidget(receive, line, 1);
     grid->addWidget(HelpCommandButton(this, kDeviceStateViewHelpId), line, 2);
     connect(receive, &QPushButton::clicked, this, [this] {
-        m_Dlg.ReceiveStatus(nullptr, true);
+        m_Dlg.Receive();
         Refill();
     });
     connect(close, &QPushButton::clicked, this, [this] { accept(); });

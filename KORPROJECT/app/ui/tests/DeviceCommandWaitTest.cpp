@@ -8,6 +8,7 @@
 #include "KORPROJECT/app/ui/frame/MainFrame.h"
 #include "KORPROJECT/app/ui/view/KorProjectView.h"
 #include "KORPROJECT/project/CommandIds.h"
+#include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/NvMaster.h"
 #include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/connection/DeviceTurn.h"
@@ -131,47 +132,49 @@ TEST_F(DeviceCommandWaitTest, TheStatusProgressWindowShowsServesAndCancelsWhileT
     EXPECT_TRUE(boxes.Boxes().empty());
 }
 
-// Another exchange holds the device (a transfer's run): the command waits
-// for its turn with the windows served, and a remote read is answered
-// meanwhile; once the turn is given the command goes on.
-TEST_F(DeviceCommandWaitTest, ARemoteReadIsAnsweredWhileACommandWaitsForItsTurn)
+// Another exchange holds the device (a transfer's run, a remote request's
+// on a silent recorder): the user's command waits for it only briefly, with
+// the windows served and a remote read answered, and is then refused with a
+// box that names the device whose exchange holds it, while that still runs.
+TEST_F(DeviceCommandWaitTest, AUsersCommandIsRefusedWhileAnotherExchangeHoldsTheDevice)
 {
     StartWithRecorder();
     DeviceTurn& turn = Device().Turn();
-    std::atomic<bool> give{false};
-    CEvent held(true, false);
+    std::atomic<bool> done{false}, stillHeld{false};
+    CEvent held(false, true);
     std::thread other([&] {
-        turn.Take(DeviceTurn::kWaitMs);
+        if (!turn.Take(DeviceTurn::kWaitMs)) return;
         held.SetEvent();
-        while (!give) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        QElapsedTimer bound;
+        bound.start();
+        while (!done && bound.elapsed() < kGiveUpMs)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        stillHeld = bool(done);
         turn.Give();
     });
     ASSERT_EQ(held.Wait(5000), WAIT_OBJECT_0);
     QDBusConnection callerBus = bus.Connect("caller");
     std::unique_ptr<remotetest::ThreadCaller> reader;
-    bool closed = false;
-    const PostedTicks ticks([&] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!reader) {
+    int ticks = 0;
+    const PostedTicks served([&] {
+        ++ticks;
+        if (!reader)
             reader = std::make_unique<remotetest::ThreadCaller>(callerBus,
                                                                 std::vector<QByteArray>{remotetest::RequestPart(511)});
-        } else if (!give) {
-            give = reader->Done();
-        } else if (dialog && !closed) {
-            closed = true;
-            ClickLater(dialog->findChild<QPushButton*>("1"));
-        }
     });
-    app->Frame()->ExecuteCommand(nvproject::kIdDeviceState);
-    give = true;
+    app->Frame()->ExecuteCommand(nvproject::kIdStopRecording);
+    done = true;
     other.join();
+    EXPECT_TRUE(stillHeld) << "the command waited until the turn was given";
+    EXPECT_GT(ticks, 0) << "the windows were served";
+    ASSERT_EQ(boxes.Boxes().size(), 1u);
+    const std::string& text = boxes.Boxes()[0].text;
+    EXPECT_NE(text.find(Nodes().at(0)->GetName() + ": "), std::string::npos) << text;
     ASSERT_TRUE(reader);
+    ASSERT_TRUE(remotetest::PumpUntil([&] { return reader->Done(); }, 30000));
     const auto& answers = reader->Join();
     ASSERT_EQ(answers.size(), 1u);
     EXPECT_EQ(answers[0].result, 0);
-    EXPECT_LT(answers[0].ms, 2000);
-    EXPECT_TRUE(closed) << "the command went on once the turn was given";
-    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Boxes().front().text;
 }
 
 struct SilentWait {
