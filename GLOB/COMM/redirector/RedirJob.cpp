@@ -429,8 +429,9 @@ void CRedirJob::LookAtLine()
     const bool writing = oldest && oldest->GetResult(bytes, 0) == kIoPending;
     DWORD unsent = 0;
     const bool owed = m_pPort->UnsentOnLine(unsent) && unsent != 0;
-    // A peer that holds little here is never closed for being slow.
-    const bool overSoft = m_pRedir->m_pShare->HeldBytes() > redir::PeerShare::kSoftBytes;
+    // A peer that holds little here, in this side's buffers and the line's,
+    // is never closed for being slow.
+    const bool overSoft = m_pRedir->m_pShare->HeldBytes() + unsent > redir::PeerShare::kSoftBytes;
     if (!overSoft || (!writing && !owed)) {
         m_OwedSince = 0;
         return;

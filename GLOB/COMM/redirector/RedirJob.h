@@ -75,8 +75,9 @@ private:
 
     // A limited peer (see CRedirConnection::LimitPeer): the time left before
     // it counts as stalled (INFINITE: it owes nothing that counts). It owes
-    // while more than its soft share is held for it and a send is pending
-    // or the line holds bytes it has not acknowledged; it stalls when it
+    // while more than its soft share is held for it, here and in the line's
+    // buffers, and a send is pending or the line holds bytes it has not
+    // acknowledged; it stalls when it
     // took no byte for so long since it began to owe. It took bytes when it
     // acknowledged some, or when a part left this side's buffers (the line
     // being full, the kernel takes a part only once the peer read):
