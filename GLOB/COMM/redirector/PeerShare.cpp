@@ -1,7 +1,6 @@
 #include "COMM/redirector/PeerShare.h"
 
-#include "COMM/connections/Connection.h"
-#include "COMM/ports/Port.h"
+#include "COMM/redirector/RedirConnection.h"
 
 #include <set>
 
@@ -128,15 +127,9 @@ void PeerShare::AddPart(const PeerShare* caller, int64_t bytes)
 void PeerShare::Evict()
 {
     m_Evicted = true;
-    CConnection* owner = m_Owner;
-    if (owner) {
-        CConnection::UseIfValid(owner, [owner] {
-            CPort* port = nullptr;
-            owner->GetInfo(port);
-            if (port)
-                port->TriggerPortEv(0);
-        });
-    }
+    CRedirConnection* owner = m_Owner;
+    if (owner)
+        CConnection::UseIfValid(owner, [owner] { owner->WakeTransfer(); });
 }
 
 std::shared_ptr<PeerShare> PeerShare::Greediest()

@@ -9,7 +9,7 @@
 #include <mutex>
 #include <unordered_map>
 
-class CConnection;
+class CRedirConnection;
 
 namespace redir {
 
@@ -79,7 +79,7 @@ public:
     PeerShare& operator=(const PeerShare&) = delete;
 
     // The connection woken when the peer is evicted; null when it goes.
-    void SetOwner(CConnection* owner) { m_Owner = owner; }
+    void SetOwner(CRedirConnection* owner) { m_Owner = owner; }
 
     // A request of caller to this application begins: its charge, empty yet.
     std::unique_ptr<ShareCharge> BeginRequest(const std::shared_ptr<PeerShare>& caller);
@@ -113,7 +113,7 @@ private:
     std::atomic<uint64_t> m_Through{0};
     std::atomic<size_t> m_Owed{0};
     std::atomic<bool> m_Evicted{false};
-    std::atomic<CConnection*> m_Owner{nullptr};
+    std::atomic<CRedirConnection*> m_Owner{nullptr};
     std::mutex m_PartsLock;
     std::unordered_map<const PeerShare*, uint64_t> m_Parts;  // callers' bytes held at this application
 };

@@ -109,6 +109,8 @@ public:
         DWORD quietMs = 0;          // since the last byte (or since LimitPeer)
     };
     PeerActivity GetPeerActivity() const;
+    // The transfer looks at its peer's share again (redir::PeerShare).
+    void WakeTransfer();
 
     // The targets that peers shared, and over which connection each is reached.
     static CRedirConnTable& RedirConnsGlb();

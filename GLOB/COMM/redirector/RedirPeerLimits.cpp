@@ -68,10 +68,15 @@ std::unique_ptr<redir::ShareCharge> CRedirConnection::ChargeQueued(const CRPCPac
 
 void CRedirConnection::CloseIfOverHard()
 {
-    if (m_pShare->OverHard() && !m_OverHard.exchange(true)) {
-        // The transfer closes the line at its next look.
+    // The transfer closes the line at its next look.
+    if (m_pShare->OverHard() && !m_OverHard.exchange(true))
+        WakeTransfer();
+}
+
+void CRedirConnection::WakeTransfer()
+{
+    if (m_pPort)
         m_pPort->TriggerPortEv(0);
-    }
 }
 
 std::unique_ptr<redir::ShareCharge> CRedirConnection::AdmitRequest(const CRPCPacket& first, bool notTaking,
