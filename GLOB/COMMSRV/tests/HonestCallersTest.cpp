@@ -285,6 +285,7 @@ TEST_F(HonestCallersTest, HostileCallersHoldOnlyWhatTheySentAndLeaveAnotherCalle
     struct Hostile {
         const char* name;
         std::function<void(RawCall&)> act;
+        bool beyondItsShare;  // some of its requests are refused
     };
     RawCall quiet(CRedirPort::RedirServiceID(), kSmallReceiveBuffer);
     ASSERT_TRUE(ShareAndReadNothing(quiet, -32));
@@ -293,13 +294,17 @@ TEST_F(HonestCallersTest, HostileCallersHoldOnlyWhatTheySentAndLeaveAnotherCalle
          [](RawCall& call) {
              call.WriteAll(FirstPart(1, kEchoTarget, DWORD(CRPCPacket::kMaxPacketSize - CRPCPacket::kRequestHeadSize), 3000),
                            AnswerMs());
-         }},
+         },
+         false},
+        // Each request restarts a packet to the server itself, which no share bounds.
         {"first parts that restart unfinished packets, to an application that reads nothing",
          [](RawCall& call) {
              for (WORD id = 1; id <= 100; ++id)
-                 call.WriteAll(FirstPart(id, -32, 2000000, 30000) + RawCall::RequestPacket(id, -32, std::string(1000000, 'r')),
+                 call.WriteAll(FirstPart(id, CRedirConnection::kServerTarget, 2000000, 30000) +
+                                   RawCall::RequestPacket(id, -32, std::string(1000000, 'r')),
                                AnswerMs());
-         }},
+         },
+         true},
     };
     for (const Hostile& row : rows) {
         SCOPED_TRACE(row.name);
@@ -312,6 +317,13 @@ TEST_F(HonestCallersTest, HostileCallersHoldOnlyWhatTheySentAndLeaveAnotherCalle
             EXPECT_EQ(out.asked, 19);
             EXPECT_EQ(out.answered, 19);
             EXPECT_EQ(out.refused + out.wrong + out.missing, 0);
+        }
+        if (row.beyondItsShare) {
+            std::optional<RawCall::Packet> answer;
+            do
+                answer = hostile.NextPacket(AnswerMs());
+            while (answer && answer->result != kNoBufferSpace);
+            EXPECT_TRUE(answer) << "nothing refused beyond the application's share";
         }
         // What is held is what came, whatever a packet announced.
         EXPECT_LT(redir::PeerShare::Total(), redir::PeerShare::kRequestBytes + redir::PeerShare::kCallerPart + (8 << 20));
