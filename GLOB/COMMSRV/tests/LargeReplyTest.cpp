@@ -122,10 +122,12 @@ TEST_F(LargeReplyTest, ReadersAreServedWhileTheyTakeBytesAndClosedOnceTheyTakeNo
         << "a reader that takes nothing of a large reply stays";
     for (size_t k = 0, reply = 0; k < std::size(kReaders); ++k) {
         const Reader& r = kReaders[k];
-        if (r.reads)
+        if (r.reads) {
             EXPECT_EQ(replies[reply++].get(), r.replySize) << r.what;
-        if (r.stays)
+        }
+        if (r.stays) {
             EXPECT_FALSE(r.reads ? calls[k]->ClosedByServer(0) : calls[k]->ResetByServer(0)) << r.what << " was closed";
+        }
     }
 }
 
