@@ -166,6 +166,26 @@ TEST_F(HonestCallersTest, EveryRequestIsAnsweredNothingRefusedResetOrMissing)
              (got == 300000 ? out.answered : out.missing) += 1;
              return out;
          }},
+        {"an 8 kB echo read at 1 kB a second through small buffers",
+         [&] {
+             Outcome out;
+             RawCall caller(CRedirPort::RedirServiceID(), kSmallReceiveBuffer, kSmallReceiveBuffer);
+             caller.WriteAll(RawCall::RequestPacket(1, kEchoTarget, std::string(8000, 'k')), AnswerMs());
+             out.asked = 1;
+             (caller.ReadReply(AnswerMs(), {1000, 8000, 1000}) == 8000 ? out.answered : out.missing) += 1;
+             return out;
+         }},
+        {"keep-alives with pauses longer than the stall time",
+         [&] {
+             Outcome out;
+             RawCall caller(CRedirPort::RedirServiceID());
+             for (WORD id = 1; id <= 3; ++id) {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(stallMs + 500));
+                 caller.WriteAll(RawCall::KeepAlivePacket(id), AnswerMs());
+                 ReadAnswers(caller, 1, 0, out);
+             }
+             return out;
+         }},
         {"300 small echoes pipelined, read at once",
          [] {
              Outcome out;
