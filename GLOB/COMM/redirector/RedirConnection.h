@@ -91,14 +91,14 @@ public:
     // read whatever is held for it: memory is bounded by refusing or
     // closing, never by waiting (redir::PeerShare). A request of the peer is
     // answered 0xB0015 at once when kHeldPacketLimit of its requests are held
-    // here or on their way elsewhere (a share of the request ids), when it
+    // here or on their way elsewhere (a 64th of the request ids), when it
     // takes nothing with more than a soft share held for it, or when its
     // bytes do not fit the share of the connection it goes to; a reply for
     // the peer that does not fit its share is replaced by 0xB0015. Every
     // answer is sent: a peer over its hard share is closed. A peer over its
     // soft share that takes no byte for the redirector's replyStallMs is
     // closed.
-    static constexpr size_t kHeldPacketLimit = 4096;
+    static constexpr size_t kHeldPacketLimit = 1024;
     void LimitPeer();
     bool PeerLimited() const { return m_PeerLimited; }
     // What the peer sent so far, for a server's rules on silent peers.
