@@ -29,8 +29,9 @@ constexpr DWORD kTransferTimeout = 5000;
 constexpr BYTE kFirstPartLink = 0x40;   // link byte A
 constexpr BYTE kKindMask = 0x3C;
 constexpr DWORD kLineLookMs = 50;  // the longest a look at a limited peer's line serves
-// A limited peer that owes and took nothing this long is seen as not taking its replies.
-constexpr DWORD kNotTakingMs = 1000;
+// A limited peer that owes and took nothing this long is seen as not taking
+// its replies: long enough that a reader a loaded machine paused is not.
+constexpr DWORD kNotTakingMs = 5000;
 
 BYTE HeadByte(uint64_t head, int k) { return BYTE(head >> (8 * k)); }
 
