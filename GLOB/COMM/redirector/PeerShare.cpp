@@ -1,6 +1,8 @@
 #include "COMM/redirector/PeerShare.h"
 
-#include <new>
+#include "COMM/redirector/RedirConnection.h"
+
+#include <set>
 
 namespace redir {
 
@@ -8,61 +10,138 @@ namespace {
 
 std::atomic<uint64_t> s_Total{0};
 
+// Every share, for the total's choice of the peer that gives way.
+std::mutex s_SharesLock;
+std::set<PeerShare*>& Shares()
+{
+    static std::set<PeerShare*> shares;
+    return shares;
+}
+
 }  // namespace
 
-ShareCharge::ShareCharge(std::shared_ptr<PeerShare> share, uint64_t bytes, Kind kind)
-    : m_share(std::move(share)), m_bytes(bytes), m_kind(kind)
+ShareCharge::ShareCharge(std::shared_ptr<PeerShare> to, std::shared_ptr<PeerShare> by, bool callerPart,
+                         bool through, uint64_t limit, bool owed)
+    : m_to(std::move(to)), m_by(std::move(by)), m_callerPart(callerPart), m_through(through), m_limit(limit),
+      m_owed(owed)
 {
+    if (m_owed)
+        ++m_to->m_Owed;
 }
 
 ShareCharge::~ShareCharge()
 {
-    switch (m_kind) {
-    case Kind::kSmall: --m_share->m_SmallPackets; break;
-    case Kind::kOwed: --m_share->m_Owed; break;
-    case Kind::kBytes:
-        m_share->m_Bytes -= m_bytes;
-        s_Total -= m_bytes;
-        break;
+    if (m_owed)
+        --m_to->m_Owed;
+    m_to->m_For -= m_bytes;
+    m_by->m_By -= m_bytes;
+    if (m_through)
+        m_to->m_Through -= m_bytes;
+    if (m_callerPart)
+        m_to->AddPart(m_by.get(), -int64_t(m_bytes));
+    s_Total -= m_bytes;
+}
+
+bool ShareCharge::Grow(uint64_t bytes)
+{
+    if (!m_through && m_to->m_For + bytes > m_limit &&
+        !(m_callerPart && m_to->PartOf(m_by.get()) + bytes <= PeerShare::kCallerPart))
+        return false;
+    // The total is looked at, not reserved: peers that grow at once may pass
+    // it by a part each.
+    if (s_Total + bytes > PeerShare::kTotalBytes) {
+        const std::shared_ptr<PeerShare> greediest = PeerShare::Greediest();
+        if (!greediest || greediest == m_by)
+            return false;
+        greediest->Evict();
     }
+    Add(bytes);
+    return true;
 }
 
-std::unique_ptr<ShareCharge> PeerShare::TryCharge(uint64_t size, uint64_t share)
+void ShareCharge::Force(uint64_t bytes)
 {
-    const bool small = share == kBytes && size <= kSmallPacketBytes;
-    if (small) {
-        size_t held = m_SmallPackets;
-        do {
-            if (held >= kSmallPackets)
-                return nullptr;
-        } while (!m_SmallPackets.compare_exchange_weak(held, held + 1));
-    } else {
-        // The total is looked at, not reserved: peers that charge at once
-        // may pass it by a packet each.
-        uint64_t held = m_Bytes;
-        do {
-            if ((held != 0 && held + size > share) || s_Total + size > kTotalBytes)
-                return nullptr;
-        } while (!m_Bytes.compare_exchange_weak(held, held + size));
-        s_Total += size;
-    }
-    return Record(size, small ? ShareCharge::Kind::kSmall : ShareCharge::Kind::kBytes);
+    Add(bytes);
 }
 
-std::unique_ptr<ShareCharge> PeerShare::ChargeOwed()
+void ShareCharge::Add(uint64_t bytes)
 {
-    ++m_Owed;
-    return Record(0, ShareCharge::Kind::kOwed);
+    m_bytes += bytes;
+    m_to->m_For += bytes;
+    m_by->m_By += bytes;
+    if (m_through)
+        m_to->m_Through += bytes;
+    if (m_callerPart)
+        m_to->AddPart(m_by.get(), int64_t(bytes));
+    s_Total += bytes;
 }
 
-std::unique_ptr<ShareCharge> PeerShare::Record(uint64_t size, ShareCharge::Kind kind)
+PeerShare::PeerShare()
 {
-    std::unique_ptr<ShareCharge> charge(new (std::nothrow) ShareCharge(shared_from_this(), size, kind));
-    // Without memory for the record the charge goes back at once (the
-    // record would have given it back).
-    if (!charge)
-        ShareCharge(shared_from_this(), size, kind);
+    std::lock_guard<std::mutex> guard(s_SharesLock);
+    Shares().insert(this);
+}
+
+PeerShare::~PeerShare()
+{
+    std::lock_guard<std::mutex> guard(s_SharesLock);
+    Shares().erase(this);
+}
+
+std::unique_ptr<ShareCharge> PeerShare::BeginRequest(const std::shared_ptr<PeerShare>& caller)
+{
+    const bool through = PartOf(caller.get()) == 0;
+    return std::make_unique<ShareCharge>(shared_from_this(), caller, true, through, kRequestBytes, false);
+}
+
+std::unique_ptr<ShareCharge> PeerShare::BeginReply()
+{
+    const std::shared_ptr<PeerShare> self = shared_from_this();
+    return std::make_unique<ShareCharge>(self, self, false, m_For == 0, kHardBytes, false);
+}
+
+std::unique_ptr<ShareCharge> PeerShare::ChargeAnswer(uint64_t bytes, bool owed)
+{
+    const std::shared_ptr<PeerShare> self = shared_from_this();
+    auto charge = std::make_unique<ShareCharge>(self, self, false, false, kHardBytes, owed);
+    charge->Force(bytes);
     return charge;
+}
+
+uint64_t PeerShare::PartOf(const PeerShare* caller)
+{
+    std::lock_guard<std::mutex> guard(m_PartsLock);
+    const auto it = m_Parts.find(caller);
+    return it == m_Parts.end() ? 0 : it->second;
+}
+
+void PeerShare::AddPart(const PeerShare* caller, int64_t bytes)
+{
+    std::lock_guard<std::mutex> guard(m_PartsLock);
+    uint64_t& part = m_Parts[caller];
+    part += uint64_t(bytes);
+    if (part == 0)
+        m_Parts.erase(caller);
+}
+
+void PeerShare::Evict()
+{
+    m_Evicted = true;
+    CRedirConnection* owner = m_Owner;
+    if (owner)
+        CConnection::UseIfValid(owner, [owner] { owner->WakeTransfer(); });
+}
+
+std::shared_ptr<PeerShare> PeerShare::Greediest()
+{
+    std::lock_guard<std::mutex> guard(s_SharesLock);
+    PeerShare* most = nullptr;
+    for (PeerShare* share : Shares()) {
+        if (!most || share->m_By > most->m_By)
+            most = share;
+    }
+    // A share whose last owner is letting it go is not chosen.
+    return most ? most->weak_from_this().lock() : nullptr;
 }
 
 uint64_t PeerShare::Total()

@@ -194,12 +194,19 @@ DWORD CRPCPacket::Malformed()
 
 DWORD CRPCPacket::AddPacket(const CRPCPacket& part, bool& complete)
 {
+    bool started = false;
+    return AddPacket(part, complete, started);
+}
+
+DWORD CRPCPacket::AddPacket(const CRPCPacket& part, bool& complete, bool& started)
+{
     complete = false;
+    started = false;
     RPCPacketTp partHead;
     if (!part.GetHeader(partHead) || partHead.length > kMaxPartSlice)
         return Malformed();
     if (GetSize() == 0)
-        return StartAssembly(part, complete, true);
+        return StartAssembly(part, complete, started, true);
 
     RPCPacketTp head;
     GetHeader(head);
@@ -208,7 +215,7 @@ DWORD CRPCPacket::AddPacket(const CRPCPacket& part, bool& complete)
         uint64_t(GetSize()) + partHead.length > expected) {
         zebutil::LogMsgLn(1, "CRPCPacket::AddPacket - Invalid Packet to Add!");
         SetSize(0);
-        return StartAssembly(part, complete, partHead.number != head.number);
+        return StartAssembly(part, complete, started, partHead.number != head.number);
     }
     if (!MakeRoom(uint64_t(GetSize()) + partHead.length, expected) ||
         !AddTail(part.GetPtr() + RPCPacketTp::kSize, partHead.length)) {
@@ -235,7 +242,7 @@ bool CRPCPacket::MakeRoom(uint64_t needed, uint64_t expected)
     return SetMaxSize(DWORD(std::min(expected, std::max(needed, room + room / 2))));
 }
 
-DWORD CRPCPacket::StartAssembly(const CRPCPacket& part, bool& complete, bool unsplitAllowed)
+DWORD CRPCPacket::StartAssembly(const CRPCPacket& part, bool& complete, bool& started, bool unsplitAllowed)
 {
     RPCPacketTp head;
     part.GetHeader(head);
@@ -250,6 +257,7 @@ DWORD CRPCPacket::StartAssembly(const CRPCPacket& part, bool& complete, bool uns
         SetSize(0);
         return kOutOfMemory;
     }
+    started = true;
     complete = expected == GetSize();
     return kOk;
 }

@@ -64,6 +64,9 @@ public:
     // Appends a received part to this packet under assembly. A part of a
     // foreign packet restarts the assembly. 0, 257, or 0x10012 for a part
     // that cannot belong to any packet (the assembly is then empty).
+    // started: the part began a packet, on an empty assembly or over an
+    // unfinished one.
+    DWORD AddPacket(const CRPCPacket& part, bool& complete, bool& started);
     DWORD AddPacket(const CRPCPacket& part, bool& complete);
 
     // Little-endian fields at an offset; the caller checked the size.
@@ -77,13 +80,16 @@ public:
     // The share of a peer that the packet holds until it goes (redir::PeerShare).
     void SetCharge(std::unique_ptr<redir::ShareCharge> charge) { m_pCharge = std::move(charge); }
     bool Charged() const { return m_pCharge != nullptr; }
+    redir::ShareCharge* Charge() const { return m_pCharge.get(); }
+    // The bytes its block takes, which may be more than it holds yet.
+    uint64_t BlockBytes() const { return GetMaxSize(); }
 
 private:
     static uint64_t ExpectedSizeOf(const RPCPacketTp& head, const CRPCPacket& packet);
     // A part without the first-part flag starts one only as a whole packet
     // (peers that leave the flag clear in unsplit packets), and only when
     // unsplitAllowed: no assembly of its packet number was under way.
-    DWORD StartAssembly(const CRPCPacket& part, bool& complete, bool unsplitAllowed);
+    DWORD StartAssembly(const CRPCPacket& part, bool& complete, bool& started, bool unsplitAllowed);
     DWORD Malformed();
     // Room in the block for needed bytes of a packet of expected bytes.
     bool MakeRoom(uint64_t needed, uint64_t expected);

@@ -57,6 +57,7 @@ CRedirConnection::CRedirConnection() = default;
 
 CRedirConnection::~CRedirConnection()
 {
+    m_pShare->SetOwner(nullptr);
     // The transfer job uses everything below on the port thread: it ends first.
     LeavePort();
     // A transfer job still queued would end its record, a member, after it went.
@@ -591,7 +592,7 @@ DWORD CRedirConnection::ForwardRPCRequest(std::unique_ptr<CRPCRequest> request)
     CRPCPacket* packet = request->GetPacket();
     if (code == kOk && packet && !packet->Charged()) {
         bool refused = false;
-        packet->SetCharge(ChargeShare(packet->GetSize(), refused));
+        packet->SetCharge(ChargeQueued(*packet, refused));
         if (refused)
             code = kNoBufferSpace;
     }

@@ -88,14 +88,17 @@ public:
     bool PeerAwaitsReply();
 
     // The server's side of a call from a peer it cannot trust. The peer is
-    // read whatever is held for it: memory is bounded by refusing, never by
-    // waiting. A request of the peer is answered 0xB0015 at once when
-    // kHeldPacketLimit of its requests are held here or on their way
-    // elsewhere, or when it does not fit the share of the connection it goes
-    // to; a reply for the peer that does not fit its share is replaced by
-    // 0xB0015 (redir::PeerShare). A peer that acknowledges no byte of what it
-    // owes for the redirector's replyStallMs is dropped.
-    static constexpr size_t kHeldPacketLimit = 256;
+    // read whatever is held for it: memory is bounded by refusing or
+    // closing, never by waiting (redir::PeerShare). A request of the peer is
+    // answered 0xB0015 at once when kHeldPacketLimit of its requests are held
+    // here or on their way elsewhere (a 64th of the request ids), when it
+    // takes nothing with more than a soft share held for it, or when its
+    // bytes do not fit the share of the connection it goes to; a reply for
+    // the peer that does not fit its share is replaced by 0xB0015. Every
+    // answer is sent: a peer over its hard share is closed. A peer over its
+    // soft share that takes no byte for the redirector's replyStallMs is
+    // closed.
+    static constexpr size_t kHeldPacketLimit = 1024;
     void LimitPeer();
     bool PeerLimited() const { return m_PeerLimited; }
     // What the peer sent so far, for a server's rules on silent peers.
@@ -106,6 +109,8 @@ public:
         DWORD quietMs = 0;          // since the last byte (or since LimitPeer)
     };
     PeerActivity GetPeerActivity() const;
+    // The transfer looks at its peer's share again (redir::PeerShare).
+    void WakeTransfer();
 
     // The targets that peers shared, and over which connection each is reached.
     static CRedirConnTable& RedirConnsGlb();
@@ -189,19 +194,23 @@ private:
     bool ForLocalApp(const CRPCPacket& request) const;
     // The peer's requests held here or on their way elsewhere.
     size_t RequestsHeld();
-    // A limited peer: a charge of its share for a packet of size bytes to
-    // it; null when the packet does not fit (none is needed for others).
-    std::unique_ptr<redir::ShareCharge> ChargeShare(uint64_t size, bool& refused,
-                                                    uint64_t share = redir::PeerShare::kBytes);
-    // A limited peer begins a request: whether it is refused (answered at
-    // once here); else its charge of the share of the connection it goes to
-    // (null when that needs none). A peer notTaking what the line owes it,
-    // with replies held beyond, is refused.
-    std::unique_ptr<redir::ShareCharge> AdmitRequest(const CRPCPacket& first, uint64_t size, bool notTaking,
-                                                     bool& refused);
-    // A reply for id begins to come: whether the caller it goes to refuses
-    // it (answered at once); else its charge of that caller's share.
-    std::unique_ptr<redir::ShareCharge> AdmitReply(WORD id, uint64_t size, bool& refused);
+    // A limited peer: the charge of a packet queued for it that came
+    // uncharged; null and refused when it is a reply with data that does
+    // not fit (none is needed for others).
+    std::unique_ptr<redir::ShareCharge> ChargeQueued(const CRPCPacket& packet, bool& refused);
+    // Asks the transfer to close the line of a peer over its hard share.
+    void CloseIfOverHard();
+    // A limited peer begins a request: whether it is refused; else the
+    // charge, empty yet, of the share of the connection it goes to (null
+    // when that needs none). A peer notTaking what the line owes it, with
+    // more than its soft share held, is refused.
+    std::unique_ptr<redir::ShareCharge> AdmitRequest(const CRPCPacket& first, bool notTaking, bool& refused);
+    // A reply for id begins to come: the charge, empty yet, of the share of
+    // the caller it goes to (null when that needs none).
+    std::unique_ptr<redir::ShareCharge> AdmitReply(WORD id);
+    // A packet of the peer that begins with first is refused: the request's
+    // caller, or the caller the reply goes to, gets 0xB0015 at once.
+    void RefuseIncoming(const CRPCPacket& first);
     // The caller's request routed on under id gets the result instead of its reply.
     void RefuseRoutedReply(WORD id, DWORD result);
     // Queues a reply to the peer; one that does not fit its share goes as
@@ -252,6 +261,7 @@ private:
     std::atomic<DWORD> m_PacketsDone{0};
     std::atomic<bool> m_InsidePacket{false};
     std::atomic<DWORD> m_LastByteTick{0};
+    std::atomic<bool> m_OverHard{false};  // the transfer is to close the line
     // Replies whose route is gone and that are not queued yet.
     std::atomic<int> m_RepliesQueuing{0};
     // What is held to send to a limited peer; charges may outlive the connection.

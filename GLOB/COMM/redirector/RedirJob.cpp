@@ -29,8 +29,9 @@ constexpr DWORD kTransferTimeout = 5000;
 constexpr BYTE kFirstPartLink = 0x40;   // link byte A
 constexpr BYTE kKindMask = 0x3C;
 constexpr DWORD kLineLookMs = 50;  // the longest a look at a limited peer's line serves
-// A limited peer that owes and took nothing this long is seen as not taking its replies.
-constexpr DWORD kNotTakingMs = 1000;
+// A limited peer that owes and took nothing this long is seen as not taking
+// its replies: long enough that a reader a loaded machine paused is not.
+constexpr DWORD kNotTakingMs = 5000;
 
 BYTE HeadByte(uint64_t head, int k) { return BYTE(head >> (8 * k)); }
 
@@ -205,6 +206,9 @@ bool CRedirJob::CollectSends(DWORD ms)
             return false;
         if (result != kOk)
             m_LastError = result;
+        // A part left this side's buffers: with the line full, only because the peer took bytes.
+        else if (bytes != 0)
+            m_LineTookTick = Now();
         if (m_Outstanding > 1)
             SetDeadline(SendDeadlineMs());
         slot->Recycle(true);
@@ -426,7 +430,10 @@ void CRedirJob::LookAtLine()
     const bool writing = oldest && oldest->GetResult(bytes, 0) == kIoPending;
     DWORD unsent = 0;
     const bool owed = m_pPort->UnsentOnLine(unsent) && unsent != 0;
-    if (!writing && !owed) {
+    // A peer that holds little here, in this side's buffers and the line's,
+    // is never closed for being slow.
+    const bool overSoft = m_pRedir->m_pShare->HeldBytes() + unsent > redir::PeerShare::kSoftBytes;
+    if (!overSoft || (!writing && !owed)) {
         m_OwedSince = 0;
         return;
     }
@@ -460,10 +467,15 @@ bool CRedirJob::PeerStalled(DWORD stallLeftMs)
         return false;
     zebutil::LogErr("CRedirJob - the peer took no byte of its replies for %u ms: connection closed.",
                     unsigned(redir::RedirWaits().replyStallMs));
+    CloseOnPeer();
+    return true;
+}
+
+void CRedirJob::CloseOnPeer()
+{
     // Else the system would go on offering the peer what it does not take.
     m_pPort->ResetLineOnClose();
     BreakLine(kRedirFrameNotDelivered);
-    return true;
 }
 
 bool CRedirJob::RefusedAtStart()
@@ -471,26 +483,61 @@ bool CRedirJob::RefusedAtStart()
     if (!m_pRedir->PeerLimited())
         return false;
     const BYTE type = m_pAssembly->GetType();
-    const uint64_t size = m_pAssembly->GetExpectedSize();
     bool refused = false;
     if (type == kRPCRequest)
-        m_pAssembly->SetCharge(m_pRedir->AdmitRequest(*m_pAssembly, size, LineQuietMs() >= kNotTakingMs, refused));
+        m_pAssembly->SetCharge(m_pRedir->AdmitRequest(*m_pAssembly, LineQuietMs() >= kNotTakingMs, refused));
     else if (type == kRPCReply)
-        m_pAssembly->SetCharge(m_pRedir->AdmitReply(m_pAssembly->GetRequestID(), size, refused));
+        m_pAssembly->SetCharge(m_pRedir->AdmitReply(m_pAssembly->GetRequestID()));
     if (!refused)
+        return RefusedAsItGrows();
+    RefuseAssembly();
+    return true;
+}
+
+bool CRedirJob::RefusedAsItGrows()
+{
+    redir::ShareCharge* charge = m_pAssembly->Charge();
+    // What the assembly's block really takes, not what its packet announces.
+    if (!charge || charge->GrowTo(m_pAssembly->BlockBytes() + redir::PeerShare::kPacketCost))
         return false;
+    RefuseAssembly();
+    return true;
+}
+
+void CRedirJob::RefuseAssembly()
+{
+    const BYTE type = m_pAssembly->GetType();
+    m_pRedir->RefuseIncoming(*m_pAssembly);
     m_pRedir->NotePacketDone();
     // The peer sending a refused reply is asked to stop it.
     if (type == kRPCReply && m_AbortRequest == 0)
         m_AbortRequest = m_pAssembly->GetRequestID();
+    if (type == kRPCReply && m_RcvReplyId == m_pAssembly->GetRequestID()) {
+        m_RcvReplyId = 0;
+        m_pRedir->SetReceiving(0);
+    }
     RPCPacketTp head;
     m_pAssembly->GetHeader(head);
     m_DropNumber = head.number;
-    m_DropLeft = size - m_pAssembly->GetSize();
+    m_DropLeft = m_pAssembly->GetExpectedSize() - m_pAssembly->GetSize();
     m_Dropping = m_DropLeft != 0;
     m_pAssembly->SetSize(0);
     m_pAssembly->SetCharge(nullptr);
-    return true;
+}
+
+void CRedirJob::GiveWayIfAsked()
+{
+    if (!m_pRedir->PeerLimited())
+        return;
+    if (m_pRedir->m_OverHard) {
+        zebutil::LogErr("CRedirJob - more than %u bytes held for the peer: connection closed.",
+                        unsigned(redir::PeerShare::kHardBytes));
+        CloseOnPeer();
+        return;
+    }
+    // Past the total, the packet this peer assembles goes first.
+    if (m_pRedir->m_pShare->TakeEvicted() && m_pAssembly->GetSize() != 0 && m_pAssembly->Charged())
+        RefuseAssembly();
 }
 
 bool CRedirJob::DroppedPart(const CRPCPacket& part)
@@ -526,6 +573,7 @@ void CRedirJob::NoteWhatCame()
 void CRedirJob::ReadLine()
 {
     // Looked at once a cycle: it asks the system about the line.
+    GiveWayIfAsked();
     const DWORD stallLeftMs = StallLeftMs();
     if (TakeLineBreak() || PeerStalled(stallLeftMs) || InputEndedServed())
         return;
@@ -689,10 +737,11 @@ void CRedirJob::TakePartsFrom(DWORD& taken)
         if (DroppedPart(part))
             continue;
         bool complete = false;
-        const bool starting = m_pAssembly->GetSize() == 0;
+        bool starting = false;
+        const DWORD result = m_pAssembly->AddPacket(part, complete, starting);
+        // A packet that restarts an unfinished one gives its charge back.
         if (starting)
             m_pAssembly->SetCharge(nullptr);
-        const DWORD result = m_pAssembly->AddPacket(part, complete);
         if (result == kOutOfMemory) {
             TerminateJob(kOutOfMemory);
             return;
@@ -704,7 +753,7 @@ void CRedirJob::TakePartsFrom(DWORD& taken)
             }
             continue;
         }
-        if (starting && RefusedAtStart())
+        if (starting ? RefusedAtStart() : RefusedAsItGrows())
             continue;
         if (m_pAssembly->GetType() == kRPCReply && (starting || m_RcvReplyId == 0)) {
             m_RcvReplyId = m_pAssembly->GetRequestID();

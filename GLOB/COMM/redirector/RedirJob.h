@@ -74,14 +74,15 @@ private:
     void SendControl(BYTE type, WORD id);
 
     // A limited peer (see CRedirConnection::LimitPeer): the time left before
-    // it counts as stalled (INFINITE: it owes nothing). It owes while a send
-    // is pending or the line holds bytes it has not acknowledged, whether
-    // this side holds more or not; it stalls when it acknowledged no byte
-    // for so long since it began to owe. Writes do not count: the kernel
-    // takes them into its buffer whether the peer reads or not. Progress is
-    // judged by what the peer acknowledged, not by the line's queue falling:
-    // a kernel wakes a writer only once a good part of its send buffer
-    // drained, and refills what a reader takes at once.
+    // it counts as stalled (INFINITE: it owes nothing that counts). It owes
+    // while more than its soft share is held for it, here and in the line's
+    // buffers, and a send is pending or the line holds bytes it has not
+    // acknowledged; it stalls when it
+    // took no byte for so long since it began to owe. It took bytes when it
+    // acknowledged some, or when a part left this side's buffers (the line
+    // being full, the kernel takes a part only once the peer read):
+    // acknowledgements alone stand still while a slow reader takes less
+    // than a kernel reopens its window for.
     DWORD StallLeftMs();
     // Whether the peer owes bytes now, and whether it took some since the last look.
     void LookAtLine();
@@ -95,6 +96,15 @@ private:
     // its parts then dropped as they come; else the assembly holds the share
     // it is charged.
     bool RefusedAtStart();
+    // A part was added: whether the bytes the assembly holds now are beyond
+    // its share, the packet then refused.
+    bool RefusedAsItGrows();
+    // Answers the packet under assembly 0xB0015, drops it and the rest of its parts.
+    void RefuseAssembly();
+    // A peer over its hard share is closed; one that is to give way past
+    // the total loses the packet it assembles.
+    void GiveWayIfAsked();
+    void CloseOnPeer();
     // Drops a part of a refused packet; false when the part is not of it.
     bool DroppedPart(const CRPCPacket& part);
     // Tells the connection what the last read brought.

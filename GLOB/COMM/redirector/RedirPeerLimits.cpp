@@ -15,6 +15,7 @@ using namespace comm;
 void CRedirConnection::LimitPeer()
 {
     m_LastByteTick = Now();
+    m_pShare->SetOwner(this);
     m_PeerLimited = true;
 }
 
@@ -46,57 +47,92 @@ bool CRedirConnection::ForLocalApp(const CRPCPacket& request) const
     return shareId < 0 && request.GetTargetID() == shareId && (key == 0 || key == m_ShareKey);
 }
 
-std::unique_ptr<redir::ShareCharge> CRedirConnection::ChargeShare(uint64_t size, bool& refused, uint64_t share)
+std::unique_ptr<redir::ShareCharge> CRedirConnection::ChargeQueued(const CRPCPacket& packet, bool& refused)
 {
     refused = false;
     if (!m_PeerLimited)
         return nullptr;
-    std::unique_ptr<redir::ShareCharge> charge = m_pShare->TryCharge(size, share);
-    refused = charge == nullptr;
+    const uint64_t cost = packet.GetSize() + redir::PeerShare::kPacketCost;
+    std::unique_ptr<redir::ShareCharge> charge = m_pShare->BeginReply();
+    // A reply with data that does not fit goes as a refusal; all else is
+    // held, and a peer over its hard share with it is closed.
+    if (!charge->Grow(cost)) {
+        refused = packet.GetType() == kRPCReply && packet.GetDataSize() != 0;
+        if (refused)
+            return nullptr;
+        charge->Force(cost);
+    }
+    CloseIfOverHard();
     return charge;
 }
 
-std::unique_ptr<redir::ShareCharge> CRedirConnection::AdmitRequest(const CRPCPacket& first, uint64_t size,
-                                                                   bool notTaking, bool& refused)
+void CRedirConnection::CloseIfOverHard()
+{
+    // The transfer closes the line at its next look.
+    if (m_pShare->OverHard() && !m_OverHard.exchange(true))
+        WakeTransfer();
+}
+
+void CRedirConnection::WakeTransfer()
+{
+    if (m_pPort)
+        m_pPort->TriggerPortEv(0);
+}
+
+std::unique_ptr<redir::ShareCharge> CRedirConnection::AdmitRequest(const CRPCPacket& first, bool notTaking,
+                                                                   bool& refused)
 {
     // A caller that reads nothing would keep the programs it calls busy, at
-    // the pace it writes, with answers that are dropped at its share.
-    const bool repliesPile =
-        m_pShare->HeldBytes() != 0 || m_pShare->HeldSmallPackets() != 0 || m_pShare->HeldOwed() != 0;
+    // the pace it writes, with answers that pile up for it.
+    const bool repliesPile = m_pShare->HeldBytes() > redir::PeerShare::kSoftBytes;
     // The server's own commands (keep-alive, share, cancel) wait only in the
     // queue the server works through: a caller at its bound of requests held
     // elsewhere still gets them, and that queue has a bound of its own.
     const size_t held = first.GetTargetID() == kServerTarget ? m_pReceived->GetSize() : RequestsHeld();
     refused = (notTaking && repliesPile) || held >= kHeldPacketLimit;
+    if (refused || ForLocalApp(first))
+        return nullptr;
+    // A target not found here is answered once the request is whole.
     std::unique_ptr<redir::ShareCharge> charge;
-    if (!refused && !ForLocalApp(first)) {
-        // A target not found here is answered once the request is whole.
-        CConnection* target = RedirConnsGlb().Find(first.GetTargetID(), first.GetTargetKey());
-        auto* redir = dynamic_cast<CRedirConnection*>(target);
-        if (redir)
-            CConnection::UseIfValid(redir, [&] { charge = redir->ChargeShare(size, refused, redir::PeerShare::kRequestBytes); });
+    CConnection* target = RedirConnsGlb().Find(first.GetTargetID(), first.GetTargetKey());
+    auto* redir = dynamic_cast<CRedirConnection*>(target);
+    if (redir) {
+        CConnection::UseIfValid(redir, [&] {
+            if (redir->m_PeerLimited)
+                charge = redir->m_pShare->BeginRequest(m_pShare);
+        });
     }
-    if (refused)
-        ReplyAtOnce(first.GetRequestID(), kNoBufferSpace);
     return charge;
 }
 
-std::unique_ptr<redir::ShareCharge> CRedirConnection::AdmitReply(WORD id, uint64_t size, bool& refused)
+std::unique_ptr<redir::ShareCharge> CRedirConnection::AdmitReply(WORD id)
 {
-    refused = false;
     RPCLinkInfoTp route;
     if (!m_pReplyRoutes->Lookup(id, route) || !route.conn)
         return nullptr;
     std::unique_ptr<redir::ShareCharge> charge;
     CRedirConnection* caller = route.conn;
-    const bool valid = CConnection::UseIfValid(caller, [&] {
-        charge = caller->ChargeShare(size, refused);
-        if (refused)
-            caller->RefuseRoutedReply(route.otherId, kNoBufferSpace);
+    CConnection::UseIfValid(caller, [&] {
+        if (caller->m_PeerLimited)
+            charge = caller->m_pShare->BeginReply();
     });
-    if (valid && refused)
-        RemoveRoutes(id);
     return charge;
+}
+
+void CRedirConnection::RefuseIncoming(const CRPCPacket& first)
+{
+    const WORD id = first.GetRequestID();
+    if (first.GetType() == kRPCRequest) {
+        ReplyAtOnce(id, kNoBufferSpace);
+        return;
+    }
+    RPCLinkInfoTp route;
+    if (!m_pReplyRoutes->Lookup(id, route))
+        return;
+    CRedirConnection* caller = route.conn;
+    if (caller)
+        CConnection::UseIfValid(caller, [&] { caller->RefuseRoutedReply(route.otherId, kNoBufferSpace); });
+    RemoveRoutes(id);
 }
 
 void CRedirConnection::RefuseRoutedReply(WORD id, DWORD result)
@@ -110,9 +146,8 @@ void CRedirConnection::RefuseRoutedReply(WORD id, DWORD result)
 
 DWORD CRedirConnection::QueueReply(std::unique_ptr<CRPCRequest> reply, WORD peerId)
 {
-    const bool small = reply->GetSize() <= redir::PeerShare::kSmallPacketBytes;
     const DWORD code = ForwardRPCRequest(std::move(reply));
-    return code == kNoBufferSpace && !small ? ReplyAtOnce(peerId, kNoBufferSpace) : code;
+    return code == kNoBufferSpace ? ReplyAtOnce(peerId, kNoBufferSpace) : code;
 }
 
 void CRedirConnection::NoteBytesRead(bool insidePacket)

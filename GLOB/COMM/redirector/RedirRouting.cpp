@@ -69,8 +69,11 @@ DWORD CRedirConnection::ReplyAtOnce(WORD id, DWORD result, bool owed)
     DWORD code = reply ? reply->CreateReply(kRPCReply, {result, id, 0}, none) : kOutOfMemory;
     if (code != kOk)
         return code;
-    if (owed && m_PeerLimited)
-        reply->GetPacket()->SetCharge(m_pShare->ChargeOwed());
+    if (m_PeerLimited) {
+        reply->GetPacket()->SetCharge(
+            m_pShare->ChargeAnswer(reply->GetPacket()->GetSize() + redir::PeerShare::kPacketCost, owed));
+        CloseIfOverHard();
+    }
     return ForwardRPCRequest(std::move(reply));
 }
 

@@ -17,7 +17,7 @@ struct Waits {
     std::atomic<DWORD> finishMs{60000};             // outstanding sends at the transfer's end
     std::atomic<DWORD> routeAgeMs{3600000};         // routes older than this are dropped
     std::atomic<DWORD> portWaitMs{5000};            // the longest single wait of the transfer
-    std::atomic<DWORD> replyStallMs{60000};         // a limited peer that takes no byte this long is dropped
+    std::atomic<DWORD> replyStallMs{60000};         // a limited peer over its soft share that takes no byte this long is dropped
     std::atomic<DWORD> serverPollMs{333};
     std::atomic<DWORD> serverStartMs{5000};         // the server must appear within this
     std::atomic<DWORD> serverGraceMs{200};          // and gets this once it did

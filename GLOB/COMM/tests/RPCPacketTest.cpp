@@ -190,6 +190,37 @@ TEST(RPCPacketTest, AnUnsplitPacketWithoutTheFirstPartFlagIsTaken)
     }
 }
 
+// The assembly tells when a part began a packet, also over an unfinished
+// one: the server admits every packet it starts.
+TEST(RPCPacketTest, APartThatBeginsAPacketSaysSo)
+{
+    auto split = MakeRequest(3000, 5);
+    std::unique_ptr<CRPCPacket> first;
+    std::unique_ptr<CRPCPacket> second;
+    bool last = false;
+    ASSERT_EQ(split->GetPart(0, 1024, first, last), kOk);
+    ASSERT_EQ(split->GetPart(1, 1024, second, last), kOk);
+    struct Case {
+        const char* name;
+        std::vector<const CRPCPacket*> before;
+        const CRPCPacket* part;
+        bool started;
+    } cases[] = {
+        {"first part on an empty assembly", {}, first.get(), true},
+        {"next part of the packet", {first.get()}, second.get(), false},
+        {"first part over an unfinished packet", {first.get(), second.get()}, first.get(), true},
+    };
+    for (const Case& c : cases) {
+        CRPCPacket assembled;
+        bool complete = false;
+        bool started = false;
+        for (const CRPCPacket* part : c.before)
+            ASSERT_EQ(assembled.AddPacket(*part, complete), kOk) << c.name;
+        ASSERT_EQ(assembled.AddPacket(*c.part, complete, started), kOk) << c.name;
+        EXPECT_EQ(started, c.started) << c.name;
+    }
+}
+
 // Sizes from the peer are summed in 64 bits and capped; a bad part empties
 // the assembly with 0x10012.
 TEST(RPCPacketTest, MalformedPartsAreRefused)

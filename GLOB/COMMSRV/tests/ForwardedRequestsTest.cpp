@@ -30,8 +30,8 @@ using namespace srvtest;
 namespace {
 
 // More requests than the server holds of one caller: the rest are refused.
-constexpr int kManyRequests = 300;
 constexpr int kForwardedUnanswered = int(CRedirConnection::kHeldPacketLimit);
+constexpr int kManyRequests = kForwardedUnanswered + 44;
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 // served meanwhile.
 #include "CommSrvTestSupport.h"
 #include "RawCall.h"
+#include "SharedApp.h"
 
 #include "COMM/core/CommResults.h"
 #include "COMM/redirector/RPCPacket.h"
@@ -105,21 +106,22 @@ TEST_F(HostileCallsTest, AClientThatNeverReadsIsReadOnWithinItsShareThenDroppedW
     EXPECT_EQ(result, kOk);
 }
 
-// A client that asks a little now and then and reads nothing: the server
-// writes each reply into the kernel's buffer, which takes them long after
-// the client's window closed; the client is dropped once it took nothing
-// for the stall time, however often the server wrote to it.
+// A client that asks on and reads nothing: the server writes each reply
+// into the kernel's buffer, which takes them long after the client's window
+// closed; once more than its soft share is held for it, the client is
+// dropped when it took nothing for the stall time, however often the server
+// wrote to it.
 TEST_F(HostileCallsTest, AClientThatAsksOnButTakesNoReplyIsDroppedAfterTheStall)
 {
     const DWORD stallMs = DWORD(plat::testing::ScaledMs(2000));
     LoweredWait stall(redir::RedirWaits().replyStallMs, stallMs);
+    SharedApp app;
+    ASSERT_TRUE(app.Shared());
     RawCall asker(CRedirPort::RedirServiceID(), kSmallReceiveBuffer);
     ASSERT_TRUE(asker.Connected());
-    std::string few;
-    for (WORD id = 1; id <= 64; ++id)
-        few += RawCall::KeepAlivePacket(id);
-    // 128 replies a second: its window is full within seconds, the line's
-    // limit not reached for half a minute.
+    // 64 replies of 16 KiB a half second: its window is full at once, its
+    // soft share passed within a second or two.
+    const std::string few = RawCall::RequestPackets(64, SharedApp::kTarget, SharedApp::Asking(16 << 10));
     const Clock::time_point start = Clock::now();
     const auto bound = std::chrono::milliseconds(stallMs) + std::chrono::seconds(10);
     bool dropped = false;

@@ -9,6 +9,7 @@
 
 #include "COMM/core/CommResults.h"
 #include "COMM/ports/TcpResults.h"
+#include "COMM/redirector/PeerShare.h"
 #include "COMM/redirector/RPCPacket.h"
 #include "COMM/redirector/RedirConnection.h"
 #include "COMM/redirector/RedirPort.h"
@@ -300,17 +301,21 @@ TEST_F(KeepsReadingTest, ACallerThatStopsAfterItsRequestIsClosedAfterTheStall)
 }
 
 // Many callers send one large request each to one application and read
-// nothing: the server reads them all, holds a bounded share for the
-// application and refuses the rest at once; the application is read on
-// and answers, and a caller of another application is served throughout.
-TEST_F(KeepsReadingTest, LargeRequestsBeyondAnApplicationsShareAreRefusedAtOnce)
+// nothing: the server reads them all and holds each as it comes (a caller
+// that holds nothing at an application gets its request through); past the
+// total of all peers the caller holding most is refused, never the one that
+// asks (how many depends on the application's pace); the application is
+// read on and answers, and a caller of another application is served
+// throughout.
+TEST_F(KeepsReadingTest, LargeRequestsOfManyCallersAreHeldWithinTheTotal)
 {
-    // Together four times an application's share and beyond the growth
-    // bound: a server that held them all would break that bound.
-    constexpr int kCallers = 32;
+    // Together beyond the total that the server holds for all peers.
+    constexpr int kCallers = 48;
     constexpr size_t kSize = 8000000;
-    constexpr uint64_t kGrowthBound = 200 << 20;
-    static_assert(kCallers * kSize > kGrowthBound);
+    // The total, with what the allocator keeps of the blocks of refused
+    // requests and the application's own copy of the one it reads.
+    constexpr uint64_t kGrowthBound = redir::PeerShare::kTotalBytes * 3 / 2 + (64 << 20);
+    static_assert(kCallers * kSize > redir::PeerShare::kTotalBytes);
     SharedApp app;
     ASSERT_TRUE(app.Shared());
     RawApp other(kEchoTarget);
@@ -351,8 +356,8 @@ TEST_F(KeepsReadingTest, LargeRequestsBeyondAnApplicationsShareAreRefusedAtOnce)
         answered += reply->result == kOk && reply->data.size() == 64 ? 1 : 0;
     }
     EXPECT_LT(peak - before, kGrowthBound) << "bytes held at most";
+    RecordProperty("PeakHeldMiB", int((peak - before) >> 20));
     EXPECT_EQ(refused + answered, kCallers);
-    EXPECT_GT(refused, 0);
     EXPECT_GT(answered, 0);
     EXPECT_LT(slowest, std::chrono::milliseconds(plat::testing::ScaledMs(2000))) << "the other caller's slowest answer";
     Client later;

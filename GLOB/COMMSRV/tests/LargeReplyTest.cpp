@@ -72,8 +72,8 @@ TEST_F(LargeReplyTest, AReaderWithASmallWindowGetsALargeReplyWhole)
 // window, and one that takes a few KiB at long intervals (a kernel wakes a
 // writer only once a good part of its send buffer drained, which neither
 // brings about), are served to their end however long they read; one that
-// takes nothing is closed once it took nothing for the bound, whether the
-// server still holds a part of its reply or the kernel's buffers hold all of it.
+// takes nothing of a reply beyond its soft share is closed once it took
+// nothing for the bound, and one whose small reply the buffers hold stays.
 TEST_F(LargeReplyTest, ReadersAreServedWhileTheyTakeBytesAndClosedOnceTheyTakeNone)
 {
     struct Reader {
@@ -82,13 +82,14 @@ TEST_F(LargeReplyTest, ReadersAreServedWhileTheyTakeBytesAndClosedOnceTheyTakeNo
         int window;
         ReadPace pace;  // none: it never reads
         bool reads;
+        bool stays;
     };
     const Reader kReaders[] = {
-        {"a slow reader", 16 << 20, kSmallWindow, {16384, int(2 * kStallMs)}, true},
+        {"a slow reader", 16 << 20, kSmallWindow, {16384, int(2 * kStallMs)}, true, true},
         {"a burst reader", 256 << 10, kBurstWindow,
-         {kBurstBytes * 1000 / (kStallMs * 6 / 10), int(2 * kStallMs), int(kStallMs * 6 / 10)}, true},
-        {"a non-reader of a reply beyond the buffers", 16 << 20, kSmallWindow, {}, false},
-        {"a non-reader of a reply the kernel's buffers hold", 24 << 10, kSmallWindow, {}, false},
+         {kBurstBytes * 1000 / (kStallMs * 6 / 10), int(2 * kStallMs), int(kStallMs * 6 / 10)}, true, true},
+        {"a non-reader of a reply beyond the buffers", 16 << 20, kSmallWindow, {}, false, false},
+        {"a non-reader of a reply the kernel's buffers hold", 24 << 10, kSmallWindow, {}, false, true},
     };
     LoweredWait stall(redir::RedirWaits().replyStallMs, kStallMs);
     SharedApp app;
@@ -101,13 +102,13 @@ TEST_F(LargeReplyTest, ReadersAreServedWhileTheyTakeBytesAndClosedOnceTheyTakeNo
     }
     ASSERT_TRUE(Eventually([&] { return server.EntryCount() == callsBefore + std::size(kReaders); }));
     std::vector<std::future<uint64_t>> replies;
-    size_t readers = 0;
+    size_t staying = 0;
     for (size_t k = 0; k < std::size(kReaders); ++k) {
         const Reader& r = kReaders[k];
         const std::string request = RawCall::RequestPacket(1, SharedApp::kTarget, SharedApp::Asking(r.replySize));
         ASSERT_EQ(calls[k]->WriteSome(request), request.size()) << r.what;
+        staying += r.stays ? 1 : 0;
         if (r.reads) {
-            ++readers;
             replies.push_back(std::async(std::launch::async, [&call = *calls[k], pace = r.pace] {
                 return call.ReadReply(pace.forMs + kAfterStallMs, pace);
             }));
@@ -116,15 +117,17 @@ TEST_F(LargeReplyTest, ReadersAreServedWhileTheyTakeBytesAndClosedOnceTheyTakeNo
 
     // Looked at from the server's side: a reader that looked would take what
     // the kernel still holds for it.
-    EXPECT_TRUE(Eventually([&] { return server.EntryCount() == callsBefore + readers; },
+    EXPECT_TRUE(Eventually([&] { return server.EntryCount() == callsBefore + staying; },
                            int(kStallMs) + kAfterStallMs))
-        << "a reader that takes nothing stays";
+        << "a reader that takes nothing of a large reply stays";
     for (size_t k = 0, reply = 0; k < std::size(kReaders); ++k) {
         const Reader& r = kReaders[k];
-        if (!r.reads)
-            continue;
-        EXPECT_EQ(replies[reply++].get(), r.replySize) << r.what;
-        EXPECT_FALSE(calls[k]->ClosedByServer(0)) << r.what << " was closed";
+        if (r.reads) {
+            EXPECT_EQ(replies[reply++].get(), r.replySize) << r.what;
+        }
+        if (r.stays) {
+            EXPECT_FALSE(r.reads ? calls[k]->ClosedByServer(0) : calls[k]->ResetByServer(0)) << r.what << " was closed";
+        }
     }
 }
 

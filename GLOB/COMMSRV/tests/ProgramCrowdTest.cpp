@@ -44,7 +44,9 @@ std::pair<std::string, std::string> DescriptorLimits(int pid)
     return {};
 }
 
-// A client that pushes keep-alive requests and never reads, on a thread of its own.
+// A client that pushes keep-alive requests and never reads, on a thread of
+// its own, at a pace whose answers stay inside its hard share for the test's
+// time (past it, the server closes it for its own sake).
 class Flooder {
 public:
     explicit Flooder(uint16_t port) : m_call(port, kSmallReceiveBuffer)
@@ -52,9 +54,11 @@ public:
         for (WORD id = 1; id <= 256; ++id)
             m_burst += RawCall::KeepAlivePacket(id);
         m_thread = std::thread([this] {
-            while (!m_stop)
+            while (!m_stop) {
                 if (m_call.Writable(100))
                     m_call.WriteRepeated(m_burst);
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
         });
     }
     ~Flooder()

@@ -313,7 +313,8 @@ bool RawCall::WriteAll(const std::string& bytes, int ms)
 {
     const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
     size_t written = 0;
-    while (written < bytes.size() && Writable(MsLeft(end)))
+    // A line in error stays writable: the time bounds the loop.
+    while (written < bytes.size() && MsLeft(end) > 0 && Writable(MsLeft(end)))
         written += WriteSome(std::string_view(bytes).substr(written));
     return written == bytes.size();
 }

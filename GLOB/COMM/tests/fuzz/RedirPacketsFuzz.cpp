@@ -52,7 +52,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0;
         at += partSize;
         bool complete = false;
-        if (assembly.AddPacket(part, complete) != 0 || !complete)
+        bool started = false;
+        const DWORD result = assembly.AddPacket(part, complete, started);
+        // A packet the assembly starts begins with the part that started it:
+        // the server admits it there.
+        if (result == 0 && started &&
+            (assembly.GetSize() != partSize || std::memcmp(assembly.GetPtr(), part.GetPtr(), partSize) != 0))
+            __builtin_trap();
+        if (result != 0 || !complete)
             continue;
         CheckRoundTrip(assembly);
         assembly.SetSize(0);

@@ -1,0 +1,72 @@
+#include "COMM/redirector/PeerShare.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using redir::PeerShare;
+
+namespace {
+
+std::shared_ptr<PeerShare> ShareOfAPeer()
+{
+    return std::make_shared<PeerShare>();
+}
+
+}  // namespace
+
+// An application's share bounds the callers that already hold there, each
+// keeping its own part; a caller that holds nothing there gets through.
+TEST(PeerShareTest, EachCallerHasItsPartAndOneHoldingNothingGetsThrough)
+{
+    const auto app = ShareOfAPeer();
+    const auto large = ShareOfAPeer();
+    const auto small = ShareOfAPeer();
+    const auto upload = app->BeginRequest(large);
+    ASSERT_TRUE(upload->Grow(PeerShare::kRequestBytes + 1)) << "a caller holding nothing is refused";
+    const auto first = app->BeginRequest(small);
+    EXPECT_TRUE(first->Grow(1000)) << "refused for another caller's bytes";
+    const auto second = app->BeginRequest(small);
+    EXPECT_TRUE(second->Grow(PeerShare::kCallerPart - 1000)) << "refused inside its own part";
+    EXPECT_FALSE(second->Grow(1)) << "beyond its part and the application's share";
+    EXPECT_FALSE(app->BeginRequest(large)->Grow(1)) << "the caller over its part got more";
+    EXPECT_EQ(app->HeldBytes(), PeerShare::kRequestBytes + 1 + PeerShare::kCallerPart);
+    EXPECT_EQ(large->CausedBytes(), PeerShare::kRequestBytes + 1);
+}
+
+// Past the total, the peer that causes most gives way, never the one asking.
+TEST(PeerShareTest, PastTheTotalThePeerHoldingMostGivesWay)
+{
+    const auto app = ShareOfAPeer();
+    const auto greedy = ShareOfAPeer();
+    const auto modest = ShareOfAPeer();
+    const auto modestRequest = app->BeginRequest(modest);
+    ASSERT_TRUE(modestRequest->Grow(1000));
+    const auto greedyRequest = app->BeginRequest(greedy);
+    ASSERT_TRUE(greedyRequest->Grow(PeerShare::kTotalBytes - PeerShare::Total()));
+    EXPECT_TRUE(modestRequest->Grow(1000)) << "the one asking was refused";
+    EXPECT_TRUE(greedy->TakeEvicted());
+    EXPECT_FALSE(modest->TakeEvicted());
+    EXPECT_FALSE(greedyRequest->Grow(1)) << "the peer holding most got more past the total";
+}
+
+// A reply fits the caller's hard share, or comes while it holds nothing;
+// an answer is held whatever, and marks the peer over its hard share.
+TEST(PeerShareTest, RepliesFitTheHardShareAndAnswersAreAlwaysHeld)
+{
+    const auto caller = ShareOfAPeer();
+    const auto first = caller->BeginReply();
+    ASSERT_TRUE(first->Grow(PeerShare::kHardBytes + 1)) << "a caller holding nothing is refused its reply";
+    EXPECT_FALSE(caller->OverHard()) << "a reply it took while holding nothing counts against it";
+    EXPECT_FALSE(caller->BeginReply()->Grow(1)) << "a second reply beyond the hard share";
+    std::unique_ptr<redir::ShareCharge> answers[2];
+    answers[0] = caller->ChargeAnswer(PeerShare::kHardBytes, true);
+    EXPECT_FALSE(caller->OverHard());
+    answers[1] = caller->ChargeAnswer(1, false);
+    EXPECT_TRUE(caller->OverHard());
+    EXPECT_EQ(caller->HeldOwed(), 1u);
+    for (auto& answer : answers)
+        answer.reset();
+    EXPECT_FALSE(caller->OverHard());
+    EXPECT_EQ(caller->HeldOwed(), 0u);
+}

@@ -1,0 +1,351 @@
+// Honest callers as the field has them (slow readers, deep pipelines, large
+// uploads, large replies side by side) through the server's core in this
+// process: every request is answered 0, none refused, reset or left without
+// an answer. Then hostile callers, beside which another caller is served.
+#include "CommSrvTestSupport.h"
+#include "RawApp.h"
+#include "RawCall.h"
+#include "SharedApp.h"
+
+#include "COMM/core/CommResults.h"
+#include "COMM/redirector/PeerShare.h"
+#include "COMM/redirector/RPCPacket.h"
+#include "COMM/redirector/RedirConnection.h"
+#include "COMM/redirector/RedirPort.h"
+#include "COMM/redirector/RedirTiming.h"
+#include "PLATFORM/testing/TimeScale.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace comm;
+using namespace srvtest;
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kEchoTarget = -30;
+
+int AnswerMs()
+{
+    return plat::testing::ScaledMs(20000);
+}
+
+// How the requests of a row ended.
+struct Outcome {
+    int asked = 0;
+    int answered = 0;  // result 0 with the data asked
+    int refused = 0;
+    int wrong = 0;     // another result, or data of another size
+    int missing = 0;   // no answer, or the line closed
+};
+
+// Reads the answers to count requests, each with size bytes of data.
+void ReadAnswers(RawCall& call, int count, size_t size, Outcome& out)
+{
+    out.asked += count;
+    for (int k = 0; k < count; ++k) {
+        const std::optional<RawCall::Packet> reply = call.NextPacket(AnswerMs());
+        if (!reply || reply->type != kRPCReply) {
+            out.missing += count - k;
+            return;
+        }
+        if (reply->result == kNoBufferSpace)
+            ++out.refused;
+        else if (reply->result == kOk && reply->data.size() == size)
+            ++out.answered;
+        else
+            ++out.wrong;
+    }
+}
+
+std::string Padded(size_t asked, size_t size)
+{
+    std::string data = SharedApp::Asking(asked);
+    data.resize(size, ' ');
+    return data;
+}
+
+// The first part of a request that announces dataLength bytes and carries
+// carried of them, under packet number 1.
+std::string FirstPart(WORD id, int target, DWORD dataLength, size_t carried)
+{
+    std::string part = RawCall::RequestPacket(id, target, std::string(carried, 'u'));
+    // The unsplit packet's head and extension, now announcing more than it carries.
+    part[1] = char(0x81);
+    for (int k = 0; k < 4; ++k)
+        part[20 + k] = char(dataLength >> (8 * k));
+    return part;
+}
+
+// A following part of packet number 1 with size bytes.
+std::string NextPart(size_t size)
+{
+    std::string part = {char(kRPCRequest), char(0x01)};
+    for (int k = 0; k < 4; ++k)
+        part += char(size >> (8 * k));
+    return part + std::string(size, 'u');
+}
+
+// Another caller's echoes of 64 bytes to target every pause while busy() holds.
+Outcome EchoWhile(int target, const std::function<bool()>& busy, std::chrono::milliseconds pause)
+{
+    Outcome out;
+    RawCall other(CRedirPort::RedirServiceID());
+    const std::string data = target == SharedApp::kTarget ? Padded(64, 64) : std::string(64, 'e');
+    for (WORD id = 1; busy() && id < 2000; ++id) {
+        if (!other.WriteAll(RawCall::RequestPacket(id, target, data), AnswerMs())) {
+            ++out.missing;
+            break;
+        }
+        ReadAnswers(other, 1, 64, out);
+        std::this_thread::sleep_for(pause);
+    }
+    return out;
+}
+
+// A line that shares target and then reads nothing.
+bool ShareAndReadNothing(RawCall& line, int target)
+{
+    constexpr WORD kCheckId = 900;
+    if (!line.Connected() || !line.WriteAll(RawCall::SharePacket(target) + RawCall::KeepAlivePacket(kCheckId), 5000))
+        return false;
+    const std::optional<RawCall::Packet> reply = line.NextPacket(AnswerMs());
+    return reply && reply->id == kCheckId;
+}
+
+struct Row {
+    const char* name;
+    std::function<Outcome()> run;
+};
+
+}  // namespace
+
+class HonestCallersTest : public InProcessServerTest {
+protected:
+    void SetUp() override
+    {
+        InProcessServerTest::SetUp();
+        m_echo = std::make_unique<RawApp>(kEchoTarget);
+        m_app = std::make_unique<SharedApp>();
+        ASSERT_TRUE(m_echo->Shared());
+        ASSERT_TRUE(m_app->Shared());
+    }
+    void TearDown() override
+    {
+        m_app.reset();
+        m_echo.reset();
+        InProcessServerTest::TearDown();
+    }
+
+    std::unique_ptr<RawApp> m_echo;
+    std::unique_ptr<SharedApp> m_app;
+};
+
+TEST_F(HonestCallersTest, EveryRequestIsAnsweredNothingRefusedResetOrMissing)
+{
+    // The stall rule at a few seconds: a reader that takes a little each
+    // second for longer than that is not a staller.
+    const DWORD stallMs = DWORD(plat::testing::ScaledMs(3000));
+    LoweredWait stall(redir::RedirWaits().replyStallMs, stallMs);
+    const std::vector<Row> rows = {
+        {"a reply of 300 kB read at 1 kB a second",
+         [&] {
+             Outcome out;
+             RawCall caller(CRedirPort::RedirServiceID());
+             caller.WriteAll(RawCall::RequestPacket(1, SharedApp::kTarget, SharedApp::Asking(300000)), AnswerMs());
+             const uint64_t got = caller.ReadReply(int(4 * stallMs) + AnswerMs(), {1000, int(3 * stallMs), 1000});
+             out.asked = 1;
+             (got == 300000 ? out.answered : out.missing) += 1;
+             return out;
+         }},
+        {"an 8 kB echo read at 1 kB a second through small buffers",
+         [&] {
+             Outcome out;
+             RawCall caller(CRedirPort::RedirServiceID(), kSmallReceiveBuffer, kSmallReceiveBuffer);
+             caller.WriteAll(RawCall::RequestPacket(1, kEchoTarget, std::string(8000, 'k')), AnswerMs());
+             out.asked = 1;
+             (caller.ReadReply(AnswerMs(), {1000, 8000, 1000}) == 8000 ? out.answered : out.missing) += 1;
+             return out;
+         }},
+        {"keep-alives with pauses longer than the stall time",
+         [&] {
+             Outcome out;
+             RawCall caller(CRedirPort::RedirServiceID());
+             for (WORD id = 1; id <= 3; ++id) {
+                 std::this_thread::sleep_for(std::chrono::milliseconds(stallMs + 500));
+                 caller.WriteAll(RawCall::KeepAlivePacket(id), AnswerMs());
+                 ReadAnswers(caller, 1, 0, out);
+             }
+             return out;
+         }},
+        {"300 small echoes pipelined, read at once",
+         [] {
+             Outcome out;
+             RawCall caller(CRedirPort::RedirServiceID());
+             caller.WriteAll(RawCall::RequestPackets(300, kEchoTarget, std::string(16, 's')), AnswerMs());
+             ReadAnswers(caller, 300, 16, out);
+             return out;
+         }},
+        {"1000 small echoes pipelined, read two seconds later",
+         [] {
+             Outcome out;
+             RawCall caller(CRedirPort::RedirServiceID());
+             caller.WriteAll(RawCall::RequestPackets(1000, kEchoTarget, std::string(16, 's')), AnswerMs());
+             std::this_thread::sleep_for(std::chrono::seconds(2));
+             ReadAnswers(caller, 1000, 16, out);
+             return out;
+         }},
+        {"1000 keep-alives, read two seconds later",
+         [] {
+             Outcome out;
+             RawCall caller(CRedirPort::RedirServiceID());
+             std::string keepAlives;
+             for (WORD id = 1; id <= 1000; ++id)
+                 keepAlives += RawCall::KeepAlivePacket(id);
+             caller.WriteAll(keepAlives, AnswerMs());
+             std::this_thread::sleep_for(std::chrono::seconds(2));
+             ReadAnswers(caller, 1000, 0, out);
+             return out;
+         }},
+        {"large replies pipelined two at a time",
+         [] {
+             Outcome out;
+             RawCall caller(CRedirPort::RedirServiceID());
+             for (WORD round = 0; round < 5; ++round) {
+                 caller.WriteAll(RawCall::RequestPacket(WORD(2 * round + 1), SharedApp::kTarget, SharedApp::Asking(3000000)) +
+                                     RawCall::RequestPacket(WORD(2 * round + 2), SharedApp::kTarget, SharedApp::Asking(3000000)),
+                                 AnswerMs());
+                 ReadAnswers(caller, 2, 3000000, out);
+             }
+             return out;
+         }},
+        {"two threads of one caller, each with large replies",
+         [] {
+             Outcome out;
+             Client client;
+             std::vector<DWORD> results(20, kOk + 1);
+             std::vector<size_t> sizes(20, 0);
+             auto ask = [&](int first) {
+                 for (int k = first; k < first + 10; ++k) {
+                     std::string asking = SharedApp::Asking(3000000);
+                     CommResTp res;
+                     results[k] = client.conn->DoSWDevJob(asking.data(), DWORD(asking.size()), res, DWORD(AnswerMs()),
+                                                          nullptr, SharedApp::kTarget, 0, -1);
+                     sizes[k] = res.m_Reply.GetSize();
+                 }
+             };
+             std::thread second(ask, 10);
+             ask(0);
+             second.join();
+             out.asked = 20;
+             for (int k = 0; k < 20; ++k) {
+                 if (results[k] == kNoBufferSpace)
+                     ++out.refused;
+                 else if (results[k] == kOk && sizes[k] == 3000000)
+                     ++out.answered;
+                 else
+                     ++out.wrong;
+             }
+             return out;
+         }},
+        {"an upload of 80 MB beside another caller's small echoes",
+         [] {
+             RawCall uploader(CRedirPort::RedirServiceID());
+             const std::string upload = RawCall::RequestPacket(1, SharedApp::kTarget, Padded(64, 80000000));
+             std::atomic<bool> done{false};
+             Outcome uploaded;
+             std::thread up([&] {
+                 uploader.WriteAll(upload, AnswerMs());
+                 ReadAnswers(uploader, 1, 64, uploaded);
+                 done = true;
+             });
+             Outcome out = EchoWhile(SharedApp::kTarget, [&] { return !done; }, std::chrono::milliseconds(20));
+             up.join();
+             out.asked += uploaded.asked;
+             out.answered += uploaded.answered;
+             out.refused += uploaded.refused;
+             out.wrong += uploaded.wrong;
+             out.missing += uploaded.missing;
+             return out;
+         }},
+        {"a stalled upload beside another caller's small echoes",
+         [] {
+             RawCall uploader(CRedirPort::RedirServiceID());
+             std::string start = FirstPart(1, SharedApp::kTarget, 100000000, 30000);
+             for (int k = 0; k < 32; ++k)
+                 start += NextPart(30000);
+             uploader.WriteAll(start, AnswerMs());
+             int echoes = 0;
+             return EchoWhile(SharedApp::kTarget, [&] { return echoes++ < 50; }, std::chrono::milliseconds(20));
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Outcome out = row.run();
+        EXPECT_GT(out.asked, 0);
+        EXPECT_EQ(out.answered, out.asked);
+        EXPECT_EQ(out.refused, 0);
+        EXPECT_EQ(out.wrong, 0);
+        EXPECT_EQ(out.missing, 0);
+    }
+}
+
+// Hostile callers: each holds the server only to what it really sent, and
+// another caller's echoes to both applications are answered throughout.
+TEST_F(HonestCallersTest, HostileCallersHoldOnlyWhatTheySentAndLeaveAnotherCallerServed)
+{
+    struct Hostile {
+        const char* name;
+        std::function<void(RawCall&)> act;
+        bool beyondItsShare;  // some of its requests are refused
+    };
+    RawCall quiet(CRedirPort::RedirServiceID(), kSmallReceiveBuffer);
+    ASSERT_TRUE(ShareAndReadNothing(quiet, -32));
+    const std::vector<Hostile> rows = {
+        {"a trickled announcement of 256 MiB",
+         [](RawCall& call) {
+             call.WriteAll(FirstPart(1, kEchoTarget, DWORD(CRPCPacket::kMaxPacketSize - CRPCPacket::kRequestHeadSize), 3000),
+                           AnswerMs());
+         },
+         false},
+        // Each request restarts a packet to the server itself, which no share bounds.
+        {"first parts that restart unfinished packets, to an application that reads nothing",
+         [](RawCall& call) {
+             for (WORD id = 1; id <= 100; ++id)
+                 call.WriteAll(FirstPart(id, CRedirConnection::kServerTarget, 2000000, 30000) +
+                                   RawCall::RequestPacket(id, -32, std::string(1000000, 'r')),
+                               AnswerMs());
+         },
+         true},
+    };
+    for (const Hostile& row : rows) {
+        SCOPED_TRACE(row.name);
+        RawCall hostile(CRedirPort::RedirServiceID());
+        ASSERT_TRUE(hostile.Connected());
+        row.act(hostile);
+        int echoes = 0;
+        for (int target : {kEchoTarget, SharedApp::kTarget}) {
+            const Outcome out = EchoWhile(target, [&] { return echoes++ % 20 != 19; }, std::chrono::milliseconds(10));
+            EXPECT_EQ(out.asked, 19);
+            EXPECT_EQ(out.answered, 19);
+            EXPECT_EQ(out.refused + out.wrong + out.missing, 0);
+        }
+        if (row.beyondItsShare) {
+            std::optional<RawCall::Packet> answer;
+            do
+                answer = hostile.NextPacket(AnswerMs());
+            while (answer && answer->result != kNoBufferSpace);
+            EXPECT_TRUE(answer) << "nothing refused beyond the application's share";
+        }
+        // What is held is what came, whatever a packet announced.
+        EXPECT_LT(redir::PeerShare::Total(), redir::PeerShare::kRequestBytes + redir::PeerShare::kCallerPart + (8 << 20));
+    }
+}
