@@ -99,9 +99,10 @@ public:
     // Request ids are the process's: a request routed on holds one at the
     // caller's connection and one at its target's until it is answered or
     // its caller goes. A request to a target that has kRoutesPerTarget
-    // routes, or routed on while kRoutedIdBound ids are held in all, is
-    // answered 0xB0015 at once: the other targets, the answers and the
-    // server's own requests always find an id.
+    // routes, or one of a caller that has requests routed on already while
+    // kRoutedIdBound ids are held in all, is answered 0xB0015 at once: the
+    // other targets, a caller that holds none, the answers and the server's
+    // own requests always find an id.
     static constexpr size_t kRoutesPerTarget = 8192;
     static constexpr size_t kRoutedIdBound = 0xC000;
     void LimitPeer();

@@ -102,7 +102,7 @@ void CRedirConnection::ProcessRcvdRequest(std::unique_ptr<CRPCPacket> packet)
     // A target that goes while it is found is not shared any more either.
     const DWORD notShared = a < 0 ? kRedirAppNotShared : kRedirDeviceNotShared;
     DWORD code = target ? kOk : notShared;
-    if (target && CRPCRequest::HeldIDs() >= kRoutedIdBound) {
+    if (target && CRPCRequest::HeldIDs() >= kRoutedIdBound && !m_pForwardRoutes->IsEmpty()) {
         ReplyAtOnce(p, kNoBufferSpace);
         return;
     }

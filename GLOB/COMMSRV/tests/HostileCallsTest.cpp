@@ -259,26 +259,26 @@ TEST_F(HostileCallsTest, ManyBrokenCallsWriteOneLineAPeriod)
     EXPECT_LE(log.Lines(kCallersGoneLine), 1u) << plat::testing::TempDir::Read(log.Path());
 }
 
-// Callers that each put requests at an application that reads them and
-// never answers, and hang up: with a reset, or with a close after which the
-// server still owes them their replies for a while. Each row asks more
-// than the 65535 request ids of the process in all. Each caller, and then a
-// caller after them all, gets its keep-alive answered, and an echo through
-// another application too.
-TEST_F(HostileCallsTest, CallersThatHangUpOnASilentApplicationLeaveRequestIdsToOthers)
+// Callers that each put requests at one of a few applications that read
+// them and never answer, and hang up: with a reset, or with a close after
+// which the server still owes them their replies for a while. Each row asks
+// more than the 65535 request ids of the process in all. Each caller, and
+// then a caller after them all, gets its keep-alive answered, and an echo
+// through another application too.
+TEST_F(HostileCallsTest, CallersThatHangUpOnSilentApplicationsLeaveRequestIdsToOthers)
 {
-    constexpr int kSilentTarget = -30;
-    constexpr int kEchoTarget = -31;
+    constexpr int kSilentTargets[] = {-30, -31, -32, -33};
+    constexpr int kEchoTarget = -34;
     constexpr WORD kRequests = 250;  // fewer than a caller may have held
     constexpr WORD kCheckId = 1000;
     const int answerMs = plat::testing::ScaledMs(10000);
-    RawApp silent(kSilentTarget, 0, RawApp::Answers::None);
-    ASSERT_TRUE(silent.Shared());
+    std::vector<std::unique_ptr<RawApp>> silent;
+    for (const int target : kSilentTargets) {
+        silent.push_back(std::make_unique<RawApp>(target, 0, RawApp::Answers::None));
+        ASSERT_TRUE(silent.back()->Shared());
+    }
     RawApp echo(kEchoTarget);
     ASSERT_TRUE(echo.Shared());
-    // The keep-alive behind the requests is answered once they all went on.
-    const std::string requests =
-        RawCall::RequestPackets(kRequests, kSilentTarget, "x") + RawCall::KeepAlivePacket(kCheckId);
 
     // A reset caller's routes go at once; a closed one's (two ids each) stay
     // while the server waits to send the caller its replies.
@@ -286,9 +286,13 @@ TEST_F(HostileCallsTest, CallersThatHangUpOnASilentApplicationLeaveRequestIdsToO
         const char* hangUp;
         bool reset;
         int callers;
-    } const rows[] = {{"reset", true, 270}, {"close", false, 140}};
+    } const rows[] = {{"reset", true, 270}, {"close", false, 160}};
     for (const Row& row : rows) {
         for (int k = 0; k < row.callers; ++k) {
+            const int target = kSilentTargets[size_t(k) % std::size(kSilentTargets)];
+            // The keep-alive behind the requests is answered once they all went on.
+            const std::string requests =
+                RawCall::RequestPackets(kRequests, target, "x") + RawCall::KeepAlivePacket(kCheckId);
             RawCall caller(CRedirPort::RedirServiceID());
             ASSERT_TRUE(caller.Connected()) << row.hangUp << " caller " << k;
             ASSERT_TRUE(caller.WriteAll(requests, answerMs)) << row.hangUp << " caller " << k;
@@ -303,11 +307,12 @@ TEST_F(HostileCallsTest, CallersThatHangUpOnASilentApplicationLeaveRequestIdsToO
         ASSERT_TRUE(other.WriteAll(RawCall::RequestPacket(2, kEchoTarget, "echo"), answerMs));
         EXPECT_EQ(ResultOf(other, 2, answerMs), kOk) << row.hangUp;
         if (row.reset) {
-            // Their routes ended with them: the silent application is reached again.
-            const int taken = silent.Taken();
-            ASSERT_TRUE(other.WriteAll(RawCall::RequestPacket(3, kSilentTarget, "x"), answerMs));
-            EXPECT_TRUE(Eventually([&] { return silent.Taken() > taken; }, answerMs));
+            // Their routes ended with them: each silent application is reached again.
+            for (size_t k = 0; k < silent.size(); ++k) {
+                const int taken = silent[k]->Taken();
+                ASSERT_TRUE(other.WriteAll(RawCall::RequestPacket(WORD(3 + k), kSilentTargets[k], "x"), answerMs));
+                EXPECT_TRUE(Eventually([&] { return silent[k]->Taken() > taken; }, answerMs)) << k;
+            }
         }
     }
-    EXPECT_GT(silent.Taken(), kRequests);
 }
