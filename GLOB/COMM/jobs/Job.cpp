@@ -321,6 +321,12 @@ void CJob::Do_ReceivingReply()
         case TgOrder::kDrop:
             m_pReply->DeleteHead(order.BytesToDrop());
             again = order.BytesToDrop() == 0;
+            // Not this try's reply: the try waits on for its own, as if nothing came.
+            if (order.LateAnswer() && m_pReply->GetSize() == 0) {
+                const DWORD tryElapsed = Elapsed(m_TryStart);
+                SetDeadline(tryElapsed >= m_TryLength ? 0 : m_TryLength - tryElapsed);
+                m_TryGotBytes = false;
+            }
             break;
         case TgOrder::kRetry:
             m_pReply->DeleteHead(order.BytesToDrop());

@@ -23,6 +23,8 @@ struct TgOrder {
         return {kComplete, leading, payload, consumed, 0};
     }
     static TgOrder Drop(DWORD code, DWORD bytes) { return {kDrop, code, bytes, 0, 0}; }
+    // A whole telegram that answers an earlier request, not the one sent.
+    static TgOrder DropLateAnswer(DWORD bytes) { return {kDrop, 0, bytes, 1, 0}; }
     static TgOrder Retry(DWORD code, DWORD bytes, bool counts, DWORD waitMs)
     {
         return {kRetry, code, bytes, counts ? 1u : 0u, waitMs};
@@ -36,6 +38,8 @@ struct TgOrder {
     // kDrop, kRetry, kGiveUp
     DWORD Code() const { return value1; }
     DWORD BytesToDrop() const { return value2; }
+    // kDrop
+    bool LateAnswer() const { return value3 != 0; }
     // kRetry
     bool RetryCounts() const { return (value3 & 0xFF) != 0; }  // a byte flag
     DWORD RetryWaitMs() const { return value4; }

@@ -49,6 +49,17 @@ bool CRPCLinkInfoMap::RemoveKey(WORD key)
     return true;
 }
 
+bool CRPCLinkInfoMap::RemoveKeyOver(WORD key, const CRedirConnection* conn)
+{
+    LinkMapGuard guard(m_Lock);
+    auto it = m_Routes.find(key);
+    if (it == m_Routes.end() || it->second.conn != conn)
+        return false;
+    m_Routes.erase(it);
+    CRPCRequest::ReleaseID(key);
+    return true;
+}
+
 bool CRPCLinkInfoMap::Take(WORD key, RPCLinkInfoTp& info)
 {
     LinkMapGuard guard(m_Lock);

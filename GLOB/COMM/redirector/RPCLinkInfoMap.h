@@ -31,6 +31,8 @@ public:
     // Stores the route made now.
     void SetAt(WORD key, WORD otherId, CRedirConnection* conn);
     bool RemoveKey(WORD key);
+    // Removes the route of key only when it leads over conn.
+    bool RemoveKeyOver(WORD key, const CRedirConnection* conn);
     // Looks the route up and removes it in one step.
     bool Take(WORD key, RPCLinkInfoTp& info);
     void RemoveAll();

@@ -117,6 +117,13 @@ void CRPCRequest::ReleaseID(WORD id)
     MarkUse(r, id);
 }
 
+size_t CRPCRequest::HeldIDs()
+{
+    Registry& r = TheRegistry();
+    std::lock_guard<std::recursive_mutex> guard(r.lock);
+    return r.live;
+}
+
 std::recursive_mutex& CRPCRequest::RegistryLock()
 {
     return TheRegistry().lock;

@@ -70,6 +70,8 @@ public:
     // drawn meanwhile takes it, whatever the ids drawn in between.
     static void HoldID(WORD id);
     static void ReleaseID(WORD id);
+    // The ids live requests and routes hold now.
+    static size_t HeldIDs();
     // Ends the caller's record, if any, with result and deletes the request.
     static void EndRequest(CRPCRequest* request, DWORD result);
 

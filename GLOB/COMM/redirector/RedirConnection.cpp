@@ -92,8 +92,16 @@ void CRedirConnection::ReleaseAll(DWORD result)
                 CConnection::UseIfValid(source, [&] { source->EndRouteTo(sourceId, this); });
         }
     }
-    if (m_pForwardRoutes)
-        m_pForwardRoutes->RemoveAll();
+    if (m_pForwardRoutes) {
+        // What the peer routed on ends at its targets at once, so that their
+        // ids are free again; a late answer finds no route and is dropped.
+        for (const auto& entry : m_pForwardRoutes->TakeAll()) {
+            CRedirConnection* target = entry.second.conn;
+            const WORD targetId = entry.second.otherId;
+            if (target)
+                CConnection::UseIfValid(target, [&] { target->EndRouteFrom(targetId, this); });
+        }
+    }
 }
 
 CRedirConnTable& CRedirConnection::RedirConnsGlb()

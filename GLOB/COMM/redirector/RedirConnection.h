@@ -99,6 +99,15 @@ public:
     // soft share that takes no byte for the redirector's replyStallMs is
     // closed.
     static constexpr size_t kHeldPacketLimit = 1024;
+    // Request ids are the process's: a request routed on holds one at the
+    // caller's connection and one at its target's until it is answered or
+    // its caller goes. A request to a target that has kRoutesPerTarget
+    // routes, or one of a caller that has requests routed on already while
+    // kRoutedIdBound ids are held in all, is answered 0xB0015 at once: the
+    // other targets, a caller that holds none, the answers and the server's
+    // own requests always find an id.
+    static constexpr size_t kRoutesPerTarget = 8192;
+    static constexpr size_t kRoutedIdBound = 0xC000;
     void LimitPeer();
     bool PeerLimited() const { return m_PeerLimited; }
     // What the peer sent so far, for a server's rules on silent peers.
@@ -142,6 +151,9 @@ private:
     // The connection a request was forwarded to under id ended: the request
     // is answered 0x10018 and its routes go.
     void EndRouteTo(WORD id, const CRedirConnection* gone);
+    // The caller that routed a request here under id went: its route goes,
+    // and the request too while it waits to be sent.
+    void EndRouteFrom(WORD id, const CRedirConnection* gone);
     // StopDataTransfer's wait for the transfer's end: the windows are served
     // on the GUI thread, and sends the far side does not take are given up
     // after a grace.

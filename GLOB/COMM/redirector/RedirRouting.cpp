@@ -105,6 +105,10 @@ void CRedirConnection::ProcessRcvdRequest(std::unique_ptr<CRPCPacket> packet)
     // A target that goes while it is found is not shared any more either.
     const DWORD notShared = a < 0 ? kRedirAppNotShared : kRedirDeviceNotShared;
     DWORD code = target ? kOk : notShared;
+    if (target && CRPCRequest::HeldIDs() >= kRoutedIdBound && !m_pForwardRoutes->IsEmpty()) {
+        ReplyAtOnce(p, kNoBufferSpace);
+        return;
+    }
 
     if (target && AsRedir(target)) {
         const WORD x = CRPCRequest::NextID();
@@ -126,7 +130,8 @@ void CRedirConnection::ProcessRcvdRequest(std::unique_ptr<CRPCPacket> packet)
             return;
         }
         m_pReplyRoutes->RemoveKey(x);
-        zebutil::LogMsgLn(1, "CRedirConnection::ProcessRcvdRequest - Forwarding failed!");
+        if (code != kNoBufferSpace)  // refused, not failed
+            zebutil::LogMsgLn(1, "CRedirConnection::ProcessRcvdRequest - Forwarding failed!");
     } else if (target) {
         code = StartForwardedDevJob(*target, std::move(packet), p, b);
         if (code == kOk)
@@ -181,6 +186,8 @@ DWORD CRedirConnection::StartForwardedDevJob(CConnection& target, std::unique_pt
 DWORD CRedirConnection::ForwardRPCRequest(std::unique_ptr<CRPCPacket>& packet, CRedirConnection* source,
                                           WORD sourceId, WORD& id)
 {
+    if (m_pReplyRoutes->GetCount() >= kRoutesPerTarget)
+        return kNoBufferSpace;
     std::unique_ptr<CRPCRequest> request(new (std::nothrow) CRPCRequest);
     if (!request || request->GetRequestID() == 0)
         return kOutOfMemory;
@@ -224,6 +231,13 @@ void CRedirConnection::EndRouteTo(WORD id, const CRedirConnection* gone)
         return;  // answered already
     m_pForwardRoutes->RemoveKey(id);
     ReplyAtOnce(back.otherId, kJobCancelled, true);
+}
+
+void CRedirConnection::EndRouteFrom(WORD id, const CRedirConnection* gone)
+{
+    if (!m_pReplyRoutes->RemoveKeyOver(id, gone))
+        return;  // answered already, or the id taken again since
+    m_pSendQueue->TakeId(id);
 }
 
 void CRedirConnection::ProcessRcvdReply(std::unique_ptr<CRPCPacket> packet)

@@ -4,6 +4,7 @@
 // packet. Each is read on within its share or closed, and the others are
 // served meanwhile.
 #include "CommSrvTestSupport.h"
+#include "RawApp.h"
 #include "RawCall.h"
 #include "SharedApp.h"
 
@@ -26,6 +27,7 @@
 #include <chrono>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -55,6 +57,22 @@ public:
 private:
     plat::testing::TempDir m_folder;
 };
+
+// The result of the reply to id that comes within ms (other packets are read
+// and dropped); none when it did not come.
+std::optional<DWORD> ResultOf(RawCall& call, WORD id, int ms)
+{
+    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < end) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now());
+        const std::optional<RawCall::Packet> packet = call.NextPacket(int(left.count()));
+        if (!packet)
+            return std::nullopt;
+        if (packet->type == kRPCReply && packet->id == id)
+            return packet->result;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -241,4 +259,62 @@ TEST_F(HostileCallsTest, ManyBrokenCallsWriteOneLineAPeriod)
     ASSERT_NE(later.conn, nullptr);
     later.Barrier();
     EXPECT_LE(log.Lines(kCallersGoneLine), 1u) << plat::testing::TempDir::Read(log.Path());
+}
+
+// Callers that each put requests at one of a few applications that read
+// them and never answer, and hang up: with a reset, or with a close after
+// which the server still owes them their replies for a while. Each row asks
+// more than the 65535 request ids of the process in all. Each caller, and
+// then a caller after them all, gets its keep-alive answered, and an echo
+// through another application too.
+TEST_F(HostileCallsTest, CallersThatHangUpOnSilentApplicationsLeaveRequestIdsToOthers)
+{
+    constexpr int kSilentTargets[] = {-30, -31, -32, -33};
+    constexpr int kEchoTarget = -34;
+    constexpr WORD kRequests = 250;  // fewer than a caller may have held
+    constexpr WORD kCheckId = 1000;
+    const int answerMs = plat::testing::ScaledMs(10000);
+    std::vector<std::unique_ptr<RawApp>> silent;
+    for (const int target : kSilentTargets) {
+        silent.push_back(std::make_unique<RawApp>(target, 0, RawApp::Answers::None));
+        ASSERT_TRUE(silent.back()->Shared());
+    }
+    RawApp echo(kEchoTarget);
+    ASSERT_TRUE(echo.Shared());
+
+    // A reset caller's routes go at once; a closed one's (two ids each) stay
+    // while the server waits to send the caller its replies.
+    struct Row {
+        const char* hangUp;
+        bool reset;
+        int callers;
+    } const rows[] = {{"reset", true, 270}, {"close", false, 160}};
+    for (const Row& row : rows) {
+        for (int k = 0; k < row.callers; ++k) {
+            const int target = kSilentTargets[size_t(k) % std::size(kSilentTargets)];
+            // The keep-alive behind the requests is answered once they all went on.
+            const std::string requests =
+                RawCall::RequestPackets(kRequests, target, "x") + RawCall::KeepAlivePacket(kCheckId);
+            RawCall caller(CRedirPort::RedirServiceID());
+            ASSERT_TRUE(caller.Connected()) << row.hangUp << " caller " << k;
+            ASSERT_TRUE(caller.WriteAll(requests, answerMs)) << row.hangUp << " caller " << k;
+            ASSERT_EQ(ResultOf(caller, kCheckId, answerMs), kOk) << row.hangUp << " caller " << k;
+            if (row.reset)
+                caller.Reset();
+        }
+        RawCall other(CRedirPort::RedirServiceID());
+        ASSERT_TRUE(other.Connected());
+        ASSERT_TRUE(other.WriteAll(RawCall::KeepAlivePacket(1), answerMs));
+        EXPECT_EQ(ResultOf(other, 1, answerMs), kOk) << row.hangUp;
+        ASSERT_TRUE(other.WriteAll(RawCall::RequestPacket(2, kEchoTarget, "echo"), answerMs));
+        EXPECT_EQ(ResultOf(other, 2, answerMs), kOk) << row.hangUp;
+        if (row.reset) {
+            // Their routes ended with them: each silent application is reached again.
+            for (size_t k = 0; k < silent.size(); ++k) {
+                const int taken = silent[k]->Taken();
+                ASSERT_TRUE(other.WriteAll(RawCall::RequestPacket(WORD(3 + k), kSilentTargets[k], "x"), answerMs));
+                EXPECT_TRUE(Eventually([&] { return silent[k]->Taken() > taken; }, answerMs)) << k;
+            }
+        }
+    }
 }

@@ -12,7 +12,8 @@ constexpr WORD kShareCheckId = 1;
 
 }  // namespace
 
-RawApp::RawApp(int target, int buffers) : m_line(CRedirPort::RedirServiceID(), buffers, buffers)
+RawApp::RawApp(int target, int buffers, Answers answers)
+    : m_line(CRedirPort::RedirServiceID(), buffers, buffers), m_answers(answers)
 {
     if (!m_line.Connected() || !m_line.WriteAll(RawCall::SharePacket(target) + RawCall::KeepAlivePacket(kShareCheckId),
                                                 plat::testing::ScaledMs(5000)))
@@ -40,6 +41,9 @@ void RawApp::Serve()
         const std::optional<RawCall::Packet> packet = m_line.NextPacket(lineMs);
         m_failed = !packet;
         if (!packet || packet->type != kRPCRequest)
+            continue;
+        ++m_taken;
+        if (m_answers == Answers::None)
             continue;
         if (!m_line.WriteAll(RawCall::ReplyPacket(packet->id, 0, packet->data), lineMs))
             m_failed = true;

@@ -25,12 +25,25 @@ BYTE CheckedAnswerLetter(const BYTE* payload, DWORD length)
     return 0;
 }
 
+// The letter that tells which command an answer is to: the command's,
+// whatever its case (the calibration answer keeps its upper-case letter).
+BYTE CommandLetter(BYTE letter)
+{
+    return BYTE(std::tolower(letter));
+}
+
 }  // namespace
 
 DWORD CKorQDevProtocol::CreateTg(int deviceAddress, void* payload, DWORD payloadLength, BYTE* out, DWORD outSize,
                                  DWORD& outLength, uint64_t* callerValue)
 {
-    m_Expected = CheckedAnswerLetter(static_cast<const BYTE*>(payload), payloadLength);
+    const auto* request = static_cast<const BYTE*>(payload);
+    m_Expected = CheckedAnswerLetter(request, payloadLength);
+    // The last request's answer may still come, after the line was quiet for
+    // its idle time; it can come only before this one's.
+    m_Owed = m_Answered ? 0 : m_Sent.load();
+    m_Sent = request && payloadLength != 0 ? CommandLetter(request[0]) : 0;
+    m_Answered = false;
     return CKorQASCIIExProtocol::CreateTg(deviceAddress, payload, payloadLength, out, outSize, outLength,
                                           callerValue);
 }
@@ -38,12 +51,22 @@ DWORD CKorQDevProtocol::CreateTg(int deviceAddress, void* payload, DWORD payload
 DWORD CKorQDevProtocol::CheckBuffer(BYTE* data, DWORD length, TgOrder& order, uint64_t* callerValue)
 {
     const DWORD result = CKorQASCIIExProtocol::CheckBuffer(data, length, order, callerValue);
-    const BYTE expected = m_Expected;
-    if (result != comm::kOk || order.action != TgOrder::kComplete || !expected || order.PayloadLength() == 0 ||
-        data[order.LeadingBytes()] == expected)
+    if (result != comm::kOk || order.action != TgOrder::kComplete || order.PayloadLength() == 0)
         return result;
-    zebutil::LogMsgLn("Device connection: answer \"%c\" is not the awaited \"%c\"; dropped as late.",
-                      data[order.LeadingBytes()], expected);
-    order = TgOrder::Drop(comm::kOk, order.ConsumedBytes());
+    const BYTE letter = data[order.LeadingBytes()];
+    const BYTE expected = m_Expected;
+    const BYTE owed = m_Owed;
+    if (expected && letter != expected) {
+        zebutil::LogMsgLn("Device connection: answer \"%c\" is not the awaited \"%c\"; dropped as late.", letter,
+                          expected);
+    } else if (owed && CommandLetter(letter) == owed && owed != m_Sent) {
+        zebutil::LogMsgLn("Device connection: answer \"%c\" is the one an ended exchange awaited; dropped as late.",
+                          letter);
+        m_Owed = 0;
+    } else {
+        m_Answered = true;
+        return result;
+    }
+    order = TgOrder::DropLateAnswer(order.ConsumedBytes());
     return result;
 }

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <thread>
@@ -475,6 +476,47 @@ TEST_F(Commands, AnExchangeWhoseAnswerNeverCameCostsNoLaterOne)
                 << lost << " " << next << ": " << answer;
         }
     }
+}
+
+// An exchange cancelled while the recorder works on it, and the next one
+// started at once: the recorder answers each late, the cancelled one first,
+// later than the line's idle time. That answer is not taken as the next
+// exchange's, whether the next one's letter is checked or not, and the next
+// one waits for its own answer without sending its request again.
+TEST_F(Commands, TheLateAnswerOfACancelledExchangeIsNotTheNextOnes)
+{
+    struct Case {
+        const char* cancelled;
+        const char* next;
+    } const cases[] = {
+        {"G00000", "M20000"},
+        {"E00000", "M40000"},
+        {"M40000", "G00000"},
+    };
+    recorder.SetFaults({.answerDelayMs = 300});
+    for (const Case& c : cases) {
+        const size_t before = recorder.Requests().size();
+        CEvent ended(false, true);
+        CommResTp res(&ended);
+        std::string request = c.cancelled;
+        ASSERT_EQ(conn->StartJob(request.data(), DWORD(request.size()), nullptr, res, 10000, nullptr, -1, -1),
+                  comm::kOk);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (recorder.Requests().size() == before && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_GT(recorder.Requests().size(), before) << c.cancelled;
+        ASSERT_EQ(res.CancelJob(), comm::kOk) << c.cancelled;
+        ASSERT_EQ(ended.Wait(10000), WAIT_OBJECT_0) << c.cancelled;
+        ASSERT_EQ(res.m_EndResult, comm::kJobCancelled) << c.cancelled;
+        std::string answer;
+        EXPECT_EQ(Exchange(c.next, 5000, answer), comm::kOk) << c.next;
+        EXPECT_EQ(answer.substr(0, 2), std::string(1, char(std::tolower(c.next[0]))) + c.next[1])
+            << c.cancelled << " " << c.next << ": " << answer;
+        const std::vector<std::string> seen = recorder.Requests();
+        EXPECT_EQ(std::vector<std::string>(seen.begin() + std::ptrdiff_t(before), seen.end()),
+                  (std::vector<std::string>{c.cancelled, c.next}));
+    }
+    recorder.SetFaults({});
 }
 
 TEST_F(Commands, WindowsOnlyOnTheUserInterfaceThread)
