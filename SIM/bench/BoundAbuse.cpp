@@ -20,7 +20,7 @@ constexpr unsigned kWriteMs = 30000;
 constexpr DWORD kServedTimeoutMs = 30000;  // an answer that does not come is a failure, not a hang
 constexpr double kServedBoundMs = 2000;
 constexpr auto kServedEvery = 20ms;
-constexpr size_t kServedBytes = 64;
+constexpr size_t kServedBytes = 1000;  // past the size of the packets counted apart
 
 struct KindTime {
     const char* name;
@@ -139,8 +139,8 @@ const char* BoundAbuse::Schedule()
            "  puts 300 requests of 64 KiB at an application that never answers, each first part\n"
            "  restarting an unfinished one; at 225 s for 60 s every 100 ms a call puts 250\n"
            "  requests at that application and hangs up. Throughout the load another caller\n"
-           "  asks the echo and the alive report in turn every 20 ms; while a kind runs, each\n"
-           "  must be answered within 2 s.\n";
+           "  asks a 1,000-byte echo and the alive report in turn every 20 ms; while a kind\n"
+           "  runs, each must be answered within 2 s.\n";
 }
 
 void BoundAbuse::Run()
@@ -167,7 +167,7 @@ void BoundAbuse::Run()
 void BoundAbuse::Serve()
 {
     CRedirConnection& conn = *m_servedLink->conn;
-    const std::string small(kServedBytes, 'e');
+    const std::string data(kServedBytes, 'e');
     for (bool echo = true; WaitUntil(Clock::now() + kServedEvery); echo = !echo) {
         size_t running = 0;
         {
@@ -176,7 +176,7 @@ void BoundAbuse::Serve()
         }
         const Clock::time_point from = Clock::now();
         const DWORD result =
-            echo ? AskEcho(conn, small, kServedTimeoutMs, m_echoShare) : conn.RedirSrv_ReportAliveState();
+            echo ? AskEcho(conn, data, kServedTimeoutMs, m_echoShare) : conn.RedirSrv_ReportAliveState();
         const double ms = std::chrono::duration<double, std::milli>(Clock::now() - from).count();
         std::lock_guard<std::mutex> guard(m_lock);
         if (running == 0 || running != m_running)

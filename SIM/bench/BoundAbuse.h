@@ -6,9 +6,9 @@
 // that sends 1 MB of 100 MB and falls silent; requests whose first part
 // restarts an unfinished packet, more of them than an application's bound;
 // callers that put many requests at an application that never answers and
-// hang up. The served caller asks the echo and the alive report in turn
-// throughout; every one of its requests while a kind runs must be answered
-// within 2 s.
+// hang up. The served caller asks a 1,000-byte echo and the alive report
+// in turn throughout; every one of its requests while a kind runs must be
+// answered within 2 s.
 
 #include "SIM/bench/LoadLoops.h"
 #include "SIM/bench/RedirBenchParts.h"
