@@ -1,14 +1,16 @@
 // A soak of the communication server (a program, not a test): the real
 // server program over loopback TCP with honest clients that keep their
-// links, beside callers that do not play along and clients whose work the
-// server must keep apart; every 30 s a new client must be answered at once;
-// after the load, the server must rest and give its memory back.
+// links, beside callers that do not play along, clients whose work the
+// server must keep apart and callers that try its bounds; every 30 s a new
+// client must be answered at once; after the load, the server must rest
+// and give its memory back.
 #include "COMM/redirector/RedirConnection.h"
 #include "PLATFORM/system/InfoSwitches.h"
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/OpenDescriptors.h"
 #include "PLATFORM/testing/ResidentMemory.h"
 #include "PLATFORM/testing/ThreadCpu.h"
+#include "SIM/bench/BoundAbuse.h"
 #include "SIM/bench/CommServerProgram.h"
 #include "SIM/bench/HonestClients.h"
 #include "SIM/bench/HostileLoad.h"
@@ -47,6 +49,7 @@ constexpr const char* kHelpHead =
     "another client shares and echoes, 100 ms apart; beside them callers that do not play\n"
     "along:\n";
 constexpr const char* kHelpMiddle = "and clients whose work the server must keep apart:\n";
+constexpr const char* kHelpBounds = "and callers that try the server's bounds, one kind after the other:\n";
 constexpr const char* kHelpTail =
     "Every 30 s a new client connects and asks the alive report. Then every client goes,\n"
     "and after --settle N seconds (default 60) the server's RSS is read and its CPU over 10 s.\n"
@@ -58,8 +61,9 @@ constexpr const char* kHelpTail =
     "too), the callers of the silent application and the applications that call each other\n"
     "answered within 2 s, every never-reader that stopped writing closed within 90 s, every\n"
     "large echo of the application that writes first answered, every killed client got\n"
-    "halfway, the server under 64 MiB and under 5 % of a core at rest. Exit code 0 on\n"
-    "PASS, 1 on FAIL.\n"
+    "halfway, each kind that tries the bounds with its served caller answered within\n"
+    "2 s (a verdict for each kind whose time came), the server under 64 MiB and under\n"
+    "5 % of a core at rest. Exit code 0 on PASS, 1 on FAIL.\n"
     "  --seconds N  the length of the load in seconds\n"
     "  --settle N   the rest before the CPU is read, in seconds\n"
     "  --help       this text; nothing is run\n"
@@ -68,7 +72,7 @@ constexpr const char* kHelpTail =
 std::string Help()
 {
     return std::string(kHelpHead) + sim::HostileLoad::Schedule() + kHelpMiddle + sim::TiedLoad::Schedule() +
-           kHelpTail;
+           kHelpBounds + sim::BoundAbuse::Schedule() + kHelpTail;
 }
 
 struct Options {
@@ -182,6 +186,7 @@ struct Outcome {
     sim::HonestClients::Figures honest;
     sim::HostileLoad::Counts hostile;
     sim::TiedLoad::Counts tied;
+    std::vector<sim::BoundAbuse::Kind> bounds;
     NewClientChecks checks;
     uint64_t peakResident = 0;  // the server's, in bytes
 };
@@ -221,15 +226,19 @@ void RunLoad(CommServerProgram& server, std::chrono::seconds length, Outcome& ou
                 descriptorsPerCall);
     std::fflush(stdout);
     sim::TiedLoad tied(server.Port(), sim::kEchoShare, plat::testing::BesideTestProgram("soak_commsrv"));
+    sim::BoundAbuse bounds(server.Port(), sim::kEchoShare);
     tied.Start();
+    bounds.Start();
     hostile.Start();
     RunChecks(length, server, outcome.checks, outcome.peakResident);
     hostile.Stop();
+    bounds.Stop();
     tied.Stop();
     honest.Stop();
     outcome.honest = honest.Done();
     outcome.hostile = hostile.Done();
     outcome.tied = tied.Done();
+    outcome.bounds = bounds.Done();
     outcome.checks.PrintOutcomes(true);
 }
 
@@ -255,6 +264,16 @@ bool PrintLoad(const Outcome& o)
                 t.silentRounds, t.silentFailed, t.mutualRounds, t.mutualFailed, t.worstAnswerMs, t.quietReaders,
                 t.quietReadersClosed, t.quietReadersStayed, t.largeCallers, t.largeCallersClosed, t.writeFirstEchoes,
                 t.writeFirstFailed, t.writeFirstSlowestMs, t.killedInRequest, t.killedInReply, t.killsMissed);
+    for (const sim::BoundAbuse::Kind& k : o.bounds) {
+        if (!k.ran) {
+            std::printf("bounds, %s: its time did not come\n", k.name.c_str());
+            continue;
+        }
+        std::printf("bounds, %s: served caller %ld requests, %ld failed or over 2 s (first result 0x%X),\n"
+                    "  worst %.0f ms; hostile %ld requests, %ld refused, %s\n",
+                    k.name.c_str(), k.served, k.servedFailed, unsigned(k.servedFirstFailure), k.servedWorstMs,
+                    k.hostileRequests, k.hostileRefused, k.hostileClosed ? "closed by the server" : "not closed");
+    }
     std::printf("server peak RSS: %llu MiB\n", static_cast<unsigned long long>(o.peakResident >> 20));
     std::printf("honest requests: %ld done, %ld failed outside descriptor floods, %ld failed during them; "
                 "p99 %.0f ms, slowest %.0f ms\n",
@@ -283,6 +302,11 @@ bool PrintLoad(const Outcome& o)
     passed &= Verdict(t.quietReadersStayed == 0, "every never-reader that stopped writing closed within 90 s");
     passed &= Verdict(t.writeFirstFailed == 0, "every large echo of the application that writes first answered");
     passed &= Verdict(t.killsMissed == 0, "every killed client got halfway");
+    for (const sim::BoundAbuse::Kind& k : o.bounds) {
+        const std::string what = "beside the " + k.name + ", the served caller answered within 2 s";
+        if (k.ran)
+            passed &= Verdict(k.served != 0 && k.servedFailed == 0, what.c_str());
+    }
     return passed;
 }
 

@@ -1,6 +1,5 @@
 #include "COMMSRV/server/LoadEbb.h"
 
-#include "PLATFORM/memory/FreeMemory.h"
 #include "PLATFORM/sync/MsUntil.h"
 
 #include <algorithm>
@@ -17,7 +16,7 @@ constexpr std::chrono::milliseconds kGap{1000};
 
 }  // namespace
 
-void CLoadEbb::Calls(size_t count)
+bool CLoadEbb::Calls(size_t count)
 {
     const Clock::time_point now = Clock::now();
     if (count < m_Last)
@@ -27,11 +26,11 @@ void CLoadEbb::Calls(size_t count)
     if (m_Peak >= kPeakCalls && count <= m_Peak / 2)
         m_Owed = true;
     if (!m_Owed || now < Due())
-        return;
-    plat::ReleaseFreeMemory();
+        return false;
     m_Peak = count;
     m_Owed = false;
-    m_LastGiveBack = Clock::now();
+    m_LastGiveBack = now;
+    return true;
 }
 
 DWORD CLoadEbb::WaitMs(DWORD cap) const

@@ -16,8 +16,9 @@ class CLoadEbb {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // The server's calls now, at each round of its loop.
-    void Calls(size_t count);
+    // The server's calls now, at each round of its loop: true when the
+    // memory is to be given back now.
+    bool Calls(size_t count);
     // Milliseconds the loop may wait before a give-back that is owed: at most cap.
     DWORD WaitMs(DWORD cap) const;
 

@@ -23,6 +23,7 @@
 #include <new>
 #include <optional>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 using namespace comm;
@@ -69,9 +70,9 @@ void LogOpenFailure(const std::string& text, DWORD code)
 
 }  // namespace
 
-CSrvThread::CSrvThread(bool keepRunning)
+CSrvThread::CSrvThread(bool keepRunning, std::function<void()> giveBack)
     : m_KeepRunning(keepRunning), m_pObjects(std::make_unique<CObjectMap>()),
-      m_pPorts(std::make_unique<CRedirPorts>(*m_pObjects))
+      m_pPorts(std::make_unique<CRedirPorts>(*m_pObjects)), m_GiveBack(std::move(giveBack))
 {
 }
 
@@ -176,10 +177,11 @@ bool CSrvThread::OnIdle()
         RemoveOrphanEntries();
         RearmFailedWaits();
         LogCallersGone(false);
-        plat::ReleaseFreeMemory();
+        m_GiveBack.Ask();
         m_NextHousekeeping = StoredTick(Now() + kHousekeepingMs);
     }
-    m_LoadEbb.Calls(m_pPorts->Entries().size());
+    if (m_LoadEbb.Calls(m_pPorts->Entries().size()))
+        m_GiveBack.Ask();
     const uint32_t which = WaitForWork();
     if (which == WAIT_OBJECT_0 || m_Stopping)
         return false;
@@ -274,7 +276,7 @@ void CSrvThread::LastClientMayBeGone()
     StopWhenLastClientGone();
     // The load is gone: so is the memory it took.
     if (m_pPorts->Entries().size() <= (m_pSystemPort ? 1u : 0u))
-        plat::ReleaseFreeMemory();
+        m_GiveBack.Ask();
 }
 
 void CSrvThread::CreateSystemPort()

@@ -5,8 +5,11 @@
 #include "COMM/core/CommTypes.h"
 #include "COMMSRV/server/FailurePause.h"
 #include "COMMSRV/server/LoadEbb.h"
+#include "COMMSRV/server/MemoryGiveBack.h"
+#include "PLATFORM/memory/FreeMemory.h"
 #include "PLATFORM/sync/Event.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -23,11 +26,13 @@ class CSrvWnd;
 
 // The server thread: it holds the redirector's server ports, accepts calls,
 // executes the clients' commands, serves the 16-bit client socket and keeps
-// house. Everything of the server runs on it.
+// house. Everything of the server runs on it, but the give-back of free
+// memory.
 class CSrvThread {
 public:
-    // keepRunning: do not stop after the last client went.
-    explicit CSrvThread(bool keepRunning);
+    // keepRunning: do not stop after the last client went; giveBack gives
+    // the heap's free memory back, on a thread of its own.
+    explicit CSrvThread(bool keepRunning, std::function<void()> giveBack = plat::ReleaseFreeMemory);
     // Stops the thread and waits for its end.
     ~CSrvThread();
     CSrvThread(const CSrvThread&) = delete;
@@ -124,6 +129,7 @@ private:
     DWORD m_SystemPortError = 0;  // of the last failed creation
     CFailurePause m_SystemPortPause{std::chrono::milliseconds(100)};
     CLoadEbb m_LoadEbb;
+    CMemoryGiveBack m_GiveBack;
     // Calls closed because their caller went first, not logged yet.
     size_t m_CallersGone = 0;
     std::string m_StartFailure;

@@ -10,8 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -95,4 +98,75 @@ TEST_F(MemoryAtRestTest, TheMemoryOfACrowdThatWentIsGivenBackWhileAnApplicationS
         << ((crowd - before) >> 20) << " MiB taken by the crowd, " << (int64_t(now - before) >> 20)
         << " MiB still held after it went";
     RecordProperty("CrowdHeldMiB", int((crowd - before) >> 20));
+}
+
+namespace {
+
+// A give-back that takes as long as the test holds it.
+class HeldGiveBack {
+public:
+    void operator()()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        ++m_started;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::milliseconds(kHeldAtMostMs), [this] { return m_released; });
+    }
+    bool Started(int ms)
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        return m_changed.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_started != 0; });
+    }
+    void Release()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_released = true;
+        m_changed.notify_all();
+    }
+
+private:
+    static constexpr int kHeldAtMostMs = 60000;
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    int m_started = 0;
+    bool m_released = false;
+};
+
+constexpr int kLeavingCrowd = 32;
+
+}  // namespace
+
+class GiveBackAsideTest : public ServerEnvTest {
+protected:
+    void SetUp() override
+    {
+        HoldServicePort();
+        server.Start();
+    }
+    void TearDown() override { giveBack.Release(); }
+
+    HeldGiveBack giveBack;
+    commsrv::CSrvThread server{true, [this] { giveBack(); }};
+};
+
+// A give-back of a large heap takes seconds on a busy machine: clients,
+// new ones first, are served meanwhile.
+TEST_F(GiveBackAsideTest, ANewClientIsServedWhileTheMemoryOfACrowdThatWentIsGivenBack)
+{
+    {
+        std::vector<std::unique_ptr<Client>> crowd;
+        for (int c = 0; c < kLeavingCrowd; ++c) {
+            auto& caller = *crowd.emplace_back(std::make_unique<Client>());
+            ASSERT_NE(caller.conn, nullptr) << "caller " << c;
+            ASSERT_EQ(caller.conn->RedirSrv_ReportAliveState(), comm::kOk);
+        }
+    }
+    ASSERT_TRUE(giveBack.Started(30000)) << "the crowd's going asked for no give-back";
+    auto answered = std::async(std::launch::async, [] {
+        Client newcomer;
+        return newcomer.conn ? newcomer.conn->RedirSrv_ReportAliveState() : DWORD(-1);
+    });
+    ASSERT_EQ(answered.wait_for(std::chrono::seconds(20)), std::future_status::ready)
+        << "the new client waits for the give-back";
+    EXPECT_EQ(answered.get(), comm::kOk);
 }

@@ -93,6 +93,11 @@ TEST_F(ProgramCrowdTest, SilentCallsAndAClientThatNeverReadsLeaveAnHonestClientS
     ASSERT_TRUE(port.Taken(server));
     Client honest(20000);
     ASSERT_NE(honest.conn, nullptr);
+    // It has come back before the crowd: a call that asked once at most may
+    // be closed for room, and a busy machine may bring the crowd before the
+    // honest client's first request.
+    for (int k = 0; k < 2; ++k)
+        ASSERT_EQ(honest.conn->RedirSrv_ReportAliveState(), kOk);
     Flooder flooder(CRedirPort::RedirServiceID());
     ASSERT_TRUE(flooder.Connected());
 
