@@ -155,9 +155,13 @@ TEST_F(ProgramLimitsTest, CommandLineIsAnsweredOrRefused)
 // and fails; a second instance still ends quietly.
 TEST_F(ProgramLimitsTest, AServerThatCannotHoldItsPlacesFails)
 {
+    // A start that fails at once, beside which a 5 s wait shows on a loaded machine too.
+    std::chrono::steady_clock::duration failsAtOnce{};
     {
         plat::testing::ScopedEnv missing{"XDG_RUNTIME_DIR", runtime.Path() + "/missing"};
+        const auto start = std::chrono::steady_clock::now();
         const plat::testing::Finished f = plat::testing::RunToEnd(program, {});
+        failsAtOnce = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(f.exitCode, 1);
         EXPECT_NE(f.err.find(runtime.Path() + "/missing/"), std::string::npos) << f.err;
     }
@@ -172,8 +176,9 @@ TEST_F(ProgramLimitsTest, AServerThatCannotHoldItsPlacesFails)
         EXPECT_NE(f.err.find("File name too long"), std::string::npos) << f.err;
         // Without its socket it makes no port that would look for a server
         // (starting this program again) and wait 5 s for it to appear.
-        EXPECT_LT(took, std::chrono::seconds(5))
-            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_LT(took, failsAtOnce + std::chrono::seconds(4))
+            << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms against "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(failsAtOnce).count() << " ms";
     }
     {
         plat::testing::LoopbackListener taken;
