@@ -32,8 +32,10 @@ bool IdleRule::IsIdle() const
 uint32_t IdleRule::Refusal() const
 {
     if (IsIdle()) return 0;
-    // A save pumps events from inside whatever started it.
-    return m_holds[size_t(Cause::Save)] > 0 ? kSaveRuns : kProgramBusy;
+    // A save pumps events from inside whatever started it; an exchange from
+    // inside the command or the stop that waits on it.
+    if (m_holds[size_t(Cause::Save)] > 0) return kSaveRuns;
+    return m_holds[size_t(Cause::Exchange)] > 0 ? kDeviceExchangeRuns : kProgramBusy;
 }
 
 void IdleRule::Hold(Cause cause) { ++m_holds[size_t(cause)]; }

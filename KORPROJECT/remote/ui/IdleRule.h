@@ -22,8 +22,10 @@ namespace remote {
 // own device busy. GUI thread only.
 class ZEB_EXPORT IdleRule : public QObject, public ChangeGate {
 public:
-    // What holds the program: the busy answer says which.
-    enum class Cause { Dialog, Save };
+    // What holds the program: the busy answer says which. Exchange: the GUI
+    // thread waits on a device exchange (a user's command's, a stop's wait
+    // for the transfer's runs), with no dialog open.
+    enum class Cause { Dialog, Save, Exchange };
 
     IdleRule();
     ~IdleRule() override;
@@ -32,8 +34,9 @@ public:
     // Runs the work once the program is idle, from its own loop, in the order asked.
     void WhenIdle(std::function<void()> work);
 
-    // ChangeGate: 0 when idle, else why not (a save runs, or a dialog, a
-    // command, a menu waits); Hold and Release bracket an operation.
+    // ChangeGate: 0 when idle, else why not (a save runs, a device exchange
+    // holds the program, or a dialog, a command, a menu waits); Hold and
+    // Release bracket an operation.
     uint32_t Refusal() const override;
     void Hold() override { Hold(Cause::Dialog); }
     void Release() override { Release(Cause::Dialog); }
@@ -45,7 +48,7 @@ private:
     void OnLoopRest();
     void RunWaiting();
 
-    std::array<int, 2> m_holds{};  // by cause
+    std::array<int, 3> m_holds{};  // by cause
     bool m_runArmed = false;
     std::deque<std::function<void()>> m_waiting;
     QMetaObject::Connection m_restWatch;

@@ -141,6 +141,12 @@ void CQtProjectUi::WaitResponsive(const std::function<void()>& call)
     beside.join();
 }
 
+void CQtProjectUi::WaitOnExchange(const std::function<void()>& wait)
+{
+    CModalHold hold(remote::IdleRule::Cause::Exchange);
+    wait();
+}
+
 void CQtProjectUi::ShowStatusLine(const std::string& line)
 {
     if (auto* frame = dynamic_cast<CMainFrame*>(plat::GetMainWindow()))

@@ -10,6 +10,8 @@
 #include "KORPROJECT/project/CommandIds.h"
 #include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/NvMaster.h"
+#include "KORPROJECT/project/TransferTiming.h"
+#include "KORPROJECT/remote/RemoteResults.h"
 #include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/connection/DeviceTurn.h"
 #include "Lib/device/KorDevice.h"
@@ -274,6 +276,49 @@ TEST_F(DeviceCommandWaitTest, TheUsersTransferStopEndsARunThatWaitsForTheSilentR
     EXPECT_FALSE(master.IsTransferRunning());
     EXPECT_FALSE(device.GetConnectionCfg()->TransferRunning());
     EXPECT_FALSE(device.ExchangeRunning());
+}
+
+// A remote change that comes while the program waits on a device exchange,
+// the user's command on the stopped recorder or a remote stop's pause for the
+// transfer's runs, is told that an exchange runs, not that a dialog waits.
+TEST_F(DeviceCommandWaitTest, AChangeDuringAnExchangesWaitIsToldAnExchangeRuns)
+{
+    StartWithRecorder();
+    QDBusConnection callerBus = bus.Connect("caller");
+    QDBusConnection otherBus = bus.Connect("other");
+    const QByteArray start = remotetest::RequestPart(515, QByteArray(2, '\0'));
+
+    std::unique_ptr<remotetest::ThreadCaller> changer;
+    bool resumed = false;
+    ASSERT_EQ(::kill(recorder.Pid(), SIGSTOP), 0);
+    {
+        const PostedTicks ticks([&] {
+            if (!changer)
+                changer = std::make_unique<remotetest::ThreadCaller>(callerBus, std::vector<QByteArray>{start});
+            else if (changer->Done() && !resumed)
+                resumed = ::kill(recorder.Pid(), SIGCONT) == 0;
+        });
+        app->Frame()->ExecuteCommand(nvproject::kIdStopRecording);
+    }
+    ::kill(recorder.Pid(), SIGCONT);
+    ASSERT_TRUE(changer);
+    const auto& duringCommand = changer->Join();
+    ASSERT_EQ(duringCommand.size(), 1u);
+    EXPECT_EQ(duringCommand[0].result, int(remote::kDeviceExchangeRuns)) << "the user's command";
+
+    NvMaster& master = *static_cast<CKorProjectDoc&>(View().GetDocument()).GetMaster();
+    std::string folder;
+    ASSERT_EQ(master.StartDataTransfer(0, folder), 0u);
+    int duringStop = -1;
+    nvproject::SetPause([&](uint32_t) {
+        duringStop = remotetest::CallService(otherBus, "ProcessRequest", {start}).arguments().value(0, -1).toInt();
+    });
+    const QDBusMessage stopped =
+        remotetest::CallService(callerBus, "ProcessRequest", {remotetest::RequestPart(516)});
+    nvproject::SetPause([](uint32_t) {});
+    EXPECT_EQ(stopped.arguments().value(0, -1).toInt(), 0);
+    EXPECT_EQ(duringStop, int(remote::kDeviceExchangeRuns)) << "the remote stop's pause";
+    EXPECT_FALSE(master.IsTransferRunning());
 }
 
 }  // namespace
