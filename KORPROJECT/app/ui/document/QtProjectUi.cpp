@@ -89,7 +89,8 @@ void CQtProjectUi::ShowMeasuredValues(VkDeviceMgr& manager, VkDeviceList& device
                                       const std::string& layoutPath)
 {
     GrfxDlg dialog(&manager, &devices, transferRunning, plat::GetMainWindow(), layoutPath);
-    CModalHold hold;
+    // The window only shows values: a remote stop of the transfer may run from its loop.
+    CModalHold hold(remote::IdleRule::Cause::Display);
     dialog.exec();
 }
 

@@ -22,6 +22,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -319,6 +320,47 @@ TEST_F(DeviceCommandWaitTest, AChangeDuringAnExchangesWaitIsToldAnExchangeRuns)
     EXPECT_EQ(stopped.arguments().value(0, -1).toInt(), 0);
     EXPECT_EQ(duringStop, int(remote::kDeviceExchangeRuns)) << "the remote stop's pause";
     EXPECT_FALSE(master.IsTransferRunning());
+}
+
+// The window of the device's measured values is open while its transfer
+// runs: a remote stop ends the transfer beside the window, which stays open,
+// while another change is still refused busy.
+TEST_F(DeviceCommandWaitTest, ARemoteStopEndsTheTransferBesideTheDisplayWindow)
+{
+    StartWithRecorder();
+    CKorProjectDoc& document = static_cast<CKorProjectDoc&>(View().GetDocument());
+    ASSERT_EQ(document.SaveAs(tmp.File("Proj.prj")), 0u);
+    NvMaster& master = *document.GetMaster();
+    std::string folder;
+    ASSERT_EQ(master.StartDataTransfer(0, folder), 0u);
+    QDBusConnection callerBus = bus.Connect("caller");
+    std::unique_ptr<remotetest::ThreadCaller> caller;
+    bool shownAfter = false;
+    QElapsedTimer total;
+    total.start();
+    {
+        const PostedTicks ticks([&] {
+            auto* window = static_cast<QDialog*>(VisibleWindowTitled("Messdaten anzeigen"));
+            if (!window) return;
+            if (!caller) {
+                caller = std::make_unique<remotetest::ThreadCaller>(
+                    callerBus, std::vector<QByteArray>{remotetest::RequestPart(516),
+                                                       remotetest::RequestPart(515, QByteArray(2, '\0'))});
+            } else if (caller->Done() || total.elapsed() > kGiveUpMs) {
+                shownAfter = true;
+                window->reject();
+            }
+        });
+        app->Frame()->ExecuteCommand(nvproject::kIdShowValues);
+    }
+    ASSERT_TRUE(caller);
+    const auto& answers = caller->Join();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].result, 0) << "the stop";
+    EXPECT_EQ(answers[1].result, int(remote::kProgramBusy)) << "the start";
+    EXPECT_TRUE(shownAfter);
+    EXPECT_FALSE(master.IsTransferRunning());
+    EXPECT_FALSE(Device().GetConnectionCfg()->TransferRunning());
 }
 
 }  // namespace
