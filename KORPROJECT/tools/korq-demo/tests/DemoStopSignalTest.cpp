@@ -109,22 +109,20 @@ TEST_F(DemoStopSignalTest, TheProgramEndsAtOnceWhileARunWaitsForTheStoppedRecord
     }
 }
 
-// A send of the communication settings holds the stopped recorder when the
-// transfer starts; its end leaves the transfer the line its run waits for,
-// and SIGTERM ends the program with that end still waiting for the transfer.
-TEST_F(DemoStopSignalTest, TheProgramEndsAtOnceWhileACommandsEndWaitsForTheTransfer)
+// A send of the communication settings holds the stopped recorder: a start
+// of the transfer meanwhile is refused (no end has to wait for a transfer),
+// the send ends once the recorder answers, and SIGTERM ends the program.
+TEST_F(DemoStopSignalTest, TheProgramEndsAtOnceAfterACommandThatRefusedTheStart)
 {
     ASSERT_EQ(::kill(recorder->Pid(), SIGSTOP), 0);
     remotetest::ThreadCaller sender(
         callers, {remotetest::RequestPart(551, QByteArray::fromHex("010000001000000000000000"))});
     std::this_thread::sleep_for(std::chrono::seconds(1));
-    ASSERT_EQ(RemoteTool({"start"}).exitCode, 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_NE(RemoteTool({"start"}).exitCode, 0);
     ASSERT_EQ(::kill(recorder->Pid(), SIGCONT), 0);
     const auto& sent = sender.Join();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].result, 0);
-    std::this_thread::sleep_for(std::chrono::seconds(1));  // the run that waited goes on
     ASSERT_TRUE(program->Running());
     ExpectEndAtOnce();
 }
