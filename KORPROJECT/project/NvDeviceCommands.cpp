@@ -13,6 +13,7 @@
 #include "KORPROJECT/project/ProjectResults.h"
 #include "KORPROJECT/project/ProjectUi.h"
 #include "KORPROJECT/project/TurnHolder.h"
+#include "Lib/commands/CommCmdInterface.h"
 #include "Lib/commands/ParameterTexts.h"
 #include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/conncfg/DataTransferInfo.h"
@@ -168,7 +169,15 @@ void NvDevice::MarkModified()
 void NvDevice::RunDeviceCommand(CommCmdTp code, uint32_t errorId, uint32_t successId)
 {
     KorDevice* device = GetDevice();
-    const uint32_t result = device ? device->ExecuteCommand(code, false, nullptr) : zebutil::kErrWrongState;
+    uint32_t result = zebutil::kErrWrongState;
+    if (device) {
+        const auto execute = [&] { result = device->ExecuteCommand(code, false, nullptr); };
+        // A command without a dialog is its exchange: the program is busy with it.
+        if (CCommCmdInterface::AsksFirst(code, false))
+            execute();
+        else
+            GetProjectUi().WaitOnExchange(execute);
+    }
     // A time dialog closed without a choice sent nothing and is no failure.
     if (result != 0 && result != korqdev::kNoStartTime && errorId)
         ShowCommandFailure(result, errorId);

@@ -7,6 +7,7 @@
 #include "KORPROJECT/project/DeviceUse.h"
 #include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/ProjectResults.h"
+#include "KORPROJECT/project/ProjectUi.h"
 #include "KORPROJECT/project/TransferTiming.h"
 #include "Lib/device/KorDevice.h"
 #include "PLATFORM/dialogs/WaitCursor.h"
@@ -98,10 +99,15 @@ uint32_t NvMaster::StopDataTransfer()
     VkDeviceMgr* manager = FirstDeviceManager();
     if (!manager)
         return zebutil::kErrWrongState;
-    const uint32_t result = manager->StopDataTransfer(BuildDeviceList().get());
+    uint32_t result = 0;
+    // The stop waits for the runs' ends, the program busy with their exchange.
+    GetProjectUi().WaitOnExchange([&] {
+        result = manager->StopDataTransfer(BuildDeviceList().get());
+        if (result == 0)
+            Pause(kStopPauseMs);
+    });
     if (result != 0)
         return result;  // still running: the devices go on delivering
-    Pause(kStopPauseMs);
     if (IsDataSaving())
         NvRoot::StopDataSave();
     m_transferWatch.Stop();

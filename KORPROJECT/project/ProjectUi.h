@@ -50,6 +50,10 @@ public:
     // Runs a call of the save that waits for the disk to its end, responsive
     // as above meanwhile. The call touches nothing of this thread's.
     virtual void WaitResponsive(const std::function<void()>& call) { call(); }
+    // Runs a wait of the GUI thread on a device exchange (a user's command's,
+    // the transfer's stop): a refused remote change is told that an exchange
+    // runs, not that a dialog waits.
+    virtual void WaitOnExchange(const std::function<void()>& wait) { wait(); }
     // A line in the main window's status bar; an empty one clears it.
     virtual void ShowStatusLine(const std::string& line) = 0;
     // Runs the call later on the user-interface thread; any thread may post.

@@ -25,6 +25,12 @@ uint16_t ReplyCodeOf(uint16_t requestCode)
     return found == kReplyCodes.end() ? 0 : found->second;
 }
 
+namespace {
+
+constexpr uint16_t kStopTransfer = 516;
+
+}  // namespace
+
 bool ServedWhileBusy(uint16_t requestCode)
 {
     // 644 and 647 change the known-project list alone.
@@ -62,7 +68,7 @@ void RequestDispatcher::DispatchRequest(CGlbMem& request, CGlbMem& reply, Reques
         return done(kBadRequest);
     ChangeGate* const gate = m_gate && !ServedWhileBusy(head->code) ? m_gate : nullptr;
     if (gate)
-        if (const uint32_t busy = gate->Refusal())
+        if (const uint32_t busy = head->code == kStopTransfer ? gate->StopRefusal() : gate->Refusal())
             return done(busy);
 
     // Held while the handler runs here; a device exchange it leaves running

@@ -48,6 +48,11 @@ bool ShowsWindow(CommCmdTp command, bool silent)
 bool CCommCmdInterface::AsksFirst(CommCmdTp command, bool silent)
 {
     switch (command) {
+    case cmdMeasuredValues:  // a window whatever silent says
+    case cmdCalibrate:
+    case cmdBusAddress:
+    case cmdSendFirmware:
+        return true;
     case cmdReceiveDevicePar:  // whether the model takes what came
     case cmdSetTime:
     case cmdStartAtTime:

@@ -26,22 +26,24 @@ uint32_t RunModal(CKorDeviceAccess* device)
 
 }  // namespace
 
+// The device is reached first; each telegram run of the dialog is then an
+// exchange of its own.
 uint32_t CCommCmdInterface::ShowMeasuredValues(bool)
 {
-    return Framed([&] { return RunModal<CMeasureDlg>(m_pDevice); });
+    return ShowDialogOfDevice([&] { RunModal<CMeasureDlg>(m_pDevice); });
 }
 
 uint32_t CCommCmdInterface::CalibrateDevice(bool)
 {
-    return Framed([&] { return RunModal<CKalibrateDlg>(m_pDevice); });
+    return ShowDialogOfDevice([&] { RunModal<CKalibrateDlg>(m_pDevice); });
 }
 
 uint32_t CCommCmdInterface::SendFirmware(bool, CGlbMem*)
 {
-    return Framed([&] { return RunModal<CSendFirmwareDlg>(m_pDevice); });
+    return ShowDialogOfDevice([&] { RunModal<CSendFirmwareDlg>(m_pDevice); });
 }
 
-// The dialog opens and logs in for each send itself.
+// The dialog opens and logs in for each send itself, in the device's turn.
 uint32_t CCommCmdInterface::SetBusAddress(bool) { return RunModal<CProfiBusAdrDlg>(m_pDevice); }
 
 uint32_t CCommCmdInterface::ReadIdentification(bool silent, CGlbMem* text)

@@ -3,6 +3,7 @@
 #include "COMM/core/CommResults.h"
 #include "Lib/components/ComponentSupport.h"
 #include "Lib/connection/DeviceAccess.h"
+#include "Lib/connection/DeviceResults.h"
 #include "Lib/connection/DeviceTelegram.h"
 #include "Lib/dialogs/DeviceExchange.h"
 #include "Lib/dialogs/DialogStrings.h"
@@ -63,16 +64,21 @@ std::string Replaced(std::string text, const std::string& mark, const std::strin
 
 }  // namespace
 
-uint32_t CKalibrateDlg::Exchange(const char* command, const std::string& data, uint32_t timeoutMs,
+uint32_t CKalibrateDlg::InExchange(const std::function<uint32_t()>& telegrams)
+{
+    return m_pDevice ? m_pDevice->Exchange(telegrams) : kNotSupported;
+}
+
+uint32_t CKalibrateDlg::Telegram(const char* command, const std::string& data, uint32_t timeoutMs,
                                  std::string* answer)
 {
-    return ExchangeText(m_pDevice ? m_pDevice->GetConnection() : nullptr, command, data, timeoutMs, answer);
+    return ExchangeText(m_pDevice->GetConnection(), command, data, timeoutMs, answer);
 }
 
 void CKalibrateDlg::OnInitDialog()
 {
     std::string answer;
-    const uint32_t result = Exchange("G0", "", kShortTelegramTimeoutMs, &answer);
+    const uint32_t result = InExchange([&] { return Telegram("G0", "", kShortTelegramTimeoutMs, &answer); });
     m_Frequency = result == comm::kOk ? FrequencyText(answer) : std::string();
     m_CanCalibrate = !m_Frequency.empty();
     if (!m_CanCalibrate)
@@ -96,24 +102,25 @@ void CKalibrateDlg::Calibrate(const std::string& voltageText, const std::string&
         return;
     if (!Confirmed(LoadResString(kStrCalibrationStep1)))
         return;
-    uint32_t result = Exchange("D0", "", kTelegramTimeoutMs);
+    uint32_t result = InExchange([&] { return Telegram("D0", "", kTelegramTimeoutMs); });
     if (result == comm::kOk) {
         const std::string step2 = Replaced(Replaced(LoadResString(kStrCalibrationStep2), "%1",
                                                     Format("%3.2f", m_Current)),
                                            "%2", Format("%3.0f", m_Voltage));
         if (!Confirmed(step2))
             return;
-        result = Exchange("C0", Format("%03.0f", m_Current * 100), kCalibrationTimeoutMs);
+        result = InExchange([&] {
+            uint32_t sent = Telegram("C0", Format("%03.0f", m_Current * 100), kCalibrationTimeoutMs);
+            if (sent == comm::kOk) {
+                // The device keeps the moment of this telegram as its calibration date.
+                const plat::CivilTime now = plat::LocalCivil(plat::Now());
+                sent = Telegram("B0",
+                                Format("%03.0f%02d%02d%04d%02d%02d", m_Voltage, now.day, now.month, now.year,
+                                       now.hour, now.minute),
+                                kCalibrationTimeoutMs);
+            }
+            return sent == comm::kOk ? Telegram("A0", "", kTelegramTimeoutMs) : sent;
+        });
     }
-    if (result == comm::kOk) {
-        // The device keeps the moment of this telegram as its calibration date.
-        const plat::CivilTime now = plat::LocalCivil(plat::Now());
-        result = Exchange("B0",
-                          Format("%03.0f%02d%02d%04d%02d%02d", m_Voltage, now.day, now.month, now.year, now.hour,
-                                 now.minute),
-                          kCalibrationTimeoutMs);
-    }
-    if (result == comm::kOk)
-        result = Exchange("A0", "", kTelegramTimeoutMs);
     AfxMessageBox(LoadResString(result == comm::kOk ? kStrCalibrated : kStrCalibrationFailed), MB_ICONINFORMATION);
 }

@@ -2,12 +2,15 @@
 
 #include "Lib/dialogs/ModalDialog.h"
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 class CKorDeviceAccess;
 
 // The calibration of a recorder in two steps the user confirms: the zero
-// point, then the gain at the set points. The dialog drives the device itself.
+// point, then the gain at the set points. The dialog drives the device itself,
+// each run of telegrams between the user's answers an exchange of its own.
 class ZEB_EXPORT CKalibrateDlg : public CModalDialog {
 public:
     static constexpr double kMinVoltage = 50.0, kMaxVoltage = 280.0;
@@ -40,7 +43,10 @@ protected:
     void OnInitDialog() override;
 
 private:
-    uint32_t Exchange(const char* command, const std::string& data, uint32_t timeoutMs,
+    // The telegrams as one exchange in the device's turn; 0x4000A without a device.
+    uint32_t InExchange(const std::function<uint32_t()>& telegrams);
+    // One telegram on the connection the device has in the exchange.
+    uint32_t Telegram(const char* command, const std::string& data, uint32_t timeoutMs,
                       std::string* answer = nullptr);
 
     CKorDeviceAccess* m_pDevice;

@@ -31,11 +31,7 @@ int FieldValue(const std::string& answer, size_t index)
 
 }  // namespace
 
-void CMeasureDlg::OnInitDialog()
-{
-    m_pConnection = m_pDevice ? m_pDevice->GetConnection() : nullptr;
-    m_Frequency = "xx Hz";
-}
+void CMeasureDlg::OnInitDialog() { m_Frequency = "xx Hz"; }
 
 bool CMeasureDlg::ShowValues(const std::string& answer)
 {
@@ -52,14 +48,26 @@ bool CMeasureDlg::ShowValues(const std::string& answer)
 
 bool CMeasureDlg::Tick()
 {
+    bool shown = false;
+    if (m_pDevice)
+        m_pDevice->Exchange([&] {
+            shown = Poll();
+            return comm::kOk;
+        });
+    return shown;
+}
+
+bool CMeasureDlg::Poll()
+{
+    CKorQDevConnection* conn = m_pDevice->GetConnection();
     std::string answer;
-    if (ExchangeText(m_pConnection, "G0", "", kShortTelegramTimeoutMs, &answer) != comm::kOk)
+    if (ExchangeText(conn, "G0", "", kShortTelegramTimeoutMs, &answer) != comm::kOk)
         return false;
     const std::string frequency = FrequencyText(answer);
     if (frequency.empty())
         return false;
     m_Frequency = frequency;
-    if (ExchangeText(m_pConnection, "E0", "", kShortTelegramTimeoutMs, &answer) != comm::kOk ||
+    if (ExchangeText(conn, "E0", "", kShortTelegramTimeoutMs, &answer) != comm::kOk ||
         !ShowValues(answer))
         return false;
     m_Time = ClockText(plat::Now());

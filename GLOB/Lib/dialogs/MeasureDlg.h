@@ -5,10 +5,10 @@
 #include <string>
 
 class CKorDeviceAccess;
-class CKorQDevConnection;
 
 // The present voltages, currents and network frequency of a recorder,
-// fetched once a tick while the window is open.
+// fetched once a tick while the window is open; each poll is an exchange of
+// its own, so the device and its line are free between polls.
 class ZEB_EXPORT CMeasureDlg : public CModalDialog {
 public:
     static constexpr int kTickMs = 1000;
@@ -29,10 +29,12 @@ public:
     std::string m_Time;
 
 protected:
-    // Takes the device's connection; the frequency is not known yet.
+    // The frequency is not known yet.
     void OnInitDialog() override;
 
 private:
+    // The poll's telegrams on the connection the device has in the exchange.
+    bool Poll();
+
     CKorDeviceAccess* m_pDevice;
-    CKorQDevConnection* m_pConnection = nullptr;
 };

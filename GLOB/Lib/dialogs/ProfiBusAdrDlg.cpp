@@ -21,19 +21,27 @@ void CProfiBusAdrDlg::OnInitDialog()
 
 uint32_t CProfiBusAdrDlg::SendAddress()
 {
+    const uint32_t result = m_pDevice ? SendInTurn() : kNotSupported;
+    AfxMessageBox(LoadResString(result == comm::kOk ? kStrAddressSent : kStrAddressNotSent), MB_ICONINFORMATION);
+    return result;
+}
+
+uint32_t CProfiBusAdrDlg::SendInTurn()
+{
+    // The open, login and logout commands take the turn again on this thread;
+    // the connection is let go before another exchange can use it.
+    const DeviceTurn::Scope turn(m_pDevice->Turn());
+    if (!turn.Got())
+        return kJobRunning;
     // The device's command interface refuses what its kind cannot run.
-    uint32_t result = m_pDevice ? m_pDevice->ExecuteCommand(cmdOpen, false, nullptr) : kNotSupported;
+    uint32_t result = m_pDevice->ExecuteCommand(cmdOpen, false, nullptr);
     if (result == comm::kOk)
         result = m_pDevice->ExecuteCommand(cmdLogin, false, nullptr);
     if (result == comm::kOk) {
         result = ExchangeText(m_pDevice->GetConnection(), "P0", Format("%03u", m_Address), kShortTelegramTimeoutMs);
         m_pDevice->ExecuteCommand(cmdLogout, false, nullptr);
     }
-    if (result != comm::kOk) {
-        AfxMessageBox(LoadResString(kStrAddressNotSent), MB_ICONINFORMATION);
-        return result;
-    }
-    AfxMessageBox(LoadResString(kStrAddressSent), MB_ICONINFORMATION);
-    KeepAddress(*m_pDevice, m_Address);
+    if (result == comm::kOk)
+        KeepAddress(*m_pDevice, m_Address);
     return result;
 }

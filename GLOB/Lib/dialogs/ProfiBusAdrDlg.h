@@ -30,5 +30,9 @@ protected:
     void OnInitDialog() override;
 
 private:
+    // The send and the configuration's new address in the device's turn,
+    // which the dialog does not hold while the user types.
+    uint32_t SendInTurn();
+
     CKorDeviceAccess* m_pDevice;
 };

@@ -41,13 +41,16 @@ uint32_t CSendFirmwareDlg::Send()
         return comm::kInvalidArgument;
     }
     CMemFile firmware(bytes.data(), uint32_t(bytes.size()));
-    CKorQDevConnection* conn = m_pDevice ? m_pDevice->GetConnection() : nullptr;
-    uint32_t result = kNotSupported;
-    if (conn) {
+    // The send is one exchange: the device's turn only for as long as it runs.
+    const uint32_t result = m_pDevice ? m_pDevice->Exchange([&]() -> uint32_t {
+        CKorQDevConnection* conn = m_pDevice->GetConnection();
+        if (!conn)
+            return kNotSupported;
         std::unique_ptr<CTransferProgress> progress =
             CTransferProgress::Create(kStrFirmwareCaption, kStrFirmwareMessage, false);
-        result = conn->SendFile(kFirmwareFile, &firmware, 0, 0, progress.get());
-    }
+        return conn->SendFile(kFirmwareFile, &firmware, 0, 0, progress.get());
+    })
+                                      : kNotSupported;
     AfxMessageBox(LoadResString(result == comm::kOk ? kStrFirmwareSent : kStrFirmwareNotSent), MB_ICONINFORMATION);
     return result;
 }

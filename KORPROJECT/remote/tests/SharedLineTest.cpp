@@ -9,6 +9,7 @@
 #include "Lib/connection/DeviceResults.h"
 #include "Lib/device/HandedCommand.h"
 #include "Lib/device/KorDevice.h"
+#include "Lib/dialogs/MeasureDlg.h"
 #include "Lib/dialogs/ModalDialog.h"
 #include "Lib/status/DeviceStateDlg.h"
 #include "Lib/tests/DialogScopes.h"
@@ -105,24 +106,34 @@ TEST_F(SharedLineTest, ATransferAndStateReadsTakeTurnsOnTheLine)
 struct DialogCommand {
     const char* dialog;
     CommCmdTp command;
+    // What the user does in the window, an exchange of its own: true when it
+    // reached the recorder.
+    bool (*use)(CModalDialog&);
 };
 
+bool Poll(CModalDialog& shown) { return static_cast<CMeasureDlg&>(shown).Tick(); }
+
 // The user's command with a dialog on device 3 ("Datum/Uhrzeit senden",
-// identification, state) leaves the dialog open: neither the device nor the
-// line is held meanwhile, and a remote read of device 4's state on a thread
-// of its own is answered.
+// identification, state, measured values, calibration, bus address,
+// firmware) leaves the dialog open: neither the device nor the line is held
+// meanwhile, also after a poll of the dialog's, and a remote read of device
+// 4's state on a thread of its own is answered.
 TEST_F(SharedLineTest, AnOpenDialogHoldsNeitherItsDeviceNorTheLine)
 {
     const DialogCommand cases[] = {
-        {"CSendTimeDlg", cmdSetTime},
-        {"CReadIdentificationDlg", cmdIdentification},
-        {nullptr, cmdDeviceState},
+        {"CSendTimeDlg", cmdSetTime, nullptr},
+        {"CReadIdentificationDlg", cmdIdentification, nullptr},
+        {nullptr, cmdDeviceState, nullptr},
+        {"CMeasureDlg", cmdMeasuredValues, Poll},
+        {"CKalibrateDlg", cmdCalibrate, nullptr},
+        {"CProfiBusAdrDlg", cmdBusAddress, nullptr},
+        {"CSendFirmwareDlg", cmdSendFirmware, nullptr},
     };
     KorDevice& mine = *nodes[0]->GetDevice();
     KorDevice& neighbour = *nodes[1]->GetDevice();
     for (const DialogCommand& c : cases) {
         SCOPED_TRACE(c.command);
-        bool open = false, held = true;
+        bool open = false, held = true, used = true;
         uint32_t read = ~0u;
         const auto whileOpen = [&] {
             open = true;
@@ -137,7 +148,9 @@ TEST_F(SharedLineTest, AnOpenDialogHoldsNeitherItsDeviceNorTheLine)
         };
         std::optional<devtest::ScopedView> view;
         if (c.dialog)
-            view.emplace(c.dialog, [&](CModalDialog&) {
+            view.emplace(c.dialog, [&](CModalDialog& shown) {
+                if (c.use)
+                    used = c.use(shown);
                 whileOpen();
                 return CModalDialog::kIdOk;
             });
@@ -149,6 +162,7 @@ TEST_F(SharedLineTest, AnOpenDialogHoldsNeitherItsDeviceNorTheLine)
         CDeviceStateDlg::SetView({});
         EXPECT_TRUE(open);
         EXPECT_FALSE(held);
+        EXPECT_TRUE(used);
         EXPECT_EQ(read, 0u);
     }
     EXPECT_EQ(recorder.OutOfTurnRequests(), 0u);

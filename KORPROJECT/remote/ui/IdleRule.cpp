@@ -32,16 +32,38 @@ bool IdleRule::IsIdle() const
 uint32_t IdleRule::Refusal() const
 {
     if (IsIdle()) return 0;
-    // A save pumps events from inside whatever started it.
-    return m_holds[size_t(Cause::Save)] > 0 ? kSaveRuns : kProgramBusy;
+    // A save pumps events from inside whatever started it; an exchange from
+    // inside the command or the stop that waits on it.
+    if (m_holds[size_t(Cause::Save)] > 0) return kSaveRuns;
+    return m_holds[size_t(Cause::Exchange)] > 0 ? kDeviceExchangeRuns : kProgramBusy;
 }
 
-void IdleRule::Hold(Cause cause) { ++m_holds[size_t(cause)]; }
+uint32_t IdleRule::StopRefusal() const { return ShowsValuesOnly() ? 0 : Refusal(); }
+
+bool IdleRule::ShowsValuesOnly() const
+{
+    if (!m_shown || m_holds[size_t(Cause::Display)] != 1) return false;
+    std::array<int, 4> others = m_holds;
+    others[size_t(Cause::Display)] = 0;
+    QThread* here = QThread::currentThread();
+    // The window's own loop, one deeper than where it opened; a dialog, menu
+    // or popup of its own would nest further or hold.
+    return others == m_shown->holds && here == thread() && here->loopLevel() == m_shown->loopLevel + 1 &&
+           !QApplication::activePopupWidget();
+}
+
+void IdleRule::Hold(Cause cause)
+{
+    if (cause == Cause::Display && m_holds[size_t(cause)] == 0)
+        m_shown = Shown{m_holds, QThread::currentThread()->loopLevel()};
+    ++m_holds[size_t(cause)];
+}
 
 void IdleRule::Release(Cause cause)
 {
     int& holds = m_holds[size_t(cause)];
     if (holds > 0) --holds;
+    if (cause == Cause::Display && holds == 0) m_shown.reset();
     OnLoopRest();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 
 namespace remote {
 
@@ -22,8 +23,11 @@ namespace remote {
 // own device busy. GUI thread only.
 class ZEB_EXPORT IdleRule : public QObject, public ChangeGate {
 public:
-    // What holds the program: the busy answer says which.
-    enum class Cause { Dialog, Save };
+    // What holds the program: the busy answer says which. Exchange: the GUI
+    // thread waits on a device exchange (a user's command's, a stop's wait
+    // for the transfer's runs), with no dialog open. Display: the window that
+    // shows measured values runs, which the transfer's stop may run beside.
+    enum class Cause { Dialog, Save, Exchange, Display };
 
     IdleRule();
     ~IdleRule() override;
@@ -32,9 +36,13 @@ public:
     // Runs the work once the program is idle, from its own loop, in the order asked.
     void WhenIdle(std::function<void()> work);
 
-    // ChangeGate: 0 when idle, else why not (a save runs, or a dialog, a
-    // command, a menu waits); Hold and Release bracket an operation.
+    // ChangeGate: 0 when idle, else why not (a save runs, a device exchange
+    // holds the program, or a dialog, a command, a menu waits); Hold and
+    // Release bracket an operation.
     uint32_t Refusal() const override;
+    // Also 0 while the program waits in the display window's own loop and
+    // in nothing taken since it opened.
+    uint32_t StopRefusal() const override;
     void Hold() override { Hold(Cause::Dialog); }
     void Release() override { Release(Cause::Dialog); }
     void Hold(Cause cause);
@@ -45,7 +53,16 @@ private:
     void OnLoopRest();
     void RunWaiting();
 
-    std::array<int, 2> m_holds{};  // by cause
+    // Whether the program waits in the display window's loop alone.
+    bool ShowsValuesOnly() const;
+
+    std::array<int, 4> m_holds{};  // by cause
+    // What held the program, and its loop level, when the display window opened.
+    struct Shown {
+        std::array<int, 4> holds;
+        int loopLevel;
+    };
+    std::optional<Shown> m_shown;
     bool m_runArmed = false;
     std::deque<std::function<void()>> m_waiting;
     QMetaObject::Connection m_restWatch;

@@ -89,7 +89,8 @@ void CQtProjectUi::ShowMeasuredValues(VkDeviceMgr& manager, VkDeviceList& device
                                       const std::string& layoutPath)
 {
     GrfxDlg dialog(&manager, &devices, transferRunning, plat::GetMainWindow(), layoutPath);
-    CModalHold hold;
+    // The window only shows values: a remote stop of the transfer may run from its loop.
+    CModalHold hold(remote::IdleRule::Cause::Display);
     dialog.exec();
 }
 
@@ -139,6 +140,12 @@ void CQtProjectUi::WaitResponsive(const std::function<void()>& call)
     while (ended.Wait(kServePaceMs) == WAIT_TIMEOUT) Serve();
     // What the call did is seen from here on.
     beside.join();
+}
+
+void CQtProjectUi::WaitOnExchange(const std::function<void()>& wait)
+{
+    CModalHold hold(remote::IdleRule::Cause::Exchange);
+    wait();
 }
 
 void CQtProjectUi::ShowStatusLine(const std::string& line)

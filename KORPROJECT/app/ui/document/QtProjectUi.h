@@ -32,6 +32,7 @@ public:
     void EndProgress() override;
     void KeepResponsive() override;
     void WaitResponsive(const std::function<void()>& call) override;
+    void WaitOnExchange(const std::function<void()>& wait) override;
     void ShowStatusLine(const std::string& line) override;
     void Post(std::function<void()> call) override;
 

@@ -10,6 +10,8 @@
 #include "KORPROJECT/project/CommandIds.h"
 #include "KORPROJECT/project/NvDevice.h"
 #include "KORPROJECT/project/NvMaster.h"
+#include "KORPROJECT/project/TransferTiming.h"
+#include "KORPROJECT/remote/RemoteResults.h"
 #include "Lib/conncfg/ConnectionCfg.h"
 #include "Lib/connection/DeviceTurn.h"
 #include "Lib/device/KorDevice.h"
@@ -20,6 +22,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPushButton>
@@ -274,6 +277,90 @@ TEST_F(DeviceCommandWaitTest, TheUsersTransferStopEndsARunThatWaitsForTheSilentR
     EXPECT_FALSE(master.IsTransferRunning());
     EXPECT_FALSE(device.GetConnectionCfg()->TransferRunning());
     EXPECT_FALSE(device.ExchangeRunning());
+}
+
+// A remote change that comes while the program waits on a device exchange,
+// the user's command on the stopped recorder or a remote stop's pause for the
+// transfer's runs, is told that an exchange runs, not that a dialog waits.
+TEST_F(DeviceCommandWaitTest, AChangeDuringAnExchangesWaitIsToldAnExchangeRuns)
+{
+    StartWithRecorder();
+    QDBusConnection callerBus = bus.Connect("caller");
+    QDBusConnection otherBus = bus.Connect("other");
+    const QByteArray start = remotetest::RequestPart(515, QByteArray(2, '\0'));
+
+    std::unique_ptr<remotetest::ThreadCaller> changer;
+    bool resumed = false;
+    ASSERT_EQ(::kill(recorder.Pid(), SIGSTOP), 0);
+    {
+        const PostedTicks ticks([&] {
+            if (!changer)
+                changer = std::make_unique<remotetest::ThreadCaller>(callerBus, std::vector<QByteArray>{start});
+            else if (changer->Done() && !resumed)
+                resumed = ::kill(recorder.Pid(), SIGCONT) == 0;
+        });
+        app->Frame()->ExecuteCommand(nvproject::kIdStopRecording);
+    }
+    ::kill(recorder.Pid(), SIGCONT);
+    ASSERT_TRUE(changer);
+    const auto& duringCommand = changer->Join();
+    ASSERT_EQ(duringCommand.size(), 1u);
+    EXPECT_EQ(duringCommand[0].result, int(remote::kDeviceExchangeRuns)) << "the user's command";
+
+    NvMaster& master = *static_cast<CKorProjectDoc&>(View().GetDocument()).GetMaster();
+    std::string folder;
+    ASSERT_EQ(master.StartDataTransfer(0, folder), 0u);
+    int duringStop = -1;
+    nvproject::SetPause([&](uint32_t) {
+        duringStop = remotetest::CallService(otherBus, "ProcessRequest", {start}).arguments().value(0, -1).toInt();
+    });
+    const QDBusMessage stopped =
+        remotetest::CallService(callerBus, "ProcessRequest", {remotetest::RequestPart(516)});
+    nvproject::SetPause([](uint32_t) {});
+    EXPECT_EQ(stopped.arguments().value(0, -1).toInt(), 0);
+    EXPECT_EQ(duringStop, int(remote::kDeviceExchangeRuns)) << "the remote stop's pause";
+    EXPECT_FALSE(master.IsTransferRunning());
+}
+
+// The window of the device's measured values is open while its transfer
+// runs: a remote stop ends the transfer beside the window, which stays open,
+// while another change is still refused busy.
+TEST_F(DeviceCommandWaitTest, ARemoteStopEndsTheTransferBesideTheDisplayWindow)
+{
+    StartWithRecorder();
+    CKorProjectDoc& document = static_cast<CKorProjectDoc&>(View().GetDocument());
+    ASSERT_EQ(document.SaveAs(tmp.File("Proj.prj")), 0u);
+    NvMaster& master = *document.GetMaster();
+    std::string folder;
+    ASSERT_EQ(master.StartDataTransfer(0, folder), 0u);
+    QDBusConnection callerBus = bus.Connect("caller");
+    std::unique_ptr<remotetest::ThreadCaller> caller;
+    bool shownAfter = false;
+    QElapsedTimer total;
+    total.start();
+    {
+        const PostedTicks ticks([&] {
+            auto* window = static_cast<QDialog*>(VisibleWindowTitled("Messdaten anzeigen"));
+            if (!window) return;
+            if (!caller) {
+                caller = std::make_unique<remotetest::ThreadCaller>(
+                    callerBus, std::vector<QByteArray>{remotetest::RequestPart(516),
+                                                       remotetest::RequestPart(515, QByteArray(2, '\0'))});
+            } else if (caller->Done() || total.elapsed() > kGiveUpMs) {
+                shownAfter = true;
+                window->reject();
+            }
+        });
+        app->Frame()->ExecuteCommand(nvproject::kIdShowValues);
+    }
+    ASSERT_TRUE(caller);
+    const auto& answers = caller->Join();
+    ASSERT_EQ(answers.size(), 2u);
+    EXPECT_EQ(answers[0].result, 0) << "the stop";
+    EXPECT_EQ(answers[1].result, int(remote::kProgramBusy)) << "the start";
+    EXPECT_TRUE(shownAfter);
+    EXPECT_FALSE(master.IsTransferRunning());
+    EXPECT_FALSE(Device().GetConnectionCfg()->TransferRunning());
 }
 
 }  // namespace

@@ -326,16 +326,18 @@ const std::vector<std::pair<QByteArray, Expected>>& RequestsDuringADialog()
     return requests;
 }
 
-// A change is refused with `busy`, the answer that names what holds the program.
+// A change is refused with `busy`, the answer that names what holds the
+// program; the transfer's stop runs (no transfer: 0) when `stopRuns`.
 void ExpectAnsweredAtOnce(const std::vector<remotetest::ThreadCaller::Answer>& answers,
-                          uint32_t busy = remote::kProgramBusy)
+                          uint32_t busy = remote::kProgramBusy, bool stopRuns = false)
 {
     const auto& requests = RequestsDuringADialog();
     ASSERT_EQ(answers.size(), requests.size());
     for (size_t k = 0; k < answers.size(); ++k) {
-        const int expected = requests[k].second.result;
-        EXPECT_EQ(answers[k].result, expected == int(remote::kProgramBusy) ? int(busy) : expected)
-            << requests[k].second.name;
+        int expected = requests[k].second.result;
+        if (expected == int(remote::kProgramBusy)) expected = int(busy);
+        if (stopRuns && requests[k].first == RequestPart(516)) expected = 0;
+        EXPECT_EQ(answers[k].result, expected) << requests[k].second.name;
         EXPECT_LT(answers[k].ms, 2000) << requests[k].second.name;
     }
 }
@@ -474,6 +476,7 @@ struct Operation {
     std::function<QWidget*()> shown;
     std::function<void(QWidget*)> end;
     uint32_t busy = remote::kProgramBusy;  // what a refused change is answered
+    bool stopRuns = false;                 // the transfer's stop is let through
 };
 
 template <class Window>
@@ -511,7 +514,8 @@ void AddDevicesAndSave(CKorProjectDoc& document, int devices, const std::string&
 // progress pumping events per component, the modeless settings frame, the
 // open-file dialog, the display dialog, and in the program's own loop an
 // in-place editor or a menu of the menu bar; a context menu. The answer
-// says a save runs during the save. Once the operation ends, changes run.
+// says a save runs during the save. The display dialog only shows values:
+// the transfer's stop runs beside it. Once the operation ends, changes run.
 TEST_F(DocTemplateTest, ChangesAreRefusedBusyDuringEachOperationOfTheUser)
 {
     auto app = Start({});
@@ -539,7 +543,8 @@ TEST_F(DocTemplateTest, ChangesAreRefusedBusyDuringEachOperationOfTheUser)
         {"settings frame", deviceCommand(nvproject::kIdEditParameters), &TopLevel<XCfgFrameDlg>,
          [](QWidget* frame) { frame->findChild<QPushButton*>("1")->click(); }},
         {"open-file dialog", command(CKorProjectApp::ID_FILE_OPEN), &TopLevel<QFileDialog>, &Reject},
-        {"display dialog", command(nvproject::kIdShowAllValues), &TopLevel<GrfxDlg>, &Reject},
+        {"display dialog", command(nvproject::kIdShowAllValues), &TopLevel<GrfxDlg>, &Reject,
+         remote::kProgramBusy, true},
         {"in-place editor", deviceCommand(CXTreeCtrl::kIdRename),
          [&tree]() -> QWidget* { return tree.findChild<QLineEdit*>(QStringLiteral("label")); },
          [](QWidget* editor) { QTest::keyClick(editor, Qt::Key_Escape); }},
@@ -575,7 +580,7 @@ TEST_F(DocTemplateTest, ChangesAreRefusedBusyDuringEachOperationOfTheUser)
         ASSERT_TRUE(remotetest::PumpUntil([&] { return ended && !operation.shown(); }, 60000));
         poll.stop();
         ASSERT_TRUE(caller);
-        ExpectAnsweredAtOnce(caller->Join(), operation.busy);
+        ExpectAnsweredAtOnce(caller->Join(), operation.busy, operation.stopRuns);
 
         CGlbMem reply;
         EXPECT_NE(DispatchHere(*app, RequestPart(516), reply), remote::kProgramBusy);

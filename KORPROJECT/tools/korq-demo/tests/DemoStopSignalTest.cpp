@@ -1,6 +1,7 @@
-// The system's stop signal while the demo project's transfer run, or a
-// remote command, waits on the stopped recorder: the program ends at once,
-// and no remote caller is left with a bus error.
+// The system's stop signal while the demo project's transfer run waits on
+// the stopped recorder, or while a remote command's end waits for the
+// transfer: the program ends at once, and no remote caller is left with a
+// bus error.
 #include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/ScopedEnv.h"
@@ -108,21 +109,22 @@ TEST_F(DemoStopSignalTest, TheProgramEndsAtOnceWhileARunWaitsForTheStoppedRecord
     }
 }
 
-// A send of the communication settings waits on the stopped recorder; a
-// start meanwhile is refused (no end waits for a transfer), and SIGTERM ends
-// the program with the send still waiting, its caller answered.
-TEST_F(DemoStopSignalTest, TheProgramEndsAtOnceWhileACommandWaitsForTheStoppedRecorder)
+// A send of the communication settings holds the stopped recorder: a start
+// of the transfer meanwhile is refused (no end has to wait for a transfer),
+// the send ends once the recorder answers, and SIGTERM ends the program.
+TEST_F(DemoStopSignalTest, TheProgramEndsAtOnceAfterACommandThatRefusedTheStart)
 {
     ASSERT_EQ(::kill(recorder->Pid(), SIGSTOP), 0);
     remotetest::ThreadCaller sender(
         callers, {remotetest::RequestPart(551, QByteArray::fromHex("010000001000000000000000"))});
     std::this_thread::sleep_for(std::chrono::seconds(1));
     EXPECT_NE(RemoteTool({"start"}).exitCode, 0);
-    ASSERT_TRUE(program->Running());
-    ExpectEndAtOnce();
+    ASSERT_EQ(::kill(recorder->Pid(), SIGCONT), 0);
     const auto& sent = sender.Join();
     ASSERT_EQ(sent.size(), 1u);
-    EXPECT_NE(sent[0].result, -1);
+    EXPECT_EQ(sent[0].result, 0);
+    ASSERT_TRUE(program->Running());
+    ExpectEndAtOnce();
 }
 
 }  // namespace
