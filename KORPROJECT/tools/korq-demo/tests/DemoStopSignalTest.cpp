@@ -1,7 +1,7 @@
 // The system's stop signal while the demo project's transfer run waits on
-// the stopped recorder, or while a remote command's end waits for the
-// transfer: the program ends at once, and no remote caller is left with a
-// bus error.
+// the stopped recorder, or after a remote command that held it refused a
+// start: the program ends at once, and no remote caller is left with a bus
+// error.
 #include "KORPROJECT/remote/ui/tests/DBusTestSupport.h"
 #include "PLATFORM/testing/ChildProcess.h"
 #include "PLATFORM/testing/ScopedEnv.h"
