@@ -13,10 +13,17 @@
 #include "COMM/redirector/RedirConnection.h"
 #include "COMM/redirector/RedirPort.h"
 #include "COMM/redirector/RedirTiming.h"
+#include "PLATFORM/testing/FdIo.h"
+#include "PLATFORM/testing/LoopbackListener.h"
+#include "PLATFORM/testing/ThreadCpu.h"
 #include "PLATFORM/testing/TimeScale.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -37,6 +44,10 @@ int AnswerMs()
 {
     return plat::testing::ScaledMs(20000);
 }
+
+constexpr size_t kLargeReply = 3000000;
+constexpr WORD kLargeRounds = 5;
+constexpr int kLargeAsksPerThread = 10;
 
 // How the requests of a row ended.
 struct Outcome {
@@ -119,6 +130,101 @@ bool ShareAndReadNothing(RawCall& line, int target)
         return false;
     const std::optional<RawCall::Packet> reply = line.NextPacket(AnswerMs());
     return reply && reply->id == kCheckId;
+}
+
+// Five rounds of two 3 MB replies asked at once by one caller.
+Outcome LargeRepliesPipelined()
+{
+    Outcome out;
+    RawCall caller(CRedirPort::RedirServiceID());
+    for (WORD round = 0; round < kLargeRounds; ++round) {
+        caller.WriteAll(RawCall::RequestPacket(WORD(2 * round + 1), SharedApp::kTarget, SharedApp::Asking(kLargeReply)) +
+                            RawCall::RequestPacket(WORD(2 * round + 2), SharedApp::kTarget, SharedApp::Asking(kLargeReply)),
+                        AnswerMs());
+        ReadAnswers(caller, 2, kLargeReply, out);
+    }
+    return out;
+}
+
+// Two threads of one client on one line, each asking ten 3 MB replies.
+Outcome LargeRepliesOfTwoThreads()
+{
+    Outcome out;
+    Client client;
+    std::vector<DWORD> results(2 * kLargeAsksPerThread, kOk + 1);
+    std::vector<size_t> sizes(2 * kLargeAsksPerThread, 0);
+    auto ask = [&](int first) {
+        for (int k = first; k < first + kLargeAsksPerThread; ++k) {
+            std::string asking = SharedApp::Asking(kLargeReply);
+            CommResTp res;
+            results[k] = client.conn->DoSWDevJob(asking.data(), DWORD(asking.size()), res, DWORD(AnswerMs()), nullptr,
+                                                 SharedApp::kTarget, 0, -1);
+            sizes[k] = res.m_Reply.GetSize();
+        }
+    };
+    std::thread second(ask, kLargeAsksPerThread);
+    ask(0);
+    second.join();
+    out.asked = 2 * kLargeAsksPerThread;
+    for (int k = 0; k < out.asked; ++k) {
+        if (results[k] == kNoBufferSpace)
+            ++out.refused;
+        else if (results[k] == kOk && sizes[k] == kLargeReply)
+            ++out.answered;
+        else
+            ++out.wrong;
+    }
+    return out;
+}
+
+constexpr size_t kEchoChunk = 1 << 16;
+
+// One read of what came within the answer time: its count, or 0 or less.
+long ReadWithin(int fd, std::vector<char>& buf)
+{
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, AnswerMs()) == 1 ? plat::testing::ReadSome(fd, buf.data(), buf.size()) : 0;
+}
+
+// The process's CPU time to echo the same bytes through a plain loopback
+// peer, sent by one thread and read by another: what moving them costs this
+// machine now. Max when they did not come back whole.
+std::chrono::milliseconds PlainEchoCpuOf(size_t bytes)
+{
+    plat::testing::LoopbackListener listener;
+    plat::testing::UniqueFd caller = plat::testing::ConnectLoopback(listener.Port());
+    plat::testing::UniqueFd echo = listener.Accept(AnswerMs());
+    if (!caller.IsOpen() || !echo.IsOpen())
+        return std::chrono::milliseconds::max();
+    const uint64_t start = plat::testing::ProcessCpuMs();
+    std::thread echoing([fd = echo.Get(), bytes] {
+        std::vector<char> buf(kEchoChunk);
+        for (size_t done = 0; done < bytes;) {
+            const long n = ReadWithin(fd, buf);
+            if (n <= 0 || !plat::testing::WriteAll(fd, std::string_view(buf.data(), size_t(n))))
+                return;
+            done += size_t(n);
+        }
+    });
+    std::thread sending([fd = caller.Get(), bytes] {
+        const std::string reply(kLargeReply, 'r');
+        for (size_t sent = 0; sent < bytes && plat::testing::WriteAll(fd, reply);)
+            sent += reply.size();
+    });
+    std::vector<char> buf(kEchoChunk);
+    size_t back = 0;
+    while (back < bytes) {
+        const long n = ReadWithin(caller.Get(), buf);
+        if (n <= 0)
+            break;
+        back += size_t(n);
+    }
+    const bool whole = back == bytes;
+    ::shutdown(caller.Get(), SHUT_RDWR);
+    sending.join();
+    echoing.join();
+    const uint64_t took = plat::testing::ProcessCpuMs() - start;
+    return whole ? std::chrono::milliseconds(std::max<uint64_t>(took, 1)) : std::chrono::milliseconds::max();
 }
 
 struct Row {
@@ -215,47 +321,8 @@ TEST_F(HonestCallersTest, EveryRequestIsAnsweredNothingRefusedResetOrMissing)
              ReadAnswers(caller, 1000, 0, out);
              return out;
          }},
-        {"large replies pipelined two at a time",
-         [] {
-             Outcome out;
-             RawCall caller(CRedirPort::RedirServiceID());
-             for (WORD round = 0; round < 5; ++round) {
-                 caller.WriteAll(RawCall::RequestPacket(WORD(2 * round + 1), SharedApp::kTarget, SharedApp::Asking(3000000)) +
-                                     RawCall::RequestPacket(WORD(2 * round + 2), SharedApp::kTarget, SharedApp::Asking(3000000)),
-                                 AnswerMs());
-                 ReadAnswers(caller, 2, 3000000, out);
-             }
-             return out;
-         }},
-        {"two threads of one caller, each with large replies",
-         [] {
-             Outcome out;
-             Client client;
-             std::vector<DWORD> results(20, kOk + 1);
-             std::vector<size_t> sizes(20, 0);
-             auto ask = [&](int first) {
-                 for (int k = first; k < first + 10; ++k) {
-                     std::string asking = SharedApp::Asking(3000000);
-                     CommResTp res;
-                     results[k] = client.conn->DoSWDevJob(asking.data(), DWORD(asking.size()), res, DWORD(AnswerMs()),
-                                                          nullptr, SharedApp::kTarget, 0, -1);
-                     sizes[k] = res.m_Reply.GetSize();
-                 }
-             };
-             std::thread second(ask, 10);
-             ask(0);
-             second.join();
-             out.asked = 20;
-             for (int k = 0; k < 20; ++k) {
-                 if (results[k] == kNoBufferSpace)
-                     ++out.refused;
-                 else if (results[k] == kOk && sizes[k] == 3000000)
-                     ++out.answered;
-                 else
-                     ++out.wrong;
-             }
-             return out;
-         }},
+        {"large replies pipelined two at a time", LargeRepliesPipelined},
+        {"two threads of one caller, each with large replies", LargeRepliesOfTwoThreads},
         {"an upload of 80 MB beside another caller's small echoes",
          [] {
              RawCall uploader(CRedirPort::RedirServiceID());
@@ -295,6 +362,40 @@ TEST_F(HonestCallersTest, EveryRequestIsAnsweredNothingRefusedResetOrMissing)
         EXPECT_EQ(out.refused, 0);
         EXPECT_EQ(out.wrong, 0);
         EXPECT_EQ(out.missing, 0);
+    }
+}
+
+// Large replies through the server cost a few times the CPU time that their
+// bytes cost through a plain loopback echo measured beside them: the
+// server's own work per byte (copies, fresh pages for each block) must not
+// swamp the line's. CPU time, as a loaded machine stretches waits, not work.
+TEST_F(HonestCallersTest, LargeRepliesCostAFewTimesAPlainEchoOfTheirBytes)
+{
+    if (plat::testing::SanitizerBuild())
+        GTEST_SKIP() << "a sanitizer's allocator and checked copies take the place of the system's";
+    // Here 1-3 times the echo; 12-17 times when each large block took fresh
+    // pages from the system and gave them back when freed.
+    constexpr double kFactor = 6;
+    struct Timed {
+        const char* name;
+        std::function<Outcome()> run;
+        size_t bytes;
+    };
+    const std::vector<Timed> rows = {
+        {"large replies pipelined two at a time", LargeRepliesPipelined, 2 * kLargeRounds * kLargeReply},
+        {"two threads of one caller, each with large replies", LargeRepliesOfTwoThreads,
+         2 * kLargeAsksPerThread * kLargeReply},
+    };
+    for (const Timed& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::chrono::milliseconds echo = PlainEchoCpuOf(row.bytes);
+        ASSERT_NE(echo, std::chrono::milliseconds::max()) << "the plain echo did not come back whole";
+        const uint64_t start = plat::testing::ProcessCpuMs();
+        const Outcome out = row.run();
+        const uint64_t took = plat::testing::ProcessCpuMs() - start;
+        EXPECT_EQ(out.answered, out.asked);
+        EXPECT_LT(double(took), kFactor * double(echo.count()))
+            << took << " ms of CPU against a plain echo's " << echo.count() << " ms";
     }
 }
 

@@ -6,8 +6,12 @@ namespace plat {
 
 namespace {
 
-constexpr int kLargeBlockBytes = 256 << 10;
-constexpr int kKeptTopBytes = 1 << 20;
+// The allocator's own highest bounds, fixed from the start. Lower ones cost
+// each large packet fresh pages from the system at every copy of its way
+// (assembly, queue, reply), a page fault for each 4 KiB: large replies took
+// ten times the CPU of their bytes' way through the kernel.
+constexpr int kLargeBlockBytes = 32 << 20;
+constexpr int kKeptTopBytes = 64 << 20;
 constexpr int kHeaps = 2;
 
 }  // namespace

@@ -8,12 +8,12 @@ namespace plat {
 // resident size falls once a peak of load is over.
 ZEB_EXPORT void ReleaseFreeMemory();
 
-// From now on large blocks come from the system and go back to it when they
-// are freed, each heap gives back its free top past a small size, and the
-// threads share a few heaps. The allocator's own bounds grow with the blocks
-// freed (to 32 MiB a block and 64 MiB a thread's heap) and it makes a heap
-// for each of many threads: a server's peaks would stay resident, where no
-// later trim of the free lists reaches them.
+// From now on the threads share a few heaps, whose free pages a
+// ReleaseFreeMemory gives back; blocks past 32 MiB come from the system and
+// go back to it when they are freed. The allocator would make a heap for
+// each of many threads, each keeping its free top: a server's peaks would
+// stay resident. Smaller large blocks stay in the heaps: taken fresh from
+// the system each time, every page of them would fault anew.
 ZEB_EXPORT void ReturnFreedMemoryPromptly();
 
 }  // namespace plat

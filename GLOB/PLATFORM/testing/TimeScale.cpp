@@ -56,4 +56,13 @@ std::chrono::milliseconds Scaled(std::chrono::milliseconds bound)
     return std::chrono::milliseconds(ScaledMs(int(bound.count())));
 }
 
+bool SanitizerBuild()
+{
+#if defined(ZEB_TEST_THREAD_SANITIZER) || defined(ZEB_TEST_ADDRESS_SANITIZER)
+    return true;
+#else
+    return false;
+#endif
+}
+
 }  // namespace plat::testing

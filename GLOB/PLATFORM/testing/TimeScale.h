@@ -13,4 +13,8 @@ double TimeScale();
 int ScaledMs(int ms);
 std::chrono::milliseconds Scaled(std::chrono::milliseconds bound);
 
+// Whether a sanitizer build runs: its own allocator and checked copies take
+// the place of the system's, so a cost compared with the kernel's says little.
+bool SanitizerBuild();
+
 }  // namespace plat::testing
