@@ -55,16 +55,11 @@ bool ShareCharge::Grow(uint64_t bytes)
             return false;
         greediest->Evict();
     }
-    Add(bytes);
+    Force(bytes);
     return true;
 }
 
 void ShareCharge::Force(uint64_t bytes)
-{
-    Add(bytes);
-}
-
-void ShareCharge::Add(uint64_t bytes)
 {
     m_bytes += bytes;
     m_to->m_For += bytes;

@@ -37,8 +37,6 @@ public:
     uint64_t Bytes() const { return m_bytes; }
 
 private:
-    void Add(uint64_t bytes);
-
     const std::shared_ptr<PeerShare> m_to;
     const std::shared_ptr<PeerShare> m_by;
     const bool m_callerPart;  // counted in the caller's part of the application's share
