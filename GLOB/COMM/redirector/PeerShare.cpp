@@ -35,8 +35,8 @@ ShareCharge::~ShareCharge()
         --m_to->m_Owed;
     m_to->m_For -= m_bytes;
     m_by->m_By -= m_bytes;
-    if (m_through)
-        m_to->m_Through -= m_bytes;
+    if (!m_through)
+        m_to->m_Counted -= m_bytes;
     if (m_callerPart)
         m_to->AddPart(m_by.get(), -int64_t(m_bytes));
     s_Total -= m_bytes;
@@ -64,8 +64,8 @@ void ShareCharge::Force(uint64_t bytes)
     m_bytes += bytes;
     m_to->m_For += bytes;
     m_by->m_By += bytes;
-    if (m_through)
-        m_to->m_Through += bytes;
+    if (!m_through)
+        m_to->m_Counted += bytes;
     if (m_callerPart)
         m_to->AddPart(m_by.get(), int64_t(bytes));
     s_Total += bytes;

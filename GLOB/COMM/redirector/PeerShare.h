@@ -90,7 +90,7 @@ public:
     uint64_t HeldBytes() const { return m_For; }
     uint64_t CausedBytes() const { return m_By; }
     size_t HeldOwed() const { return m_Owed; }
-    bool OverHard() const { return m_For - m_Through > kHardBytes; }
+    bool OverHard() const { return m_Counted > kHardBytes; }
     // Whether the total made this peer the one to give way (once).
     bool TakeEvicted() { return m_Evicted.exchange(false); }
     // The bytes held for every peer of the process.
@@ -108,7 +108,9 @@ private:
 
     std::atomic<uint64_t> m_For{0};
     std::atomic<uint64_t> m_By{0};
-    std::atomic<uint64_t> m_Through{0};
+    // Held beyond what came while the peer held nothing: its own counter, as
+    // a difference of two counters read apart can be anything.
+    std::atomic<uint64_t> m_Counted{0};
     std::atomic<size_t> m_Owed{0};
     std::atomic<bool> m_Evicted{false};
     std::atomic<CRedirConnection*> m_Owner{nullptr};

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 using redir::PeerShare;
 
@@ -69,4 +71,24 @@ TEST(PeerShareTest, RepliesFitTheHardShareAndAnswersAreAlwaysHeld)
         answer.reset();
     EXPECT_FALSE(caller->OverHard());
     EXPECT_EQ(caller->HeldOwed(), 0u);
+}
+
+// Replies that come and go while the caller holds nothing never make it
+// look over its hard share to the transfer that looks at the same time.
+TEST(PeerShareTest, RepliesComingAndGoingNeverLookOverTheHardShare)
+{
+    const auto caller = ShareOfAPeer();
+    std::atomic<bool> stop{false};
+    std::thread replies([&] {
+        while (!stop) {
+            auto reply = caller->BeginReply();
+            reply->Grow(1000);
+        }
+    });
+    bool seenOver = false;
+    for (int k = 0; k < 2000000 && !seenOver; ++k)
+        seenOver = caller->OverHard();
+    stop = true;
+    replies.join();
+    EXPECT_FALSE(seenOver);
 }
