@@ -10,10 +10,9 @@
 
 class CRPCRequest;
 
-// An ordered list of request ids: a send queue, the requests awaiting their
+// An ordered list of requests: a send queue, the requests awaiting their
 // replies, or the received requests for the local application. The list owns
-// the requests it names; they live in the request registry, where a lookup
-// finds them (a request deleted elsewhere drops out of the list's view).
+// them; an id finds a request, never an answer (whose id is 0).
 // Lock order: the list's lock, then the registry's.
 class ZEB_EXPORT CRPCRefArray {
 public:
@@ -23,7 +22,7 @@ public:
     CRPCRefArray(const CRPCRefArray&) = delete;
     CRPCRefArray& operator=(const CRPCRefArray&) = delete;
 
-    // Takes the request over and puts its id last (an id already listed moves). 0.
+    // Takes the request over and puts it last (one already listed moves). 0.
     DWORD Add(std::unique_ptr<CRPCRequest> request);
     // The request at the index, still listed; null out of range or when gone.
     CRPCRequest* Get(size_t index) const;
@@ -34,7 +33,7 @@ public:
     std::unique_ptr<CRPCRequest> TakeId(WORD id);
     // Takes out the first listed request for which match is true.
     std::unique_ptr<CRPCRequest> TakeIf(const std::function<bool(const CRPCRequest&)>& match);
-    // Runs fn on every live request in order, under the list's lock.
+    // Runs fn on every request in order, under the list's lock.
     void ForEach(const std::function<void(CRPCRequest&)>& fn) const;
     // Ends every listed request with result and empties the list.
     void EndAll(DWORD result);
@@ -43,6 +42,9 @@ public:
     bool IsEmpty() const { return GetSize() == 0; }
 
 private:
+    // Under the lock: the index of the id's request, the size when none.
+    size_t IndexOf(WORD id) const;
+
     mutable std::recursive_mutex m_Lock;
-    std::vector<WORD> m_Ids;
+    std::vector<std::unique_ptr<CRPCRequest>> m_Requests;
 };

@@ -79,6 +79,8 @@ CRPCRequest::CRPCRequest()
     }
 }
 
+CRPCRequest::CRPCRequest(Answer) : m_Answer(true) {}
+
 CRPCRequest::~CRPCRequest()
 {
     if (m_Id == 0)
@@ -149,7 +151,7 @@ void CRPCRequest::EndRequest(CRPCRequest* request, DWORD result)
 DWORD CRPCRequest::Create(BYTE type, const void* data, DWORD length)
 {
     std::unique_ptr<CRPCPacket> p(new (std::nothrow) CRPCPacket);
-    if (m_Id == 0 || !p || uint64_t(length) + RPCPacketTp::kSize > CRPCPacket::kMaxPacketSize ||
+    if ((m_Id == 0 && !m_Answer) || !p || uint64_t(length) + RPCPacketTp::kSize > CRPCPacket::kMaxPacketSize ||
         !p->AddTail(RPCPacketTp::kSize, nullptr) || !p->AddTail(length, data))
         return kOutOfMemory;
     p->WriteHeader({type, false, 0, length});
@@ -162,6 +164,8 @@ DWORD CRPCRequest::CreateRequest(BYTE type, const void* data, DWORD length, Comm
 {
     constexpr DWORD kExtension = CRPCPacket::kRequestHeadSize - RPCPacketTp::kSize;
     const bool request = type == kRPCRequest;
+    if (request && m_Id == 0)
+        return kOutOfMemory;
     if (request && uint64_t(length) + CRPCPacket::kRequestHeadSize > CRPCPacket::kMaxPacketSize)
         return kOutOfMemory;
     DWORD result = Create(type, nullptr, request ? length + kExtension : length);
@@ -195,7 +199,7 @@ DWORD CRPCRequest::CreateReply(BYTE type, const RPCReplyHeadTp& head, std::uniqu
     if (type != kRPCReply)
         return kInvalidArgument;
     std::unique_ptr<CRPCPacket> p(new (std::nothrow) CRPCPacket);
-    if (m_Id == 0 || !p)
+    if ((m_Id == 0 && !m_Answer) || !p)
         return kOutOfMemory;
     if (taken)
         p->Move(*taken);
@@ -215,7 +219,7 @@ void CRPCRequest::Attach(std::unique_ptr<CRPCPacket>& packet, WORD id)
 {
     m_pPacket = std::move(packet);
     if (m_pPacket)
-        m_pPacket->SetRequestID(id != 0 ? id : m_Id);
+        m_pPacket->SetRequestID(id != 0 || m_Answer ? id : m_Id);
 }
 
 DWORD CRPCRequest::GetPart(DWORD index, DWORD size, std::unique_ptr<CRPCPacket>& part, bool& last) const

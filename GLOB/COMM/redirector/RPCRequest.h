@@ -25,6 +25,10 @@ class ZEB_EXPORT CRPCRequest {
 public:
     // Takes the next free id (0 when all 65535 are live: nothing can be built).
     CRPCRequest();
+    // An answer or a control packet: what it carries names no id of its own,
+    // so it takes none of the ids that requests need, however many wait to be sent.
+    struct Answer {};
+    explicit CRPCRequest(Answer);
     virtual ~CRPCRequest();
     CRPCRequest(const CRPCRequest&) = delete;
     CRPCRequest& operator=(const CRPCRequest&) = delete;
@@ -37,7 +41,8 @@ public:
     // Type 17 only (else 2): the data buffer (taken in every case) becomes the
     // reply behind its 16-byte head. 0, 2 or 257.
     DWORD CreateReply(BYTE type, const RPCReplyHeadTp& head, std::unique_ptr<CGlbMem>& data);
-    // Takes over a received packet and writes this id into it (or id when not 0).
+    // Takes over a received packet and writes this id into it (or id when not
+    // 0; an answer's always id).
     void Attach(std::unique_ptr<CRPCPacket>& packet, WORD id = 0);
 
     DWORD GetPart(DWORD index, DWORD size, std::unique_ptr<CRPCPacket>& part, bool& last) const;
@@ -78,6 +83,7 @@ public:
 private:
     std::unique_ptr<CRPCPacket> m_pPacket;
     WORD m_Id = 0;
+    const bool m_Answer = false;
     bool m_CancelSent = false;
     bool m_ReplyMarshalled = false;
     DWORD m_SentAt = 0;

@@ -465,7 +465,7 @@ void CRedirConnection::AwaitReply(CommResTp& res, DWORD firstMs)
 
 DWORD CRedirConnection::QueueControlPacket(BYTE type, const void* body, DWORD length)
 {
-    std::unique_ptr<CRPCRequest> request(new (std::nothrow) CRPCRequest);
+    std::unique_ptr<CRPCRequest> request(new (std::nothrow) CRPCRequest(CRPCRequest::Answer{}));
     DWORD code = request ? request->Create(type, body, length) : kOutOfMemory;
     if (code != kOk)
         return code;

@@ -64,7 +64,7 @@ private:
 
 DWORD CRedirConnection::ReplyAtOnce(WORD id, DWORD result, bool owed)
 {
-    std::unique_ptr<CRPCRequest> reply(new (std::nothrow) CRPCRequest);
+    std::unique_ptr<CRPCRequest> reply(new (std::nothrow) CRPCRequest(CRPCRequest::Answer{}));
     std::unique_ptr<CGlbMem> none;
     DWORD code = reply ? reply->CreateReply(kRPCReply, {result, id, 0}, none) : kOutOfMemory;
     if (code != kOk)
@@ -207,7 +207,7 @@ DWORD CRedirConnection::ForwardRPCReply(std::unique_ptr<CRPCPacket>& packet, WOR
     if (!m_pReplyRoutes->Take(x, route))
         return kRedirMalformed;
     m_pForwardRoutes->RemoveKey(x);
-    std::unique_ptr<CRPCRequest> reply(new (std::nothrow) CRPCRequest);
+    std::unique_ptr<CRPCRequest> reply(new (std::nothrow) CRPCRequest(CRPCRequest::Answer{}));
     if (!reply)
         return kOutOfMemory;
     reply->Attach(packet, route.otherId);
@@ -508,7 +508,7 @@ DWORD CRedirConnection::SendReply(WORD id, DWORD result, std::unique_ptr<CGlbMem
         return kOk;
     m_pReplyRoutes->RemoveKey(id);
     const DWORD length = data ? data->GetSize() : 0;
-    std::unique_ptr<CRPCRequest> reply(new (std::nothrow) CRPCRequest);
+    std::unique_ptr<CRPCRequest> reply(new (std::nothrow) CRPCRequest(CRPCRequest::Answer{}));
     DWORD code = reply ? reply->CreateReply(kRPCReply, {result, route.otherId, length}, data) : kOutOfMemory;
     return code == kOk ? QueueReply(std::move(reply), route.otherId) : code;
 }

@@ -2,6 +2,7 @@
 #include "COMM/jobs/CommRes.h"
 #include "COMM/redirector/RPCLinkInfoMap.h"
 #include "COMM/redirector/RPCMarshal.h"
+#include "COMM/redirector/RPCRefArray.h"
 #include "COMM/redirector/RPCRequest.h"
 #include "COMM/redirector/RedirResults.h"
 #include "PLATFORM/testing/TempDir.h"
@@ -319,6 +320,35 @@ TEST(RPCRequestTest, AFullTableDrawsNoIdUntilOneIsFreed)
         EXPECT_EQ(CRPCRequest::Lookup(freed), again.get());
         *it = std::move(again);
     }
+}
+
+// Answers and control packets waiting in a queue take no id: more of them
+// than there are ids leave every request its id, and no id finds them.
+TEST(RPCRequestTest, QueuedAnswersTakeNoIds)
+{
+    CRPCRefArray queue;
+    for (int k = 0; k < 0x11000; ++k) {
+        auto answer = std::make_unique<CRPCRequest>(CRPCRequest::Answer{});
+        std::unique_ptr<CGlbMem> none;
+        ASSERT_EQ(k % 2 == 0 ? answer->CreateReply(kRPCReply, {0, WORD(k), 0}, none)
+                             : answer->Create(kRPCCancelRequest, "ab", 2),
+                  kOk)
+            << k;
+        queue.Add(std::move(answer));
+    }
+    auto request = std::make_unique<CRPCRequest>();
+    ASSERT_NE(request->GetRequestID(), 0);
+    const WORD id = request->GetRequestID();
+    queue.Add(std::move(request));
+    EXPECT_EQ(queue.Find(0), nullptr);
+    ASSERT_NE(queue.Find(id), nullptr);
+    EXPECT_EQ(queue.Find(id)->GetRequestID(), id);
+    // The answer to a caller's request 0 says 0, not an id of this process.
+    auto answer = std::make_unique<CRPCRequest>(CRPCRequest::Answer{});
+    auto packet = Packet(PartBytes(17, 0x80, 10, Bytes(10)));
+    answer->Attach(packet, 0);
+    EXPECT_EQ(answer->GetPacket()->GetRequestID(), 0);
+    EXPECT_EQ(queue.Take(0)->GetPacket()->GetRequestID(), 0) << "the queue's order";
 }
 
 // A route keyed by an id drawn for it holds the id: however many requests
