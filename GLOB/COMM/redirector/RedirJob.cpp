@@ -535,9 +535,19 @@ void CRedirJob::GiveWayIfAsked()
         CloseOnPeer();
         return;
     }
-    // Past the total, the packet this peer assembles goes first.
-    if (m_pRedir->m_pShare->TakeEvicted() && m_pAssembly->GetSize() != 0 && m_pAssembly->Charged())
+    if (!m_pRedir->m_pShare->TakeEvicted())
+        return;
+    // Past the total, the packet this peer assembles goes first; a peer that
+    // assembles none holds its bytes in what waits for it or for its
+    // answers, which only its going gives back.
+    if (m_pAssembly->GetSize() != 0 && m_pAssembly->Charged()) {
         RefuseAssembly();
+        return;
+    }
+    zebutil::LogErr("CRedirJob - the server holds more than %u bytes for all peers, most of them for this one: "
+                    "connection closed.",
+                    unsigned(redir::PeerShare::kTotalBytes));
+    CloseOnPeer();
 }
 
 bool CRedirJob::DroppedPart(const CRPCPacket& part)

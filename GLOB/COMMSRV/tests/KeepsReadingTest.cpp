@@ -300,12 +300,13 @@ TEST_F(KeepsReadingTest, ACallerThatStopsAfterItsRequestIsClosedAfterTheStall)
     EXPECT_TRUE(caller.ResetByServer(int(stallMs) + AnswerMs())) << "a caller that takes nothing stays";
 }
 
-// Many callers send one large request each to one application and read
-// nothing: the server reads them all and holds each as it comes (a caller
-// that holds nothing at an application gets its request through); past the
-// total of all peers the caller holding most is refused, never the one that
-// asks (how many depends on the application's pace); the application is
-// read on and answers, and a caller of another application is served
+// Many callers send one request each to one application and read nothing,
+// their requests or their answers large: the server reads them all and
+// holds each as it comes (a caller that holds nothing at an application gets
+// its request through, and its first reply); past the total of all peers the
+// caller holding most is refused, or closed once it sent all, never the one
+// that asks (how many depends on the application's pace); the application
+// is read on and answers, and a caller of another application is served
 // throughout.
 TEST_F(KeepsReadingTest, LargeRequestsOfManyCallersAreHeldWithinTheTotal)
 {
@@ -316,50 +317,70 @@ TEST_F(KeepsReadingTest, LargeRequestsOfManyCallersAreHeldWithinTheTotal)
     // requests and the application's own copy of the one it reads.
     constexpr uint64_t kGrowthBound = redir::PeerShare::kTotalBytes * 3 / 2 + (64 << 20);
     static_assert(kCallers * kSize > redir::PeerShare::kTotalBytes);
+    struct Row {
+        const char* name;
+        size_t requestSize;
+        size_t answerSize;
+    } const rows[] = {{"large requests", kSize, 64}, {"large answers", 0, kSize}, {"large echoes", kSize, kSize}};
     SharedApp app;
     ASSERT_TRUE(app.Shared());
     RawApp other(kEchoTarget);
     ASSERT_TRUE(other.Shared());
     RawCall honest(CRedirPort::RedirServiceID());
     ASSERT_TRUE(honest.Connected());
-    std::string asking = SharedApp::Asking(64);
-    asking.resize(kSize, ' ');
-    // An id is the line's own: every caller sends the same bytes.
-    const std::string request = RawCall::RequestPacket(1, SharedApp::kTarget, asking);
-    std::vector<std::unique_ptr<RawCall>> callers;
-    for (int c = 0; c < kCallers; ++c) {
-        callers.push_back(std::make_unique<RawCall>(CRedirPort::RedirServiceID(), kSmallReceiveBuffer));
-        ASSERT_TRUE(callers.back()->Connected());
-    }
-    const uint64_t before = plat::testing::HeldBytes();
-
-    std::vector<size_t> written(kCallers, 0);
-    uint64_t peak = before;
-    Clock::duration slowest{};
     WORD honestId = 1;
-    const Clock::time_point end = Clock::now() + std::chrono::milliseconds(6 * AnswerMs());
-    for (bool all = false; !all && Clock::now() < end; ++honestId) {
-        all = true;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::string asking = SharedApp::Asking(row.answerSize);
+        asking.resize(std::max(asking.size(), row.requestSize), ' ');
+        // An id is the line's own: every caller sends the same bytes.
+        const std::string request = RawCall::RequestPacket(1, SharedApp::kTarget, asking);
+        std::vector<std::unique_ptr<RawCall>> callers;
         for (int c = 0; c < kCallers; ++c) {
-            written[c] += callers[c]->WriteSome(std::string_view(request).substr(written[c], 1 << 20));
-            all = all && written[c] == request.size();
+            callers.push_back(std::make_unique<RawCall>(CRedirPort::RedirServiceID(), kSmallReceiveBuffer));
+            ASSERT_TRUE(callers.back()->Connected());
         }
-        slowest = std::max(slowest, Trip(honest, RawCall::RequestPacket(honestId, kEchoTarget, "echo"), honestId));
-        peak = std::max(peak, plat::testing::HeldBytes());
+        const uint64_t before = plat::testing::HeldBytes();
+
+        std::vector<size_t> written(kCallers, 0);
+        uint64_t peak = before;
+        Clock::duration slowest{};
+        const auto sample = [&] {
+            slowest = std::max(slowest, Trip(honest, RawCall::RequestPacket(honestId, kEchoTarget, "echo"), honestId));
+            peak = std::max(peak, plat::testing::HeldBytes());
+            ++honestId;
+        };
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(6 * AnswerMs());
+        for (bool all = false; !all && Clock::now() < end;) {
+            all = true;
+            for (int c = 0; c < kCallers; ++c) {
+                written[c] += callers[c]->WriteSome(std::string_view(request).substr(written[c], 1 << 20));
+                all = all && written[c] == request.size();
+            }
+            sample();
+        }
+        // Answers are made after the last byte came: they are watched a while too.
+        for (const Clock::time_point after = Clock::now() + std::chrono::seconds(2); Clock::now() < after;)
+            sample();
+        int refused = 0;
+        int answered = 0;
+        int closed = 0;
+        for (auto& caller : callers) {
+            const std::optional<RawCall::Packet> reply = caller->NextPacket(AnswerMs());
+            if (!reply) {
+                closed += caller->ClosedByServer(0) ? 1 : 0;
+                continue;
+            }
+            refused += reply->type == kRPCReply && reply->result == kNoBufferSpace ? 1 : 0;
+            answered += reply->type == kRPCReply && reply->result == kOk && reply->data.size() == row.answerSize ? 1 : 0;
+        }
+        EXPECT_LT(peak - before, kGrowthBound) << "bytes held at most";
+        RecordProperty(std::string("PeakHeldMiB ") + row.name, int((peak - before) >> 20));
+        EXPECT_EQ(refused + answered + closed, kCallers) << "a caller got no answer and its line stayed open";
+        EXPECT_GT(answered, 0);
+        EXPECT_LT(slowest, std::chrono::milliseconds(plat::testing::ScaledMs(2000)))
+            << "the other caller's slowest answer";
     }
-    int refused = 0;
-    int answered = 0;
-    for (auto& caller : callers) {
-        const std::optional<RawCall::Packet> reply = caller->NextPacket(AnswerMs());
-        ASSERT_TRUE(reply && reply->type == kRPCReply) << "a caller got no answer";
-        refused += reply->result == kNoBufferSpace ? 1 : 0;
-        answered += reply->result == kOk && reply->data.size() == 64 ? 1 : 0;
-    }
-    EXPECT_LT(peak - before, kGrowthBound) << "bytes held at most";
-    RecordProperty("PeakHeldMiB", int((peak - before) >> 20));
-    EXPECT_EQ(refused + answered, kCallers);
-    EXPECT_GT(answered, 0);
-    EXPECT_LT(slowest, std::chrono::milliseconds(plat::testing::ScaledMs(2000))) << "the other caller's slowest answer";
     Client later;
     ASSERT_NE(later.conn, nullptr);
     std::string small = SharedApp::Asking(64);
