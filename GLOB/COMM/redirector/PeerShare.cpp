@@ -1,5 +1,6 @@
 #include "COMM/redirector/PeerShare.h"
 
+#include "COMM/core/Timing.h"
 #include "COMM/redirector/RedirConnection.h"
 
 #include <set>
@@ -71,7 +72,7 @@ void ShareCharge::Force(uint64_t bytes)
     s_Total += bytes;
 }
 
-PeerShare::PeerShare()
+PeerShare::PeerShare() : m_MovedTick(comm::Now())
 {
     std::lock_guard<std::mutex> guard(s_SharesLock);
     Shares().insert(this);
@@ -127,14 +128,30 @@ void PeerShare::Evict()
         CConnection::UseIfValid(owner, [owner] { owner->WakeTransfer(); });
 }
 
+void PeerShare::NoteMoved()
+{
+    m_MovedTick = comm::Now();
+}
+
+bool PeerShare::IdleHolding() const
+{
+    return m_By >= kIdleHolding && comm::Elapsed(m_MovedTick) >= kIdleMs;
+}
+
 std::shared_ptr<PeerShare> PeerShare::Greediest()
 {
     std::lock_guard<std::mutex> guard(s_SharesLock);
     PeerShare* most = nullptr;
+    PeerShare* idle = nullptr;
     for (PeerShare* share : Shares()) {
         if (!most || share->m_By > most->m_By)
             most = share;
+        if (share->IdleHolding() && (!idle || share->m_By > idle->m_By))
+            idle = share;
     }
+    // A caller that only holds gives way before one whose bytes move.
+    if (idle)
+        most = idle;
     // A share whose last owner is letting it go is not chosen.
     return most ? most->weak_from_this().lock() : nullptr;
 }

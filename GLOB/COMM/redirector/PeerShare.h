@@ -70,6 +70,10 @@ public:
     static constexpr uint64_t kRequestBytes = 64 << 20;
     static constexpr uint64_t kCallerPart = 4 << 20;
     static constexpr uint64_t kTotalBytes = 256 << 20;
+    // Past the total, a peer whose line moved nothing this long and that
+    // caused this much gives way before one that sends or takes its bytes.
+    static constexpr uint32_t kIdleMs = 5000;
+    static constexpr uint64_t kIdleHolding = kSoftBytes;
 
     PeerShare();
     ~PeerShare();
@@ -91,6 +95,8 @@ public:
     uint64_t CausedBytes() const { return m_By; }
     size_t HeldOwed() const { return m_Owed; }
     bool OverHard() const { return m_Counted > kHardBytes; }
+    // Bytes went to or came from the peer's line.
+    void NoteMoved();
     // Whether the total made this peer the one to give way (once).
     bool TakeEvicted() { return m_Evicted.exchange(false); }
     // The bytes held for every peer of the process.
@@ -103,8 +109,9 @@ private:
     void AddPart(const PeerShare* caller, int64_t bytes);
     // Flags the peer and wakes its connection.
     void Evict();
-    // The peer that causes most of what is held.
+    // The peer that causes most of what is held; an idle one first.
     static std::shared_ptr<PeerShare> Greediest();
+    bool IdleHolding() const;
 
     std::atomic<uint64_t> m_For{0};
     std::atomic<uint64_t> m_By{0};
@@ -113,6 +120,7 @@ private:
     std::atomic<uint64_t> m_Counted{0};
     std::atomic<size_t> m_Owed{0};
     std::atomic<bool> m_Evicted{false};
+    std::atomic<uint32_t> m_MovedTick;
     std::atomic<CRedirConnection*> m_Owner{nullptr};
     std::mutex m_PartsLock;
     std::unordered_map<const PeerShare*, uint64_t> m_Parts;  // callers' bytes held at this application

@@ -207,8 +207,10 @@ bool CRedirJob::CollectSends(DWORD ms)
         if (result != kOk)
             m_LastError = result;
         // A part left this side's buffers: with the line full, only because the peer took bytes.
-        else if (bytes != 0)
+        else if (bytes != 0) {
             m_LineTookTick = Now();
+            m_pRedir->m_pShare->NoteMoved();
+        }
         if (m_Outstanding > 1)
             SetDeadline(SendDeadlineMs());
         slot->Recycle(true);

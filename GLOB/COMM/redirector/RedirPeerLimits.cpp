@@ -154,6 +154,7 @@ void CRedirConnection::NoteBytesRead(bool insidePacket)
 {
     m_InsidePacket = insidePacket;
     m_LastByteTick = Now();
+    m_pShare->NoteMoved();
 }
 
 void CRedirConnection::NotePacketDone()

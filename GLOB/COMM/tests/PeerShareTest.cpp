@@ -1,5 +1,7 @@
 #include "COMM/redirector/PeerShare.h"
 
+#include "COMM/core/Timing.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +11,9 @@
 using redir::PeerShare;
 
 namespace {
+
+std::atomic<DWORD> g_now{1000};
+DWORD FakeNow() { return g_now; }
 
 std::shared_ptr<PeerShare> ShareOfAPeer()
 {
@@ -50,6 +55,37 @@ TEST(PeerShareTest, PastTheTotalThePeerHoldingMostGivesWay)
     EXPECT_TRUE(greedy->TakeEvicted());
     EXPECT_FALSE(modest->TakeEvicted());
     EXPECT_FALSE(greedyRequest->Grow(1)) << "the peer holding most got more past the total";
+}
+
+// Past the total, a caller that only holds (its line idle, its bytes more
+// than a little) gives way before one whose bytes move, even one holding
+// more; one that holds little is never taken for it.
+TEST(PeerShareTest, PastTheTotalACallerThatOnlyHoldsGivesWayFirst)
+{
+    comm::SetTickSource(FakeNow);
+    const auto app = ShareOfAPeer();
+    const auto idleLittle = ShareOfAPeer();
+    const auto idle = ShareOfAPeer();
+    const auto moving = ShareOfAPeer();
+    const auto asker = ShareOfAPeer();
+    const auto little = app->BeginRequest(idleLittle);
+    ASSERT_TRUE(little->Grow(PeerShare::kIdleHolding - 1));
+    const auto held = app->BeginRequest(idle);
+    ASSERT_TRUE(held->Grow(2 * PeerShare::kIdleHolding));
+    g_now += PeerShare::kIdleMs;
+    const auto upload = app->BeginRequest(moving);
+    ASSERT_TRUE(upload->Grow(PeerShare::kTotalBytes - PeerShare::Total()));
+    moving->NoteMoved();
+    EXPECT_TRUE(app->BeginRequest(asker)->Grow(1000));
+    EXPECT_TRUE(idle->TakeEvicted()) << "the caller that only holds stayed";
+    EXPECT_FALSE(moving->TakeEvicted()) << "the caller whose bytes move gave way";
+    EXPECT_FALSE(idleLittle->TakeEvicted());
+    // Once it moves again, the one holding most gives way.
+    idle->NoteMoved();
+    EXPECT_TRUE(app->BeginRequest(asker)->Grow(1000));
+    EXPECT_TRUE(moving->TakeEvicted());
+    EXPECT_FALSE(idleLittle->TakeEvicted()) << "a caller holding little was taken for an idle one";
+    comm::SetTickSource(nullptr);
 }
 
 // A reply fits the caller's hard share, or comes while it holds nothing;
