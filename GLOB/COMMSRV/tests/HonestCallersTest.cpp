@@ -9,11 +9,13 @@
 #include "SharedApp.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/jobs/MessageSink.h"
 #include "COMM/redirector/PeerShare.h"
 #include "COMM/redirector/RPCPacket.h"
 #include "COMM/redirector/RedirConnection.h"
 #include "COMM/redirector/RedirPort.h"
 #include "COMM/redirector/RedirTiming.h"
+#include "PLATFORM/sync/Event.h"
 #include "PLATFORM/testing/FdIo.h"
 #include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/ThreadCpu.h"
@@ -241,6 +243,39 @@ Outcome LargeRepliesPipelined()
     return out;
 }
 
+// A reply of size bytes from the shared application; got its size.
+DWORD AskReply(Client& client, size_t size, size_t& got, WndMsgTp* progress = nullptr, CommResTp* into = nullptr)
+{
+    std::string asking = SharedApp::Asking(size);
+    CommResTp own;
+    CommResTp& res = into ? *into : own;
+    const DWORD result = client.conn->DoSWDevJob(asking.data(), DWORD(asking.size()), res, DWORD(AnswerMs()), progress,
+                                                 SharedApp::kTarget, 0, -1);
+    got = res.m_Reply.GetSize();
+    return result;
+}
+
+// Counts the end of a request cancelled while its large reply came: the
+// cancel's result, or the whole reply when the cancel came too late.
+void CountCancelled(DWORD result, size_t size, Outcome& out)
+{
+    (result == kJobCancelled || (result == kOk && size == kLargeReply) ? out.answered : out.wrong) += 1;
+}
+
+// Tells when a part of a reply came.
+class PartCame : public MessageSink {
+public:
+    void Post(DWORD, uintptr_t received, intptr_t) override
+    {
+        if (received > 0)
+            m_came.SetEvent();
+    }
+    bool Within(int ms) { return m_came.Wait(DWORD(ms)) == WAIT_OBJECT_0; }
+
+private:
+    CEvent m_came{false, true};
+};
+
 // Two threads of one client on one line, each asking ten 3 MB replies.
 Outcome LargeRepliesOfTwoThreads()
 {
@@ -249,13 +284,8 @@ Outcome LargeRepliesOfTwoThreads()
     std::vector<DWORD> results(2 * kLargeAsksPerThread, kOk + 1);
     std::vector<size_t> sizes(2 * kLargeAsksPerThread, 0);
     auto ask = [&](int first) {
-        for (int k = first; k < first + kLargeAsksPerThread; ++k) {
-            std::string asking = SharedApp::Asking(kLargeReply);
-            CommResTp res;
-            results[k] = client.conn->DoSWDevJob(asking.data(), DWORD(asking.size()), res, DWORD(AnswerMs()), nullptr,
-                                                 SharedApp::kTarget, 0, -1);
-            sizes[k] = res.m_Reply.GetSize();
-        }
+        for (int k = first; k < first + kLargeAsksPerThread; ++k)
+            results[k] = AskReply(client, kLargeReply, sizes[k]);
     };
     std::thread second(ask, kLargeAsksPerThread);
     ask(0);
@@ -465,16 +495,35 @@ TEST_F(HonestCallersTest, EveryRequestIsAnsweredNothingRefusedResetOrMissing)
                                  RawCall::RequestPacket(2, SharedApp::kTarget, SharedApp::Asking(1000)) +
                                  RawCall::RequestPacket(3, kEchoTarget, std::string(2000, 'c')),
                              AnswerMs());
-             // Ended by the cancel, or whole when the cancel came too late.
              const std::optional<RawCall::Packet> cancelled = caller.NextPacket(AnswerMs());
              if (!cancelled)
                  ++out.missing;
-             else if (cancelled->id == 1 && (cancelled->result == kJobCancelled ||
-                                             (cancelled->result == kOk && cancelled->data.size() == kLargeReply)))
-                 ++out.answered;
              else
-                 ++out.wrong;
+                 CountCancelled(cancelled->id == 1 ? cancelled->result : kOk + 1, cancelled->data.size(), out);
              ReadAnswersTo(caller, {{2, 1000}, {3, 2000}}, AnswerMs(), out);
+             return out;
+         }},
+        // The library's cancel, sent once the first parts came: the rest of
+        // the reply is not taken for the next requests.
+        {"a client's cancel during a large reply, then its next requests",
+         [] {
+             Outcome out;
+             Client client;
+             PartCame came;
+             WndMsgTp progress{&came, 1};
+             CommResTp res;
+             DWORD result = kOk + 1;
+             size_t got = 0;
+             std::thread asking([&] { result = AskReply(client, kLargeReply, got, &progress, &res); });
+             if (came.Within(AnswerMs()))
+                 res.CancelJob();
+             asking.join();
+             ++out.asked;
+             CountCancelled(result, got, out);
+             for (size_t size : {size_t(1000), size_t(2000)}) {
+                 ++out.asked;
+                 (AskReply(client, size, got) == kOk && got == size ? out.answered : out.wrong) += 1;
+             }
              return out;
          }},
         {"a 16-bit client polling beside large replies",
