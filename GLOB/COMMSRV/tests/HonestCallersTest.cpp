@@ -1,5 +1,6 @@
 // Honest callers as the field has them (slow readers, deep pipelines, large
-// uploads, large replies side by side) through the server's core in this
+// uploads, large replies side by side, a slow application, a cancel, a
+// 16-bit client's polls) through the server's core in this
 // process: every request is answered 0, none refused, reset or left without
 // an answer. Then hostile callers, beside which another caller is served.
 #include "CommSrvTestSupport.h"
@@ -8,11 +9,13 @@
 #include "SharedApp.h"
 
 #include "COMM/core/CommResults.h"
+#include "COMM/jobs/MessageSink.h"
 #include "COMM/redirector/PeerShare.h"
 #include "COMM/redirector/RPCPacket.h"
 #include "COMM/redirector/RedirConnection.h"
 #include "COMM/redirector/RedirPort.h"
 #include "COMM/redirector/RedirTiming.h"
+#include "PLATFORM/sync/Event.h"
 #include "PLATFORM/testing/FdIo.h"
 #include "PLATFORM/testing/LoopbackListener.h"
 #include "PLATFORM/testing/ThreadCpu.h"
@@ -24,8 +27,10 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,6 +44,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kEchoTarget = -30;
+constexpr int kLateTarget = -31;
 
 int AnswerMs()
 {
@@ -56,6 +62,16 @@ struct Outcome {
     int refused = 0;
     int wrong = 0;     // another result, or data of another size
     int missing = 0;   // no answer, or the line closed
+
+    Outcome& operator+=(const Outcome& other)
+    {
+        asked += other.asked;
+        answered += other.answered;
+        refused += other.refused;
+        wrong += other.wrong;
+        missing += other.missing;
+        return *this;
+    }
 };
 
 // Reads the answers to count requests, each with size bytes of data.
@@ -75,6 +91,45 @@ void ReadAnswers(RawCall& call, int count, size_t size, Outcome& out)
         else
             ++out.wrong;
     }
+}
+
+// Reads the answers to requests of several targets, in whatever order they
+// come, each within ms: by id, the size of the data asked.
+void ReadAnswersTo(RawCall& call, std::map<WORD, size_t> asked, int ms, Outcome& out)
+{
+    const size_t count = asked.size();
+    out.asked += int(count);
+    for (size_t k = 0; k < count; ++k) {
+        const std::optional<RawCall::Packet> reply = call.NextPacket(ms);
+        if (!reply || reply->type != kRPCReply) {
+            out.missing += int(count - k);
+            return;
+        }
+        const auto of = asked.find(reply->id);
+        if (of == asked.end())
+            ++out.wrong;
+        else if (reply->result == kNoBufferSpace)
+            ++out.refused;
+        else if (reply->result == kOk && reply->data.size() == of->second)
+            ++out.answered;
+        else
+            ++out.wrong;
+        if (of != asked.end())
+            asked.erase(of);
+    }
+}
+
+// count small echoes written at once, read after a pause.
+std::function<Outcome()> PipelinedEchoes(WORD count, std::chrono::milliseconds readAfter = {})
+{
+    return [=] {
+        Outcome out;
+        RawCall caller(CRedirPort::RedirServiceID());
+        caller.WriteAll(RawCall::RequestPackets(count, kEchoTarget, std::string(16, 's')), AnswerMs());
+        std::this_thread::sleep_for(readAfter);
+        ReadAnswers(caller, count, 16, out);
+        return out;
+    };
 }
 
 std::string Padded(size_t asked, size_t size)
@@ -122,6 +177,48 @@ Outcome EchoWhile(int target, const std::function<bool()>& busy, std::chrono::mi
     return out;
 }
 
+// A 16-bit client that asks whether its client is registered, every pause
+// while busy() holds; each poll is answered within the answer time.
+Outcome PollWhile(const std::function<bool()>& busy, std::chrono::milliseconds pause)
+{
+    const std::string poll = Hex("00 00 00 02 00 00 00 00");
+    const std::string notRegistered = Hex("00 00 00 40 00 00 00 00");
+    Outcome out;
+    Socket16 client;
+    for (int k = 0; (k == 0 || busy()) && k < 5000; ++k) {
+        ++out.asked;
+        if (!client.Connected()) {
+            ++out.missing;
+            break;
+        }
+        client.Write(poll);
+        const std::string response = client.Read(notRegistered.size(), AnswerMs());
+        if (response.size() < notRegistered.size()) {
+            ++out.missing;
+            break;
+        }
+        (response == notRegistered ? out.answered : out.wrong) += 1;
+        std::this_thread::sleep_for(pause);
+    }
+    return out;
+}
+
+// A load on a thread of its own and, while it runs, what asks() asks
+// beside it: the two counted together.
+Outcome Beside(const std::function<Outcome()>& load,
+               const std::function<Outcome(const std::function<bool()>&)>& asks)
+{
+    std::atomic<bool> done{false};
+    Outcome loaded;
+    std::thread running([&] {
+        loaded = load();
+        done = true;
+    });
+    Outcome out = asks([&] { return !done; });
+    running.join();
+    return out += loaded;
+}
+
 // A line that shares target and then reads nothing.
 bool ShareAndReadNothing(RawCall& line, int target)
 {
@@ -146,6 +243,39 @@ Outcome LargeRepliesPipelined()
     return out;
 }
 
+// A reply of size bytes from the shared application; got its size.
+DWORD AskReply(Client& client, size_t size, size_t& got, WndMsgTp* progress = nullptr, CommResTp* into = nullptr)
+{
+    std::string asking = SharedApp::Asking(size);
+    CommResTp own;
+    CommResTp& res = into ? *into : own;
+    const DWORD result = client.conn->DoSWDevJob(asking.data(), DWORD(asking.size()), res, DWORD(AnswerMs()), progress,
+                                                 SharedApp::kTarget, 0, -1);
+    got = res.m_Reply.GetSize();
+    return result;
+}
+
+// Counts the end of a request cancelled while its large reply came: the
+// cancel's result, or the whole reply when the cancel came too late.
+void CountCancelled(DWORD result, size_t size, Outcome& out)
+{
+    (result == kJobCancelled || (result == kOk && size == kLargeReply) ? out.answered : out.wrong) += 1;
+}
+
+// Tells when a part of a reply came.
+class PartCame : public MessageSink {
+public:
+    void Post(DWORD, uintptr_t received, intptr_t) override
+    {
+        if (received > 0)
+            m_came.SetEvent();
+    }
+    bool Within(int ms) { return m_came.Wait(DWORD(ms)) == WAIT_OBJECT_0; }
+
+private:
+    CEvent m_came{false, true};
+};
+
 // Two threads of one client on one line, each asking ten 3 MB replies.
 Outcome LargeRepliesOfTwoThreads()
 {
@@ -154,13 +284,8 @@ Outcome LargeRepliesOfTwoThreads()
     std::vector<DWORD> results(2 * kLargeAsksPerThread, kOk + 1);
     std::vector<size_t> sizes(2 * kLargeAsksPerThread, 0);
     auto ask = [&](int first) {
-        for (int k = first; k < first + kLargeAsksPerThread; ++k) {
-            std::string asking = SharedApp::Asking(kLargeReply);
-            CommResTp res;
-            results[k] = client.conn->DoSWDevJob(asking.data(), DWORD(asking.size()), res, DWORD(AnswerMs()), nullptr,
-                                                 SharedApp::kTarget, 0, -1);
-            sizes[k] = res.m_Reply.GetSize();
-        }
+        for (int k = first; k < first + kLargeAsksPerThread; ++k)
+            results[k] = AskReply(client, kLargeReply, sizes[k]);
     };
     std::thread second(ask, kLargeAsksPerThread);
     ask(0);
@@ -292,23 +417,9 @@ TEST_F(HonestCallersTest, EveryRequestIsAnsweredNothingRefusedResetOrMissing)
              }
              return out;
          }},
-        {"300 small echoes pipelined, read at once",
-         [] {
-             Outcome out;
-             RawCall caller(CRedirPort::RedirServiceID());
-             caller.WriteAll(RawCall::RequestPackets(300, kEchoTarget, std::string(16, 's')), AnswerMs());
-             ReadAnswers(caller, 300, 16, out);
-             return out;
-         }},
-        {"1000 small echoes pipelined, read two seconds later",
-         [] {
-             Outcome out;
-             RawCall caller(CRedirPort::RedirServiceID());
-             caller.WriteAll(RawCall::RequestPackets(1000, kEchoTarget, std::string(16, 's')), AnswerMs());
-             std::this_thread::sleep_for(std::chrono::seconds(2));
-             ReadAnswers(caller, 1000, 16, out);
-             return out;
-         }},
+        {"100 small echoes pipelined, read at once", PipelinedEchoes(100)},
+        {"300 small echoes pipelined, read at once", PipelinedEchoes(300)},
+        {"1000 small echoes pipelined, read two seconds later", PipelinedEchoes(1000, std::chrono::seconds(2))},
         {"1000 keep-alives, read two seconds later",
          [] {
              Outcome out;
@@ -325,23 +436,17 @@ TEST_F(HonestCallersTest, EveryRequestIsAnsweredNothingRefusedResetOrMissing)
         {"two threads of one caller, each with large replies", LargeRepliesOfTwoThreads},
         {"an upload of 80 MB beside another caller's small echoes",
          [] {
-             RawCall uploader(CRedirPort::RedirServiceID());
-             const std::string upload = RawCall::RequestPacket(1, SharedApp::kTarget, Padded(64, 80000000));
-             std::atomic<bool> done{false};
-             Outcome uploaded;
-             std::thread up([&] {
-                 uploader.WriteAll(upload, AnswerMs());
-                 ReadAnswers(uploader, 1, 64, uploaded);
-                 done = true;
-             });
-             Outcome out = EchoWhile(SharedApp::kTarget, [&] { return !done; }, std::chrono::milliseconds(20));
-             up.join();
-             out.asked += uploaded.asked;
-             out.answered += uploaded.answered;
-             out.refused += uploaded.refused;
-             out.wrong += uploaded.wrong;
-             out.missing += uploaded.missing;
-             return out;
+             return Beside(
+                 [] {
+                     Outcome uploaded;
+                     RawCall uploader(CRedirPort::RedirServiceID());
+                     uploader.WriteAll(RawCall::RequestPacket(1, SharedApp::kTarget, Padded(64, 80000000)), AnswerMs());
+                     ReadAnswers(uploader, 1, 64, uploaded);
+                     return uploaded;
+                 },
+                 [](const std::function<bool()>& busy) {
+                     return EchoWhile(SharedApp::kTarget, busy, std::chrono::milliseconds(20));
+                 });
          }},
         {"a stalled upload beside another caller's small echoes",
          [] {
@@ -352,6 +457,80 @@ TEST_F(HonestCallersTest, EveryRequestIsAnsweredNothingRefusedResetOrMissing)
              uploader.WriteAll(start, AnswerMs());
              int echoes = 0;
              return EchoWhile(SharedApp::kTarget, [&] { return echoes++ < 50; }, std::chrono::milliseconds(20));
+         }},
+        // The late request holds neither the line nor the caller's other requests.
+        {"a request to an application that answers after 10 s, beside echoes and keep-alives",
+         [] {
+             const int lateMs = plat::testing::ScaledMs(10000);
+             const int promptMs = lateMs / 4;
+             RawApp late(kLateTarget, 0, RawApp::Answers::Echo, lateMs);
+             Outcome out;
+             RawCall caller(CRedirPort::RedirServiceID());
+             const Clock::time_point due = Clock::now() + std::chrono::milliseconds(lateMs);
+             EXPECT_TRUE(late.Shared());
+             caller.WriteAll(RawCall::RequestPacket(1, kLateTarget, std::string(64, 'l')), AnswerMs());
+             for (WORD id = 2; Clock::now() + std::chrono::milliseconds(promptMs) < due; id += 2) {
+                 caller.WriteAll(RawCall::RequestPacket(id, kEchoTarget, std::string(64, 'e')) +
+                                     RawCall::KeepAlivePacket(WORD(id + 1)),
+                                 AnswerMs());
+                 ReadAnswersTo(caller, {{id, 64}, {WORD(id + 1), 0}}, promptMs, out);
+                 std::this_thread::sleep_for(std::chrono::milliseconds(200));
+             }
+             ReadAnswersTo(caller, {{1, 64}}, AnswerMs(), out);
+             return out;
+         }},
+        // The small buffer holds the reply back at the server while the cancel
+        // comes; the answers after it are the next requests', none a late part.
+        {"a cancel during a large reply, then the same caller's requests",
+         [] {
+             Outcome out;
+             RawCall caller(CRedirPort::RedirServiceID(), kSmallReceiveBuffer);
+             caller.WriteAll(RawCall::RequestPacket(1, SharedApp::kTarget, SharedApp::Asking(kLargeReply)), AnswerMs());
+             ++out.asked;
+             if (!caller.Readable(AnswerMs())) {
+                 ++out.missing;
+                 return out;
+             }
+             caller.WriteAll(RawCall::CancelPacket(1) +
+                                 RawCall::RequestPacket(2, SharedApp::kTarget, SharedApp::Asking(1000)) +
+                                 RawCall::RequestPacket(3, kEchoTarget, std::string(2000, 'c')),
+                             AnswerMs());
+             const std::optional<RawCall::Packet> cancelled = caller.NextPacket(AnswerMs());
+             if (!cancelled)
+                 ++out.missing;
+             else
+                 CountCancelled(cancelled->id == 1 ? cancelled->result : kOk + 1, cancelled->data.size(), out);
+             ReadAnswersTo(caller, {{2, 1000}, {3, 2000}}, AnswerMs(), out);
+             return out;
+         }},
+        // The library's cancel, sent once the first parts came: the rest of
+        // the reply is not taken for the next requests.
+        {"a client's cancel during a large reply, then its next requests",
+         [] {
+             Outcome out;
+             Client client;
+             PartCame came;
+             WndMsgTp progress{&came, 1};
+             CommResTp res;
+             DWORD result = kOk + 1;
+             size_t got = 0;
+             std::thread asking([&] { result = AskReply(client, kLargeReply, got, &progress, &res); });
+             if (came.Within(AnswerMs()))
+                 res.CancelJob();
+             asking.join();
+             ++out.asked;
+             CountCancelled(result, got, out);
+             for (size_t size : {size_t(1000), size_t(2000)}) {
+                 ++out.asked;
+                 (AskReply(client, size, got) == kOk && got == size ? out.answered : out.wrong) += 1;
+             }
+             return out;
+         }},
+        {"a 16-bit client polling beside large replies",
+         [] {
+             return Beside(LargeRepliesPipelined, [](const std::function<bool()>& busy) {
+                 return PollWhile(busy, std::chrono::milliseconds(20));
+             });
          }},
     };
     for (const Row& row : rows) {

@@ -4,6 +4,8 @@
 #include "COMM/redirector/RedirPort.h"
 #include "PLATFORM/testing/TimeScale.h"
 
+#include <chrono>
+
 namespace srvtest {
 
 namespace {
@@ -12,8 +14,8 @@ constexpr WORD kShareCheckId = 1;
 
 }  // namespace
 
-RawApp::RawApp(int target, int buffers, Answers answers)
-    : m_line(CRedirPort::RedirServiceID(), buffers, buffers), m_answers(answers)
+RawApp::RawApp(int target, int buffers, Answers answers, int afterMs)
+    : m_line(CRedirPort::RedirServiceID(), buffers, buffers), m_answers(answers), m_afterMs(afterMs)
 {
     if (!m_line.Connected() || !m_line.WriteAll(RawCall::SharePacket(target) + RawCall::KeepAlivePacket(kShareCheckId),
                                                 plat::testing::ScaledMs(5000)))
@@ -45,6 +47,10 @@ void RawApp::Serve()
         ++m_taken;
         if (m_answers == Answers::None)
             continue;
+        // In naps, so that the end of the test does not wait for it.
+        const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_afterMs);
+        while (!m_stop && std::chrono::steady_clock::now() < due)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kLookMs));
         if (!m_line.WriteAll(RawCall::ReplyPacket(packet->id, 0, packet->data), lineMs))
             m_failed = true;
         ++m_answered;

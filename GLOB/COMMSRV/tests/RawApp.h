@@ -11,11 +11,11 @@ namespace srvtest {
 // echoes each request's data on one thread: it writes a reply whole before
 // it reads the next request, as a simple single-threaded program does. Its
 // socket's buffers may be set small (0: the system's). A silent one reads
-// every request and answers none.
+// every request and answers none; a late one answers each afterMs after it came.
 class RawApp {
 public:
     enum class Answers { Echo, None };
-    explicit RawApp(int target, int buffers = 0, Answers answers = Answers::Echo);
+    explicit RawApp(int target, int buffers = 0, Answers answers = Answers::Echo, int afterMs = 0);
     ~RawApp();
     RawApp(const RawApp&) = delete;
     RawApp& operator=(const RawApp&) = delete;
@@ -32,6 +32,7 @@ private:
 
     RawCall m_line;
     const Answers m_answers;
+    const int m_afterMs;
     bool m_shared = false;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_failed{false};
