@@ -310,18 +310,22 @@ TEST_F(KeepsReadingTest, ACallerThatStopsAfterItsRequestIsClosedAfterTheStall)
 // throughout.
 TEST_F(KeepsReadingTest, LargeRequestsOfManyCallersAreHeldWithinTheTotal)
 {
-    // Together beyond the total that the server holds for all peers.
-    constexpr int kCallers = 48;
     constexpr size_t kSize = 8000000;
-    // The total, with what the allocator keeps of the blocks of refused
-    // requests and the application's own copy of the one it reads.
-    constexpr uint64_t kGrowthBound = redir::PeerShare::kTotalBytes * 3 / 2 + (64 << 20);
-    static_assert(kCallers * kSize > redir::PeerShare::kTotalBytes);
+    // At most the total, with what the allocator keeps of the blocks of
+    // refused requests, the application's own copy of the one it reads, and
+    // what callers closed for the total hold until their lines are down (on
+    // a loaded machine, a while); once they are, the total and those copies.
+    constexpr uint64_t kGrowthBound = redir::PeerShare::kTotalBytes * 3 + (64 << 20);
+    constexpr uint64_t kSettledBound = redir::PeerShare::kTotalBytes + (64 << 20);
+    // Each row together far beyond the total that the server holds for all peers.
     struct Row {
         const char* name;
+        int callers;
         size_t requestSize;
         size_t answerSize;
-    } const rows[] = {{"large requests", kSize, 64}, {"large answers", 0, kSize}, {"large echoes", kSize, kSize}};
+    } const rows[] = {{"large requests", 48, kSize, 64},
+                      {"large answers", 48, 0, kSize},
+                      {"large echoes", 80, kSize, kSize}};
     SharedApp app;
     ASSERT_TRUE(app.Shared());
     RawApp other(kEchoTarget);
@@ -336,13 +340,13 @@ TEST_F(KeepsReadingTest, LargeRequestsOfManyCallersAreHeldWithinTheTotal)
         // An id is the line's own: every caller sends the same bytes.
         const std::string request = RawCall::RequestPacket(1, SharedApp::kTarget, asking);
         std::vector<std::unique_ptr<RawCall>> callers;
-        for (int c = 0; c < kCallers; ++c) {
+        for (int c = 0; c < row.callers; ++c) {
             callers.push_back(std::make_unique<RawCall>(CRedirPort::RedirServiceID(), kSmallReceiveBuffer));
             ASSERT_TRUE(callers.back()->Connected());
         }
         const uint64_t before = plat::testing::HeldBytes();
 
-        std::vector<size_t> written(kCallers, 0);
+        std::vector<size_t> written(size_t(row.callers), 0);
         uint64_t peak = before;
         Clock::duration slowest{};
         const auto sample = [&] {
@@ -353,7 +357,7 @@ TEST_F(KeepsReadingTest, LargeRequestsOfManyCallersAreHeldWithinTheTotal)
         const Clock::time_point end = Clock::now() + std::chrono::milliseconds(6 * AnswerMs());
         for (bool all = false; !all && Clock::now() < end;) {
             all = true;
-            for (int c = 0; c < kCallers; ++c) {
+            for (int c = 0; c < row.callers; ++c) {
                 written[c] += callers[c]->WriteSome(std::string_view(request).substr(written[c], 1 << 20));
                 all = all && written[c] == request.size();
             }
@@ -375,8 +379,11 @@ TEST_F(KeepsReadingTest, LargeRequestsOfManyCallersAreHeldWithinTheTotal)
             answered += reply->type == kRPCReply && reply->result == kOk && reply->data.size() == row.answerSize ? 1 : 0;
         }
         EXPECT_LT(peak - before, kGrowthBound) << "bytes held at most";
+        EXPECT_TRUE(Eventually([&] { return std::max(plat::testing::HeldBytes(), before) - before < kSettledBound; },
+                               AnswerMs()))
+            << "bytes held once every answer was made";
         RecordProperty(std::string("PeakHeldMiB ") + row.name, int((peak - before) >> 20));
-        EXPECT_EQ(refused + answered + closed, kCallers) << "a caller got no answer and its line stayed open";
+        EXPECT_EQ(refused + answered + closed, row.callers) << "a caller got no answer and its line stayed open";
         EXPECT_GT(answered, 0);
         EXPECT_LT(slowest, std::chrono::milliseconds(plat::testing::ScaledMs(2000)))
             << "the other caller's slowest answer";
