@@ -77,31 +77,30 @@ CRedirConnection::~CRedirConnection()
     m_pRing.reset();
 }
 
+void CRedirConnection::EndOtherSides(CRPCLinkInfoMap* routes,
+                                     void (CRedirConnection::*end)(WORD, const CRedirConnection*))
+{
+    if (!routes)
+        return;
+    for (const auto& entry : routes->TakeAll()) {
+        CRedirConnection* other = entry.second.conn;
+        const WORD otherId = entry.second.otherId;
+        if (other)
+            CConnection::UseIfValid(other, [&] { (other->*end)(otherId, this); });
+    }
+}
+
 void CRedirConnection::ReleaseAll(DWORD result)
 {
     for (CRPCRefArray* list : {m_pSendQueue.get(), m_pAwaitingReply.get(), m_pReceived.get()})
         if (list)
             list->EndAll(result);
-    if (m_pReplyRoutes) {
-        // Requests other connections forwarded here end there too, at once:
-        // their callers would wait for them, and be held back, until the routes aged.
-        for (const auto& entry : m_pReplyRoutes->TakeAll()) {
-            CRedirConnection* source = entry.second.conn;
-            const WORD sourceId = entry.second.otherId;
-            if (source)
-                CConnection::UseIfValid(source, [&] { source->EndRouteTo(sourceId, this); });
-        }
-    }
-    if (m_pForwardRoutes) {
-        // What the peer routed on ends at its targets at once, so that their
-        // ids are free again; a late answer finds no route and is dropped.
-        for (const auto& entry : m_pForwardRoutes->TakeAll()) {
-            CRedirConnection* target = entry.second.conn;
-            const WORD targetId = entry.second.otherId;
-            if (target)
-                CConnection::UseIfValid(target, [&] { target->EndRouteFrom(targetId, this); });
-        }
-    }
+    // Requests other connections forwarded here end there too, at once:
+    // their callers would wait for them, and be held back, until the routes aged.
+    EndOtherSides(m_pReplyRoutes.get(), &CRedirConnection::EndRouteTo);
+    // What the peer routed on ends at its targets at once, so that their
+    // ids are free again; a late answer finds no route and is dropped.
+    EndOtherSides(m_pForwardRoutes.get(), &CRedirConnection::EndRouteFrom);
 }
 
 CRedirConnTable& CRedirConnection::RedirConnsGlb()

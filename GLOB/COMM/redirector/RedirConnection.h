@@ -163,6 +163,8 @@ private:
     void EndForwardedDevJobs();
     CRedirConnTable& OwnShares();
     void ReleaseAll(DWORD result);
+    // Takes every route and ends its other side on the connection it names.
+    void EndOtherSides(CRPCLinkInfoMap* routes, void (CRedirConnection::*end)(WORD, const CRedirConnection*));
 
     // For the transfer job, on the port thread.
     std::unique_ptr<CRPCRequest> GetRPCRequestToForward();
