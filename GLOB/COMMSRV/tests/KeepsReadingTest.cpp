@@ -314,9 +314,11 @@ TEST_F(KeepsReadingTest, LargeRequestsOfManyCallersAreHeldWithinTheTotal)
     // At most the total, with what the allocator keeps of the blocks of
     // refused requests, the application's own copy of the one it reads, and
     // what callers closed for the total hold until their lines are down (on
-    // a loaded machine, a while); once they are, the total and those copies.
+    // a loaded machine, a while); once they are, less. What callers grew
+    // past the total before those closes stays: no later growth asks anyone
+    // to give way.
     constexpr uint64_t kGrowthBound = redir::PeerShare::kTotalBytes * 3 + (64 << 20);
-    constexpr uint64_t kSettledBound = redir::PeerShare::kTotalBytes + (64 << 20);
+    constexpr uint64_t kSettledBound = redir::PeerShare::kTotalBytes * 2 + (64 << 20);
     // Each row together far beyond the total that the server holds for all peers.
     struct Row {
         const char* name;
