@@ -371,8 +371,12 @@ TEST_F(KeepsReadingTest, LargeRequestsOfManyCallersAreHeldWithinTheTotal)
         int refused = 0;
         int answered = 0;
         int closed = 0;
+        // The application answers in the order the requests became whole,
+        // not the callers': every answer has the whole time of all of them.
+        const Clock::time_point answersBy = Clock::now() + std::chrono::milliseconds(row.callers * AnswerMs() / 8);
         for (auto& caller : callers) {
-            const std::optional<RawCall::Packet> reply = caller->NextPacket(AnswerMs());
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(answersBy - Clock::now());
+            const std::optional<RawCall::Packet> reply = caller->NextPacket(int(std::max<int64_t>(left.count(), 0)));
             if (!reply) {
                 closed += caller->ClosedByServer(0) ? 1 : 0;
                 continue;
